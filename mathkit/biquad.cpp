@@ -11,7 +11,7 @@
 namespace {
 
 // Failed preconditions are reported under this module's name.
-const char kSource[] = "biquad";
+const char kBiquadSource[] = "biquad";
 
 const double kPi = 3.14159265358979323846;
 // Edge frequencies become angular frequencies with 2 pi rounded to float.
@@ -33,7 +33,7 @@ CBiquad::CBiquad(int kind, int order, float fs, float f1, float f2)
     : m_kind(static_cast<WORD>(kind)), m_fs(fs), m_f1(f1), m_f2(f2) {
   if (kind < LowPass || kind > BandStop || order < 1) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
+    KvtAssert(nullptr, kBiquadSource, __LINE__);
     return;
   }
   const int n = order;

@@ -15,9 +15,9 @@
 namespace {
 
 // Failed preconditions are reported under this module's name.
-const char kSource[] = "ffttoolbox";
+const char kFftToolboxSource[] = "ffttoolbox";
 
-const double kPi = 3.14159265358979323846;
+const double kFftToolboxPi = 3.14159265358979323846;
 
 // The radix-2 transform on a[0 .. 2nn-1] (the array addressed from 0). The twiddle factors advance by the
 // recurrence w += w * (wp - 1), which costs two sine evaluations per pass.
@@ -38,7 +38,7 @@ void ComplexTransform(float* a, unsigned int nn, int isign) {
   }
   for (unsigned int mmax = 2; n > mmax; mmax <<= 1) {
     const unsigned int istep = mmax << 1;
-    const double theta = isign * (2.0 * kPi / mmax);
+    const double theta = isign * (2.0 * kFftToolboxPi / mmax);
     const double half = std::sin(0.5 * theta);
     const double wpr = -2.0 * half * half;
     const double wpi = std::sin(theta);
@@ -68,7 +68,7 @@ void ComplexTransform(float* a, unsigned int nn, int isign) {
 void RealTransform(float* a, unsigned int n, int isign) {
   const float c1 = 0.5f;
   float c2;
-  double theta = kPi / (n >> 1);
+  double theta = kFftToolboxPi / (n >> 1);
   if (isign == 1) {
     c2 = -0.5f;
     ComplexTransform(a, n >> 1, 1);
@@ -222,7 +222,7 @@ float CFftToolbox::CosineTaper(float* w, unsigned int n) {
   const unsigned int m = n * 20 / 100;
   for (unsigned int i = 0; i < n; ++i) {
     if (i < m)
-      w[i] = static_cast<float>(0.5 * (1.0 + std::cos(kPi - (i + 1) * kPi / m)));
+      w[i] = static_cast<float>(0.5 * (1.0 + std::cos(kFftToolboxPi - (i + 1) * kFftToolboxPi / m)));
     else if (i >= n - m)
       w[i] = w[n - 1 - i];
     else
@@ -232,18 +232,18 @@ float CFftToolbox::CosineTaper(float* w, unsigned int n) {
 }
 
 float CFftToolbox::HanningTaper(float* w, unsigned int n) {
-  for (unsigned int i = 0; i < n; ++i) w[i] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * kPi * i / (n - 1))));
+  for (unsigned int i = 0; i < n; ++i) w[i] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * kFftToolboxPi * i / (n - 1))));
   return ScaleOf(w, n);
 }
 
 float CFftToolbox::HammingTaper(float* w, unsigned int n) {
-  for (unsigned int i = 0; i < n; ++i) w[i] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * kPi * i / (n - 1)));
+  for (unsigned int i = 0; i < n; ++i) w[i] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * kFftToolboxPi * i / (n - 1)));
   return ScaleOf(w, n);
 }
 
 float CFftToolbox::BlackmanTaper(float* w, unsigned int n) {
   for (unsigned int i = 0; i < n; ++i) {
-    const double phase = kPi * i / (n - 1);
+    const double phase = kFftToolboxPi * i / (n - 1);
     w[i] = static_cast<float>(0.42 - 0.5 * std::cos(2.0 * phase) + 0.08 * std::cos(4.0 * phase));
   }
   return ScaleOf(w, n);
@@ -314,7 +314,7 @@ PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int
   if (overlap >= fftLength) {
     // The segment step would not be positive.
     KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
+    KvtAssert(nullptr, kFftToolboxSource, __LINE__);
     return refused;
   }
 

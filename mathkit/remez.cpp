@@ -10,7 +10,7 @@ namespace {
 constexpr int kGridDensity = 16;
 constexpr int kMaxIterations = 250;
 // Above this order 32 r (the grid's points per unit of bandwidth) no longer fits the grid's int arithmetic.
-constexpr int kMaxOrder = 1 << 26;
+constexpr int kRemezMaxOrder = 1 << 26;
 
 }  // namespace
 
@@ -107,7 +107,7 @@ void CRemez_Filter::SetWeights2One(int K) {
 
 int CRemez_Filter::RemezCheck(int order, const double* edges, int K, const double* desired,
                               const double* weights) {
-  if (order < 3 || order > kMaxOrder || K < 1 || !edges || !desired || !weights)
+  if (order < 3 || order > kRemezMaxOrder || K < 1 || !edges || !desired || !weights)
     return 0;
   if (PrclMinVec(edges, 2 * K, 0) != 0.0 || PrclMaxVec(edges, 2 * K, 0) != 0.5)
     return 0;

@@ -11,9 +11,9 @@ namespace {
 
 // The constants of the classic program: 2 pi as a single-precision value and pi to 15 digits.
 constexpr double kTwoPi = 6.2831854820251465;
-constexpr double kPi = 3.14159265358979;
-constexpr int kGridDensity = 16;
-constexpr int kMaxIterations = 250;
+constexpr double kRemezClassicPi = 3.14159265358979;
+constexpr int kRemezClassicGridDensity = 16;
+constexpr int kRemezClassicMaxIterations = 250;
 constexpr int kPrintMax = 4096;
 
 }  // namespace
@@ -75,7 +75,7 @@ int CRemez_Filter::remez_Parks(double* h, int N, int K, double* edges, const dou
   if (!h || N < 3 || K < 1 || !edges || !desired || !weights)
     return -2;
   m_classicCapacity = N + 2;
-  const int gridLimit = kGridDensity * (N + 2);
+  const int gridLimit = kRemezClassicGridDensity * (N + 2);
   for (int i = 0; i < 2 * K; ++i)
     edges[i] *= 2.0;
 
@@ -98,7 +98,7 @@ int CRemez_Filter::remez_Parks(double* h, int N, int K, double* edges, const dou
   c.q.assign(small, 0.0);
 
   // Edges and bands are addressed from 1 below: edge[l] is edges[l - 1], band j uses desired[j - 1].
-  const double delf = 0.5 / (kGridDensity * nfcns);
+  const double delf = 0.5 / (kRemezClassicGridDensity * nfcns);
   c.grid[1] = edges[0];
   if (neg && edges[0] < delf)
     c.grid[1] = delf;
@@ -137,11 +137,11 @@ int CRemez_Filter::remez_Parks(double* h, int N, int K, double* edges, const dou
   for (int i = 1; i <= c.ngrid; ++i) {
     double change = 1.0;
     if (neg == 0 && nodd == 0)
-      change = std::cos(kPi * c.grid[i]);
+      change = std::cos(kRemezClassicPi * c.grid[i]);
     else if (neg == 1 && nodd == 1)
       change = std::sin(kTwoPi * c.grid[i]);
     else if (neg == 1)
-      change = std::sin(kPi * c.grid[i]);
+      change = std::sin(kRemezClassicPi * c.grid[i]);
     else
       continue;
     c.des[i] /= change;
@@ -208,8 +208,8 @@ void CRemez_Filter::remez(Classic& c, double* deviation, const double* edges, in
   for (;;) {
     iext[nzz] = ngrid + 1;
     ++niter;
-    if (niter > kMaxIterations) {
-      ouch(kMaxIterations);
+    if (niter > kRemezClassicMaxIterations) {
+      ouch(kRemezClassicMaxIterations);
       break;
     }
     std::printf("ITERATION %2d: ", niter);
@@ -581,7 +581,7 @@ void CRemez_Filter::fft(int m) {
     const int le = 1 << s;
     const int le1 = le / 2;
     double ure = 1.0, uim = 0.0;
-    const double wre = std::cos(kPi / le1), wim = std::sin(kPi / le1);
+    const double wre = std::cos(kRemezClassicPi / le1), wim = std::sin(kRemezClassicPi / le1);
     for (int jj = 1; jj <= le1; ++jj) {
       for (int i = jj; i <= n; i += le) {
         const int ip = i + le1;

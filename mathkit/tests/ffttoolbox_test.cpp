@@ -14,7 +14,7 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kFftPi = 3.14159265358979323846;
 
 std::vector<float> RandomSamples(size_t n, unsigned int seed) {
   std::mt19937 random(seed);
@@ -30,7 +30,7 @@ std::vector<std::complex<double>> NaiveDft(const std::vector<std::complex<double
   std::vector<std::complex<double>> result(n);
   for (size_t k = 0; k < n; ++k)
     for (size_t j = 0; j < n; ++j)
-      result[k] += x[j] * std::polar(1.0, sign * 2 * kPi * static_cast<double>((j * k) % n) / n);
+      result[k] += x[j] * std::polar(1.0, sign * 2 * kFftPi * static_cast<double>((j * k) % n) / n);
   return result;
 }
 
@@ -229,17 +229,17 @@ TEST(FftToolboxTest, MeanAndTrendRemoval) {
   for (size_t t = 0; t < line.size(); ++t) ASSERT_NEAR(line[t], (t % 2) ? 1.0 : -1.0, 0.05) << t;
 }
 
-int g_assertions = 0;
-int CountAssertion(const char*, LONG, BOOL) {
-  ++g_assertions;
+int g_toolboxAssertions = 0;
+int CountToolboxAssertion(const char*, LONG, BOOL) {
+  ++g_toolboxAssertions;
   return 0;
 }
 
 class PsdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = KvtSetAssertHook(CountAssertion);
-    g_assertions = 0;
+    previous_ = KvtSetAssertHook(CountToolboxAssertion);
+    g_toolboxAssertions = 0;
   }
   void TearDown() override { KvtSetAssertHook(previous_); }
   KvtAssertHook previous_ = nullptr;
@@ -271,7 +271,7 @@ TEST_F(PsdTest, ChoosesFftLengthAndSegments) {
     EXPECT_EQ(psd.back(), -7.0f);
     EXPECT_GE(psd[c.expected.numBins - 1], 0.0f);
   }
-  EXPECT_EQ(g_assertions, 0);
+  EXPECT_EQ(g_toolboxAssertions, 0);
 }
 
 TEST_F(PsdTest, RefusedRequestsLeaveTheSpectrumAlone) {
@@ -287,14 +287,14 @@ TEST_F(PsdTest, RefusedRequestsLeaveTheSpectrumAlone) {
   const std::vector<float> x = RandomSamples(1000, 4);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
-    g_assertions = 0;
+    g_toolboxAssertions = 0;
     std::vector<float> psd(600, -7.0f);
     const PSDout out = CFftToolbox::Psd(x.data(), psd.data(), c.n, c.segLength, c.overlap, CFftToolbox::Cosine);
     EXPECT_EQ(out.numBins, 0u);
     EXPECT_EQ(out.fftLength, 0u);
     EXPECT_EQ(out.numSegments, 0u);
     EXPECT_EQ(psd, std::vector<float>(600, -7.0f));
-    EXPECT_EQ(g_assertions, c.assertions);
+    EXPECT_EQ(g_toolboxAssertions, c.assertions);
   }
 }
 
@@ -315,7 +315,7 @@ TEST_F(PsdTest, ScalesToMeanSquareAmplitudePerBin) {
     EXPECT_NEAR(psd[0], c * c, c * c * tolerance);
 
     std::vector<float> sine(1024);
-    for (size_t t = 0; t < sine.size(); ++t) sine[t] = a * static_cast<float>(std::cos(2 * kPi * bin * t / fftLength));
+    for (size_t t = 0; t < sine.size(); ++t) sine[t] = a * static_cast<float>(std::cos(2 * kFftPi * bin * t / fftLength));
     out = CFftToolbox::Psd(sine.data(), psd.data(), 1024, fftLength, 50, taper);
     ASSERT_EQ(out.numSegments, 7u);
     EXPECT_NEAR(psd[bin], a * a / 2, a * a / 2 * tolerance);

@@ -48,7 +48,7 @@ CSDateTime ZeroTime() {
   return time;
 }
 
-CString LoadText(UINT id) {
+CString LoadSectionText(UINT id) {
   CString text;
   text.LoadString(id);
   return text;
@@ -245,7 +245,7 @@ void CDisplaySectionDlg::GoToSection(int nSection) {
     description.Format("%s %s-%s ", static_cast<LPCSTR>(m_pFileSet->GetShownSectionGroupName(nSection)),
                        static_cast<LPCSTR>(ClockText(m_pFileSet->GetShownSectionStartTime(nSection), TRUE)),
                        static_cast<LPCSTR>(ClockText(m_pFileSet->GetShownSectionStopTime(nSection), TRUE)));
-    if (m_bEditMode) description += LoadText(m_pFileSet->IsInDisplayedList(nSection) ? kIncludedText : kExcludedText);
+    if (m_bEditMode) description += LoadSectionText(m_pFileSet->IsInDisplayedList(nSection) ? kIncludedText : kExcludedText);
     description += "[" + ClockText(m_tCurrent, FALSE) + "]";
     all = m_bEditMode || m_bAllViews;
     const BOOL included = m_nCurrent >= 0 && m_pFileSet->IsInDisplayedList(m_nCurrent);
@@ -264,13 +264,13 @@ void CDisplaySectionDlg::GoToSection(int nSection) {
       });
     }
   } else {
-    description = LoadText(kNoSectionsText);
+    description = LoadSectionText(kNoSectionsText);
     const BOOL included = !m_bEditMode;
     ForViews(all, [included](CTraceView* view) { view->SetSectionIncluded(included); });
   }
   ForViews(all, [](CTraceView* view) { view->Invalidate(); });
   CString caption;
-  caption.Format("%s %s", static_cast<LPCSTR>(LoadText(kCaptionHead)), static_cast<LPCSTR>(description));
+  caption.Format("%s %s", static_cast<LPCSTR>(LoadSectionText(kCaptionHead)), static_cast<LPCSTR>(description));
   SetWindowText(caption);
   m_bAllViews = FALSE;
 }
@@ -379,7 +379,8 @@ void CDisplaySectionDlg::FillGroupList() {
   if (m_pStrip != nullptr) m_pStrip->SetBands(static_cast<UINT>(groups) + 1);
   if (m_pFileSet->GetNumShownSections() == 0) {
     CString caption;
-    caption.Format("%s %s", static_cast<LPCSTR>(LoadText(kCaptionHead)), static_cast<LPCSTR>(LoadText(kNoSectionsText)));
+    caption.Format("%s %s", static_cast<LPCSTR>(LoadSectionText(kCaptionHead)),
+                   static_cast<LPCSTR>(LoadSectionText(kNoSectionsText)));
     SetWindowText(caption);
     return;
   }

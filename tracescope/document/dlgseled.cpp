@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char kUnit[] = "dlgseled";
+constexpr const char kSelEdUnit[] = "dlgseled";
 constexpr UINT kDvTitle = 61366;
 constexpr UINT kBothMarks = 61370;
 constexpr LONG kWholeSequence = 2147483647;
@@ -30,9 +30,9 @@ constexpr int kDvColumn = 1;
 constexpr UINT kColumnFormat = 9;
 constexpr UINT kSpanForm = 5;
 
-void Report(LONG line) {
+void ReportSelEdLine(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kUnit, line);
+  KvtAssert(nullptr, kSelEdUnit, line);
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void CSelectionEditorDlg::OnListChange() {
   if (!m_checkRemove.GetCheck()) {
     for (int i = 0; i < m_pFileSet->GetNumSelections(); ++i) {
       const SELECTION sel = m_pFileSet->GetSelectionAt(i);
-      if (sel.nFirst > sel.nLast) Report(232);
+      if (sel.nFirst > sel.nLast) ReportSelEdLine(232);
       if (sel.nFirst != sel.nLast) m_pFileSet->ReplaceMarkedSelections(sel.nFirst, sel.nLast, FALSE, sel.bVideo, FALSE);
     }
   }
@@ -162,7 +162,7 @@ void CSelectionEditorDlg::RebuildPreview() {
     const bool stage = group->GetGroupID() == StsGroupId::kSleepStages;
     const LONG first = stage ? item->GetBeginSample() - 1 : item->GetBeginSample();
     const LONG last = item->GetEndSample();
-    if (first >= last) Report(stage ? 392 : 399);
+    if (first >= last) ReportSelEdLine(stage ? 392 : 399);
     m_pFileSet->ReplaceMarkedSelections(first, last, FALSE, video, FALSE);
   }
   ShowSpace();
@@ -202,7 +202,7 @@ void CSelectionEditorDlg::ShowDuration(BOOL marked) {
   double seconds = 0;
   for (int i = 0; i < count; ++i) {
     const SELECTION sel = marked ? m_pFileSet->GetMarkedSelectionAt(i) : m_pFileSet->GetSelectionAt(i);
-    if (sel.nFirst > sel.nLast) Report(432);
+    if (sel.nFirst > sel.nLast) ReportSelEdLine(432);
     if (sel.nFirst != sel.nLast) seconds += std::fabs(SecondsAt(sel.nLast) - SecondsAt(sel.nFirst));
   }
   SetDlgItemText(kTotalDuration, CSTimeSpan(seconds).AsString(kSpanForm));

@@ -36,7 +36,7 @@ constexpr char kSet[] = "DSPFILE";
 constexpr char kNoFilter[] = "<NONE>";
 constexpr char kNoFilterDash[] = "---";
 
-void Report(const char* unit, LONG line) {
+void ReportDspLine(const char* unit, LONG line) {
   KvtDumpStack();
   KvtAssert(nullptr, unit, line);
 }
@@ -206,13 +206,13 @@ int CDspFile::NumChannels() const {
 
 bool CDspFile::ChannelOk(int channel, const char* unit, LONG line) const {
   if (channel >= 0 && channel < NumChannels()) return true;
-  Report(unit, line);
+  ReportDspLine(unit, line);
   return false;
 }
 
 bool CDspFile::TypeOk(int type, const char* unit, LONG line) const {
   if (type >= 1 && type <= kNumTypes) return true;
-  Report(unit, line);
+  ReportDspLine(unit, line);
   return false;
 }
 
@@ -220,7 +220,7 @@ bool CDspFile::TypeOk(int type, const char* unit, LONG line) const {
 
 void CDspFile::SetPointsPerRecord(int points) {
   if (points < 1) {
-    Report(kSet, 318);
+    ReportDspLine(kSet, 318);
     points = 1;
   }
   const int perPage = m_pView ? static_cast<int>(m_pView->GetRecordsPerPage()) : 0;
@@ -253,7 +253,7 @@ void CDspFile::SetPointsPerRecord(int points) {
                                        static_cast<ULONG>(points));
       do {
         if (i >= samples) {
-          Report(kSet, 318);
+          ReportDspLine(kSet, 318);
           break;
         }
         m_pSampleToPoint[i++] = j - 1;
@@ -302,7 +302,7 @@ LONG CDspFile::GetDisplayPointAtTime(CSDateTime time) const {
 CFmtSigRec* CDspFile::GetFmtRecord(int record) {
   const int records = NumRecords();
   if (record < 0 || record >= records) {
-    Report(kSet, 901);
+    ReportDspLine(kSet, 901);
     return nullptr;
   }
   if (m_pOutputRec == nullptr) return nullptr;
@@ -311,7 +311,7 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
     m_pVSigFile->MoveTo(record);
     read = m_pVSigFile->ReadFmtRecord(m_pOutputRec) != 0;
   } else if (m_ppInputRecs == nullptr) {
-    Report(kSet, 906);
+    ReportDspLine(kSet, 906);
     return nullptr;
   } else {
     const int first = m_pReformater->GetFirstRecOfs();
@@ -581,7 +581,7 @@ void CDspFile::BuildDisplayFilters(int filtersOff) {
       high = m_strHighFilter[c];
       notch = m_bNotchOn[c];
     } else if (type > static_cast<UINT>(kNumTypes)) {
-      Report(kGet, 276);
+      ReportDspLine(kGet, 276);
     } else {
       low = m_strLowFilterOfType[type];
       high = m_strHighFilterOfType[type];
@@ -699,7 +699,7 @@ CFilter* CDspFile::GetFilter(int index) const {
     case 2:
       return m_pNotchFilter;
     default:
-      Report(kSet, 1015);
+      ReportDspLine(kSet, 1015);
       return nullptr;
   }
 }
@@ -737,7 +737,7 @@ void CDspFile::ShowChannel(int channel, int shown) {
     }
   }
   if (rows != m_nShownRows) {
-    Report(kSet, 843);
+    ReportDspLine(kSet, 843);
     m_nShownRows = rows;
   }
   EmptyPageCache();
@@ -785,7 +785,7 @@ void CDspFile::StoreTypeMajority(int channel, const T* values, LONG line, Store 
       ++it->second;
   }
   if (counts.empty()) {
-    Report(kSet, line);
+    ReportDspLine(kSet, line);
     return;
   }
   // On equal counts the value met first wins.
@@ -855,7 +855,7 @@ int CDspFile::SelectChannel(int channel, int selected) {
 }
 
 void CDspFile::ClearChannelSelection() {
-  if (m_pMontage == nullptr) Report(kSet, 369);
+  if (m_pMontage == nullptr) ReportDspLine(kSet, 369);
   std::fill(std::begin(m_bSelected), std::end(m_bSelected), 0);
 }
 
@@ -872,17 +872,17 @@ int CDspFile::GetFiltersOn(int channel) const { return ChannelOk(channel, kGet, 
 
 CString CDspFile::GetLowFilterOfType(int type) const {
   if (type >= 0 && type <= kNumTypes) return m_strLowFilterOfType[type];
-  Report(kGet, 266);
+  ReportDspLine(kGet, 266);
   return CString();
 }
 CString CDspFile::GetHighFilterOfType(int type) const {
   if (type >= 0 && type <= kNumTypes) return m_strHighFilterOfType[type];
-  Report(kGet, 271);
+  ReportDspLine(kGet, 271);
   return CString();
 }
 int CDspFile::GetNotchOfType(int type) const {
   if (type >= 0 && type <= kNumTypes) return m_bNotchOfType[type];
-  Report(kGet, 276);
+  ReportDspLine(kGet, 276);
   return 0;
 }
 
@@ -900,17 +900,17 @@ void CDspFile::SetFilterPerChannelOn(int channel, int on) {
 }
 
 void CDspFile::SetLowFilterOfType(int type, LPCSTR name) {
-  if (type < 0 || type > kNumTypes) return Report(kSet, 1068);
+  if (type < 0 || type > kNumTypes) return ReportDspLine(kSet, 1068);
   m_strLowFilterOfType[type] = name;
   if (type >= 1) Config().SetLFPerType(type, name);
 }
 void CDspFile::SetHighFilterOfType(int type, LPCSTR name) {
-  if (type < 0 || type > kNumTypes) return Report(kSet, 1075);
+  if (type < 0 || type > kNumTypes) return ReportDspLine(kSet, 1075);
   m_strHighFilterOfType[type] = name;
   if (type >= 1) Config().SetHFPerType(type, name);
 }
 void CDspFile::SetNotchOfType(int type, int on) {
-  if (type < 0 || type > kNumTypes) return Report(kSet, 1082);
+  if (type < 0 || type > kNumTypes) return ReportDspLine(kSet, 1082);
   m_bNotchOfType[type] = on;
   if (type >= 1) Config().SetNotchPerType(type, on);
 }
@@ -956,32 +956,32 @@ float CDspFile::GetGridLineAt(int type, int index) const {
 // ---- Resets from the settings of the channel types ---------------------------------------------------------
 
 void CDspFile::ResetSensitivities() {
-  if (m_pMontage == nullptr) return Report(kSet, 340);
+  if (m_pMontage == nullptr) return ReportDspLine(kSet, 340);
   for (int c = 0; c < NumChannels(); ++c)
     m_fSensitivity[c] = Config().GetSensitivity(static_cast<int>(m_pMontage->GetType(static_cast<UINT>(c))));
 }
 void CDspFile::ResetBaseLines() {
-  if (m_pMontage == nullptr) return Report(kSet, 350);
+  if (m_pMontage == nullptr) return ReportDspLine(kSet, 350);
   for (int c = 0; c < NumChannels(); ++c)
     m_fBaseLine[c] = Config().GetBaseLine(static_cast<int>(m_pMontage->GetType(static_cast<UINT>(c))));
 }
 void CDspFile::ResetDigitalRO() {
-  if (m_pMontage == nullptr) return Report(kSet, 360);
+  if (m_pMontage == nullptr) return ReportDspLine(kSet, 360);
   for (int c = 0; c < NumChannels(); ++c)
     m_bDigitalRO[c] = Config().GetDigitalROOn(static_cast<int>(m_pMontage->GetType(static_cast<UINT>(c)))) ? 1 : 0;
 }
 void CDspFile::ResetGridOn() {
-  if (m_pMontage == nullptr) return Report(kSet, 378);
+  if (m_pMontage == nullptr) return ReportDspLine(kSet, 378);
   for (int c = 0; c < NumChannels(); ++c)
     m_bGridOn[c] = Config().GetGridOn(static_cast<int>(m_pMontage->GetType(static_cast<UINT>(c)))) ? 1 : 0;
 }
 void CDspFile::ResetWideChannels() {
-  if (m_pMontage == nullptr) return Report(kSet, 389);
+  if (m_pMontage == nullptr) return ReportDspLine(kSet, 389);
   for (int c = 0; c < NumChannels(); ++c)
     m_bWide[c] = Config().GetWidthNormal(static_cast<int>(m_pMontage->GetType(static_cast<UINT>(c)))) ? 0 : 1;
 }
 void CDspFile::ResetNegativeUp() {
-  if (m_pMontage == nullptr) return Report(kSet, 399);
+  if (m_pMontage == nullptr) return ReportDspLine(kSet, 399);
   for (int c = 0; c < NumChannels(); ++c)
     m_bNegativeUp[c] = Config().GetNegativeUp(static_cast<int>(m_pMontage->GetType(static_cast<UINT>(c)))) ? 1 : 0;
 }

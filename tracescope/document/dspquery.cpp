@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kSet[] = "DSPFILE";
+constexpr char kDspQuerySet[] = "DSPFILE";
 
 UINT GroupType(const CStatusItem* item) {
   return item->GetGroup() ? item->GetGroup()->GetGroupType() : 0xFFFFFFFFu;
@@ -43,7 +43,7 @@ bool IsWhollyIn(const CStatusItem* item, LONG first, LONG last) {
 void CDspFile::AddStatusItem(CStatusItem* item) {
   if (m_pVSigFile->IsReadOnly()) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSet, 968);
+    KvtAssert(nullptr, kDspQuerySet, 968);
   }
   m_pVSigFile->AddStatusItem(item);
 }
@@ -51,7 +51,7 @@ void CDspFile::AddStatusItem(CStatusItem* item) {
 void CDspFile::DeleteStatusItem(CStatusItem* item, BOOL withDependents) {
   if (m_pVSigFile->IsReadOnly()) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSet, 974);
+    KvtAssert(nullptr, kDspQuerySet, 974);
   }
   m_pVSigFile->DeleteStatusItem(item, withDependents);
 }
@@ -59,7 +59,7 @@ void CDspFile::DeleteStatusItem(CStatusItem* item, BOOL withDependents) {
 void CDspFile::NotifyStatusItemChanged(CStatusItem* item) {
   if (m_pVSigFile->IsReadOnly()) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSet, 981);
+    KvtAssert(nullptr, kDspQuerySet, 981);
   }
   m_pVSigFile->NotifyStatusItemChanged(item);
 }

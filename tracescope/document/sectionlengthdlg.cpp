@@ -13,7 +13,7 @@ constexpr UINT kStopOutside = 61273;
 constexpr UINT kStartMissing = 61274;
 constexpr UINT kStopMissing = 61275;
 constexpr int kMaxText = 14;
-const double kDay = 86400.0;
+const double kSectionLengthDay = 86400.0;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CEditSectionLengthDlg, CDialog)
@@ -41,11 +41,11 @@ BOOL CEditSectionLengthDlg::ClockTimeInSection(const CSDateTime& tBegin, const C
     KvtDumpStack();
     KvtAssert(nullptr, "edsclndg", 39);
   }
-  if (static_cast<double>(tEnd - tBegin) >= kDay) {
+  if (static_cast<double>(tEnd - tBegin) >= kSectionLengthDay) {
     KvtDumpStack();
     KvtAssert(nullptr, "edsclndg", 40);
   }
-  if (static_cast<double>(clock) >= kDay) {
+  if (static_cast<double>(clock) >= kSectionLengthDay) {
     KvtDumpStack();
     KvtAssert(nullptr, "edsclndg", 41);
   }

@@ -46,7 +46,7 @@ constexpr UINT kWaitText = 61414;
 // "An error was encountered while saving the workspace to disk."
 constexpr UINT kWorkspaceSaveError = 61333;
 // The text of a workspace: the same room as any profile file the program opens.
-constexpr UINT kWorkspaceCapacity = 2u * 1024u * 1024u;
+constexpr UINT kSigDocWorkspaceCapacity = 2u * 1024u * 1024u;
 constexpr char kProbeFile[] = "1$2$3$4$.1$3";
 constexpr size_t kPathBuffer = 1024;
 
@@ -54,7 +54,7 @@ constexpr size_t kPathBuffer = 1024;
 CStatusGroup* const kAllGroups = reinterpret_cast<CStatusGroup*>(static_cast<intptr_t>(-1));
 
 // The program's profile: the user folder and the program's ini file name.
-CString ProfilePath() { return CAppCfg::ProgramIniPath(); }
+CString DocProfilePath() { return CAppCfg::ProgramIniPath(); }
 
 BOOL HasReadOnlyAttribute(LPCSTR path) {
   const DWORD attributes = GetFileAttributes(path);
@@ -150,7 +150,7 @@ BOOL CSigDoc::OnOpenDocument(LPCSTR pathName) {
   m_pVSigFile = nullptr;
   m_pHypInfo = nullptr;
   m_pFindDlg = nullptr;
-  const CString profilePath = ProfilePath();
+  const CString profilePath = DocProfilePath();
 
   CKvtWinApp* app = dynamic_cast<CKvtWinApp*>(AfxGetApp());
   CString path(pathName);
@@ -312,7 +312,7 @@ void CSigDoc::SaveBrowseWorkspace() {
   ws.m_bLivePlHoriz = 1;
   // The new file is made whole beside the old one and replaces it only then: a failed write keeps the
   // previous workspace.
-  CProfile profile(kWorkspaceCapacity);
+  CProfile profile(kSigDocWorkspaceCapacity);
   CString error;
   const CString path = CString(KvtGetUserPath()) + "glancer.rwk";
   if (!ws.Save(profile, error) || !ReplaceFileWithProfile(path, profile)) {
@@ -325,7 +325,7 @@ void CSigDoc::SaveBrowseWorkspace() {
 int CSigDoc::SaveBarsSettings() {
   GetBarsState(*m_pBarsSettings);
   CFileProfile profile;
-  if (profile.Open(ProfilePath(), 0)) {
+  if (profile.Open(DocProfilePath(), 0)) {
     m_pBarsSettings->Write(profile);
     profile.Close();
   }

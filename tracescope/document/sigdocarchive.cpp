@@ -27,9 +27,9 @@ constexpr UINT kCreateSigFileAction = 16;
 constexpr UINT kNoPermissionText = 61331;
 constexpr UINT kVideoPlayerOpenText = 61280;
 constexpr UINT kEdfMultipleSectionsText = 61316;
-constexpr UINT kConverterKind = 5;
+constexpr UINT kSigDocArchiveConverterKind = 5;
 constexpr UINT kSigFileType = 1;
-constexpr char kVolumeFolder[] = "\\ZoroVoz";
+constexpr char kSigDocArchiveVolumeFolder[] = "\\ZoroVoz";
 constexpr char kEditedName[] = "TEMP_EDITED.SIG";
 // The open recording, set aside beside its place until the edited copy took it.
 constexpr char kSetAsideName[] = "TEMP_ORIGINAL";
@@ -168,7 +168,7 @@ void CSigDoc::OnFileArchive() {
   const CString chosen = dialog.GetTargetPath();
   CString extension = chosen.Right(4);
   extension.MakeUpper();
-  if (dialog.GetFileType() == kConverterKind && extension == ".EDF" && m_pVSigFile->GetNumSelections() > 1) {
+  if (dialog.GetFileType() == kSigDocArchiveConverterKind && extension == ".EDF" && m_pVSigFile->GetNumSelections() > 1) {
     AfxMessageBox(kEdfMultipleSectionsText, MB_OK);
     return;
   }
@@ -183,8 +183,8 @@ void CSigDoc::OnFileArchive() {
   const BOOL inPlace = replace && place.CompareNoCase(chosen) == 0;
   CString target = chosen;
   if (inPlace)
-    target.Format("%s%s\\%s\\%s%s", Part(ExtractDrive, original).GetString(), kVolumeFolder, kEditedName, kEditedName,
-                  ".SIG");
+    target.Format("%s%s\\%s\\%s%s", Part(ExtractDrive, original).GetString(), kSigDocArchiveVolumeFolder, kEditedName,
+                  kEditedName, ".SIG");
 
   // 9. Saving in place rewrites the original's row before the copy takes its place: the row as it was is
   // kept to be given back should the copy not get there.

@@ -87,8 +87,8 @@ constexpr int kFiltersChangedHint = 1;
 constexpr char kRefreshCommand[] = "<REVREFRESH>";
 constexpr char kCreateReportCommand[] = "<REVCREATEREPORT>";
 // The date-time text forms of a report's range: date, then time.
-constexpr UINT kDateForm = 16;
-constexpr UINT kTimeForm = 2;
+constexpr UINT kSigDocCmdsDateForm = 16;
+constexpr UINT kSigDocCmdsTimeForm = 2;
 
 // Sends the command to the trend program when it is linked and its window shows (queued when the send
 // fails); FALSE when there is no such trend program.
@@ -102,9 +102,9 @@ BOOL TellShownTrendProgram(LPCSTR command) {
 
 CString RangeEndText(const CVSigFile* fileSet, LONG sample) {
   const CSDateTime time = fileSet->GetTimeAtSample(sample);
-  CString text = time.AsString(kDateForm);
+  CString text = time.AsString(kSigDocCmdsDateForm);
   text += ",";
-  text += time.AsString(kTimeForm);
+  text += time.AsString(kSigDocCmdsTimeForm);
   return text;
 }
 

@@ -28,11 +28,11 @@ IMPLEMENT_DYNAMIC(CSelectionHint, CObject)
 
 namespace {
 
-constexpr const char kUnit[] = "VSIGFILE";
+constexpr const char kVSigFileUnit[] = "VSIGFILE";
 constexpr UINT kOpenFailedText = 61400;
 constexpr UINT kPleaseWaitText = 5041;
 
-UINT GroupType(const CStatusItem* item) {
+UINT ItemGroupType(const CStatusItem* item) {
   return item->GetGroup() ? item->GetGroup()->GetGroupType() : 0xFFFFFFFFu;
 }
 
@@ -86,7 +86,7 @@ CVSigFile* CVSigFile::Open(CSigDoc* doc, LPCSTR path, int readOnly, LONG* error)
 
   for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
     const CStatusItem* item = file->GetStatusItemAt(i);
-    if (GroupType(item) != 1) continue;
+    if (ItemGroupType(item) != 1) continue;
     SECTIONINFO section;
     section.pItem = const_cast<CStatusItem*>(item);
     section.nDisplayBegin = item->GetBeginSample();
@@ -239,7 +239,7 @@ void CVSigFile::BuildRecordSequence() {
       const LONG B = item->GetBeginSample();
       const LONG F = item->GetEndSample();
       if (!(B <= E && F >= S)) continue;
-      if (GroupType(item) != 1 && !(B >= S && F <= E)) continue;
+      if (ItemGroupType(item) != 1 && !(B >= S && F <= E)) continue;
       const LONG u = std::max(B, S);
       const LONG v = std::min(F, E);
       const CSDateTime beginTime = item->GetBeginTime() + CSTimeSpan((u - B) / frequency);
@@ -261,7 +261,7 @@ void CVSigFile::BuildRecordSequence() {
       }
     }
     if (!startMarked) {
-      KVT_ASSERT(startSeen, kUnit);
+      KVT_ASSERT(startSeen, kVSigFileUnit);
       if (startSeen && markerSample != 0) {
         auto* marker = new CStatusItem(const_cast<CStatusGroup*>(firstGroup), markerSample, markerTime, markerSample,
                                        markerTime, "", "", "", firstGroup->GetGroupColor(), 1);
@@ -289,24 +289,24 @@ int CVSigFile::FindRecordIndex(int fileRecord) const {
     else
       hi = mid;
   }
-  KVT_ASSERT(hi >= 0 && m_pRecordTable[hi] == fileRecord, kUnit);
+  KVT_ASSERT(hi >= 0 && m_pRecordTable[hi] == fileRecord, kVSigFileUnit);
   return hi;
 }
 
 BOOL CVSigFile::IsWholeRecording() const { return m_pSigFile->GetNumRecords() == m_nRecords; }
 
 void CVSigFile::MoveTo(int record) {
-  KVT_ASSERT(record < m_nRecords, kUnit);
+  KVT_ASSERT(record < m_nRecords, kVSigFileUnit);
   if (record < m_nRecords) m_nCurrentRecord = record;
 }
 
 void CVSigFile::MoveNext() {
-  KVT_ASSERT(m_nCurrentRecord < m_nRecords, kUnit);
+  KVT_ASSERT(m_nCurrentRecord < m_nRecords, kVSigFileUnit);
   if (m_nCurrentRecord < m_nRecords) ++m_nCurrentRecord;
 }
 
 void CVSigFile::MovePrev() {
-  KVT_ASSERT(m_nCurrentRecord >= 0, kUnit);
+  KVT_ASSERT(m_nCurrentRecord >= 0, kVSigFileUnit);
   if (m_nCurrentRecord >= 0) --m_nCurrentRecord;
 }
 
@@ -315,7 +315,7 @@ namespace {
 // Positions the signal file at the current record of the sequence; false (reported) outside it.
 template <class Target>
 int ReadCurrent(CSigFile* file, const LONG* table, int records, int current, Target* target) {
-  KVT_ASSERT(current >= 0 && current < records, kUnit);
+  KVT_ASSERT(current >= 0 && current < records, kVSigFileUnit);
   if (current < 0 || current >= records) return 0;
   file->MoveTo(table[current]);
   return file->Read(target);
@@ -336,7 +336,7 @@ int CVSigFile::ReadRecordBytes(CByteArray* bytes) {
 }
 
 int CVSigFile::GetFileRecord(int record) const {
-  KVT_ASSERT(record >= 0 && record < m_nRecords, kUnit);
+  KVT_ASSERT(record >= 0 && record < m_nRecords, kVSigFileUnit);
   if (record < 0 || record >= m_nRecords) return -1;
   return m_pRecordTable[record];
 }
@@ -344,7 +344,7 @@ int CVSigFile::GetFileRecord(int record) const {
 int CVSigFile::GetFileSample(UINT sample) const {
   const UINT n = m_pSigFile->GetSamplesRecord();
   const UINT record = n ? sample / n : 0;
-  KVT_ASSERT(n > 0 && record < static_cast<UINT>(std::max(m_nRecords, 0)), kUnit);
+  KVT_ASSERT(n > 0 && record < static_cast<UINT>(std::max(m_nRecords, 0)), kVSigFileUnit);
   if (n == 0 || record >= static_cast<UINT>(std::max(m_nRecords, 0))) return -1;
   return static_cast<int>(static_cast<UINT>(m_pRecordTable[record]) * n + sample % n);
 }
@@ -352,7 +352,7 @@ int CVSigFile::GetFileSample(UINT sample) const {
 LONG CVSigFile::ToFileSample(LONG sample) const {
   const LONG n = static_cast<LONG>(m_pSigFile->GetSamplesRecord());
   const LONG last = static_cast<LONG>(std::min<long long>(static_cast<long long>(m_nRecords) * n - 1, 2147483647));
-  KVT_ASSERT(sample >= 0 && sample <= last, kUnit);
+  KVT_ASSERT(sample >= 0 && sample <= last, kVSigFileUnit);
   if (m_nRecords == 0 || n == 0) return sample;
   const LONG s = std::clamp(sample, 0, last);
   return m_pRecordTable[s / n] * n + s % n;
@@ -363,7 +363,7 @@ LONG CVSigFile::ToFileSample(LONG sample) const {
 CSDateTime CVSigFile::GetTimeAtSample(LONG sample) const {
   for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
     const auto* item = static_cast<const CStatusItem*>(m_items[i]);
-    if (GroupType(item) != 1) continue;
+    if (ItemGroupType(item) != 1) continue;
     if (item->GetBeginSample() <= sample && sample <= item->GetEndSample())
       return item->GetBeginTime() + CSTimeSpan((sample - item->GetBeginSample()) / GetTrueFrequency());
   }
@@ -375,7 +375,7 @@ LONG CVSigFile::GetSampleAtTime(CSDateTime time, int* found) const {
   double bestDistance = static_cast<double>(m_nRecords) * GetSamplesRecord() / GetTrueFrequency() + 1.0;
   for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
     const auto* item = static_cast<const CStatusItem*>(m_items[i]);
-    if (GroupType(item) != 1) continue;
+    if (ItemGroupType(item) != 1) continue;
     if (best == nullptr) best = item;
     if (item->GetBeginTime() <= time && time <= item->GetEndTime()) {
       best = item;
@@ -400,7 +400,7 @@ LONG CVSigFile::GetSampleAtTime(CSDateTime time, int* found) const {
 CSDateTime CVSigFile::GetElapsedTimeAtSample(LONG sample) const {
   for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
     const auto* item = static_cast<const CStatusItem*>(m_items[i]);
-    if (GroupType(item) != 1) continue;
+    if (ItemGroupType(item) != 1) continue;
     if (item->GetBeginSample() <= sample && sample <= item->GetEndSample()) {
       const CSDateTime at = item->GetBeginTime() + CSTimeSpan((sample - item->GetBeginSample()) / GetTrueFrequency());
       const CSTimeSpan d = at - GetTimeAtSample(0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char kUnit[] = "VSIGFILE";
+constexpr const char kVSigItemsUnit[] = "VSIGFILE";
 constexpr UINT kSimilarDetectionsText = 60142;
 constexpr const char kEmptyEventName[] = "<#Empty>";
 
@@ -34,7 +34,7 @@ const char* const kListedGroups[] = {
 
 bool SameId(const CString& id, LPCSTR other) { return id.CompareNoCase(other) == 0; }
 
-UINT GroupType(const CStatusItem* item) {
+UINT GroupTypeOf(const CStatusItem* item) {
   return item->GetGroup() ? item->GetGroup()->GetGroupType() : 0xFFFFFFFFu;
 }
 
@@ -81,17 +81,17 @@ void CVSigFile::InsertCopy(CStatusItem* copy, const CStatusItem* source) {
 }
 
 void CVSigFile::AddStatusItem(CStatusItem* item) {
-  KVT_ASSERT(!IsReadOnly(), kUnit);
+  KVT_ASSERT(!IsReadOnly(), kVSigItemsUnit);
   Hint(kHintItemAdding, item);
   CObject* made = item->GetRuntimeClass()->CreateObject();
-  KVT_ASSERT(made && made->IsKindOf(RUNTIME_CLASS(CStatusItem)), kUnit);
+  KVT_ASSERT(made && made->IsKindOf(RUNTIME_CLASS(CStatusItem)), kVSigItemsUnit);
   auto* r = static_cast<CStatusItem*>(made);
   *r = *item;
   const LONG n = static_cast<LONG>(GetSamplesRecord());
   const double frequency = GetTrueFrequency();
   r->SetSampleRange(ToFileSample(item->GetBeginSample()), ToFileSample(item->GetEndSample()));
 
-  const bool section = GroupType(r) == 1;
+  const bool section = GroupTypeOf(r) == 1;
   if (section && n > 0) {
     // Whole records, in signal-file samples.
     const LONG o = r->GetBeginSample() % n;
@@ -142,7 +142,7 @@ void CVSigFile::AddStatusItem(CStatusItem* item) {
       item->SetTimeRange(r->GetBeginTime() + CSTimeSpan((fileBegin - r->GetBeginSample()) / frequency),
                          r->GetEndTime() - CSTimeSpan((r->GetEndSample() - fileEnd) / frequency));
     } else {
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kVSigItemsUnit);
     }
   }
 
@@ -206,15 +206,15 @@ void CVSigFile::RemoveCopyOf(const CStatusItem* source, const CStatusItem* excep
 }
 
 void CVSigFile::RemoveStatusItemAt(int index) {
-  KVT_ASSERT(!IsReadOnly(), kUnit);
-  KVT_ASSERT(index >= 0 && index < GetNumStatusItems(), kUnit);
+  KVT_ASSERT(!IsReadOnly(), kVSigItemsUnit);
+  KVT_ASSERT(index >= 0 && index < GetNumStatusItems(), kVSigItemsUnit);
   auto* element = static_cast<CStatusItem*>(m_items.GetAt(index));
   Hint(kHintItemRemoving, element);
   m_items.RemoveAt(index);
   if (const CStatusItem* source = GetSourceItem(element)) {
-    if (GroupType(source) == 1) {
+    if (GroupTypeOf(source) == 1) {
       const int i = FindSection(source);
-      KVT_ASSERT(i >= 0, kUnit);
+      KVT_ASSERT(i >= 0, kVSigItemsUnit);
       if (i >= 0) {
         for (INT_PTR s = m_shownSections.GetSize(); s-- > 0;) {
           if (m_shownSections[s] == static_cast<DWORD>(i)) {
@@ -234,7 +234,7 @@ void CVSigFile::RemoveStatusItemAt(int index) {
     }
     m_copyToOriginal.RemoveKey(element);
     const int at = FindSourceIndex(source);
-    KVT_ASSERT(at >= 0, kUnit);
+    KVT_ASSERT(at >= 0, kVSigItemsUnit);
     if (at >= 0) m_pSigFile->DeleteStatusItemAt(static_cast<UINT>(at));
   }
   // A selected event leaves the selection with the recording.
@@ -281,7 +281,7 @@ void CVSigFile::DeleteStatusItem(CStatusItem* item, BOOL withDependents) {
       return;
     }
   }
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kVSigItemsUnit);
 }
 
 void CVSigFile::NotifyStatusItemChanged(CStatusItem* item) {
@@ -316,7 +316,7 @@ int CVSigFile::UpdateGroup(UINT index, CStatusGroup* group) {
   // The signal file copies the new contents into the group its events refer to, so that object stays.
   m_pSigFile->UpdateGroupAt(index, group);
   if (group != stored) delete group;
-  KVT_ASSERT(m_pSigFile->GetGroupAt(index) == stored, kUnit);
+  KVT_ASSERT(m_pSigFile->GetGroupAt(index) == stored, kVSigItemsUnit);
   SetMruEventName(stored->GetGroupName(), FirstDefaultName(stored), 0);
   RebuildShownGroupLists();
   Hint(kHintGroupReplaced, stored);
@@ -445,7 +445,7 @@ CString CVSigFile::GetMruEventName(LPCSTR group) const {
     const MRUEVENTNAME& entry = m_mruEventNames.GetNext(pos);
     if (entry.strGroup == group) return entry.strEventName;
   }
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kVSigItemsUnit);
   return ".";
 }
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char kUnit[] = "VSIGFILE";
+constexpr const char kVSigSaveUnit[] = "VSIGFILE";
 constexpr const char kTracesAsRecorded[] = "1A81FC5E-4022-44FF-9ABC-483925EF8D19";
 constexpr const char kEditedTarget[] = "TEMP_EDITED.SIG";
 constexpr UINT kArchivingTitle = 5002;
@@ -63,7 +63,7 @@ CString WithExtension(LPCSTR path, LPCSTR extension) {
   return CString(stem ? stem : "") + extension;
 }
 
-CString FolderOf(LPCSTR path) {
+CString SaveFolderOf(LPCSTR path) {
   char buffer[MAX_PATH];
   LPCSTR folder = ExtractDriveDir(path, buffer, sizeof buffer);
   return folder ? folder : "";
@@ -209,7 +209,7 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
   auto* patient = new CPatientInfo(*GetPatientInfo());
   auto* newHeader = new CFileHeader(name, header->GetInstitution(), 1, header->GetCreationDateTime());
   auto* montage = static_cast<CPhysicalMontage*>(RUNTIME_CLASS(CPhysicalMontage)->CreateObject());
-  KVT_ASSERT(montage->IsKindOf(RUNTIME_CLASS(CPhysicalMontage)), kUnit);
+  KVT_ASSERT(montage->IsKindOf(RUNTIME_CLASS(CPhysicalMontage)), kVSigSaveUnit);
   *montage = *GetPhysicalMontage();
   auto* calibration = new CCalibration(*GetCalibration());
   LONG error = 0;
@@ -277,7 +277,7 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
       if (!(inside || (overlaps && group && group->GetGroupType() == 1))) continue;
       if (group == startGroup && begin == S) startAtS = true;
       const int index = GroupIndexOf(m_pSigFile, group);
-      KVT_ASSERT(index >= 0 && static_cast<UINT>(index) < file->GetNumGroups(), kUnit);
+      KVT_ASSERT(index >= 0 && static_cast<UINT>(index) < file->GetNumGroups(), kVSigSaveUnit);
       if (index < 0 || static_cast<UINT>(index) >= file->GetNumGroups()) continue;
       auto* copy = new CStatusItem(*item);
       CSDateTime beginTime = item->GetBeginTime();
@@ -339,7 +339,7 @@ BOOL CVSigFile::ArchiveVideo(LPCSTR target, __int64* videoSize) {
       archiver->BeginSection(GetTimeAtSample(selection.nFirst));
       archiver->EndSection(GetTimeAtSample(selection.nLast));
     }
-    const CString folder = FolderOf(target) + "DV\\";
+    const CString folder = SaveFolderOf(target) + "DV\\";
     if (CreateDirectory(folder, nullptr)) {
       if (!archiver->Archive(target, nullptr, errorText, 120.0)) {
         DeleteDirTree(folder);
@@ -359,7 +359,7 @@ BOOL CVSigFile::ArchiveVideo(LPCSTR target, __int64* videoSize) {
     __int64 ignored = -1;
     archiver->Close(&ignored);
   }
-  DeleteDirTree(FolderOf(target));
+  DeleteDirTree(SaveFolderOf(target));
   return 0;
 }
 
@@ -410,7 +410,7 @@ int CVSigFile::EstimateSelectionSize(__int64* signalBytes, __int64* videoBytes, 
     if (*videoBytes != 0) {
       char folderName[MAX_PATH];
       const CString index = IsFolderBasedStorage(GetFileName(), folderName, sizeof folderName)
-                                ? FolderOf(GetFileName()) + "DV\\DV.MPX"
+                                ? SaveFolderOf(GetFileName()) + "DV\\DV.MPX"
                                 : WithExtension(GetFileName(), ".MPX");
       if (Exists(index)) *videoBytes += EntrySize(index);
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char kUnit[] = "VSIGFILE";
+constexpr const char kVSigSectionsUnit[] = "VSIGFILE";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ const CStatusGroup* CVSigFile::GetSectionGroupAt(int number) const {
     const CStatusGroup* group = GetGroupAt(g);
     if (group->GetGroupType() == 1 && n++ == number) return group;
   }
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kVSigSectionsUnit);
   return nullptr;
 }
 
@@ -33,7 +33,7 @@ int CVSigFile::GetSectionGroupNumber(const CStatusGroup* group) const {
 }
 
 BOOL CVSigFile::IsSectionGroupShown(int number) const {
-  KVT_ASSERT(number >= 0 && number < GetNumSectionGroups(), kUnit);
+  KVT_ASSERT(number >= 0 && number < GetNumSectionGroups(), kVSigSectionsUnit);
   return m_sectionGroupShown.GetAt(number);
 }
 
@@ -61,7 +61,7 @@ void CVSigFile::RebuildDisplayedSections() {
 }
 
 BOOL CVSigFile::IsSectionGroupFullyDisplayed(const CStatusGroup* group) const {
-  KVT_ASSERT(group->GetGroupType() == 1, kUnit);
+  KVT_ASSERT(group->GetGroupType() == 1, kVSigSectionsUnit);
   const int number = GetSectionGroupNumber(group);
   if (number >= GetNumSectionGroups() || !m_sectionGroupShown[number]) return FALSE;
   for (INT_PTR i = 0; i < m_sections.GetSize(); ++i) {
@@ -85,12 +85,12 @@ const CStatusGroup* CVSigFile::GetLtmSectionGroup() const {
 // ---- Shown sections --------------------------------------------------------------------------------------
 
 const SECTIONINFO& CVSigFile::ShownSection(int shown) const {
-  KVT_ASSERT(shown >= 0 && shown < m_nShownSections, kUnit);
+  KVT_ASSERT(shown >= 0 && shown < m_nShownSections, kVSigSectionsUnit);
   return m_sections.GetAt(m_shownSections.GetAt(shown));
 }
 
 SECTIONINFO& CVSigFile::ShownSection(int shown) {
-  KVT_ASSERT(shown >= 0 && shown < m_nShownSections, kUnit);
+  KVT_ASSERT(shown >= 0 && shown < m_nShownSections, kVSigSectionsUnit);
   return m_sections.GetAt(m_shownSections.GetAt(shown));
 }
 
@@ -166,7 +166,7 @@ void CVSigFile::SetShownSectionRange(int shown, CSDateTime from, CSDateTime to) 
   const LONG stop = static_cast<LONG>(std::max<double>(last - b, start));
   section.nDisplayBegin = start * n;
   section.nDisplayEnd = (stop + 1) * n - 1;
-  KVT_ASSERT(section.nDisplayBegin >= item->GetBeginSample() && section.nDisplayEnd <= item->GetEndSample(), kUnit);
+  KVT_ASSERT(section.nDisplayBegin >= item->GetBeginSample() && section.nDisplayEnd <= item->GetEndSample(), kVSigSectionsUnit);
   m_bLayoutChanged = 1;
 }
 
@@ -181,12 +181,12 @@ void CVSigFile::SetGroupSectionsRange(int number, CSTimeSpan skip, CSTimeSpan cu
 // ---- Selections ------------------------------------------------------------------------------------------
 
 SELECTION CVSigFile::GetSelectionAt(int index) const {
-  KVT_ASSERT(index >= 0 && index < GetNumSelections(), kUnit);
+  KVT_ASSERT(index >= 0 && index < GetNumSelections(), kVSigSectionsUnit);
   return m_selections.GetAt(index);
 }
 
 SELECTION CVSigFile::GetMarkedSelectionAt(int index) const {
-  KVT_ASSERT(index >= 0 && index < GetNumMarkedSelections(), kUnit);
+  KVT_ASSERT(index >= 0 && index < GetNumMarkedSelections(), kVSigSectionsUnit);
   return m_markedSelections.GetAt(index);
 }
 
@@ -255,7 +255,7 @@ INT_PTR CVSigFile::MergeSelection(CArray<SELECTION>& list, SELECTION& pending) {
       break;
     }
   }
-  KVT_ASSERT(place >= 0 && place <= list.GetSize(), kUnit);
+  KVT_ASSERT(place >= 0 && place <= list.GetSize(), kVSigSectionsUnit);
   return std::clamp<INT_PTR>(place, 0, list.GetSize());
 }
 
@@ -263,7 +263,7 @@ void CVSigFile::JoinVideoSelections(CArray<SELECTION>& list) {
   for (INT_PTR i = 1; i < list.GetSize();) {
     SELECTION& previous = list[i - 1];
     const SELECTION& cur = list[i];
-    KVT_ASSERT(cur.nFirst >= previous.nLast, kUnit);
+    KVT_ASSERT(cur.nFirst >= previous.nLast, kVSigSectionsUnit);
     if (cur.nFirst == previous.nLast && cur.bVideo && previous.bVideo) {
       previous.nLast = cur.nLast;
       list.RemoveAt(i);
@@ -276,7 +276,7 @@ void CVSigFile::JoinVideoSelections(CArray<SELECTION>& list) {
 void CVSigFile::AddSelection(LONG first, LONG last, int video) {
   const long long end = static_cast<long long>(m_nRecords) * GetSamplesRecord() - 1;
   if (last > end) last = static_cast<LONG>(std::max<long long>(end, -1));
-  KVT_ASSERT(first < last, kUnit);
+  KVT_ASSERT(first < last, kVSigSectionsUnit);
   SELECTION pending;
   pending.nFirst = first;
   pending.nLast = last;
@@ -289,7 +289,7 @@ void CVSigFile::AddSelection(LONG first, LONG last, int video) {
     const auto* item = static_cast<const CStatusItem*>(m_items[i]);
     if (!item->GetGroup() || item->GetGroup()->GetGroupType() != 0) continue;
     const LONG n = static_cast<LONG>(GetSamplesRecord());
-    KVT_ASSERT(n > 0 && item->GetBeginSample() % n == 0, kUnit);
+    KVT_ASSERT(n > 0 && item->GetBeginSample() % n == 0, kVSigSectionsUnit);
     if (pending.nFirst < item->GetBeginSample() && pending.nLast >= item->GetEndSample()) {
       SELECTION head = pending;
       head.nLast = item->GetEndSample() - 1;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "FileOpenInfoDlg";
+constexpr const char* kFileOpenInfoUnit = "FileOpenInfoDlg";
 // The commands of the context menu.
 constexpr UINT kSortAscending = 33769;
 constexpr UINT kSortDescending = 33767;
@@ -206,7 +206,7 @@ BOOL CFileOpenInfoDlg::OnInitDialog() {
   m_nMenuColumn = -1;
   if (!m_menu.LoadMenu(kContextMenu)) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kFileOpenInfoUnit, __LINE__);
   }
   m_cmbMedia.SubclassDlgItem(kMediaCombo, this);
   m_lstFiles.SubclassDlgItem(kFileList, this);
@@ -418,7 +418,7 @@ void CFileOpenInfoDlg::OnContextMenu(CWnd*, CPoint pos) {
   CMenu* showColumns = popup ? popup->GetSubMenu(kShowColumnsItem) : nullptr;
   if (!popup || !showColumns) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kFileOpenInfoUnit, __LINE__);
     return;
   }
   while (showColumns->GetMenuItemCount() > 0) showColumns->DeleteMenu(0, MF_BYPOSITION);

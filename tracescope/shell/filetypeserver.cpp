@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "FileTypeServer";
+constexpr char kFileTypeServerUnit[] = "FileTypeServer";
 
 const char* Text(const char* text) { return text ? text : ""; }
 
@@ -17,7 +17,7 @@ HRESULT ForEachServerFileType(const ServerFileTypeVisitor& visit) {
   if (SUCCEEDED(result)) result = types.CoCreateInstance(CLSID_KvtFileTypeList, nullptr, CLSCTX_INPROC_SERVER);
   if (FAILED(result)) return result;
   if (!formats || !types) {
-    KVT_ASSERT(FALSE, kUnit);
+    KVT_ASSERT(FALSE, kFileTypeServerUnit);
     return E_POINTER;
   }
   IMalloc* allocator = nullptr;

@@ -17,7 +17,7 @@ namespace {
 constexpr UINT kAnyItemText = 5044;
 constexpr UINT kSectionMarkText = 5080;
 constexpr INT_PTR kSectionMark = -1;
-constexpr char kSection[] = "FindItem";
+constexpr char kFindItemSection[] = "FindItem";
 constexpr char kKey[] = "GroupItemName";
 
 }  // namespace
@@ -62,7 +62,7 @@ void CFindItemDlg::Fill() {
   CFileProfile ini;
   CString stored;
   if (ini.Open(CAppCfg::ProgramIniPath(), 1)) {
-    ini.Read(kSection, kKey, stored, "");
+    ini.Read(kFindItemSection, kKey, stored, "");
     ini.Close();
   }
   for (int i = 0; i < groups; ++i) {
@@ -95,7 +95,7 @@ void CFindItemDlg::Read() {
     if (selected >= 2) {
       CFileProfile ini;
       if (ini.Open(CAppCfg::ProgramIniPath(), 0)) {
-        ini.Write(kSection, kKey, reinterpret_cast<const CStatusGroup*>(m_nTarget)->GetGroupName());
+        ini.Write(kFindItemSection, kKey, reinterpret_cast<const CStatusGroup*>(m_nTarget)->GetGroupName());
         ini.Close();
       }
     }

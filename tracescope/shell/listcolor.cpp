@@ -15,7 +15,7 @@ const int kSquareLeft = 2;
 const int kSquareRight = 10;
 const int kSquareInset = 2;
 const int kMinColumnWidth = 120;
-constexpr char kUnit[] = "ListColor";
+constexpr char kListColorUnit[] = "ListColor";
 constexpr char kEllipsis[] = "...";
 // The list box's answer when it has no room for another row.
 constexpr int kOutOfSpace = -2;
@@ -96,8 +96,8 @@ void CListColor::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     const COLORREF oldBack = dc->SetBkColor(back);
     dc->FillSolidRect(&rect, back);
     const DWORD style = GetStyle();
-    KVT_ASSERT((style & LBS_OWNERDRAWFIXED) != 0 && (style & LBS_HASSTRINGS) != 0, kUnit);
-    KVT_ASSERT(GetItemHeight(row) >= GetMinItemHeight(), kUnit);
+    KVT_ASSERT((style & LBS_OWNERDRAWFIXED) != 0 && (style & LBS_HASSTRINGS) != 0, kListColorUnit);
+    KVT_ASSERT(GetItemHeight(row) >= GetMinItemHeight(), kListColorUnit);
     CString label;
     GetText(row, label);
     CFont* font = GetFont();

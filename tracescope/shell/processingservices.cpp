@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "ProcServices";
+constexpr char kProcessingServicesUnit[] = "ProcServices";
 
 }  // namespace
 
@@ -35,7 +35,7 @@ STDMETHODIMP CProcessingServices::QueryInterface(REFIID riid, void** object) {
 STDMETHODIMP_(ULONG) CProcessingServices::AddRef() { return ++m_nRefs; }
 
 STDMETHODIMP_(ULONG) CProcessingServices::Release() {
-  KVT_ASSERT(m_nRefs > 0, kUnit);
+  KVT_ASSERT(m_nRefs > 0, kProcessingServicesUnit);
   if (m_nRefs == 0) return 0;
   const ULONG count = --m_nRefs;
   if (count == 0) delete this;

@@ -31,7 +31,7 @@ constexpr char kRefusedNameCharacters[] = "<>:\"/?|\\_.;*!~#$%^&()=+'{}[]";
 constexpr int kMaxName = 64;
 // What the medium keeps free beyond the selections.
 constexpr ULONGLONG kReserveBytes = 2097152;
-constexpr char kSection[] = "Save As Dialog";
+constexpr char kSaveAsSection[] = "Save As Dialog";
 constexpr UINT kTargetExistsText = 5070;
 constexpr UINT kNoMediaText = 5071;
 constexpr UINT kNoSpaceText = 5072;
@@ -73,24 +73,24 @@ CSaveAsDlg::CSaveAsDlg(LPCSTR name, LPCSTR folder, CWnd* parent, int withVideo, 
 void CSaveAsDlg::ReadSettings() {
   CFileProfile profile;
   if (!profile.Open(CString(KvtGetUserPath()) + KvtGetAppIniFileName(), TRUE)) return;
-  profile.Read(kSection, "Default Media", m_strMedia, "");
-  profile.Read(kSection, "Created By Id", m_strCreatedById, "");
-  profile.Read(kSection, "Assign To Id", m_strAssignToId, "");
-  profile.Read(kSection, "File Backup", m_bBackupAfterSaving, 0);
-  profile.Read(kSection, "File Copy Status", m_bMakeOriginalBackup, 1);
-  profile.Read(kSection, "Create New Original", m_nNewOriginal, 0);
+  profile.Read(kSaveAsSection, "Default Media", m_strMedia, "");
+  profile.Read(kSaveAsSection, "Created By Id", m_strCreatedById, "");
+  profile.Read(kSaveAsSection, "Assign To Id", m_strAssignToId, "");
+  profile.Read(kSaveAsSection, "File Backup", m_bBackupAfterSaving, 0);
+  profile.Read(kSaveAsSection, "File Copy Status", m_bMakeOriginalBackup, 1);
+  profile.Read(kSaveAsSection, "Create New Original", m_nNewOriginal, 0);
   profile.Close();
 }
 
 void CSaveAsDlg::WriteSettings() {
   CFileProfile profile;
   if (!profile.Open(CString(KvtGetUserPath()) + KvtGetAppIniFileName(), FALSE)) return;
-  profile.Write(kSection, "Default Media", m_strMedia);
-  profile.Write(kSection, "Created By Id", m_strCreatedById);
-  profile.Write(kSection, "Assign To Id", m_strAssignToId);
-  profile.Write(kSection, "File Backup", m_bBackupAfterSaving);
-  profile.Write(kSection, "File Copy Status", m_bMakeOriginalBackup);
-  profile.Write(kSection, "Create New Original", m_nNewOriginal);
+  profile.Write(kSaveAsSection, "Default Media", m_strMedia);
+  profile.Write(kSaveAsSection, "Created By Id", m_strCreatedById);
+  profile.Write(kSaveAsSection, "Assign To Id", m_strAssignToId);
+  profile.Write(kSaveAsSection, "File Backup", m_bBackupAfterSaving);
+  profile.Write(kSaveAsSection, "File Copy Status", m_bMakeOriginalBackup);
+  profile.Write(kSaveAsSection, "Create New Original", m_nNewOriginal);
   profile.Close();
 }
 

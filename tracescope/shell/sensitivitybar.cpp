@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-void Report(int line) {
+void ReportSensitivityLine(int line) {
   KvtDumpStack();
   KvtAssert(nullptr, "sensibar", line);
 }
@@ -36,8 +36,8 @@ BOOL CSensitivityBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   UINT id = 0, style = 0;
   int width = 0;
   GetButtonInfo(0, id, style, width);
-  if (id != ID_SEPARATOR) Report(83);
-  if (!(style & TBBS_SEPARATOR)) Report(84);
+  if (id != ID_SEPARATOR) ReportSensitivityLine(83);
+  if (!(style & TBBS_SEPARATOR)) ReportSensitivityLine(84);
   SetButtonInfo(0, ID_SEPARATOR, TBBS_SEPARATOR, 64 + width);
   CRect rect;
   GetItemRect(0, &rect);
@@ -46,8 +46,8 @@ BOOL CSensitivityBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   m_typeList.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, rect, this, kTypeListId);
 
   GetButtonInfo(1, id, style, width);
-  if (id != ID_SEPARATOR) Report(102);
-  if (!(style & TBBS_SEPARATOR)) Report(103);
+  if (id != ID_SEPARATOR) ReportSensitivityLine(102);
+  if (!(style & TBBS_SEPARATOR)) ReportSensitivityLine(103);
   const int textWidth = static_cast<int>(GetSystemMetrics(SM_CXSCREEN) / 7.5);
   SetButtonInfo(1, ID_SEPARATOR, TBBS_SEPARATOR, textWidth + width);
   GetItemRect(1, &rect);
@@ -72,7 +72,7 @@ void CSensitivityBar::Clear() {
 
 void CSensitivityBar::AddChannel(UINT type, UINT unit, float sensitivity) {
   if (m_nEntries >= kMaxEntries) {
-    Report(127);
+    ReportSensitivityLine(127);
     return;
   }
   m_entries[m_nEntries++] = Entry{type, unit, sensitivity};
@@ -99,7 +99,7 @@ void CSensitivityBar::AddChannel(UINT type, UINT unit, float sensitivity) {
 
 void CSensitivityBar::SetChannelSensitivity(UINT index, float sensitivity) {
   if (index >= m_nEntries) {
-    Report(157);
+    ReportSensitivityLine(157);
     return;
   }
   m_entries[index].sensitivity = sensitivity;

@@ -74,7 +74,7 @@ CPoint PointAt(CDisplaySectionWnd* strip, const CSDateTime& time) {
   return CPoint(area.left + pixel % area.Width(), area.top + (pixel / area.Width()) * 20 + 3);
 }
 
-CSDateTime At(int seconds) { return filesettest::Start() + CSTimeSpan(static_cast<double>(seconds)); }
+CSDateTime SecondsAt(int seconds) { return filesettest::Start() + CSTimeSpan(static_cast<double>(seconds)); }
 
 TEST_F(DisplaySectionTest, LeftAndRightWalkOverTheSectionsAndTheViewsFollow) {
   ProbeView* view = OpenSections();
@@ -151,29 +151,29 @@ TEST_F(DisplaySectionTest, ClicksChooseCycleAndMarkSections) {
     return std::make_pair(begin, end);
   };
   // Two sections begin at the same sample: pressing again on the place goes from one to the other.
-  uitest::Click(hStrip, PointAt(strip, At(10)));
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(10)));
   EXPECT_EQ(dialog->GetCurrent(), 2);
-  uitest::Click(hStrip, PointAt(strip, At(0)));
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(0)));
   EXPECT_EQ(dialog->GetCurrent(), 0);
   EXPECT_EQ(Caption(dialog), "LTM Section Editor: Kalibrationsabschnitt 10:00:00.000-10:00:00.996 [10:00:00]");
-  uitest::Click(hStrip, PointAt(strip, At(0)));
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(0)));
   EXPECT_EQ(dialog->GetCurrent(), 1);
   EXPECT_EQ(Caption(dialog), "LTM Section Editor: Sampleabschnitt 10:00:00.000-10:00:01.996 [10:00:00]");
-  uitest::Click(hStrip, PointAt(strip, At(0)));
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(0)));
   EXPECT_EQ(dialog->GetCurrent(), 0);
   // Ctrl: a one-pixel mark at the clicked time, never outside the current section.
-  uitest::Click(hStrip, PointAt(strip, At(10)));
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(10)));
   ASSERT_EQ(dialog->GetCurrent(), 2);
-  uitest::Click(hStrip, PointAt(strip, At(30)), MK_LBUTTON, MK_CONTROL);
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(30)), MK_LBUTTON, MK_CONTROL);
   EXPECT_EQ(mark(), std::make_pair(FileSet()->GetShownSectionStopTime(2), FileSet()->GetShownSectionStopTime(2)));
   EXPECT_EQ(dialog->GetCurrent(), 2);
   // Shift: the mark runs from the nearest section to the old mark's end; the anchor stays.
-  uitest::Click(hStrip, PointAt(strip, At(0)));
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(0)));
   ASSERT_EQ(dialog->GetCurrent(), 0);
-  uitest::Click(hStrip, PointAt(strip, At(20)), MK_LBUTTON, MK_SHIFT);
+  uitest::Click(hStrip, PointAt(strip, SecondsAt(20)), MK_LBUTTON, MK_SHIFT);
   EXPECT_EQ(dialog->GetCurrent(), 3);
   EXPECT_EQ(dialog->GetAnchor(), 0);
-  EXPECT_EQ(mark(), std::make_pair(At(20), At(0)));
+  EXPECT_EQ(mark(), std::make_pair(SecondsAt(20), SecondsAt(0)));
   // Include/exclude over the range: one excluded, so all are included; again, all are excluded.
   FileSet()->SetShownSectionDisplayed(2, FALSE);
   dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kIncludeExclude);
@@ -390,10 +390,10 @@ TEST_F(DisplaySectionTest, LengthEditsTheChosenSectionOrTheGroup) {
     d.Click(IDOK);
   });
   dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kLength);
-  EXPECT_EQ(FileSet()->GetShownSectionStartTime(2), At(10) + CSTimeSpan(0.5));
+  EXPECT_EQ(FileSet()->GetShownSectionStartTime(2), SecondsAt(10) + CSTimeSpan(0.5));
   CSDateTime begin, end;
   dialog->GetStrip()->GetMark(begin, end);
-  EXPECT_EQ(begin, At(10) + CSTimeSpan(0.5));
+  EXPECT_EQ(begin, SecondsAt(10) + CSTimeSpan(0.5));
   // Shift+Right makes a range: the dialog of every section of a group opens.
   int opened = 0;
   uitest::OnDialog(CAllSectionLengthDlg::IDD, [&opened](uitest::DialogDriver& d) {

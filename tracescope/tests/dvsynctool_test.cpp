@@ -36,7 +36,7 @@ constexpr UINT kVideoPlayer = 33082;
 constexpr UINT kAmplitudeCursor = 32898;
 constexpr long kPaused = 1;
 constexpr long kRunning = 2;
-constexpr int kRecords = 60;
+constexpr int kDvSyncRecords = 60;
 
 // The x of the blue vertical lines drawn.
 std::vector<int> BlueLines(const std::vector<DrawRecord>& drawn) {
@@ -114,7 +114,7 @@ class DvSyncTools : public traceviewtest::TraceViewTest {
                                           : (signal.parent_path() / (signal.stem().string() + ".MPX")).string();
     std::filesystem::create_directories(std::filesystem::path(index).parent_path());
     vltest::Bytes b;
-    const int frames = kRecords * 25;
+    const int frames = kDvSyncRecords * 25;
     b.Word(2).Word(0).Double(0.04).Dword(3);
     b.Dword(0).Double(filesettest::Start().GetValue()).Dword(0);
     b.Dword(static_cast<uint32_t>(frames / 2)).Double((filesettest::Start() + CSTimeSpan(frames / 2 * 0.04)).GetValue()).Dword(1);
@@ -143,9 +143,9 @@ class DvSyncTools : public traceviewtest::TraceViewTest {
     if (video) WriteVideo(path, folderBased);
     ProbeView* view = nullptr;
     if (sections) {
-      view = Open(kRecords, {}, {}, signal, name);
+      view = Open(kDvSyncRecords, {}, {}, signal, name);
     } else {
-      EXPECT_TRUE(filesettest::MakeRecording(path, kRecords, {}, {}, signal));
+      EXPECT_TRUE(filesettest::MakeRecording(path, kDvSyncRecords, {}, {}, signal));
       doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(path.c_str()));
       uitest::PumpMessages();
       if (doc) {

@@ -15,7 +15,7 @@ namespace {
 
 using Dlg = CEditSectionLengthDlg;
 
-CSDateTime At(UINT day, UINT hour, UINT minute, UINT second = 0, UINT ms = 0) {
+CSDateTime DayAt(UINT day, UINT hour, UINT minute, UINT second = 0, UINT ms = 0) {
   return CSDateTime(2026, 3, day, hour, minute, second, ms);
 }
 
@@ -29,7 +29,7 @@ class SectionLengthTest : public testing::Test {
 };
 
 TEST_F(SectionLengthTest, ShowsTheSectionAsRecordedAndAsDisplayed) {
-  CSDateTime start = At(9, 23, 40), stop = At(10, 0, 20, 0, 500);
+  CSDateTime start = DayAt(9, 23, 40), stop = DayAt(10, 0, 20, 0, 500);
   uitest::OnDialog(Dlg::IDD, [](uitest::DialogDriver& d) {
     EXPECT_EQ(d.Caption(), "Edit Length of LTM Section");
     EXPECT_EQ(d.Text(Dlg::kGroupName), "Holter");
@@ -46,9 +46,9 @@ TEST_F(SectionLengthTest, ShowsTheSectionAsRecordedAndAsDisplayed) {
     d.Click(IDCANCEL);
   });
   Dlg dlg;
-  EXPECT_FALSE(dlg.Edit("Holter", At(9, 23, 30), At(10, 0, 30), start, stop));
-  EXPECT_EQ(start, At(9, 23, 40));
-  EXPECT_EQ(stop, At(10, 0, 20, 0, 500));
+  EXPECT_FALSE(dlg.Edit("Holter", DayAt(9, 23, 30), DayAt(10, 0, 30), start, stop));
+  EXPECT_EQ(start, DayAt(9, 23, 40));
+  EXPECT_EQ(stop, DayAt(10, 0, 20, 0, 500));
 }
 
 TEST_F(SectionLengthTest, OkTakesClockTimesAndDurations) {
@@ -61,12 +61,12 @@ TEST_F(SectionLengthTest, OkTakesClockTimesAndDurations) {
     bool stopAsRemove;
     CSDateTime wantStart, wantStop;
   } cases[] = {
-      {"clock times over midnight", At(9, 23, 30), At(10, 0, 30), "23:45:00", false, "00:10:00", false,
-       At(9, 23, 45), At(10, 0, 10)},
-      {"durations cut off", At(9, 22, 0), At(9, 23, 0), "00:05:00", true, "00:10:30.250", true,
-       At(9, 22, 5), At(9, 22, 49, 29, 750)},
-      {"start after stop is left to the file set", At(9, 22, 0), At(9, 23, 0), "22:50:00", false, "22:10:00",
-       false, At(9, 22, 50), At(9, 22, 10)},
+      {"clock times over midnight", DayAt(9, 23, 30), DayAt(10, 0, 30), "23:45:00", false, "00:10:00", false,
+       DayAt(9, 23, 45), DayAt(10, 0, 10)},
+      {"durations cut off", DayAt(9, 22, 0), DayAt(9, 23, 0), "00:05:00", true, "00:10:30.250", true,
+       DayAt(9, 22, 5), DayAt(9, 22, 49, 29, 750)},
+      {"start after stop is left to the file set", DayAt(9, 22, 0), DayAt(9, 23, 0), "22:50:00", false, "22:10:00",
+       false, DayAt(9, 22, 50), DayAt(9, 22, 10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,24 +116,24 @@ TEST_F(SectionLengthTest, RefusalsKeepTheDialogOpenAndChangeNothing) {
     }
     d.Click(IDCANCEL);
   });
-  CSDateTime start = At(9, 23, 40), stop = At(10, 0, 20);
+  CSDateTime start = DayAt(9, 23, 40), stop = DayAt(10, 0, 20);
   Dlg dlg;
-  EXPECT_FALSE(dlg.Edit("Holter", At(9, 23, 30), At(10, 0, 30), start, stop));
-  EXPECT_EQ(start, At(9, 23, 40));
-  EXPECT_EQ(stop, At(10, 0, 20));
+  EXPECT_FALSE(dlg.Edit("Holter", DayAt(9, 23, 30), DayAt(10, 0, 30), start, stop));
+  EXPECT_EQ(start, DayAt(9, 23, 40));
+  EXPECT_EQ(stop, DayAt(10, 0, 20));
 }
 
 TEST_F(SectionLengthTest, ClockTimePreconditionsAreReported) {
   workbenchtest::ReportedAssertions reported;
   CSDateTime result;
   // A section of more than a day: reported, and the time of day is still placed on the begin's date.
-  EXPECT_TRUE(Dlg::ClockTimeInSection(At(9, 22, 0), At(11, 1, 0), CSTimeSpan(3600.0 * 23), result));
-  EXPECT_EQ(result, At(9, 23, 0));
+  EXPECT_TRUE(Dlg::ClockTimeInSection(DayAt(9, 22, 0), DayAt(11, 1, 0), CSTimeSpan(3600.0 * 23), result));
+  EXPECT_EQ(result, DayAt(9, 23, 0));
   // Ends before it begins.
-  EXPECT_FALSE(Dlg::ClockTimeInSection(At(9, 23, 0), At(9, 22, 0), CSTimeSpan(3600.0 * 22.5), result));
+  EXPECT_FALSE(Dlg::ClockTimeInSection(DayAt(9, 23, 0), DayAt(9, 22, 0), CSTimeSpan(3600.0 * 22.5), result));
   // A clock time with a days field: only its time-of-day parts count.
-  EXPECT_TRUE(Dlg::ClockTimeInSection(At(9, 22, 0), At(9, 23, 0), CSTimeSpan(86400.0 + 3600.0 * 22.5), result));
-  EXPECT_EQ(result, At(9, 22, 30));
+  EXPECT_TRUE(Dlg::ClockTimeInSection(DayAt(9, 22, 0), DayAt(9, 23, 0), CSTimeSpan(86400.0 + 3600.0 * 22.5), result));
+  EXPECT_EQ(result, DayAt(9, 22, 30));
   EXPECT_EQ(reported.Lines(), (std::vector<LONG>{40, 39, 41}));
   EXPECT_EQ(reported.Sources(), (std::vector<std::string>{"edsclndg", "edsclndg", "edsclndg"}));
 }
@@ -145,7 +145,7 @@ TEST_F(SectionLengthTest, HelpOpensTheSectionLengthTopic) {
     d.PressKey(VK_F1);
     d.Click(IDCANCEL);
   });
-  CSDateTime start = At(9, 22, 0), stop = At(9, 23, 0);
+  CSDateTime start = DayAt(9, 22, 0), stop = DayAt(9, 23, 0);
   Dlg dlg;
   dlg.Edit("Holter", start, stop, start, stop);
   EXPECT_EQ(help.Count(), 2);

@@ -26,7 +26,7 @@ using traceviewtest::ProbeView;
 
 // Each channel's samples are its number times 100 plus the sample's position, so a wrong channel or record
 // shows.
-float Ramp(UINT channel, LONG sample) { return static_cast<float>(channel * 100 + sample % 97) / 1000.0f; }
+float ServicesRamp(UINT channel, LONG sample) { return static_cast<float>(channel * 100 + sample % 97) / 1000.0f; }
 
 // Takes a text handed out with the task allocator and frees it.
 std::string Taken(char* text) {
@@ -48,7 +48,7 @@ class AddOnServices : public traceviewtest::TraceViewTest {
     traceviewtest::SignalSpec signal;
     signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"E3", 1, 256}};
     signal.montages = {{"Erste", {{"A", "E1"}, {"B", "E2"}}}, {"Zweite", {{"B", "E2"}, {"C", "E3"}, {"D", "E1"}}}};
-    signal.value = &Ramp;
+    signal.value = &ServicesRamp;
     return signal;
   }
   // The services over the view, as the view's add-on command makes them.

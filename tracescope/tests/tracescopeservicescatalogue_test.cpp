@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Taken(char* text) {
+std::string CatalogueTaken(char* text) {
   std::string value = text ? text : "";
   CoTaskMemFree(text);
   return value;
@@ -70,19 +70,19 @@ TEST_P(AddOnCatalogue, ACataloguedPathIsLookedUpAndItsSizeUpdated) {
 
   char* text = nullptr;
   ASSERT_EQ(s->GetDbFileId(path, &text), S_OK);
-  EXPECT_EQ(Taken(text), m_recording);
+  EXPECT_EQ(CatalogueTaken(text), m_recording);
   ASSERT_EQ(s->GetFileInstance(path, &text), S_OK);
-  EXPECT_EQ(Taken(text), std::string(Stored("FileInfo", "FileInstance", m_recording.c_str())));
+  EXPECT_EQ(CatalogueTaken(text), std::string(Stored("FileInfo", "FileInstance", m_recording.c_str())));
   ASSERT_EQ(s->GetFileVolumeName(path, &text), S_OK);
-  EXPECT_EQ(Taken(text), "Archiv 1");
+  EXPECT_EQ(CatalogueTaken(text), "Archiv 1");
   int volumes = 0;
   ASSERT_EQ(s->GetNumVolumes(&volumes), S_OK);
   EXPECT_EQ(volumes, 1);
   ASSERT_EQ(s->GetVolumeName(0, &text), S_OK);
-  EXPECT_EQ(Taken(text), "Archiv 1");
+  EXPECT_EQ(CatalogueTaken(text), "Archiv 1");
   EXPECT_EQ(s->GetVolumeName(1, &text), E_FAIL);
   ASSERT_EQ(s->GetSaveDirectory(path, &text), S_OK);
-  EXPECT_EQ(Taken(text), "X:\\ZoroVoz\\");
+  EXPECT_EQ(CatalogueTaken(text), "X:\\ZoroVoz\\");
 
   // A path the catalogue does not know gives nothing.
   text = nullptr;
@@ -106,7 +106,7 @@ TEST_P(AddOnCatalogue, AFileIsRegisteredForTheRecordingsPatientAndFolder) {
   ASSERT_EQ(s->RegisterFile("X:\\ZoroVoz\\ABC.SPC", 2, 1234.9, created), S_OK);
   char* text = nullptr;
   ASSERT_EQ(s->GetDbFileId("X:\\ZoroVoz\\ABC.SPC", &text), S_OK);
-  const std::string id = Taken(text);
+  const std::string id = CatalogueTaken(text);
   EXPECT_EQ(Stored("FileInfo", "DbOwnerId", id.c_str()), CString(m_patient.c_str()));
   EXPECT_EQ(Stored("FileInfo", "DbFolderId", id.c_str()), CString(m_folder.c_str()));
   EXPECT_EQ(Stored("FileInfo", "FileType", id.c_str()), CString("SPC"));

@@ -24,7 +24,7 @@ namespace {
 using traceviewtest::ProbeView;
 
 // What the drag looked like at one Show.
-struct Seen {
+struct DragSeen {
   BOOL show;
   CPoint current;
   int row;
@@ -34,7 +34,7 @@ struct Seen {
 };
 
 struct DragLog {
-  std::vector<Seen> shows;
+  std::vector<DragSeen> shows;
   std::vector<BOOL> ends;
   std::vector<CPoint> doubleClicks;
   int pageChanges = 0;

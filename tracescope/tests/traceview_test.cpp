@@ -55,7 +55,7 @@ using traceviewtest::HwSetup;
 
 namespace {
 
-std::vector<std::string>& g_received = shelltest::TrendReceived();
+std::vector<std::string>& g_viewReceived = shelltest::TrendReceived();
 
 // A voltage-map cursor tool of the tests: counts the scroll steps it is told of.
 class MapTool : public CVoltageMapCursorTool {
@@ -586,17 +586,17 @@ TEST_F(TraceViewTest, MovesTellTheTrendProgramOnceAndThePanesFollow) {
     clock.Advance(10);
     uitest::PumpMessages();
   }
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_viewReceived.empty());
   clock.Advance(100);
-  uitest::PumpUntil([] { return !g_received.empty(); }, 2000);
-  ASSERT_EQ(g_received.size(), 1u);
+  uitest::PumpUntil([] { return !g_viewReceived.empty(); }, 2000);
+  ASSERT_EQ(g_viewReceived.size(), 1u);
   CRect client;
   view->GetClientRect(&client);
   const LONG point = static_cast<LONG>(19.0 * view->GetDspFile()->GetPointsPerRecord() +
                                        view->GetPointsPerPixel() * (client.Width() * view->GetGoToCursorPos()));
   CString expected;
   expected.Format("<REVMOVECURSOR> %f", view->GetDspFile()->GetClockTimeAtPoint(point).GetValue());
-  EXPECT_EQ(g_received[0], expected.GetString());
+  EXPECT_EQ(g_viewReceived[0], expected.GetString());
 
   // A tool hears of every page change.
   auto* tool = new CountingTool;

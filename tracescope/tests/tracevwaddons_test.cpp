@@ -50,14 +50,14 @@ constexpr int kSpindleClass = 1;
 const char* const kThresholdProcessors[] = {"Staging Epoch Refresher", "Stage Epoch Marking"};
 
 // What the probe saw inside an add-on's activation.
-struct Seen {
+struct AddonSeen {
   int activations = 0;
   ULONG referencesWithOurs = 0;  // the services' count after the probe's AddRef
   int processorsRunning = -1;
   std::vector<bool> thresholdFiles;
   ITraceScopeServices* kept = nullptr;  // the probe's own reference
 };
-Seen g_seen;
+AddonSeen g_seen;
 CSigDoc* g_doc = nullptr;
 // What the add-on does with the services besides (a test's own add-on body).
 std::function<void(ITraceScopeServices*)> g_addOnBody;
@@ -66,7 +66,7 @@ fs::path ThresholdFile(const char* processor) {
   return fs::path(shelltest::Native(CString(KvtGetProcSettingsPath()) + processor)) / "bposthres.txt";
 }
 
-void Probe(ITraceScopeServices* services, HWND) {
+void AddonProbe(ITraceScopeServices* services, HWND) {
   ++g_seen.activations;
   g_seen.referencesWithOurs = services->AddRef();
   g_seen.kept = services;
@@ -88,11 +88,11 @@ class TraceViewAddOns : public traceviewtest::TraceViewTest {
  protected:
   void SetUp() override {
     TraceViewTest::SetUp();
-    g_seen = Seen();
+    g_seen = AddonSeen();
     g_doc = nullptr;
     g_addOnBody = nullptr;
     ASSERT_EQ(m_library.Begin(), S_OK);
-    ASSERT_TRUE(m_library.SetActivationProbe(&Probe));
+    ASSERT_TRUE(m_library.SetActivationProbe(&AddonProbe));
     AddEntry("1 Spitzen", kSpike);
     AddEntry("2 Spindeln", kSpindle);
     for (const char* processor : kThresholdProcessors)

@@ -32,7 +32,7 @@ using Properties = std::vector<std::pair<CString, CString>>;
 constexpr char kBookmarks[] = "8D1996CC-55A2-41B7-9477-839A46DE2ABE";
 constexpr char kObserved[] = "1A81FC5E-4022-44FF-9ABC-483925EF8D19";
 constexpr COLORREF kOrange = RGB(253, 134, 2);
-constexpr LONG kRecords = 400;  // 64 samples each at 256 Hz: 100 s
+constexpr LONG kBookmarkRecords = 400;  // 64 samples each at 256 Hz: 100 s
 const char* const kKeys[] = {"Montage",      "TimeScale",     "MMSec",         "LFperType", "HFperType",
                              "NOTCHperType", "CurentSelType", "FilterperChan", "LFperChan", "HFperChan",
                              "NOTCHperChan", "Channels",      "Sensitivities", "Baselines", "Widths",
@@ -51,7 +51,7 @@ GroupSpec BookmarkGroup() { return {kBookmarks, "Lesezeichen", 3, 0, 7, 0}; }
 GroupSpec ObservedGroup() { return {kObserved, "Beobachtet", 3, 0, 7, 0}; }
 
 // A bookmark or observed item of group `group` at the record, with the properties.
-ItemSpec At(int group, LONG record, Properties properties, const char* name = "B1") {
+ItemSpec BookmarkAt(int group, LONG record, Properties properties, const char* name = "B1") {
   return {group, record * 64, record * 64, name, -1, {}, std::move(properties)};
 }
 
@@ -63,7 +63,7 @@ class TraceViewBookmarks : public traceviewtest::TraceViewTest {
     uitest::TakeMessageBoxes();
     uitest::TakeBeeps();
   }
-  ProbeView* OpenFour(std::vector<GroupSpec> groups = {}, std::vector<ItemSpec> items = {}, LONG records = kRecords) {
+  ProbeView* OpenFour(std::vector<GroupSpec> groups = {}, std::vector<ItemSpec> items = {}, LONG records = kBookmarkRecords) {
     MakeProgram();
     m_view = Open(records, std::move(groups), std::move(items), FourChannels());
     uitest::PumpMessages();
@@ -267,8 +267,8 @@ TEST_F(TraceViewBookmarks, TheKeptPropertiesFollowTheDisplayState) {
 TEST_F(TraceViewBookmarks, GoingToABookmarkFindsItsKindAndMovesThePage) {
   const Properties first = {{"Type", "1"}, {"TimeScale", "20"}, {"MMSec", "0"}};
   const Properties second = {{"Type", "2"}, {"TimeScale", "30"}, {"MMSec", "0"}};
-  ASSERT_NE(OpenFour({BookmarkGroup()}, {At(0, 40, first), At(0, 40, second, "B2"), At(0, 100, second, "B2"),
-                                         At(0, 200, first), At(0, 200, second, "B2")}),
+  ASSERT_NE(OpenFour({BookmarkGroup()}, {BookmarkAt(0, 40, first), BookmarkAt(0, 40, second, "B2"), BookmarkAt(0, 100, second, "B2"),
+                                         BookmarkAt(0, 200, first), BookmarkAt(0, 200, second, "B2")}),
             nullptr);
   struct Step {
     const char* what;
@@ -317,7 +317,7 @@ TEST_F(TraceViewBookmarks, GoingToABookmarkWithoutTheGroupBeepsAndToolsStepAside
   main = nullptr;
   uitest::PumpMessages();
   // A voltage-map cursor tool is deleted; another tool is hidden for the change and shown again.
-  ASSERT_NE(OpenFour({BookmarkGroup()}, {At(0, 100, {{"Type", "1"}}), At(0, 200, {{"Type", "1"}})}), nullptr);
+  ASSERT_NE(OpenFour({BookmarkGroup()}, {BookmarkAt(0, 100, {{"Type", "1"}}), BookmarkAt(0, 200, {{"Type", "1"}})}), nullptr);
   struct Watching : traceviewtest::CountingTool {
     void OnDisplayChanging() override { calls += "-"; }
     void OnDisplayChanged() override { calls += "+"; }
@@ -339,7 +339,7 @@ TEST_F(TraceViewBookmarks, GoingToABookmarkWithoutTheGroupBeepsAndToolsStepAside
 
 TEST_F(TraceViewBookmarks, TheRecordedFilterCheckRunsOncePerDocumentAndGroup) {
   const Properties missing = {{"Type", "1"}, {"LFperType", "Fehlt"}};
-  ASSERT_NE(OpenFour({BookmarkGroup(), ObservedGroup()}, {At(0, 100, missing), At(0, 200, missing), At(1, 0, missing)}),
+  ASSERT_NE(OpenFour({BookmarkGroup(), ObservedGroup()}, {BookmarkAt(0, 100, missing), BookmarkAt(0, 200, missing), BookmarkAt(1, 0, missing)}),
             nullptr);
   uitest::TakeMessageBoxTexts();
   m_view->GoToBookmark(0, 0, FALSE);
@@ -489,7 +489,7 @@ TEST_F(TraceViewBookmarks, InSleepModeRestoredSettingsSwitchTheSleepFilterOn) {
 TEST_F(TraceViewBookmarks, TracesAsObservedFollowThePage) {
   const Properties quer = {{"Montage", "Quer"}, {"Channels", "TTTT"}, {"Sensitivities", "2,2,2,2"}};
   const Properties rec = {{"Montage", "Rec"}, {"Channels", "TTTT"}, {"Sensitivities", "4,4,4,4"}};
-  ASSERT_NE(OpenFour({ObservedGroup()}, {At(0, 50, quer), At(0, 150, rec)}), nullptr);
+  ASSERT_NE(OpenFour({ObservedGroup()}, {BookmarkAt(0, 50, quer), BookmarkAt(0, 150, rec)}), nullptr);
   app.GetAppCfg().SetTracesAsObservedTimeScaleOn(0);
   m_view->SetTracesAsObserved(TRUE);
   // Before the first observed item its settings hold.
@@ -547,8 +547,8 @@ TEST_F(TraceViewBookmarks, PlacingCommandsAndTheKindBox) {
 
 TEST_F(TraceViewBookmarks, AReadOnlyRecordingKeepsOnlyTheJumps) {
   app.RequestReadOnly(TRUE);
-  ASSERT_NE(OpenFour({BookmarkGroup()}, {At(0, 40, {{"Type", "1"}}), At(0, 100, {{"Type", "2"}}, "B2"),
-                                         At(0, 200, {{"Type", "1"}})}),
+  ASSERT_NE(OpenFour({BookmarkGroup()}, {BookmarkAt(0, 40, {{"Type", "1"}}), BookmarkAt(0, 100, {{"Type", "2"}}, "B2"),
+                                         BookmarkAt(0, 200, {{"Type", "1"}})}),
             nullptr);
   ASSERT_TRUE(fileSet()->IsReadOnly());
   EXPECT_FALSE(Update(m_view, 33096).enabled);

@@ -33,8 +33,8 @@ using traceviewtest::SignalSpec;
 
 constexpr int kEditValue = 21681;  // the bar's text-entry dialog's edit control
 constexpr UINT kEditDialog = 16386;
-constexpr char kBookmarks[] = "8D1996CC-55A2-41B7-9477-839A46DE2ABE";
-constexpr char kObserved[] = "1A81FC5E-4022-44FF-9ABC-483925EF8D19";
+constexpr char kChanBarBookmarks[] = "8D1996CC-55A2-41B7-9477-839A46DE2ABE";
+constexpr char kChanBarObserved[] = "1A81FC5E-4022-44FF-9ABC-483925EF8D19";
 
 // Two EEG channels and an ECG channel (type 2) with a varying signal, and a display montage "Quer".
 SignalSpec ThreeChannels() {
@@ -393,8 +393,8 @@ TEST_F(TraceViewImpedance, ThePropertiesShowCalibrationImpedanceAndTheChannelsOw
 // ---- Filters recorded in the recording ---------------------------------------------------------------------------
 
 TEST_F(TraceViewChannelBar, RecordedFiltersTheWorkstationLacksAreListedOnceInOneMessage) {
-  const GroupSpec bookmarks{kBookmarks, "Lesezeichen", 3, 0, 7, 0};
-  const GroupSpec observed{kObserved, "Beobachtet", 3, 0, 7, 0};
+  const GroupSpec bookmarks{kChanBarBookmarks, "Lesezeichen", 3, 0, 7, 0};
+  const GroupSpec observed{kChanBarObserved, "Beobachtet", 3, 0, 7, 0};
   const GroupSpec notes = filesettest::AnnotationGroup();
   std::vector<ItemSpec> items = {
       {0, 10, 20, "B1", -1, {}, {{"LFperType", "Tief 20,Fehlt,<NONE>,---,,fehlt"}, {"HFperChan", "Anders"}}},
@@ -403,10 +403,10 @@ TEST_F(TraceViewChannelBar, RecordedFiltersTheWorkstationLacksAreListedOnceInOne
       {2, 70, 80, "N1", -1, {}, {{"LFperType", "Notiz"}}}};
   ASSERT_NE(OpenThree({bookmarks, observed, notes}, items), nullptr);
   uitest::TakeMessageBoxTexts();
-  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), kBookmarks);
+  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), kChanBarBookmarks);
   const std::string bookmarkText = std::string(KvtLoadString(61225)) + "\tFehlt\n\tAnders\n\n" + KvtLoadString(61226);
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>({bookmarkText}));
-  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), kObserved);
+  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), kChanBarObserved);
   const std::string observedText = std::string(KvtLoadString(61223)) + "\tBeobachtet\n\n" + KvtLoadString(61224);
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>({observedText}));
   // Other groups are not checked.

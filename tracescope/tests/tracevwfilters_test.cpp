@@ -28,7 +28,7 @@ using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
 // Two EEG channels and an ECG channel (type 2).
-SignalSpec ThreeChannels() {
+SignalSpec ThreeFilterChannels() {
   SignalSpec signal;
   signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"EKG", 2, 256}};
   return signal;
@@ -46,7 +46,7 @@ class TraceViewFilters : public traceviewtest::TraceViewTest {
   }
   ProbeView* OpenThree(LONG records = 8, std::vector<GroupSpec> groups = {}, std::vector<ItemSpec> items = {}) {
     MakeProgram();
-    ProbeView* view = Open(records, std::move(groups), std::move(items), ThreeChannels());
+    ProbeView* view = Open(records, std::move(groups), std::move(items), ThreeFilterChannels());
     uitest::PumpMessages();
     return view;
   }
@@ -200,7 +200,7 @@ TEST_F(TraceViewFilters, TheListsSelectionsGoToTheSelectedTypeWithNoneAndOutOfRa
 
 TEST_F(TraceViewFilters, ALowFilterChosenInTheBarFiltersTheTraces) {
   // A constant level, which the high-pass filter of the low-filter list takes away.
-  SignalSpec signal = ThreeChannels();
+  SignalSpec signal = ThreeFilterChannels();
   signal.value = [](UINT, LONG) { return 0.25f; };
   MakeProgram();
   ProbeView* view = Open(40, {}, {}, signal);

@@ -31,7 +31,7 @@ using traceviewtest::ItemSpec;
 using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
-constexpr const char* kMarks = "5D1C7A22-3B4E-4F60-9A8B-7C6D5E4F3A2B";
+constexpr const char* kMenuMarks = "5D1C7A22-3B4E-4F60-9A8B-7C6D5E4F3A2B";
 constexpr const char* kSleep = "0C4B8E11-2D3F-4A5B-8C7D-9E0F1A2B3C4D";
 // The pressure-therapy group, in another case than the view names it.
 constexpr const char* kPressure = "96ae9b24-8b8c-40FF-8a8b-74a704459ae8";
@@ -66,9 +66,9 @@ const uitest::ShownMenuItem* FindPopup(const std::vector<uitest::ShownMenuItem>&
 using tooltest::EditorLog;
 using tooltest::NoPainter;
 using tooltest::TestEditor;
-EditorLog& Log() { return tooltest::Editing(); }
+EditorLog& MenuLog() { return tooltest::Editing(); }
 
-class SelectorTool : public CChannelsSelectorTool {
+class MenuSelectorTool : public CChannelsSelectorTool {
  public:
   void OnRButtonDown(int x, int y) override { presses.emplace_back(x, y); }
   void OnMouseMove(int, int) override {}
@@ -79,7 +79,7 @@ class TraceViewMenus : public traceviewtest::TraceViewTest {
  protected:
   void SetUp() override {
     TraceViewTest::SetUp();
-    Log() = EditorLog();
+    MenuLog() = EditorLog();
     uitest::TakePopupMenus();
     uitest::TakeTones();
     uitest::TakeUnexpectedDialogs();
@@ -89,7 +89,7 @@ class TraceViewMenus : public traceviewtest::TraceViewTest {
     app.GetAppCfg().SetShowAllTimeScale(1);
     app.GetAppCfg().SetDisplayEventsOn(1);
     MakeProgram();
-    std::vector<GroupSpec> groups = {{kMarks, "Marken", 3, 0, access, 1},
+    std::vector<GroupSpec> groups = {{kMenuMarks, "Marken", 3, 0, access, 1},
                                      {kPressure, "CPAP", 3, 0, 7, 1},
                                      {kSleep, "Schlaf", 1, 0, 7, 1}};
     m_view = Open(8, std::move(groups),
@@ -98,7 +98,7 @@ class TraceViewMenus : public traceviewtest::TraceViewTest {
     m_view->SetFocus();
     Repaint(m_view);
     if (!Group(kSleep)) return nullptr;
-    for (const char* id : {kMarks, kPressure}) {
+    for (const char* id : {kMenuMarks, kPressure}) {
       CStatusGroup* group = Group(id);
       if (!group) return nullptr;
       // Names from the list of default names (a section group has none).
@@ -107,7 +107,7 @@ class TraceViewMenus : public traceviewtest::TraceViewTest {
       group->AddDefaultEvent("Beta", RGB(4, 5, 6));
       group->AddDefaultEvent("Gamma", RGB(7, 8, 9));
     }
-    m_view->GetStsItmManager().AddHandler(kMarks, new TestEditor, new NoPainter, 0);
+    m_view->GetStsItmManager().AddHandler(kMenuMarks, new TestEditor, new NoPainter, 0);
     return m_view;
   }
   void TearDown() override {
@@ -181,14 +181,14 @@ TEST_F(TraceViewMenus, TheEventMenuOffersNamesRecentNamePropertiesAndDeleteByGro
        "150 Beta|-|1 Alpha|2 Beta|3 Gamma|-|100 Properties...|-|200 Delete"},
       {"one default name: no recent name", "Eins",
        [this] {
-         Group(kMarks)->DeleteDefaultEventAt(2);
-         Group(kMarks)->DeleteDefaultEventAt(1);
+         Group(kMenuMarks)->DeleteDefaultEventAt(2);
+         Group(kMenuMarks)->DeleteDefaultEventAt(1);
        },
        "1 Alpha|-|100 Properties...|-|200 Delete"},
       {"no names bit: the recent name stays", "Eins",
        [this] {
-         Group(kMarks)->AddDefaultEvent("Beta", RGB(4, 5, 6));
-         Group(kMarks)->SetGroupAccess(0x1);
+         Group(kMenuMarks)->AddDefaultEvent("Beta", RGB(4, 5, 6));
+         Group(kMenuMarks)->SetGroupAccess(0x1);
        },
        "150 Beta|-|100 Properties..."},
       {"pressure therapy: no names", "Druck", [this] { set()->SetMruEventName("CPAP", "Beta", 1); },
@@ -233,15 +233,15 @@ TEST_F(TraceViewMenus, ADefaultNameGivesItsColourAndBecomesTheRecentNameOnlyAmon
   CStatusItem* recent = Event("Gamma");
   ASSERT_NE(recent, nullptr);
   EXPECT_EQ(recent->GetColor(), RGB(7, 8, 9));
-  Group(kMarks)->SetGroupColor(RGB(90, 91, 92));
+  Group(kMenuMarks)->SetGroupColor(RGB(90, 91, 92));
   set()->SetMruEventName("Marken", "Delta", 1);
   EventMenu(recent, 150);
   ASSERT_NE(Event("Delta"), nullptr);
   EXPECT_EQ(Event("Delta")->GetColor(), RGB(90, 91, 92));
 
   // One default name: chosen, it leaves the recent names alone.
-  Group(kMarks)->DeleteDefaultEventAt(2);
-  Group(kMarks)->DeleteDefaultEventAt(1);
+  Group(kMenuMarks)->DeleteDefaultEventAt(2);
+  Group(kMenuMarks)->DeleteDefaultEventAt(1);
   EventMenu(Event("Delta"), 1);
   ASSERT_NE(Event("Alpha"), nullptr);
   EXPECT_EQ(set()->GetMruEventName("Marken"), "Delta");
@@ -256,7 +256,7 @@ TEST_F(TraceViewMenus, PropertiesReplaceTheEventOnlyWhenChangedAndDeleteRemovesI
   EXPECT_EQ(m_view->GetDragItem(), nullptr);
   // Changed, without "Apply MRU event": replaced, the recent name unchanged.
   set()->SetMruEventName("Marken", "Alpha", 0);
-  Log().newName = "Zwei";
+  MenuLog().newName = "Zwei";
   EventMenu(item, 100);
   ASSERT_NE(Event("Zwei"), nullptr);
   EXPECT_EQ(Event("Eins"), nullptr);
@@ -268,17 +268,17 @@ TEST_F(TraceViewMenus, PropertiesReplaceTheEventOnlyWhenChangedAndDeleteRemovesI
     ini.Write("Trace-View", "Apply MRU event", "Yes");
     ini.Close();
   }
-  Log().newName = "Drei";
+  MenuLog().newName = "Drei";
   EventMenu(Event("Zwei"), 100);
   ASSERT_NE(Event("Drei"), nullptr);
   EXPECT_EQ(set()->GetMruEventName("Marken"), "Drei");
   // The editor was writable each time: the group has the names bit and the recording is writable.
-  EXPECT_EQ(Log().readOnly, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(MenuLog().readOnly, (std::vector<int>{0, 0, 0}));
   // Without the names bit the properties open read-only.
-  Group(kMarks)->SetGroupAccess(0x5);
-  Log().newName = nullptr;
+  Group(kMenuMarks)->SetGroupAccess(0x5);
+  MenuLog().newName = nullptr;
   EventMenu(Event("Drei"), 100);
-  EXPECT_EQ(Log().readOnly.back(), 1);
+  EXPECT_EQ(MenuLog().readOnly.back(), 1);
 
   const int before = set()->GetNumStatusItems();
   EventMenu(Event("Drei"), 200);
@@ -317,9 +317,9 @@ TEST_F(TraceViewMenus, OnAReadOnlyRecordingTheEventMenuOffersOnlyReadOnlyPropert
   ASSERT_NE(OpenEvents(), nullptr);
   ASSERT_TRUE(set()->IsReadOnly());
   set()->SetMruEventName("Marken", "Beta", 1);
-  Log().newName = nullptr;
+  MenuLog().newName = nullptr;
   EXPECT_EQ(Layout(EventMenu(Event("Eins"), 100)), "100 Properties...");
-  EXPECT_EQ(Log().readOnly, (std::vector<int>{1}));
+  EXPECT_EQ(MenuLog().readOnly, (std::vector<int>{1}));
   EXPECT_EQ(Layout(EventMenu(Event("Tief"))), "100 Properties of 'Tief'...");
 }
 
@@ -522,7 +522,7 @@ TEST_F(TraceViewMenus, ColoursAreChosenInTheColourDialogAndCancellingStillWrites
 
 TEST_F(TraceViewMenus, TheChannelsSelectorStartedByOrvelleTakesTheRightButton) {
   ASSERT_NE(OpenEvents(), nullptr);
-  auto* tool = new SelectorTool;
+  auto* tool = new MenuSelectorTool;
   m_view->SetToolRaw(tool);
   m_view->SetChannelsSelectorMode(0);
   const CPoint at = InTraces();

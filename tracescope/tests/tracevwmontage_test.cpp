@@ -34,7 +34,7 @@ constexpr UINT kRecordingCmd = 32776;
 constexpr UINT kFirstDisplayCmd = 32777;
 
 // Four EEG channels over the electrodes E1, E2, E3 and A1 with the display montages "Bipolar" and "Quer".
-SignalSpec FourChannels() {
+SignalSpec FourMontageChannels() {
   SignalSpec signal;
   signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"E3", 1, 256}, {"A1", 1, 256}};
   signal.montages = {{"Bipolar", {{"E1-E2", "E1-E2"}, {"E2-E3", "E2-E3"}, {"E3-A1", "E3-A1"}}},
@@ -44,7 +44,7 @@ SignalSpec FourChannels() {
 
 // The four channels with n display montages "M0", "M1", ... of one channel each.
 SignalSpec WithMontages(int n) {
-  SignalSpec signal = FourChannels();
+  SignalSpec signal = FourMontageChannels();
   signal.montages.clear();
   for (int i = 0; i < n; ++i) {
     CString name;
@@ -82,7 +82,7 @@ CString ShownName(ProbeView* view) { return view->GetDspFile()->GetMontage()->Ge
 class TraceViewMontage : public traceviewtest::TraceViewTest {
  protected:
   ProbeView* OpenFour(std::vector<GroupSpec> groups = {}, std::vector<ItemSpec> items = {},
-                      SignalSpec signal = FourChannels()) {
+                      SignalSpec signal = FourMontageChannels()) {
     MakeProgram();
     ProbeView* view = Open(8, std::move(groups), std::move(items), signal);
     uitest::PumpMessages();
@@ -452,14 +452,14 @@ TEST_F(TraceViewMontage, AReferentialMontageIsNamedAfterItsReferenceAndChosenAga
 }
 
 TEST_F(TraceViewMontage, NextMontageRunsThroughTheDisplayMontagesBackToTheRecording) {
-  SignalSpec none = FourChannels();
+  SignalSpec none = FourMontageChannels();
   none.montages.clear();
   ProbeView* bare = OpenFour({}, {}, none);
   ASSERT_NE(bare, nullptr);
   EXPECT_FALSE(Update(bare, 33166).enabled);
   app.CloseAllDocuments(TRUE);
 
-  ProbeView* view = Open(8, {}, {}, FourChannels(), "two.sig");
+  ProbeView* view = Open(8, {}, {}, FourMontageChannels(), "two.sig");
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(Update(view, 33166).enabled);
   std::vector<CString> shown;

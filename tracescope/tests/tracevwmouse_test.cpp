@@ -29,7 +29,7 @@ using traceviewtest::ItemSpec;
 using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
-constexpr const char* kMarks = "5D1C7A22-3B4E-4F60-9A8B-7C6D5E4F3A2B";
+constexpr const char* kMouseMarks = "5D1C7A22-3B4E-4F60-9A8B-7C6D5E4F3A2B";
 
 // The clicks a tool of the tests was given.
 struct Click {
@@ -74,7 +74,7 @@ class SectionTool : public CTraceTool {
     return TRUE;
   }
 };
-class SelectorTool : public CChannelsSelectorTool {
+class MouseSelectorTool : public CChannelsSelectorTool {
  public:
   void OnMouseMove(int x, int y) override { moves.emplace_back(x, y); }
   std::vector<CPoint> moves;
@@ -82,7 +82,7 @@ class SelectorTool : public CChannelsSelectorTool {
 
 // An annotation group whose events have a duration, bound to the channel given.
 GroupSpec MarkGroup(UINT access = 7) {
-  GroupSpec group{kMarks, "Marken", 3, 0, access, 1};
+  GroupSpec group{kMouseMarks, "Marken", 3, 0, access, 1};
   return group;
 }
 
@@ -110,7 +110,7 @@ class TraceViewMouse : public traceviewtest::TraceViewTest {
     CVSigFile* set = doc->GetVSigFile();
     for (int i = 0; i < set->GetNumStatusItems(); ++i) {
       CStatusItem* item = set->GetStatusItemAt(i);
-      if (item->GetGroup() && item->GetGroup()->GetGroupID() == kMarks) found.push_back(item);
+      if (item->GetGroup() && item->GetGroup()->GetGroupID() == kMouseMarks) found.push_back(item);
     }
     return found;
   }
@@ -480,7 +480,7 @@ TEST_F(TraceViewMouse, TheTipTextIsGivenOnlyWhileThePointerIsInside) {
 TEST_F(TraceViewMouse, TheMarkFollowsThePointerWithinTheClientAndTheSelectorHearsEqualMoves) {
   ProbeView* view = OpenMarks(8, {});
   ASSERT_NE(view, nullptr);
-  auto* selector = new SelectorTool;
+  auto* selector = new MouseSelectorTool;
   view->SetToolRaw(selector);
   const int top = view->GetGoToMarkTop();
   const int x = view->GetGoToCursorX();

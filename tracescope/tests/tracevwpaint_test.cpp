@@ -36,7 +36,7 @@ float FourSines(UINT channel, LONG sample) {
   return 0.4f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * (channel + 1) * sample / 256.0));
 }
 
-SignalSpec FourChannels() {
+SignalSpec FourPaintChannels() {
   SignalSpec signal;
   signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"E3", 1, 256}, {"E4", 1, 256}};
   signal.value = FourSines;
@@ -93,7 +93,7 @@ class PaintTest : public TraceViewTest {
   }
   // A program with the recording open, its view sized to the client given and laid out.
   ProbeView* OpenSized(LONG records, int width, int height, std::vector<GroupSpec> groups = {},
-                       std::vector<ItemSpec> items = {}, const SignalSpec& signal = FourChannels()) {
+                       std::vector<ItemSpec> items = {}, const SignalSpec& signal = FourPaintChannels()) {
     MakeProgram();
     ProbeView* view = Open(records, std::move(groups), std::move(items), signal);
     if (!view) return nullptr;
@@ -617,7 +617,7 @@ TEST_F(PaintTest, AClientBeyondTheFirstBitmapsIsPaintedWhole) {
   // The first paint sees a small window.
   MakeProgram();
   main->MoveWindow(0, 0, 280, 260);
-  ProbeView* view = Open(400, {}, {}, FourChannels());
+  ProbeView* view = Open(400, {}, {}, FourPaintChannels());
   ASSERT_NE(view, nullptr);
   view->MoveWindow(0, 0, 250, 200);
   view->SetRedrawPage(TRUE);

@@ -26,24 +26,24 @@ using traceviewtest::SignalSpec;
 constexpr UINT kSaveAsText = 33049;
 
 // Channel c holds 1000 c + its sample number, stored one to one: every value names where it came from.
-float Ramp(UINT channel, LONG sample) { return static_cast<float>(1000 * channel + sample); }
+float TextRamp(UINT channel, LONG sample) { return static_cast<float>(1000 * channel + sample); }
 
 // Fp1, C3 (both EEG) and EKG (type 2); the patient's name holds a quotation mark.
-SignalSpec ThreeChannels() {
+SignalSpec ThreeTextChannels() {
   SignalSpec signal;
   signal.channels = {{"Fp1", 1, 256}, {"C3", 1, 256}, {"EKG", 2, 256}};
   signal.adMin = -32768;
   signal.worldMin = -32768.0f;
   signal.adMax = 32767;
   signal.worldMax = 32767.0f;
-  signal.value = Ramp;
+  signal.value = TextRamp;
   signal.firstName = "Anna \"Nan\"";
   signal.lastName = "Berg";
   return signal;
 }
 
 // The file's lines without their line ends (the file is text: CR LF).
-std::vector<std::string> Lines(const std::string& path) {
+std::vector<std::string> FileLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
@@ -60,7 +60,7 @@ class TraceViewText : public traceviewtest::TraceViewTest {
   // hidden; no filters.
   ProbeView* OpenThree(LONG records = 4) {
     MakeProgram();
-    ProbeView* view = Open(records, {}, {}, ThreeChannels());
+    ProbeView* view = Open(records, {}, {}, ThreeTextChannels());
     if (view == nullptr) return nullptr;
     CVSigFile* set = doc->GetVSigFile();
     set->AddSelection(10, 12, 0);
@@ -76,8 +76,8 @@ class TraceViewText : public traceviewtest::TraceViewTest {
   static std::string DataLine(LONG sample) {
     char line[128];
     const CSDateTime time = filesettest::TimeOf(static_cast<double>(sample));
-    snprintf(line, sizeof line, "%s,%f,%f", time.AsString(1), static_cast<double>(Ramp(0, sample)),
-             static_cast<double>(Ramp(2, sample)));
+    snprintf(line, sizeof line, "%s,%f,%f", time.AsString(1), static_cast<double>(TextRamp(0, sample)),
+             static_cast<double>(TextRamp(2, sample)));
     return line;
   }
   std::string Out(const char* name) const { return Path(name); }
@@ -131,7 +131,7 @@ TEST_F(TraceViewText, TheHeaderNamesTheRecordingAndTheChannelsWithTheirFilters) 
       "",
       "\"TIME\", \"Fp1\", \"EKG\"",
   };
-  const std::vector<std::string> lines = Lines(Out("head.txt"));
+  const std::vector<std::string> lines = FileLines(Out("head.txt"));
   ASSERT_EQ(lines.size(), golden.size() + 5);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(golden.size())),
             golden);
@@ -150,7 +150,7 @@ TEST_F(TraceViewText, EachSampleOfTheSelectionsIsALineOfTheShownRows) {
   // The view's own display file is left as it was.
   EXPECT_EQ(file->GetPointsPerRecord(), pointsBefore);
 
-  const std::vector<std::string> lines = Lines(Out("values.txt"));
+  const std::vector<std::string> lines = FileLines(Out("values.txt"));
   ASSERT_GE(lines.size(), 5u);
   const std::vector<std::string> data(lines.end() - 5, lines.end());
   EXPECT_EQ(lines[lines.size() - 6], "\"TIME\", \"Fp1\", \"EKG\"");
@@ -192,7 +192,7 @@ TEST_F(TraceViewText, TheCommandAsksForTheFileInTheRecordingsFolder) {
   char after[4096];
   GetCurrentDirectory(sizeof after, after);
   EXPECT_STREQ(after, before);
-  EXPECT_EQ(Lines(chosen).back(), DataLine(12));
+  EXPECT_EQ(FileLines(chosen).back(), DataLine(12));
   EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{});
 
   // Cancel: nothing is written, the folder is back.
@@ -233,7 +233,7 @@ TEST_F(TraceViewText, CancellingAsksWhetherToStop) {
     EXPECT_TRUE(inLoop.acted);
   }
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{ask});
-  const std::vector<std::string> lines = Lines(Out("resumed.txt"));
+  const std::vector<std::string> lines = FileLines(Out("resumed.txt"));
   ASSERT_GE(lines.size(), static_cast<size_t>(kSamples));
   const std::vector<std::string> data(lines.end() - kSamples, lines.end());
   for (LONG s = 0; s < kSamples; ++s) ASSERT_EQ(data[static_cast<size_t>(s)], DataLine(s)) << s;

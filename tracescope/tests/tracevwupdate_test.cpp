@@ -27,7 +27,7 @@ using traceviewtest::ItemSpec;
 using traceviewtest::ProbeView;
 
 // A visible section group of the tests (type 1, flags 1).
-GroupSpec Sections(const char* id, const char* name) { return {id, name, 1, 1, 7, 1}; }
+GroupSpec SectionsGroup(const char* id, const char* name) { return {id, name, 1, 1, 7, 1}; }
 
 class TraceViewUpdateTest : public traceviewtest::TraceViewTest {
  public:
@@ -214,9 +214,9 @@ TEST_F(TraceViewUpdateTest, RemovingTheLastShownSectionGroupSwitchesTheSectionsO
     const char* name;
     std::vector<GroupSpec> groups;
     bool stays;
-  } cases[] = {{"one of two", {Sections("5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E5F", "Abschnitte"),
-                               Sections("5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E60", "Weitere")}, true},
-               {"the last", {Sections("5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E5F", "Abschnitte")}, false}};
+  } cases[] = {{"one of two", {SectionsGroup("5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E5F", "Abschnitte"),
+                               SectionsGroup("5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E60", "Weitere")}, true},
+               {"the last", {SectionsGroup("5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E5F", "Abschnitte")}, false}};
   MakeProgram();
   app.Choose(FALSE, 0);
   int n = 0;

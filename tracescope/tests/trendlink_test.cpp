@@ -36,7 +36,7 @@
 
 namespace {
 
-std::vector<std::string>& g_received = shelltest::TrendReceived();
+std::vector<std::string>& g_trendReceived = shelltest::TrendReceived();
 
 class TrendApp : public CSigApp {
  public:
@@ -57,7 +57,7 @@ class TrendLink : public testing::Test {
       ini.Write("Workspaces", "Default", "");
       ini.Close();
     }
-    g_received.clear();
+    g_trendReceived.clear();
     platform::ui::SetScreen(1920, 1080, 96);
   }
   void TearDown() override {
@@ -123,7 +123,7 @@ class TrendLink : public testing::Test {
   // The test's partner in place of the trend program, linked as a started trend program would be.
   void Link() {
     shelltest::LinkTrendPartner(app, partner);
-    g_received.clear();
+    g_trendReceived.clear();
   }
   CString RecordingName() const { return main->ActiveRecordingName(); }
   CRect Normal() const {
@@ -193,7 +193,7 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
   main->SetAppActive(FALSE);
   clock.Advance(300);
   DispatchTimers();
-  g_received.clear();
+  g_trendReceived.clear();
   main->PlaceFrame(10, 20, 1500, 700);
   const CRect normal = Normal();
   struct Arrangement {
@@ -205,7 +205,7 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
         Arrangement{FALSE, "<REVMOVE> 20,1500#", "<REVPLACEMENT> 20,1500,700#"}}) {
     SCOPED_TRACE(a.horizontal);
     app.SetTrendLayout(a.horizontal);
-    g_received.clear();
+    g_trendReceived.clear();
     RECT rect = normal;
     // A series of moves sends the last one, 100 ms after it.
     for (int i = 0; i < 3; ++i) {
@@ -213,42 +213,42 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
       clock.Advance(50);
       uitest::PumpMessages();
     }
-    EXPECT_TRUE(g_received.empty());
+    EXPECT_TRUE(g_trendReceived.empty());
     clock.Advance(60);
-    uitest::PumpUntil([] { return !g_received.empty(); }, 2000);
-    EXPECT_EQ(g_received, std::vector<std::string>{a.move});
-    g_received.clear();
+    uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 2000);
+    EXPECT_EQ(g_trendReceived, std::vector<std::string>{a.move});
+    g_trendReceived.clear();
     main->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect));
     clock.Advance(110);
-    uitest::PumpUntil([] { return !g_received.empty(); }, 2000);
-    EXPECT_EQ(g_received, std::vector<std::string>{a.placement});
+    uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 2000);
+    EXPECT_EQ(g_trendReceived, std::vector<std::string>{a.placement});
   }
 
   // Activation: "<REVACTIVATE>" 200 ms later while the flag is still set.
-  g_received.clear();
+  g_trendReceived.clear();
   main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
   clock.Advance(210);
-  uitest::PumpUntil([] { return !g_received.empty(); }, 2000);
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVACTIVATE>"});
-  g_received.clear();
+  uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 2000);
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVACTIVATE>"});
+  g_trendReceived.clear();
   main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
   main->SetAppActive(FALSE);
   clock.Advance(210);
   uitest::PumpMessages();
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_trendReceived.empty());
 
   // The system commands, the caption's double-click by the present state.
   for (const UINT command : {SC_MAXIMIZE, SC_RESTORE | 2, SC_MAXIMIZE | 2, SC_RESTORE, SC_MINIMIZE, SC_RESTORE}) {
     main->SendMessage(WM_SYSCOMMAND, command, 0);
     uitest::PumpMessages();
   }
-  EXPECT_EQ(g_received, (std::vector<std::string>{"<REVMAXIMIZE>", "<REVRESTORE>", "<REVMAXIMIZE>", "<REVRESTORE>",
+  EXPECT_EQ(g_trendReceived, (std::vector<std::string>{"<REVMAXIMIZE>", "<REVRESTORE>", "<REVMAXIMIZE>", "<REVRESTORE>",
                                                   "<REVMINIMIZE>", "<REVRESTORE>"}));
   EXPECT_FALSE(main->IsZoomed());
 
   // Hidden: nothing, but the views still follow the resize; closing still tells the trend program.
   main->SetTrendProgramHidden(TRUE);
-  g_received.clear();
+  g_trendReceived.clear();
   RECT rect = normal;
   main->SendMessage(WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&rect));
   main->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect));
@@ -256,29 +256,29 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
   main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
   clock.Advance(300);
   uitest::PumpMessages();
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_trendReceived.empty());
 
   main->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
   main->SetTrendProgramHidden(FALSE);
   // A link that ends within the 100 ms sends nothing; the text stays.
   app.SetTrendLayout(TRUE);
-  g_received.clear();
+  g_trendReceived.clear();
   rect = normal;
   main->SendMessage(WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&rect));
   const HCONV conversation = app.GetTrendConversation();
   app.SetTrendConversation(nullptr);
   clock.Advance(150);
   DispatchTimers();
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_trendReceived.empty());
   EXPECT_EQ(main->GetPendingMoveCommand(), "<REVMOVE> 700,10#");
 
   app.SetTrendConversation(conversation);
   main->SetTrendProgramHidden(TRUE);
-  g_received.clear();
+  g_trendReceived.clear();
   main->SendMessage(WM_CLOSE);
   uitest::PumpMessages();
-  ASSERT_FALSE(g_received.empty());
-  EXPECT_EQ(g_received[0], "<REVCLOSE>");
+  ASSERT_FALSE(g_trendReceived.empty());
+  EXPECT_EQ(g_trendReceived[0], "<REVCLOSE>");
 }
 
 TEST_F(TrendLink, AnotherActiveRecordingIsToldWithTheCurrentWorkspace) {
@@ -291,21 +291,21 @@ TEST_F(TrendLink, AnotherActiveRecordingIsToldWithTheCurrentWorkspace) {
   uitest::PumpMessages();
   ASSERT_NE(main->GetActiveSigDoc(), first);
   const std::string expected = "<REVDOCCHANGE> \"EMPTY\" \"" + std::string(RecordingName()) + "\"";
-  EXPECT_NE(std::find(g_received.begin(), g_received.end(), expected), g_received.end())
-      << testing::PrintToString(g_received);
+  EXPECT_NE(std::find(g_trendReceived.begin(), g_trendReceived.end(), expected), g_trendReceived.end())
+      << testing::PrintToString(g_trendReceived);
   // With a current workspace its trend path; the same document again sends nothing.
   main->SetCurrentWorkspaceName("Nacht");
-  g_received.clear();
+  g_trendReceived.clear();
   main->SetActiveSigDoc(first);
   main->SetActiveSigDoc(first);
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVDOCCHANGE> \"" + TrendPath("Nacht") + "\" \"" +
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVDOCCHANGE> \"" + TrendPath("Nacht") + "\" \"" +
                                                  std::string(RecordingName()) + "\""});
   // Not sent while hidden.
   main->SetTrendProgramHidden(TRUE);
-  g_received.clear();
+  g_trendReceived.clear();
   main->SetActiveSigDoc(nullptr);
   main->SetActiveSigDoc(first);
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_trendReceived.empty());
 }
 
 // ---- Trends and the tile commands ------------------------------------------------------------------------
@@ -317,40 +317,40 @@ TEST_F(TrendLink, TrendsShowsAndHidesTheLinkedTrendProgramAndTheTileCommandsArra
   // Shown: Trends hides it.
   app.SetTrendLayout(FALSE);
   Command(kTrendsCommand);
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVHIDE>"});
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVHIDE>"});
   EXPECT_TRUE(main->IsTrendProgramHidden());
   EXPECT_TRUE(app.GetTrendLayout());
   // Hidden, resizing sends nothing.
-  g_received.clear();
+  g_trendReceived.clear();
   RECT rect = Normal();
   main->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect));
   EXPECT_TRUE(main->GetPendingPlacementCommand().IsEmpty());
   // Hidden: Trends shows it again above, in the horizontal arrangement.
   app.SetTrendLayout(FALSE);
   Command(kTrendsCommand);
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVSHOW> \"" + file + "\" \"" + std::string(KvtGetModuleDir()) +
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVSHOW> \"" + file + "\" \"" + std::string(KvtGetModuleDir()) +
                                                  "\\TEMPLATE\\LivePlot\\Workspace\\Reviewer\\EMPTY\" 0,648,1920,1050"});
   EXPECT_EQ(Normal(), CRect(0, 0, 1920, 648));
   EXPECT_TRUE(app.GetTrendLayout());
   EXPECT_FALSE(main->IsTrendProgramHidden());
 
-  g_received.clear();
+  g_trendReceived.clear();
   Command(kTileTrendVertCommand);
   EXPECT_EQ(Normal(), CRect(0, 0, 1152, 1050));
   EXPECT_FALSE(app.GetTrendLayout());
   Command(kTileTrendHorzCommand);
   EXPECT_EQ(Normal(), CRect(0, 0, 1920, 648));
   EXPECT_TRUE(app.GetTrendLayout());
-  EXPECT_EQ(g_received, (std::vector<std::string>{"<REVTILEVERT> /L:1152 /T:0 /R:1920 /B:1050#",
+  EXPECT_EQ(g_trendReceived, (std::vector<std::string>{"<REVTILEVERT> /L:1152 /T:0 /R:1920 /B:1050#",
                                                   "<REVTILEHORZ> /L:0 /T:648 /R:1920 /B:1050#"}));
 
   // The browse edition shows its own workspace "glancer" with a placement.
   main->SetTrendProgramHidden(TRUE);
-  g_received.clear();
+  g_trendReceived.clear();
   app.m_bBrowseEdition = TRUE;
   Command(kTrendsCommand);
   app.m_bBrowseEdition = FALSE;
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVAPPLYWKSP> \"" + TrendPath("glancer") + "\" \"" + file +
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVAPPLYWKSP> \"" + TrendPath("glancer") + "\" \"" + file +
                                                  "\" /H:1 /S:1 /L:0 /T:648 /R:1920 /B:1050#"});
 }
 
@@ -536,7 +536,7 @@ TEST_F(TrendLink, SavingWhileTheTrendProgramShowsKeepsItsPlaceAndTellsIt) {
   main->PlaceFrame(0, 0, 1920, 540);
   AnswerName("Spur");
   Command(kSaveWorkspaceAsCommand);
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVSAVEWKSP> \"" + TrendPath("Spur") + "\""});
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVSAVEWKSP> \"" + TrendPath("Spur") + "\""});
   CWorkspace saved;
   CFileProfile profile;
   ASSERT_TRUE(profile.Open((UserFolder() + "Spur.rwk").c_str(), TRUE));
@@ -559,13 +559,13 @@ TEST_F(TrendLink, SavingWhileTheTrendProgramShowsKeepsItsPlaceAndTellsIt) {
   view->ApplyWorkspaceSettings(&settings);
   ASSERT_TRUE(view->IsTracesAsObserved());
   uitest::TakeMessageBoxes();
-  g_received.clear();
+  g_trendReceived.clear();
   uitest::AnswerMessageBox(IDNO);
   Command(kSaveWorkspaceCommand);
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Workspace is being saved with Traces as Observed on.", 0), 0u);
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_trendReceived.empty());
 }
 
 TEST_F(TrendLink, RenamingAndDeletingKeepTheTrendProgramInStep) {
@@ -584,10 +584,10 @@ TEST_F(TrendLink, RenamingAndDeletingKeepTheTrendProgramInStep) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"The workspace name cannot be empty",
                                                "The name already exists in the list. Please choose another name",
                                                "The name already exists in the list. Please choose another name"}));
-  EXPECT_TRUE(g_received.empty());
+  EXPECT_TRUE(g_trendReceived.empty());
   AnswerName("Gamma");
   Command(kRenameWorkspaceCommand);
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVRENAMEWKSP> \"" + TrendPath("Alpha") + "\" \"" +
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVRENAMEWKSP> \"" + TrendPath("Alpha") + "\" \"" +
                                                  TrendPath("Gamma") + "\""});
   EXPECT_FALSE(WorkspaceFileExists("Alpha"));
   EXPECT_TRUE(WorkspaceFileExists("Gamma"));
@@ -595,7 +595,7 @@ TEST_F(TrendLink, RenamingAndDeletingKeepTheTrendProgramInStep) {
   EXPECT_EQ(main->GetDefaultWorkspaceName(), "Gamma");
 
   // Delete asks first; No keeps it.
-  g_received.clear();
+  g_trendReceived.clear();
   uitest::AnswerMessageBox(IDNO);
   Command(kDeleteWorkspaceCommand);
   EXPECT_TRUE(WorkspaceFileExists("Gamma"));
@@ -606,8 +606,8 @@ TEST_F(TrendLink, RenamingAndDeletingKeepTheTrendProgramInStep) {
   EXPECT_EQ(boxes[1].text, "Are you sure you want to delete the current workspace ?");
   EXPECT_TRUE(boxes[1].type & MB_ICONWARNING);
   EXPECT_FALSE(WorkspaceFileExists("Gamma"));
-  ASSERT_FALSE(g_received.empty());
-  EXPECT_EQ(g_received[0], "<REVDELETEWKSP> \"" + TrendPath("Gamma") + "\"");
+  ASSERT_FALSE(g_trendReceived.empty());
+  EXPECT_EQ(g_trendReceived[0], "<REVDELETEWKSP> \"" + TrendPath("Gamma") + "\"");
   // Back at the standard workspace.
   EXPECT_TRUE(main->GetCurrentWorkspaceName().IsEmpty());
   EXPECT_TRUE(main->IsTrendProgramHidden());
@@ -629,7 +629,7 @@ TEST_F(TrendLink, TheStandardWorkspaceResetsTheLayoutAndTheSensitivities) {
   EXPECT_FLOAT_EQ(cfg.GetSensitivity(32), 3.0f);
   EXPECT_FLOAT_EQ(cfg.GetBaseLine(5), 0.0f);
   EXPECT_TRUE(main->GetComboBar().IsWindowVisible());
-  EXPECT_EQ(g_received, std::vector<std::string>{"<REVAPPLYWKSP> \"EMPTY\" \"" + std::string(RecordingName()) + "\""});
+  EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVAPPLYWKSP> \"EMPTY\" \"" + std::string(RecordingName()) + "\""});
   EXPECT_TRUE(main->GetDefaultWorkspaceName().IsEmpty());
   EXPECT_TRUE(main->IsTrendProgramHidden());
 

@@ -30,7 +30,7 @@ using filesettest::TimeOf;
 namespace {
 
 // Records every hint that reaches the document's views, with its object.
-class HintView : public CView {
+class VSigHintView : public CView {
  public:
   void OnDraw(CDC*) override {}
   void OnUpdate(CView*, LPARAM hint, CObject* object) override {
@@ -140,7 +140,7 @@ class FileSetTest : public testing::Test {
   testsupport::TempFolder folder{"fileset"};
   CSigApp app;
   CSigDoc doc;
-  HintView view;
+  VSigHintView view;
   CVSigFile* set = nullptr;
 };
 

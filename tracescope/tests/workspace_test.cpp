@@ -29,7 +29,7 @@ using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
 // The sections of a profile's text in order, each with its keys in order.
-std::vector<std::pair<std::string, std::vector<std::string>>> Sections(const std::string& text) {
+std::vector<std::pair<std::string, std::vector<std::string>>> WorkspaceSections(const std::string& text) {
   std::vector<std::pair<std::string, std::vector<std::string>>> sections;
   std::istringstream in(text);
   std::string line;
@@ -76,7 +76,7 @@ TEST(Workspace, SaveWritesEverySectionInTheFilesOrder) {
   CProfile profile(1 << 20);
   CString error = "unchanged";
   ASSERT_TRUE(ws.Save(profile, error));
-  const auto sections = Sections(profile.GetContents());
+  const auto sections = WorkspaceSections(profile.GetContents());
   EXPECT_EQ(Names(sections), (std::vector<std::string>{"Version", "Toolbars-SummarySection", "FrameLevelSetgs",
                                                        "DialogBarsSettings", "Traceview1", "DvLookBackPlayer1"}));
   EXPECT_EQ(Value(profile, "Version", "Major"), "1.0");
@@ -122,7 +122,7 @@ TEST(Workspace, SaveWritesEverySectionInTheFilesOrder) {
   ws.m_bSplitted = 1;
   ws.m_arrSecPgScales.RemoveAll();
   ASSERT_TRUE(ws.Save(profile, error));
-  EXPECT_EQ(Names(Sections(profile.GetContents())),
+  EXPECT_EQ(Names(WorkspaceSections(profile.GetContents())),
             (std::vector<std::string>{"Version", "Toolbars-SummarySection", "FrameLevelSetgs", "DialogBarsSettings",
                                       "Traceview1", "DvLookBackPlayer1", "Traceview2", "DvLookBackPlayer2"}));
   EXPECT_EQ(Value(profile, "FrameLevelSetgs", "TimeScaleSecPg#0"), "<missing>");
@@ -159,7 +159,7 @@ TEST(Workspace, PanesOtherThanOneOrTwoAreReportedAndAnswerPaneOne) {
 
 // ---- The trace view's pane settings ----------------------------------------------------------------------------
 
-SignalSpec FourChannels() {
+SignalSpec FourWorkspaceChannels() {
   SignalSpec signal;
   signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"E3", 1, 256}, {"EKG", 2, 256}};
   signal.montages = {{"Quer", {{"E1-E2", "E1-E2"}, {"E2-E3", "E2-E3"}, {"E3-E1", "E3-E1"}, {"EKG", "EKG"}}}};
@@ -170,7 +170,7 @@ class WorkspaceView : public traceviewtest::TraceViewTest {
  protected:
   ProbeView* OpenFour() {
     MakeProgram();
-    m_view = Open(400, {}, {}, FourChannels());
+    m_view = Open(400, {}, {}, FourWorkspaceChannels());
     uitest::PumpMessages();
     if (m_view) SecondsPerPage(m_view, 10, 800);
     return m_view;
@@ -459,7 +459,7 @@ TEST_F(WorkspaceView, TheBrowseEditionWritesItsWorkspaceAtClosing) {
   uitest::PumpMessages();
   CFileProfile written;
   ASSERT_TRUE(written.Open(CString(KvtGetUserPath()) + "glancer.rwk", 1));
-  const auto sections = Sections(written.GetContents());
+  const auto sections = WorkspaceSections(written.GetContents());
   ASSERT_FALSE(sections.empty());
   EXPECT_EQ(sections[0].first, "Version");
   EXPECT_EQ(Value(written, "Version", "Major"), "1.0");

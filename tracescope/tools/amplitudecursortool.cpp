@@ -15,7 +15,7 @@ namespace {
 constexpr UINT kTimeText = 5020;
 constexpr UINT kChannelText = 5059;
 constexpr UINT kAmplitudeText = 5142;
-constexpr UINT kBodyPositionType = 22;
+constexpr UINT kAmplitudeCursorBodyPositionType = 22;
 }  // namespace
 
 void CAmplitudeCursorTool::Show(BOOL bShow) {
@@ -60,7 +60,7 @@ void CAmplitudeCursorTool::Show(BOOL bShow) {
     const double value = ScaleAmplitude(file, channel, shown, scale);
     const CString unit = AmplitudeUnitName(file, channel, scale);
     const CLogicalMontage* montage = file->GetMontage();
-    const bool bodyPosition = montage && montage->GetType(static_cast<UINT>(channel)) == kBodyPositionType;
+    const bool bodyPosition = montage && montage->GetType(static_cast<UINT>(channel)) == kAmplitudeCursorBodyPositionType;
     const CString number = AmplitudeNumberFormat(scale);
     const CString time = PointTime(m_nPoint);
     CString amount;

@@ -61,7 +61,7 @@ constexpr UINT kSpectralFileKind = 2;
 
 void Message(UINT id, UINT type) { AfxMessageBox(id, type, id); }
 
-CString FolderOf(LPCSTR path) {
+CString OutputFolderOf(LPCSTR path) {
   char buffer[MAX_PATH] = "";
   return ExtractDriveDir(path, buffer, sizeof buffer) ? CString(buffer) : CString();
 }
@@ -194,7 +194,7 @@ BOOL SpectralRun::Run(BOOL& registered) {
   m_factory = std::make_unique<CCsaFactory>(m_setup.fftEpoch, m_setup.fftRestart, m_setup.preprocessing,
                                             m_setup.tapering, m_setup.csaEpoch, m_setup.csaRestart, m_setup.montage,
                                             count, m_setup.channels.data());
-  m_output = m_replacing ? FolderOf(target) + kTemporaryName : target;
+  m_output = m_replacing ? OutputFolderOf(target) + kTemporaryName : target;
   const CString instance = GetCatalogueFileInstance(m_recording);
   const CPatientInfo* patient = m_set->GetPatientInfo();
   m_file = CCsaFile::Create(m_output, m_recording, instance, patient ? *patient : CPatientInfo(),
@@ -248,7 +248,7 @@ void SpectralRun::DiscardOutput(bool wholeFolder) {
   if (m_probe.IsOpen()) m_probe.Close();
   char name[MAX_PATH] = "";
   if (!m_replacing && wholeFolder && IsFolderBasedStorage(m_output, name, sizeof name)) {
-    CString folder = FolderOf(m_output);
+    CString folder = OutputFolderOf(m_output);
     folder.TrimRight("\\");
     DeleteDirTree(folder);
   } else {
@@ -263,7 +263,7 @@ BOOL SpectralRun::Replace() {
   const CString& target = m_setup.target;
   CString upper = target;
   upper.MakeUpper();
-  const CString folder = FolderOf(target);
+  const CString folder = OutputFolderOf(target);
   const CString oldSpc = folder + kOldRecordsName, oldSph = folder + kOldHeaderName;
   RemoveFile(oldSpc);
   RemoveFile(oldSph);
@@ -444,7 +444,7 @@ bool FitsCommand(const CString& path) { return path.FindOneOf("\"]") < 0; }
 // ---- Operations -------------------------------------------------------------------------------------------------
 
 BOOL IsMediaReadOnly(LPCSTR path) {
-  const CString probe = FolderOf(path) + kProbeName;
+  const CString probe = OutputFolderOf(path) + kProbeName;
   CFile file;
   if (!file.Open(probe, CFile::modeCreate | CFile::modeWrite)) return TRUE;
   file.Close();
@@ -516,7 +516,7 @@ BOOL CreateSpectralFile(CTraceView& view, CString& fileName, BOOL& registered) {
 
   char saved[MAX_PATH + 1] = "";
   const DWORD length = GetCurrentDirectory(sizeof saved, saved);
-  SetCurrentDirectory(FolderOf(recording));
+  SetCurrentDirectory(OutputFolderOf(recording));
   CCsaSetupDlg dialog(1, view.GetDspFile()->GetMontage(), DefaultName(recording), profile, "SPC", nullptr, 0.0);
   const INT_PTR answer = dialog.DoModal();
   if (length > 0 && length < sizeof saved) SetCurrentDirectory(saved);

@@ -24,14 +24,14 @@ IMPLEMENT_DYNCREATE(CDvSyncTool, CTraceTool)
 
 namespace {
 
-constexpr UINT kStatusText = 5130;
+constexpr UINT kDvSyncStatusText = 5130;
 constexpr UINT kDragText = 5131;
 constexpr UINT kOnlyOneText = 61321;
 constexpr UINT kTitleText = 61329;
 constexpr UINT kSyncPeriod = 33;
 constexpr UINT kKeyDelay = 250;
 constexpr long kRunning = 2;
-constexpr UINT kSectionGroupType = 1;
+constexpr UINT kDvSyncSectionGroupType = 1;
 
 // The video index recorded with the signal file: "DV\DV.MPX" in a recording's folder, else the signal file's
 // name with ".MPX".
@@ -157,7 +157,7 @@ LONG CDvSyncTool::PagePlace() const {
 void CDvSyncTool::WriteTime(LONG point) {
   const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
   if (!file) return;
-  if (m_pMainFrame) m_pMainFrame->SetStatusMessage(m_nVideoStatusLevel, LoadText(kStatusText) + " " + PointTime(point));
+  if (m_pMainFrame) m_pMainFrame->SetStatusMessage(m_nVideoStatusLevel, LoadText(kDvSyncStatusText) + " " + PointTime(point));
   if (IsPlayerShown()) m_pPlayer->RefreshTime(file->GetTimeAtPoint(point));
 }
 
@@ -213,7 +213,7 @@ bool CDvSyncTool::HasSectionItem() {
     m_nSectionKnown = 1;
     for (int i = 0; i < fileSet->GetNumStatusItems(); ++i) {
       const CStatusGroup* group = fileSet->GetStatusItemAt(i)->GetGroup();
-      if (group && group->GetGroupType() == kSectionGroupType) {
+      if (group && group->GetGroupType() == kDvSyncSectionGroupType) {
         m_nSectionKnown = 2;
         break;
       }

@@ -29,12 +29,12 @@ namespace {
 // Channel types of a group.
 constexpr UINT kOneChannel = 0;
 constexpr UINT kDetectorChannels = 0xFFFFFFFE;
-constexpr UINT kAllChannels = 0xFFFFFFFF;
+constexpr UINT kEventMarkerAllChannels = 0xFFFFFFFF;
 // Access bits: events may be marked; names and properties may be edited.
 constexpr UINT kMarkable = 1;
 constexpr UINT kEditable = 2;
 // The file set's last name of a group that has none yet.
-constexpr const char kNoRecentName[] = "<#Empty>";
+constexpr const char kEventMarkerNoRecentName[] = "<#Empty>";
 // Strings: "<All>", "Free Text...", Workbench's "Freier Text".
 constexpr UINT kAllText = 5126;
 constexpr UINT kFreeTextItem = 61318;
@@ -210,7 +210,7 @@ void CEventMarkerTool::OnEndDrag(BOOL bCompleted) {
   const LONG p2 = m_nPoint;
   const UINT channelType = m_pGroup->GetGroupChannelType();
   CString channel = m_pGroup->GetGroupChannel();
-  if (channelType != kAllChannels && channel.IsEmpty()) channel = RowLabel(m_nRow);
+  if (channelType != kEventMarkerAllChannels && channel.IsEmpty()) channel = RowLabel(m_nRow);
   std::unique_ptr<CStatusItem> item;
   if (m_pGroup->GetGroupExtent()) {
     // 1. A range: it must be markable and grow in samples and clock time.
@@ -228,7 +228,7 @@ void CEventMarkerTool::OnEndDrag(BOOL bCompleted) {
       MessageBeep(MB_ICONWARNING);
       return;
     }
-    if (channelType == kAllChannels) channel.Empty();
+    if (channelType == kEventMarkerAllChannels) channel.Empty();
     item = std::make_unique<CStatusItem>(m_pGroup, first, t1, last, t2, channel, "", "", m_pGroup->GetGroupColor(), 1);
   } else {
     // 2. An instant at the release.
@@ -265,7 +265,7 @@ BOOL CEventMarkerTool::NameNewEvent(CStatusItem* item) {
   // 6. Free text, starting from the name last used.
   const auto freeText = [&] {
     const CString recent = fileSet->GetMruEventName(groupName);
-    return EditFreeText(item, recent == kNoRecentName ? CString(KvtLoadString(kFreeTextName)) : recent);
+    return EditFreeText(item, recent == kEventMarkerNoRecentName ? CString(KvtLoadString(kFreeTextName)) : recent);
   };
   // 2.-4. Applying the name last used.
   if (AppliesRecentName() && !AlwaysAsks(group)) {
@@ -274,7 +274,7 @@ BOOL CEventMarkerTool::NameNewEvent(CStatusItem* item) {
       return TRUE;
     }
     const CString recent = fileSet->GetMruEventName(groupName);
-    if (recent == kNoRecentName) return freeText();
+    if (recent == kEventMarkerNoRecentName) return freeText();
     if (fileSet->GetMruEventValue(groupName) == 0) return PickEventName(item);
     item->SetName(recent);
     item->SetColor(ColourOfName(group, recent));
@@ -298,7 +298,7 @@ BOOL CEventMarkerTool::PickEventName(CStatusItem* item) {
   const int names = (group->GetGroupAccess() & kEditable) ? group->GetNumDefaultEventNames() : 0;
   CMenu menu;
   if (!menu.CreatePopupMenu()) return FALSE;
-  if (recent != kNoRecentName) {
+  if (recent != kEventMarkerNoRecentName) {
     menu.AppendMenu(MF_STRING, kRecentCommand, recent);
     menu.AppendMenu(MF_SEPARATOR);
   }
@@ -311,7 +311,7 @@ BOOL CEventMarkerTool::PickEventName(CStatusItem* item) {
   if (command == kFreeTextCommand && !AlwaysAsks(group)) return EditFreeText(item, KvtLoadString(kFreeTextName));
   CString chosen;
   COLORREF colour = 0;
-  if (command == kRecentCommand && recent != kNoRecentName) {
+  if (command == kRecentCommand && recent != kEventMarkerNoRecentName) {
     chosen = recent;
     colour = ColourOfName(group, recent);
   } else if (command >= 1 && command <= static_cast<UINT>(names)) {

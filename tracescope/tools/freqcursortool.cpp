@@ -13,7 +13,7 @@
 IMPLEMENT_DYNCREATE(CFreqCursorTool, CTraceTool)
 
 namespace {
-constexpr UINT kStatusText = 5124;
+constexpr UINT kFreqCursorStatusText = 5124;
 }
 
 void CFreqCursorTool::Show(BOOL bShow) {
@@ -48,7 +48,7 @@ void CFreqCursorTool::Show(BOOL bShow) {
   const CSDateTime end = file->GetTimeAtPoint(m_nPoint);
   const CSTimeSpan length = end > begin ? end - begin : begin - end;
   CString status;
-  status.Format(LoadText(kStatusText), RowLabel(m_nRow).GetString(), CString(begin.AsString(1)).GetString(),
+  status.Format(LoadText(kFreqCursorStatusText), RowLabel(m_nRow).GetString(), CString(begin.AsString(1)).GetString(),
                 CString(end.AsString(1)).GetString(), CString(length.AsString(5)).GetString());
   SetStatusText(status);
 }

@@ -34,13 +34,13 @@ constexpr UINT kNothingToMapText = 61330;
 constexpr COLORREF kElectrodeColor = 0x64642C;
 constexpr UINT kPrevSampleText = 5008;
 constexpr UINT kNextSampleText = 5023;
-constexpr UINT kPropertiesText = 5019;
+constexpr UINT kMapFramePropertiesText = 5019;
 // The head view passes its presses on with its instance number times this added to the flags.
 constexpr UINT kInstanceFactor = 1000000;
 
-CString ProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
+CString MapProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
 
-WINDOWPLACEMENT PlacementOf(const CWnd& wnd) {
+WINDOWPLACEMENT FramePlacementOf(const CWnd& wnd) {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof(placement);
   wnd.GetWindowPlacement(&placement);
@@ -410,7 +410,7 @@ BOOL CMapFrame::CreateMap(CTraceTool* tool, CDspFile* file, CTraceView* view, in
   int left = w / 3, top = h / 3, width = 2 * w / 3 - w / 3, height = 2 * h / 3 - h / 3;
   UINT resolution = kDefaultResolution;
   CFileProfile profile;
-  if (profile.Open(ProfilePath(), 1)) {
+  if (profile.Open(MapProfilePath(), 1)) {
     profile.Read(kInfoSection, "Window Width", width, width);
     profile.Read(kInfoSection, "Window Height", height, height);
     profile.Read(kInfoSection, "Position X", left, left);
@@ -486,7 +486,7 @@ int CMapFrame::OnCreate(LPCREATESTRUCT lpcs) {
     menu->AppendMenu(MF_STRING, kPrevSampleCmd, KvtLoadString(kPrevSampleText));
     menu->AppendMenu(MF_STRING, kNextSampleCmd, KvtLoadString(kNextSampleText));
     menu->AppendMenu(MF_SEPARATOR);
-    menu->AppendMenu(MF_STRING, kPropertiesCmd, KvtLoadString(kPropertiesText));
+    menu->AppendMenu(MF_STRING, kPropertiesCmd, KvtLoadString(kMapFramePropertiesText));
   }
   const int result = CFrameWnd::OnCreate(lpcs);
   if (result == -1) return result;
@@ -561,7 +561,7 @@ void CMapFrame::OnRButtonDown(UINT, CPoint) {
 void CMapFrame::OnSize(UINT nType, int cx, int cy) {
   CFrameWnd::OnSize(nType, cx, cy);
   if (cy == 0 || m_nSizing) return;
-  WINDOWPLACEMENT placement = PlacementOf(*this);
+  WINDOWPLACEMENT placement = FramePlacementOf(*this);
   CRect normal(placement.rcNormalPosition);
   if (normal.Width() < kMinSize) normal.right = normal.left + kMinSize;
   if (normal.Height() < kMinSize) normal.bottom = normal.top + kMinSize;
@@ -570,7 +570,7 @@ void CMapFrame::OnSize(UINT nType, int cx, int cy) {
   SetWindowPlacement(&placement);
   --m_nSizing;
   CFileProfile profile;
-  if (profile.Open(ProfilePath(), 0)) {
+  if (profile.Open(MapProfilePath(), 0)) {
     profile.Write(kInfoSection, "Window Width", normal.Width());
     profile.Write(kInfoSection, "Window Height", normal.Height());
     profile.Close();
@@ -587,7 +587,7 @@ void CMapFrame::OnMove(int x, int y) {
   if (CWnd* parent = GetParent()) parent->ScreenToClient(&client);
   if (client.x != x || client.y != y) return;
   CFileProfile profile;
-  if (profile.Open(ProfilePath(), 0)) {
+  if (profile.Open(MapProfilePath(), 0)) {
     profile.Write(kInfoSection, "Position X", std::max(0, x - GetSystemMetrics(SM_CXFRAME)));
     profile.Write(kInfoSection, "Position Y",
                   std::max(0, y - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYFRAME)));
@@ -651,7 +651,7 @@ void CMapFrame::EditProperties() {
     m_map.SetColorScale(scale);
   }
   CFileProfile profile;
-  if (profile.Open(ProfilePath(), 0)) {
+  if (profile.Open(MapProfilePath(), 0)) {
     if (m_bShow2D) profile.Write(kInfoSection, "Resolution", resolution);
     profile.Write(kInfoSection, "Lowest Value", lowest);
     profile.Write(kInfoSection, "Highst Value", highest);

@@ -14,9 +14,9 @@
 IMPLEMENT_DYNCREATE(CPropertyTool, CTraceTool)
 
 namespace {
-constexpr UINT kStatusText = 5127;
+constexpr UINT kPropertyToolStatusText = 5127;
 // Groups whose events' names and properties may be edited.
-constexpr UINT kEditable = 2;
+constexpr UINT kPropertyToolEditable = 2;
 }  // namespace
 
 void CPropertyTool::Show(BOOL bShow) {
@@ -32,7 +32,7 @@ void CPropertyTool::Show(BOOL bShow) {
   const CSDateTime end = file->GetTimeAtPoint(m_nPoint);
   const CSTimeSpan length = end < begin ? begin - end : end - begin;
   CString status;
-  status.Format(LoadText(kStatusText), RowLabel(std::min(m_nAnchorRow, m_nRow)).GetString(),
+  status.Format(LoadText(kPropertyToolStatusText), RowLabel(std::min(m_nAnchorRow, m_nRow)).GetString(),
                 RowLabel(std::max(m_nAnchorRow, m_nRow)).GetString(), CString(begin.AsString(1)).GetString(),
                 CString(end.AsString(1)).GetString(), CString(length.AsString(5)).GetString());
   SetStatusText(status);
@@ -88,7 +88,7 @@ void CPropertyTool::EditEvent(CStatusItem* item) {
   auto* copy = dynamic_cast<CStatusItem*>(made.get());
   if (!copy) return;
   *copy = *item;
-  const BOOL readOnly = (item->GetGroup()->GetGroupAccess() & kEditable) == 0 || file->GetVSigFile()->IsReadOnly();
+  const BOOL readOnly = (item->GetGroup()->GetGroupAccess() & kPropertyToolEditable) == 0 || file->GetVSigFile()->IsReadOnly();
   // A recording opened read-only takes no change, whatever the editor answers.
   if (!m_pView->GetStsItmManager().Edit(copy, readOnly, m_pView, nullptr) || file->GetVSigFile()->IsReadOnly()) return;
   file->NotifyStatusItemChanged(item);

@@ -14,7 +14,7 @@
 IMPLEMENT_DYNCREATE(CSectionMarkerTool, CTraceTool)
 
 namespace {
-constexpr UINT kAllChannels = 5126;
+constexpr UINT kSectionMarkerAllChannels = 5126;
 }  // namespace
 
 BOOL CSectionMarkerTool::Attach(CTraceView* pView, UINT nCommandId) {
@@ -29,7 +29,7 @@ void CSectionMarkerTool::Show(BOOL bShow) {
   UINT top = 0, bottom = 0;
   m_pView->GetVerticalLayout()->GetSectionsBand(top, bottom);
   DrawRangeBox(static_cast<int>(top), static_cast<int>(bottom));
-  if (bShow) SetStatusText(RangeStatusText(LoadText(kAllChannels)));
+  if (bShow) SetStatusText(RangeStatusText(LoadText(kSectionMarkerAllChannels)));
 }
 
 void CSectionMarkerTool::OnEndDrag(BOOL bCompleted) {

@@ -16,7 +16,7 @@ IMPLEMENT_DYNAMIC(CSelectionTool, CTraceTool)
 
 namespace {
 
-constexpr UINT kStatusText = 61310;
+constexpr UINT kSelectionStatusText = 61310;
 constexpr UINT kFirstReadOut = 5159;
 constexpr UINT kSecondReadOut = 5160;
 // The sample sections of a recording: never the section a double click means when another one is there.
@@ -95,7 +95,7 @@ void CSelectionTool::Show(BOOL bShow) {
   const CString lengthText = length.AsString(5);
   const CString totalText = total.AsString(5);
   CString status;
-  status.Format(LoadText(kStatusText), beginText.GetString(), endText.GetString(), totalText.GetString(),
+  status.Format(LoadText(kSelectionStatusText), beginText.GetString(), endText.GetString(), totalText.GetString(),
                 space.GetString());
   SetStatusText(status);
   CString readOut;

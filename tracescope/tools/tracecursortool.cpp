@@ -12,7 +12,7 @@
 IMPLEMENT_DYNCREATE(CTraceCursorTool, CTraceTool)
 
 namespace {
-constexpr UINT kStatusText = 5123;
+constexpr UINT kTraceCursorStatusText = 5123;
 }
 
 void CTraceCursorTool::Show(BOOL bShow) {
@@ -58,6 +58,6 @@ void CTraceCursorTool::Show(BOOL bShow) {
   // 4. No read-out: its window stays hidden.
   if (!bShow) return;
   CString status;
-  status.Format(LoadText(kStatusText), RowLabel(m_nAnchorRow).GetString());
+  status.Format(LoadText(kTraceCursorStatusText), RowLabel(m_nAnchorRow).GetString());
   SetStatusText(status);
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr UINT kCannotCreateText = 5013;
 constexpr UINT kCannotUpdateText = 5014;
-constexpr UINT kTimeText = 5020;
+constexpr UINT kVoltageMapCursorTimeText = 5020;
 constexpr COLORREF kCursorColor = RGB(255, 0, 0);
 
 }  // namespace
@@ -102,7 +102,7 @@ void CVoltageMapCursorTool::Show(BOOL bShow) {
   if (m_MapFrame.GetSafeHwnd()) m_MapFrame.ShowWindow(SW_SHOW);
   if (bShow && IsDragging()) {
     CString text;
-    text.Format("%s %s", KvtLoadString(kTimeText), static_cast<LPCSTR>(file->GetTimeAtPoint(point).AsString(1)));
+    text.Format("%s %s", KvtLoadString(kVoltageMapCursorTimeText), static_cast<LPCSTR>(file->GetTimeAtPoint(point).AsString(1)));
     SetStatusText(text);
     SetReadOut(text);
     CTraceTool::Show(TRUE);

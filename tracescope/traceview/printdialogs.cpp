@@ -15,7 +15,7 @@ namespace {
 constexpr UINT kNoPrinterInstalled = 61256;
 constexpr UINT kNoPrinterDevice = 61282;
 constexpr UINT kPreviewCommand = 33105;
-constexpr char kUnit[] = "MyPrintDialog";
+constexpr char kPrintDialogsUnit[] = "MyPrintDialog";
 constexpr WORD kSelectionPages = 1000;
 
 CMyPrintDialog::Enumeration g_enumeration = nullptr;
@@ -111,7 +111,7 @@ bool BuildPrinterBlocks(const CString& name, HGLOBAL* devMode, HGLOBAL* devNames
   void* locked = namesBlock ? GlobalLock(namesBlock) : nullptr;
   if (!locked) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, 329);
+    KvtAssert(nullptr, kPrintDialogsUnit, 329);
     GlobalFree(modeBlock);
     if (namesBlock) GlobalFree(namesBlock);
     return false;

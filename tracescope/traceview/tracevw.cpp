@@ -259,7 +259,7 @@ constexpr UINT kStyleSensitivity = 0x4;
 constexpr UINT kStyleType = 0x8;
 
 // A section group's type.
-constexpr UINT kSectionGroupType = 1;
+constexpr UINT kTraceVwSectionGroupType = 1;
 
 }  // namespace
 
@@ -491,7 +491,7 @@ void CTraceView::OnInitialUpdate() {
   if (fileSet) {
     for (UINT g = 0; g < fileSet->GetNumGroups(); ++g) {
       const CStatusGroup* group = fileSet->GetGroupAt(g);
-      if (!group || group->GetGroupType() != kSectionGroupType || group->GetGroupVisibility() != 1) continue;
+      if (!group || group->GetGroupType() != kTraceVwSectionGroupType || group->GetGroupVisibility() != 1) continue;
       ++m_nSections;
       if (group->GetGroupAccess() & 0x4) ++m_nEditableSections;
     }
@@ -558,7 +558,7 @@ int CTraceView::FindFirstPageRecord() {
   CStatusItemItr items(file, 0, -1);
   while (CStatusItem* item = items.GetNext()) {
     const CStatusGroup* group = item->GetGroup();
-    if (!group || group->GetGroupType() != kSectionGroupType || group->GetGroupFlags() != 1) continue;
+    if (!group || group->GetGroupType() != kTraceVwSectionGroupType || group->GetGroupFlags() != 1) continue;
     if (item->GetBeginSample() != 0) continue;
     const int record = samplesRecord > 0 ? static_cast<int>((item->GetEndSample() + 1) / samplesRecord) : 0;
     return record < records ? record : 0;

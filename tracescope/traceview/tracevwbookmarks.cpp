@@ -51,14 +51,14 @@ constexpr int kStoredTypes = 32;
 constexpr int kRestoredTypes = 31;
 constexpr int kShowAllData = 999;
 constexpr UINT kShowAllPoints = 64;
-constexpr char kNoFilter[] = "<NONE>";
+constexpr char kBookmarksNoFilter[] = "<NONE>";
 // The item's keys in the order a bookmark is written.
 const char* const kKeys[] = {"Montage",      "TimeScale",    "MMSec",         "LFperType",     "HFperType",
                              "NOTCHperType", "CurentSelType", "FilterperChan", "LFperChan",     "HFperChan",
                              "NOTCHperChan", "Channels",     "Sensitivities", "Baselines",     "Widths",
                              "Channel Type", "Grids",        "Type"};
 
-CString LoadText(UINT id) {
+CString LoadBookmarkText(UINT id) {
   CString text;
   text.LoadString(id);
   return text;
@@ -74,7 +74,7 @@ CString WordAt(const CString& text, int i) {
 }
 
 // A filter name of a list, "<NONE>" for an empty list.
-CString FilterAt(const CString& text, int i) { return text.IsEmpty() ? CString(kNoFilter) : WordAt(text, i); }
+CString FilterAt(const CString& text, int i) { return text.IsEmpty() ? CString(kBookmarksNoFilter) : WordAt(text, i); }
 
 CString Letter(BOOL on) { return on ? "T" : "F"; }
 
@@ -130,7 +130,7 @@ BOOL CTraceView::IsGroupNameTaken(const CVSigFile* fileSet, LPCSTR id) {
     const CStatusGroup* group = fileSet->GetGroupAt(g);
     if (!group || group->GetGroupName() != name) continue;
     CString message;
-    message.Format(LoadText(kNameClashText), name.GetString());
+    message.Format(LoadBookmarkText(kNameClashText), name.GetString());
     AfxMessageBox(message, MB_OK | MB_ICONERROR);
     return TRUE;
   }
@@ -150,8 +150,8 @@ void CTraceView::AddBookmark(BOOL first) {
     if (IsGroupNameTaken(fileSet, StsGroupId::kBookmark)) return;
     group = new CStatusGroup(StsGroupId::kBookmark, GetDefaultGroupName(StsGroupId::kBookmark), "", 3, 0, 0,
                              0xFFFFFFFF, "", kBookmarkColour, 6, 1, 1);
-    group->AddDefaultEvent(LoadText(kFirstName), kBookmarkColour);
-    group->AddDefaultEvent(LoadText(kSecondName), kBookmarkColour);
+    group->AddDefaultEvent(LoadBookmarkText(kFirstName), kBookmarkColour);
+    group->AddDefaultEvent(LoadBookmarkText(kSecondName), kBookmarkColour);
     for (const char* key : kKeys) group->AddProperty(key, GetGroupPropertyDesc(StsGroupId::kBookmark, key));
     fileSet->AddGroup(group);
   }
@@ -160,8 +160,8 @@ void CTraceView::AddBookmark(BOOL first) {
   GetPageRect(&page);
   const LONG point = page.right == 0 ? 10 : XToPoint(page.left) + 10;
   // 4.
-  if (group->GetNumDefaultEventNames() == 0) group->AddDefaultEvent(LoadText(kFirstName), group->GetGroupColor());
-  if (group->GetNumDefaultEventNames() == 1) group->AddDefaultEvent(LoadText(kSecondName), group->GetGroupColor());
+  if (group->GetNumDefaultEventNames() == 0) group->AddDefaultEvent(LoadBookmarkText(kFirstName), group->GetGroupColor());
+  if (group->GetNumDefaultEventNames() == 1) group->AddDefaultEvent(LoadBookmarkText(kSecondName), group->GetGroupColor());
   const int kind = first ? 0 : 1;
   // 5.
   const LONG sample = file->DisplayPointToSample(point);
@@ -592,11 +592,11 @@ void CTraceView::OnUpdateBookmarkKindCommand(CCmdUI* pCmdUI) {
   if (!group) return;
   // 2.
   const int count = group->GetNumDefaultEventNames();
-  const CString first = count >= 1 ? group->GetDefaultEventNameAt(0) : LoadText(kFirstName);
-  const CString second = count >= 2 ? group->GetDefaultEventNameAt(1) : LoadText(kSecondName);
+  const CString first = count >= 1 ? group->GetDefaultEventNameAt(0) : LoadBookmarkText(kFirstName);
+  const CString second = count >= 2 ? group->GetDefaultEventNameAt(1) : LoadBookmarkText(kSecondName);
   // 3.
   const int entry = static_cast<int>(pCmdUI->m_nID - kFirstKindCmd);
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetText(entry == 0 ? LoadText(kAnyKind) : entry == 1 ? first : second);
+  pCmdUI->SetText(entry == 0 ? LoadBookmarkText(kAnyKind) : entry == 1 ? first : second);
   pCmdUI->SetCheck(entry == m_nBookmarkMode ? 1 : 0);
 }

@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kLastType = 32;
-constexpr const char* kNoFilter = "<NONE>";
+constexpr const char* kChanBarNoFilter = "<NONE>";
 constexpr UINT kNoImpedanceTest = 61290;
 constexpr UINT kImpedanceSyntax = 61312;
 constexpr UINT kImpedanceTitle = 61326;
@@ -45,7 +45,7 @@ constexpr UINT kObservedFiltersConsequence = 61224;
 constexpr UINT kBookmarkFiltersMissing = 61225;
 constexpr UINT kBookmarkFiltersConsequence = 61226;
 // The per-type filter lists of a stored setting have an entry per channel type 1 to 31.
-constexpr int kStoredTypes = 31;
+constexpr int kChanBarStoredTypes = 31;
 
 BOOL IsZoomTool(CTraceTool* tool) {
   return dynamic_cast<CEEGZoomTool*>(tool) != nullptr || dynamic_cast<CChannelZoomTool*>(tool) != nullptr;
@@ -81,7 +81,7 @@ void CollectMissingFilters(LPCSTR list, int limit, std::vector<CString>& missing
     const int comma = rest.Find(',');
     CString name = comma < 0 ? rest : rest.Left(comma);
     name.Trim();
-    if (!name.IsEmpty() && name != kNoFilter && name != "---" && !FilterSetHas(name)) {
+    if (!name.IsEmpty() && name != kChanBarNoFilter && name != "---" && !FilterSetHas(name)) {
       BOOL known = FALSE;
       for (const CString& m : missing) known = known || m.CompareNoCase(name) == 0;
       if (!known) missing.push_back(name);
@@ -432,8 +432,8 @@ void CTraceView::ShowChannelProperties(int channel) {
     high = file->GetHighFilterOfType(static_cast<int>(type));
     notch = file->GetNotchOfType(static_cast<int>(type));
   }
-  if (low == kNoFilter) low.Empty();
-  if (high == kNoFilter) high.Empty();
+  if (low == kChanBarNoFilter) low.Empty();
+  if (high == kChanBarNoFilter) high.Empty();
   CFilter* notchFilter = file->GetFilter(2);
   const CString notchName = notch && notchFilter ? notchFilter->GetName() : CString();
   CChannelPropertyDialog dialog(montage->GetLabel(c), type, montage->GetFrequency(c), unit, inputMin, inputMax, outputMin,
@@ -455,8 +455,8 @@ void CTraceView::CheckRecordedFilters(const CVSigFile* fileSet, LPCSTR groupId) 
     const CStatusItem* item = fileSet->GetStatusItemAt(i);
     const CStatusGroup* group = item ? item->GetGroup() : nullptr;
     if (!group || group->GetGroupID().CompareNoCase(id) != 0) continue;
-    CollectMissingFilters(item->GetPropertyValueAt("LFperType"), kStoredTypes, missing);
-    CollectMissingFilters(item->GetPropertyValueAt("HFperType"), kStoredTypes, missing);
+    CollectMissingFilters(item->GetPropertyValueAt("LFperType"), kChanBarStoredTypes, missing);
+    CollectMissingFilters(item->GetPropertyValueAt("HFperType"), kChanBarStoredTypes, missing);
     CollectMissingFilters(item->GetPropertyValueAt("LFperChan"), -1, missing);
     CollectMissingFilters(item->GetPropertyValueAt("HFperChan"), -1, missing);
   }

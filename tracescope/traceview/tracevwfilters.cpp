@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kSleepMode = 3;
-constexpr int kLastType = 32;
+constexpr int kFiltersLastType = 32;
 constexpr UINT kNotch60Cmd = 33218;
 
 CFilterlDlgBar* FilterBar() {
@@ -91,14 +91,14 @@ void CTraceView::TakeFilterBarSelections() {
   const CLogicalMontage* montage = file ? file->GetMontage() : nullptr;
   if (!bar || !montage) return;
   // a.
-  for (int t = 1; t <= kLastType; ++t) {
+  for (int t = 1; t <= kFiltersLastType; ++t) {
     file->SetLowFilterOfType(t, bar->GetLFselPerTypeAt(t));
     file->SetHighFilterOfType(t, bar->GetHFselPerTypeAt(t));
     file->SetNotchOfType(t, bar->GetNotchSelPerTypeAt(t));
   }
   // b.
   if (!bar->GetSleepMode()) {
-    const int typeEntry = CheckedSelection(bar->m_cbChanType, kLastType);
+    const int typeEntry = CheckedSelection(bar->m_cbChanType, kFiltersLastType);
     const int lastFilter = static_cast<int>(bar->GetNumFilters());
     const int lowEntry = CheckedSelection(bar->m_cbLF, lastFilter);
     const int highEntry = CheckedSelection(bar->m_cbHF, lastFilter);
@@ -108,7 +108,7 @@ void CTraceView::TakeFilterBarSelections() {
     if (bar->m_cbChanType.GetSafeHwnd() && typeEntry < bar->m_cbChanType.GetCount())
       bar->m_cbChanType.GetLBText(typeEntry, typeName);
     int type = 1;
-    for (int t = 1; t <= kLastType; ++t) {
+    for (int t = 1; t <= kFiltersLastType; ++t) {
       if (typeName == KvtGetTraceTypeName(static_cast<UINT>(t))) {
         type = t;
         break;

@@ -34,7 +34,7 @@ constexpr UINT kPreviousRecordCmd = 32816;
 constexpr UINT kNextRecordCmd = 32817;
 constexpr UINT kPreviousEpochCmd = 32968;
 constexpr UINT kNextEpochCmd = 32969;
-constexpr UINT kRecordingMontageCmd = 32776;
+constexpr UINT kKeysRecordingMontageCmd = 32776;
 
 // The comment group.
 constexpr const char* kCommentGroupId = "99E65CBA-9E82-417A-90A7-B398116464A2";
@@ -104,10 +104,10 @@ void CTraceView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       if (!DeleteEventUnderPointer()) return;
       break;
     case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      if (ctrl) OnMontage(kRecordingMontageCmd + (nChar - '1'));
+      if (ctrl) OnMontage(kKeysRecordingMontageCmd + (nChar - '1'));
       break;
     case '0':
-      if (ctrl) OnMontage(kRecordingMontageCmd + 9);
+      if (ctrl) OnMontage(kKeysRecordingMontageCmd + 9);
       break;
     case 'M':
       if (ctrl) OnNextMontage();

@@ -24,7 +24,7 @@ namespace {
 // Trace types whose read-out keeps one decimal: X1 to X8, PRES, VOL, ACID, TEMP and LENG.
 bool HasDecimalReadout(UINT type) { return (type >= 9 && type <= 16) || (type >= 18 && type <= 21) || type == 26; }
 
-constexpr UINT kBodyPositionType = 22;
+constexpr UINT kLayersBodyPositionType = 22;
 
 }  // namespace
 
@@ -276,7 +276,7 @@ void CTraceView::DrawDigitalReadouts(CDC* pDC, int nFirst, int nLast) {
       int found = 0;
       const float v = file->GetDisplayValue(static_cast<int>(p), r, &found);
       CString text;
-      if (type == kBodyPositionType && bodyPositions)
+      if (type == kLayersBodyPositionType && bodyPositions)
         text = GetBodyPositionName(v);
       else if (HasDecimalReadout(type))
         text.Format("%.1f%s", v, unit);

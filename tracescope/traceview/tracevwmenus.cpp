@@ -36,7 +36,7 @@ constexpr UINT kEventProperties = 100;
 constexpr UINT kEventRecentName = 150;
 constexpr UINT kEventDelete = 200;
 constexpr const char* kNoRecentName = "<#Empty>";
-constexpr UINT kSectionGroupType = 1;
+constexpr UINT kMenusSectionGroupType = 1;
 constexpr UINT kAccessNames = 0x2;
 constexpr UINT kAccessDelete = 0x4;
 constexpr UINT kPropertiesText = 5121;
@@ -190,7 +190,7 @@ void CTraceView::ShowEventMenu(CPoint point) {
     }
   }
   if (namesAdded) menu.AppendMenu(MF_SEPARATOR);
-  const BOOL section = group->GetGroupType() == kSectionGroupType;
+  const BOOL section = group->GetGroupType() == kMenusSectionGroupType;
   CString propertiesText(KvtLoadString(kPropertiesText));
   CString deleteText(KvtLoadString(kDeleteText));
   if (section) {

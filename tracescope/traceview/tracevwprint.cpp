@@ -122,7 +122,7 @@ int CTraceView::CountPrintSelectionPages(int records) const {
 
 namespace {
 
-constexpr const char* kNoFilter = "<NONE>";
+constexpr const char* kPrintNoFilter = "<NONE>";
 constexpr int kFilterTypes = 32;
 constexpr UINT kUnits = 16;
 
@@ -135,7 +135,7 @@ struct FilterSet {
   }
 };
 
-bool IsFilterText(const CString& text) { return text != kNoFilter && text != "---"; }
+bool IsFilterText(const CString& text) { return text != kPrintNoFilter && text != "---"; }
 
 // The channel's own filters when it has them, else those of its type (a type beyond the table, after the
 // display file's report, has none).
@@ -150,7 +150,7 @@ FilterSet FiltersOf(const CDspFile& file, const CLogicalMontage& montage, int ch
   const int type = static_cast<int>(montage.GetType(static_cast<UINT>(channel)));
   if (type > kFilterTypes) {
     file.GetNotchOfType(type);
-    set.low = set.high = kNoFilter;
+    set.low = set.high = kPrintNoFilter;
     return set;
   }
   set.low = file.GetLowFilterOfType(type);
@@ -162,7 +162,7 @@ FilterSet FiltersOf(const CDspFile& file, const CLogicalMontage& montage, int ch
 }  // namespace
 
 void CTraceView::BuildPrintFilterSummaries() {
-  m_strCommonLF = m_strCommonHF = kNoFilter;
+  m_strCommonLF = m_strCommonHF = kPrintNoFilter;
   m_bCommonNotch = FALSE;
   m_arrChannelFilterText.RemoveAll();
   const CDspFile* file = m_pDrawInfo && m_pDrawInfo->m_pDspFile ? m_pDrawInfo->m_pDspFile : GetDspFile();
@@ -174,7 +174,7 @@ void CTraceView::BuildPrintFilterSummaries() {
   // The combination counted most often; the later one wins a tie.
   std::vector<std::pair<FilterSet, int>> counts;
   for (const FilterSet& set : sets) {
-    if (set.low == kNoFilter && set.high == kNoFilter && !set.notch) continue;
+    if (set.low == kPrintNoFilter && set.high == kPrintNoFilter && !set.notch) continue;
     auto found = std::find_if(counts.begin(), counts.end(), [&set](const auto& entry) { return entry.first == set; });
     if (found == counts.end()) {
       counts.emplace_back(set, 1);
@@ -195,7 +195,7 @@ void CTraceView::BuildPrintFilterSummaries() {
     }
   }
   FilterSet commonSet;
-  commonSet.low = commonSet.high = kNoFilter;
+  commonSet.low = commonSet.high = kPrintNoFilter;
   if (common) commonSet = *common;
   m_strCommonLF = commonSet.low;
   m_strCommonHF = commonSet.high;

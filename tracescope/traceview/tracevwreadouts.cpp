@@ -23,7 +23,7 @@ namespace {
 
 constexpr UINT kStyleBits = 0x1 | 0x2 | 0x4 | 0x8;
 
-CString LoadText(UINT id) {
+CString LoadReadoutText(UINT id) {
   CString text;
   text.LoadString(id);
   return text;
@@ -138,7 +138,7 @@ void CTraceView::UpdateStatusText() {
   if (interval > 0)
     intervalText.Format("%.1f", interval);
   else
-    intervalText = LoadText(5040);
+    intervalText = LoadReadoutText(5040);
   // 4.
   const CLogicalMontage* montage = file->GetMontage();
   const CString name = montage ? montage->GetMontageName() : "";
@@ -147,15 +147,15 @@ void CTraceView::UpdateStatusText() {
   if (m_bShowAllData) {
     CString scale;
     if (m_bTimeScaleMMs)
-      scale.Format(LoadText(61358), (width / mm) / (width / base));
+      scale.Format(LoadReadoutText(61358), (width / mm) / (width / base));
     else
-      scale.Format(LoadText(61359), width / base);
-    message.Format(LoadText(61355), name.GetString(), timeText.GetString(), scale.GetString(), intervalText.GetString());
+      scale.Format(LoadReadoutText(61359), width / base);
+    message.Format(LoadReadoutText(61355), name.GetString(), timeText.GetString(), scale.GetString(), intervalText.GetString());
   } else if (m_bTimeScaleMMs) {
-    message.Format(LoadText(5156), name.GetString(), timeText.GetString(), static_cast<int>(m_nSpeed),
+    message.Format(LoadReadoutText(5156), name.GetString(), timeText.GetString(), static_cast<int>(m_nSpeed),
                    intervalText.GetString());
   } else {
-    message.Format(LoadText(5157), name.GetString(), timeText.GetString(), static_cast<int>(m_nSecondsPerPage),
+    message.Format(LoadReadoutText(5157), name.GetString(), timeText.GetString(), static_cast<int>(m_nSecondsPerPage),
                    intervalText.GetString());
   }
   // 5.

@@ -25,20 +25,20 @@ constexpr UINT kFirstTimeScaleCmd = 32979;
 constexpr UINT kLastTimeScaleCmd = 32982;
 constexpr UINT kRecentTimeScales = kLastTimeScaleCmd - kFirstTimeScaleCmd + 1;
 // The points per record of a Show All Data page, and the value the recent list keeps for it.
-constexpr UINT kShowAllPoints = 64;
+constexpr UINT kScaleShowAllPoints = 64;
 
 // Texts: "page", "Show All Data (%.1f mm/sec)", "Show All Data (%.1f s/page)".
 constexpr UINT kPageText = 5158;
 constexpr UINT kShowAllMMsText = 61356;
 constexpr UINT kShowAllSecondsText = 61357;
 
-CString LoadText(UINT id) {
+CString LoadScaleText(UINT id) {
   CString text;
   text.LoadString(id);
   return text;
 }
 
-void Report(LONG line) {
+void ReportScaleLine(LONG line) {
   KvtDumpStack();
   KvtAssert(nullptr, "tracevw", line);
 }
@@ -110,7 +110,7 @@ void CTraceView::OnTimeScale(UINT nID) {
 void CTraceView::OnUpdateTimeScale(CCmdUI* pCmdUI) {
   const UINT index = pCmdUI->m_nID - kFirstTimeScaleCmd;
   if (index >= kRecentTimeScales) {
-    Report(6960);
+    ReportScaleLine(6960);
     return;
   }
   const UINT value = GetRunningAppCfg().GetTimeScale(static_cast<int>(index));
@@ -124,7 +124,7 @@ void CTraceView::OnUpdateTimeScale(CCmdUI* pCmdUI) {
     const UINT most = GetMaxSecondsPerPage();
     pCmdUI->SetCheck(!m_bShowAllData && value <= most && value == m_nSecondsPerPage ? 1 : 0);
     pCmdUI->Enable(value <= most);
-    text.Format("&%d   %d s/%s", index + 1, value, LoadText(kPageText).GetString());
+    text.Format("&%d   %d s/%s", index + 1, value, LoadScaleText(kPageText).GetString());
   }
   pCmdUI->SetText(text);
   UpdateShowAllDataText();
@@ -163,7 +163,7 @@ void CTraceView::OnShowAllData() {
   // 3.
   if (CDspFile* file = GetDspFile()) {
     file->SetTimeScaleTypeMMs(-1);
-    file->SetPointsPerRecord(static_cast<int>(kShowAllPoints));
+    file->SetPointsPerRecord(static_cast<int>(kScaleShowAllPoints));
   }
   // 4.
   RedrawPageArea();
@@ -172,7 +172,7 @@ void CTraceView::OnShowAllData() {
   UpdateShowAllDataText();
   // 6.
   CAppCfg& cfg = GetRunningAppCfg();
-  cfg.MoveTimeScaleToFront(static_cast<WORD>(kShowAllPoints));
+  cfg.MoveTimeScaleToFront(static_cast<WORD>(kScaleShowAllPoints));
   cfg.SetShowAllTimeScale(m_bShowAllData);
   // 7.
   RefreshZoomTool();
@@ -190,9 +190,9 @@ void CTraceView::UpdateShowAllDataText() {
   if (m_bTimeScaleMMs) {
     const float mm = static_cast<float>(right / KvtGetLogPixelsX());
     const double speed = seconds > 0 ? mm / static_cast<float>(seconds) : 0.0;
-    text.Format(LoadText(kShowAllMMsText), speed);
+    text.Format(LoadScaleText(kShowAllMMsText), speed);
   } else {
-    text.Format(LoadText(kShowAllSecondsText), seconds);
+    text.Format(LoadScaleText(kShowAllSecondsText), seconds);
   }
   frame->SetShowAllDataText(text);
 }
@@ -346,10 +346,10 @@ int CTraceView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CView::OnCreate(lpcs) == -1) return -1;
   auto* context = static_cast<CCreateContext*>(lpcs->lpCreateParams);
   if (!context) {
-    Report(6472);
+    ReportScaleLine(6472);
     return 0;
   }
   m_pSourceView = dynamic_cast<CTraceView*>(context->m_pLastView);
-  if (context->m_pLastView && !m_pSourceView) Report(6474);
+  if (context->m_pLastView && !m_pSourceView) ReportScaleLine(6474);
   return 0;
 }

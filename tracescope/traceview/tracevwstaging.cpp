@@ -39,7 +39,7 @@ constexpr int kNeonatalType = 1;
 constexpr int kAdultType = 2;
 constexpr int kRefusedNeonatalCode = 4;
 // The hypnogram timer and its period; the epoch scroll timers.
-constexpr UINT_PTR kHypnogramTimer = 6;
+constexpr UINT_PTR kStagingHypnogramTimer = 6;
 constexpr UINT kHypnogramTimerMs = 100;
 constexpr int kEpochFastBackward = 3;
 constexpr int kEpochFastForward = 4;
@@ -108,7 +108,7 @@ void CTraceView::OnStageCommand(UINT nID) {
   if (bar && !bar->GetOneLineMode()) {
     if (info->GetWaitForPaint()) return;
     if (adult) {
-      SetTimer(kHypnogramTimer, kHypnogramTimerMs, nullptr);
+      SetTimer(kStagingHypnogramTimer, kHypnogramTimerMs, nullptr);
       m_bTimer6On = 1;
     }
     info->SetWaitForPaint(1);

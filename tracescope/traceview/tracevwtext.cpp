@@ -37,7 +37,7 @@ constexpr UINT kDateRecorded = 5108;
 constexpr UINT kTimeRecorded = 5109;
 constexpr UINT kChannelsInformation = 5110;
 constexpr UINT kFilterNumber = 5111;
-constexpr UINT kNoFilter = 5112;
+constexpr UINT kTextNoFilter = 5112;
 constexpr UINT kOrder = 5113;
 constexpr UINT kCutFreq1 = 5114;
 constexpr UINT kCutFreq2 = 5115;
@@ -82,7 +82,7 @@ CString FilterLine(int number, const CFilter* filter, const CLogicalMontage* mon
                                           : filter->GetFilterSelection(montage->GetFrequency(channel),
                                                                        montage->GetType(channel),
                                                                        montage->GetLabel(channel));
-  if (selection < 0) return line + KvtLoadString(kNoFilter);
+  if (selection < 0) return line + KvtLoadString(kTextNoFilter);
   const UINT item = static_cast<UINT>(selection);
   const UINT filterClass = filter->GetFilterClass(item);
   const UINT type = filter->GetFilterType();

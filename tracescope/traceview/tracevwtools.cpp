@@ -43,7 +43,7 @@ enum : UINT {
   kSectionMarkerForDv = 33100,
   kSectionEraser = 32901,
   kEventEraser = 32704,
-  kEventProperties = 32703,
+  kToolsEventProperties = 32703,
   kVideoPlayer = 33082,
   kEEGZoom = 33198,
   kChannelZoom = 33209,
@@ -66,7 +66,7 @@ const ToolCommand kToolCommands[] = {
     {kChannelEnhancer, ClassOf<CChannelsSelectorTool>}, {kElectrodeViewer, ClassOf<CChannelsSelectorTool>},
     {kVoltageMap, ClassOf<CVoltageMapCursorTool>},     {kSectionMarker, ClassOf<CSelectionMarkerTool>},
     {kSectionMarkerForDv, ClassOf<CSelectionMarkerTool>}, {kSectionEraser, ClassOf<CSelectionEraserTool>},
-    {kEventEraser, ClassOf<CEventEraserTool>},         {kEventProperties, ClassOf<CPropertyTool>},
+    {kEventEraser, ClassOf<CEventEraserTool>},         {kToolsEventProperties, ClassOf<CPropertyTool>},
     {kVideoPlayer, ClassOf<CDvSyncTool>},              {kEEGZoom, ClassOf<CEEGZoomTool>},
     {kChannelZoom, ClassOf<CChannelZoomTool>},
 };
@@ -159,7 +159,7 @@ void CTraceView::SelectTool(CRuntimeClass* pClass, UINT nCommand) {
 }
 
 BOOL CTraceView::OnToolCommand(UINT nID) {
-  if ((nID == kEventEraser || nID == kEventProperties) && !m_bDisplayEvents) {
+  if ((nID == kEventEraser || nID == kToolsEventProperties) && !m_bDisplayEvents) {
     AfxMessageBox(kEventsHiddenText, MB_OK);
     return TRUE;
   }

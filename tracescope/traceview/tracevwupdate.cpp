@@ -52,16 +52,16 @@ enum : LPARAM {
 };
 
 // A section group's type, and the type of the groups whose events the events bar finds without their name.
-constexpr UINT kSectionGroupType = 1;
+constexpr UINT kUpdateSectionGroupType = 1;
 constexpr UINT kNamelessGroupType = 4;
 
 // A failed precondition of the view, reported with its line.
-void Report(LONG line) {
+void ReportUpdateLine(LONG line) {
   KvtDumpStack();
   KvtAssert(nullptr, "tracevw", line);
 }
 
-CHypBar* HypnogramBar() {
+CHypBar* CurrentHypnogramBar() {
   CMainFrame* main = GetMainFrameWnd();
   return main && main->GetHypBar().GetSafeHwnd() ? &main->GetHypBar() : nullptr;
 }
@@ -98,11 +98,11 @@ void CTraceView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDe
       UINT value = 0;
       if (file->GetTimeScaleTypeMMs() == 1) {
         m_nSpeed = std::max(m_nSpeed, GetMinSpeed());
-        if (m_nSpeed == 0) Report(3999);
+        if (m_nSpeed == 0) ReportUpdateLine(3999);
         value = m_nSpeed;
       } else {
         m_nSecondsPerPage = std::min(m_nSecondsPerPage, GetMaxSecondsPerPage());
-        if (m_nSecondsPerPage == 0) Report(4010);
+        if (m_nSecondsPerPage == 0) ReportUpdateLine(4010);
         value = m_nSecondsPerPage;
       }
       cfg.MoveTimeScaleToFront(static_cast<WORD>(value));
@@ -152,7 +152,7 @@ void CTraceView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDe
 
 void CTraceView::ActivateHypnogramBar(BOOL bActivate) {
   KVT_ASSERT(GetMainFrameWnd() != nullptr, "tracevw");
-  CHypBar* bar = HypnogramBar();
+  CHypBar* bar = CurrentHypnogramBar();
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   if (!bActivate || !bar || !doc) return;
   CHypInfo* info = doc->GetHypInfo();
@@ -168,7 +168,7 @@ void CTraceView::ActivateHypnogramBar(BOOL bActivate) {
 void CTraceView::SyncHypnogramCursor() {
   CFrameWnd* frame = GetParentFrame();
   if (!frame || frame->GetActiveDocument() != GetDocument() || frame->GetActiveView() != this) return;
-  CHypBar* bar = HypnogramBar();
+  CHypBar* bar = CurrentHypnogramBar();
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   CDspFile* file = GetDspFile();
   if (!bar || !doc || !file || !m_pDrawInfo) return;
@@ -209,7 +209,7 @@ void CTraceView::RecountSections() {
   m_nSections = 0;
   for (UINT g = 0; fileSet && g < fileSet->GetNumGroups(); ++g) {
     const CStatusGroup* group = fileSet->GetGroupAt(g);
-    if (group && group->GetGroupType() == kSectionGroupType && group->GetGroupVisibility() == 1) ++m_nSections;
+    if (group && group->GetGroupType() == kUpdateSectionGroupType && group->GetGroupVisibility() == 1) ++m_nSections;
   }
   if (!m_pLayout) return;
   m_pLayout->SetNumSections(m_nSections);
@@ -286,7 +286,7 @@ void CTraceView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint) {
       break;
     case kHypnogramBuilt:
       if (IsFrameActiveView()) {
-        if (CHypBar* bar = HypnogramBar()) bar->ActivateHypInfo(doc ? doc->GetHypInfo() : nullptr);
+        if (CHypBar* bar = CurrentHypnogramBar()) bar->ActivateHypInfo(doc ? doc->GetHypInfo() : nullptr);
         ActivateHypnogramBar(TRUE);
         if (CTraceFrame* frame = GetTraceFrame(6640)) frame->RebuildStageMenu(TRUE);
       }
@@ -311,7 +311,7 @@ void CTraceView::OnLayoutHint() {
   if (CScrollBar* bar = GetPageScrollBar()) bar->SetScrollPos(0, TRUE);
   if (doc) {
     // The bar lets go of the hypnogram before it is rebuilt.
-    CHypBar* bar = HypnogramBar();
+    CHypBar* bar = CurrentHypnogramBar();
     if (bar && doc->GetHypInfo() && bar->GetActiveInfo() == doc->GetHypInfo()) bar->ActivateHypInfo(nullptr);
     doc->RebuildHypInfo();
   }
@@ -364,7 +364,7 @@ void CTraceView::OnGroupHint(LPARAM hint, CObject* object) {
   }
   if (hint == kGroupDeleting) {
     if (group && group->GetGroupID() == StsGroupId::kSleepStages && IsFrameActiveView()) {
-      if (CHypBar* bar = HypnogramBar()) bar->ActivateHypInfo(nullptr);
+      if (CHypBar* bar = CurrentHypnogramBar()) bar->ActivateHypInfo(nullptr);
       m_bDisplayStages = 0;
       if (m_pLayout) m_pLayout->SetSleepStagesOn(0);
       GetRunningAppCfg().SetDisplayStagesOn(0);
@@ -400,14 +400,14 @@ void CTraceView::OnMontageHint(LPARAM hint, CObject* object) {
   auto* montage = dynamic_cast<CPhysicalMontage*>(object);
   CDspFile* file = GetDspFile();
   if (hint == kMontageChanging) {
-    if (!montage) Report(6682);
+    if (!montage) ReportUpdateLine(6682);
     if (!montage || !file || !file->SyncMontage(montage)) return;
     FillChannelBar();
     FillSensitivityBar(TRUE);
     RedrawAll();
     return;
   }
-  if (!montage) Report(6692);
+  if (!montage) ReportUpdateLine(6692);
   const BOOL active = IsFrameActiveView();
   if (active) {
     if (CTraceFrame* frame = GetTraceFrame(6696)) {

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr UINT kRecordingMontageCmd = 32776;
-constexpr UINT kFirstDisplayMontageCmd = 32777;
-constexpr int kSleepMode = 3;
+constexpr UINT kWorkspaceRecordingMontageCmd = 32776;
+constexpr UINT kWorkspaceFirstDisplayMontageCmd = 32777;
+constexpr int kWorkspaceSleepMode = 3;
 constexpr int kRoutineMode = 1;
 constexpr int kNumTypes = CTraceViewSettings::kNumTypes;
 // "CurrentTimescale" of a view at Show All Data, whose speed and seconds per page are 0.
@@ -87,7 +87,7 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
       physical && physical->GetNumRecordingMontages() > 0 ? physical->GetRecordingMontageAt(0) : nullptr;
   int index = -1;
   if (s->FindMontage(recording, &index)) {
-    OnMontage(static_cast<UINT>(static_cast<int>(kFirstDisplayMontageCmd) + index));
+    OnMontage(static_cast<UINT>(static_cast<int>(kWorkspaceFirstDisplayMontageCmd) + index));
     const CLogicalMontage* montage = file->GetMontage();
     const int channels = static_cast<int>(std::min<UINT>(s->m_nNumChannels, montage->GetNumChannels()));
     for (int p = 0; p < channels; ++p) {
@@ -104,7 +104,7 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
       SwitchOwnFiltersOff(file, p);
     }
   } else {
-    OnMontage(kRecordingMontageCmd);
+    OnMontage(kWorkspaceRecordingMontageCmd);
     ResetDisplayFromSettings();
     for (UINT c = 0; c < file->GetMontage()->GetNumChannels(); ++c) SwitchOwnFiltersOff(file, static_cast<int>(c));
     LoadChannelFilterRecords();
@@ -184,7 +184,7 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
   cfg.SetWatermarkOn(m_bWatermarkOn);
   // 12. The routine EEG and sleep modes, and a recording without shown section groups, show no sections.
   BOOL sections = s->m_bViewEventsStatus;
-  if (mode == kRoutineMode || mode == kSleepMode || m_nSections == 0) sections = FALSE;
+  if (mode == kRoutineMode || mode == kWorkspaceSleepMode || m_nSections == 0) sections = FALSE;
   cfg.SetDisplaySectionsOn(sections);
   m_bDisplaySections = sections;
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
@@ -226,8 +226,8 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
   if (IsFrameActiveView()) {
     UpdateFilterBar();
     CFilterlDlgBar* filters = main && main->GetFilterBar().GetSafeHwnd() ? &main->GetFilterBar() : nullptr;
-    if (filters) filters->SetSleepMode(mode == kSleepMode);
-    if (mode == kSleepMode) {
+    if (filters) filters->SetSleepMode(mode == kWorkspaceSleepMode);
+    if (mode == kWorkspaceSleepMode) {
       file->SetSleepFilterOn(s->m_bSleepFilterClicked);
       if (filters) filters->ChangeSleepButton(s->m_bSleepFilterClicked);
       ApplyFilterChange(s->m_bSleepFilterClicked ? FALSE : TRUE, TRUE);

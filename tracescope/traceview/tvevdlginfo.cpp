@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr char kUnit[] = "TraceViewEvDlgInfo";
+constexpr char kEvDlgInfoUnit[] = "TraceViewEvDlgInfo";
 
-void Report(LONG line) {
+void ReportEvDlgLine(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kUnit, line);
+  KvtAssert(nullptr, kEvDlgInfoUnit, line);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ CTraceViewEvDlgInfo::~CTraceViewEvDlgInfo() { delete m_pReplacedRecord; }
 
 void CTraceViewEvDlgInfo::SetView(CTraceView* view) {
   if (view == nullptr) {
-    Report(49);
+    ReportEvDlgLine(49);
     return;
   }
   m_pView = view;
@@ -97,7 +97,7 @@ void CTraceViewEvDlgInfo::UpdateGroups() {
 }
 
 void CTraceViewEvDlgInfo::Rebuild() {
-  if (m_pView == nullptr) Report(80);
+  if (m_pView == nullptr) ReportEvDlgLine(80);
   CEventsDlg* bar = GetEventsDlg();
   const CVSigFile* set = m_pDoc->GetVSigFile();
   if (set == nullptr) return;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "Mpeg2VideoIdx";
+constexpr const char* kMpeg2VideoIdxUnit = "Mpeg2VideoIdx";
 constexpr UINT kProbeBytes = 25;
 
 bool StartCode(const BYTE* bytes, BYTE code) {
@@ -133,7 +133,7 @@ CSDateTime CMpeg2VideoIdx::FileFrameTime(LONGLONG n) {
       return previous.GetTime() + CSTimeSpan((static_cast<double>(n) - previous.frame) / rate);
     }
   }
-  KVT_ASSERT(FALSE, kUnit);
+  KVT_ASSERT(FALSE, kMpeg2VideoIdxUnit);
   return CSDateTime();
 }
 
@@ -162,7 +162,7 @@ LONGLONG CMpeg2VideoIdx::FileFrameAt(CSDateTime t) {
       return previous.frame + videolink::SaturateToLongLong(offset);
     }
   }
-  KVT_ASSERT(FALSE, kUnit);
+  KVT_ASSERT(FALSE, kMpeg2VideoIdxUnit);
   return -1;
 }
 
@@ -199,7 +199,7 @@ BOOL CMpeg2VideoIdx::GetSectionEndFrame(LONGLONG fileFrame, int file, LONGLONG* 
 CSDateTime CMpeg2VideoIdx::GetEndTime() {
   for (auto e = m_anchors.rbegin(); e != m_anchors.rend(); ++e)
     if (e->sectPos == DVSECT_END) return e->GetTime();
-  KVT_ASSERT(FALSE, kUnit);
+  KVT_ASSERT(FALSE, kMpeg2VideoIdxUnit);
   return CSDateTime();
 }
 

@@ -19,8 +19,8 @@ using videolink::SaturateToLongLong;
 
 namespace {
 
-constexpr const char* kUnit = "Mpeg4VideoIdx";
-constexpr WORD kVersion = 3;
+constexpr const char* kMpeg4VideoIdxUnit = "Mpeg4VideoIdx";
+constexpr WORD kMpeg4VideoIdxVersion = 3;
 constexpr INT_PTR kMaxSamples = 400;
 // Samples 0 to 199 stay for the whole recording; the other places hold the latest.
 constexpr INT_PTR kKeptSamples = 200;
@@ -115,22 +115,22 @@ CMpeg4VideoIdx* CMpeg4VideoIdx::Open(const char* path) {
 // ---- Writing ---------------------------------------------------------------------------------------------
 
 void CMpeg4VideoIdx::AddSection(CSDateTime begin, CSDateTime end) {
-  KVT_ASSERT(begin <= end, kUnit);
+  KVT_ASSERT(begin <= end, kMpeg4VideoIdxUnit);
   m_sections.Add(tagVIDEOSECTION{begin, end});
 }
 
 void CMpeg4VideoIdx::SetLastSectionEnd(CSDateTime end) {
-  KVT_ASSERT(!m_sections.IsEmpty(), kUnit);
+  KVT_ASSERT(!m_sections.IsEmpty(), kMpeg4VideoIdxUnit);
   if (m_sections.IsEmpty()) return;
   tagVIDEOSECTION& last = m_sections[m_sections.GetUpperBound()];
-  KVT_ASSERT(end >= last.begin, kUnit);
+  KVT_ASSERT(end >= last.begin, kMpeg4VideoIdxUnit);
   last.end = end;
 }
 
 void CMpeg4VideoIdx::AddVideoFile(LONGLONG firstFrame, LONGLONG droppedFrames, LONGLONG totalFrames, const char* name) {
   if (!m_files.IsEmpty()) {
     const tagVIDEOFILE& previous = m_files[m_files.GetUpperBound()];
-    KVT_ASSERT(firstFrame >= AddFrames(previous.firstFrame, previous.totalFrames), kUnit);
+    KVT_ASSERT(firstFrame >= AddFrames(previous.firstFrame, previous.totalFrames), kMpeg4VideoIdxUnit);
   }
   tagVIDEOFILE file;
   file.firstFrame = firstFrame;
@@ -239,7 +239,7 @@ BOOL CMpeg4VideoIdx::WriteIndex() {
     locked = true;
     m_pFile->SeekToBegin();
     CArchive ar(m_pFile, CArchive::store, 4096);
-    ar << kVersion << static_cast<WORD>(1) << m_period << m_start << m_totalSize;
+    ar << kMpeg4VideoIdxVersion << static_cast<WORD>(1) << m_period << m_start << m_totalSize;
     ar << static_cast<DWORD>(m_sections.GetSize());
     for (INT_PTR i = 0; i < m_sections.GetSize(); ++i) ar << m_sections[i].begin << m_sections[i].end;
     ar << static_cast<DWORD>(m_files.GetSize());
@@ -277,7 +277,7 @@ BOOL CMpeg4VideoIdx::ReadIndex() {
     CArchive ar(&memory, CArchive::load, 4096);
     WORD version = 0, flags = 0;
     ar >> version;
-    if (version > kVersion) return FALSE;
+    if (version > kMpeg4VideoIdxVersion) return FALSE;
     ar >> flags >> m_period >> m_start >> m_totalSize;
     DWORD sections = 0;
     ar >> sections;
@@ -339,7 +339,7 @@ LONGLONG CMpeg4VideoIdx::SectionLastFrame(int i) const {
 }
 
 const tagVIDEOFILE& CMpeg4VideoIdx::File(int f) const {
-  KVT_ASSERT(f >= 0 && f < m_files.GetSize(), kUnit);
+  KVT_ASSERT(f >= 0 && f < m_files.GetSize(), kMpeg4VideoIdxUnit);
   return m_files[f];
 }
 
@@ -436,7 +436,7 @@ CSDateTime CMpeg4VideoIdx::FrameToTime(LONGLONG videoFrame) {
   const LONGLONG x = VideoFrameToFileFrame(videoFrame, &file);
   if (x == -1 || file < 0) return CSDateTime();
   const tagVIDEOFILE& f = File(file);
-  KVT_ASSERT(x < f.totalFrames, kUnit);
+  KVT_ASSERT(x < f.totalFrames, kMpeg4VideoIdxUnit);
   return GetFrameTime(AddFrames(f.firstFrame, x));
 }
 
@@ -466,7 +466,7 @@ BOOL CMpeg4VideoIdx::IsTimeInVideo(CSDateTime time) {
 
 BOOL CMpeg4VideoIdx::GetSectionEndFrame(LONGLONG fileFrame, int file, LONGLONG* endFrame) {
   const tagVIDEOFILE& f = File(file);
-  KVT_ASSERT(fileFrame < f.totalFrames, kUnit);
+  KVT_ASSERT(fileFrame < f.totalFrames, kMpeg4VideoIdxUnit);
   const LONGLONG g = AddFrames(f.firstFrame, fileFrame);
   for (int i = 0; i < GetNumSections(); ++i) {
     const LONGLONG fs = SectionFirstFrame(i), fl = SectionLastFrame(i);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "MpegStream";
+constexpr char kMpegStreamUnit[] = "MpegStream";
 
 constexpr DWORD kPackCode = 0x000001BA;
 constexpr DWORD kSystemHeaderCode = 0x000001BB;
@@ -258,7 +258,7 @@ bool CMpegStream::WriteAt(LONGLONG offset, const BYTE* buffer, int n) {
 
 bool CMpegStream::IsMpegFile() {
   if (m_file == INVALID_HANDLE_VALUE) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpegStreamUnit);
     return false;
   }
   m_windowOffset = -1;
@@ -281,7 +281,7 @@ bool CMpegStream::IsMpegFile() {
 
 bool CMpegStream::IsMpegComplete() {
   if (m_file == INVALID_HANDLE_VALUE) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpegStreamUnit);
     return false;
   }
   const LONGLONG size = GetFileSize();
@@ -788,7 +788,7 @@ bool CMpegStream::RepairMovieAt(LONGLONG position, int& frame) {
     if (!GoToPrevVideoSequence(t, earlier)) return false;
     position = earlier;
     newFrame -= kPicturesPerGop;
-    KVT_ASSERT(newFrame >= 0, kUnit);
+    KVT_ASSERT(newFrame >= 0, kMpegStreamUnit);
   }
   // The video packet that holds the whole header code.
   LONGLONG at = 0;

@@ -16,7 +16,7 @@ IMPLEMENT_DYNAMIC(CMpg2Mux, CDvThread)
 
 namespace {
 
-constexpr const char* kUnit = "Mpg2Mux";
+constexpr const char* kMpg2MuxUnit = "Mpg2Mux";
 constexpr const char* kLibraryName = "mpspsm.dll";
 constexpr int kMaxPath = 260;
 
@@ -52,7 +52,7 @@ extern "C" int IdleCallback(void*) { return 0; }
 
 extern "C" int WriteCallback(void*, const void* data, int size) {
   if (!g_fileOut || !data || size < 0 || size > CMpg2Mux::kWriteChunk) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpg2MuxUnit);
     return FALSE;
   }
   BYTE* chunk = nullptr;
@@ -118,7 +118,7 @@ bool IsCode(const BYTE* p, BYTE code) { return p[0] == 0 && p[1] == 0 && p[2] ==
 
 CMpg2Mux::CMpg2Mux() {
   // The binding belongs to one multiplexer: a second one would pull it from under the first.
-  KVT_ASSERT(!g_running.load(), kUnit);
+  KVT_ASSERT(!g_running.load(), kMpg2MuxUnit);
   ResetBinding();
 }
 
@@ -129,13 +129,13 @@ CMpg2Mux::~CMpg2Mux() {
 }
 
 void CMpg2Mux::SetError(int code) {
-  KVT_ASSERT(code >= 0 && code <= 42, kUnit);
+  KVT_ASSERT(code >= 0 && code <= 42, kMpg2MuxUnit);
   m_lastError = code;
 }
 
 int CMpg2Mux::GetDataRate() const {
   const int rate = m_dataRate.load();
-  KVT_ASSERT(rate != 0, kUnit);
+  KVT_ASSERT(rate != 0, kMpg2MuxUnit);
   return rate;
 }
 
@@ -147,10 +147,10 @@ BOOL CMpg2Mux::Start(CPipe* videoIn, CPipe* audioIn, CFilePipeEx* fileOut, CMpgV
                      CDvFrameIndexFile* outputIndex, CDvEvent* event, UINT videoBytesPerSecond,
                      UINT audioBytesPerSecond, BOOL mpeg2) {
   if (!videoIn || !audioIn || !fileOut || !videoIndexList || !outputIndex || !event) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpg2MuxUnit);
     return FALSE;
   }
-  KVT_ASSERT(!g_running.load(), kUnit);
+  KVT_ASSERT(!g_running.load(), kMpg2MuxUnit);
   g_videoIn = videoIn;
   g_audioIn = audioIn;
   g_fileOut = fileOut;
@@ -223,7 +223,7 @@ void CMpg2Mux::FreeMuxLibrary() {
 
 void CMpg2Mux::FillRing(void*, MpsRing* ring, MpsSource* source) {
   if (!ring || !source || !source->pipe || !ring->start || ring->size < 2) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpg2MuxUnit);
     return;
   }
   CPipe* pipe = static_cast<CPipe*>(source->pipe);
@@ -232,7 +232,7 @@ void CMpg2Mux::FillRing(void*, MpsRing* ring, MpsSource* source) {
   BYTE* const start = ring->start;
   BYTE* const end = std::min(ring->end, start + ring->size);
   if (ring->read < start || ring->read > end || ring->write < start || ring->write > end) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpg2MuxUnit);
     return;
   }
   // One request of at most the limit, copied to `to`; the bytes granted.
@@ -316,7 +316,7 @@ void CMpg2Mux::StopAll() {
 
 BOOL CMpg2Mux::InitInstance() {
   if (!g_videoIn || !g_audioIn || !g_fileOut || !g_videoIndexList || !m_event) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpg2MuxUnit);
     return FALSE;
   }
   if (!VideoCheckFromInput() || !AudioCheckFromInput()) {

@@ -19,7 +19,7 @@ constexpr BYTE kEndId = 0xB9;
 constexpr BYTE kSystemHeaderId = 0xBB;
 
 bool IsPrefix(const BYTE* b) { return b[0] == 0 && b[1] == 0 && b[2] == 1; }
-bool IsCode(const BYTE* b, BYTE id) { return IsPrefix(b) && b[3] == id; }
+bool IsDemuxCode(const BYTE* b, BYTE id) { return IsPrefix(b) && b[3] == id; }
 bool IsVideoId(BYTE id) { return id >= 0xE0 && id <= 0xEF; }
 bool IsAudioId(BYTE id) { return id >= 0xC0 && id <= 0xDF; }
 
@@ -55,7 +55,7 @@ int AudioFrequency(int index) { return index >= 0 && index < 4 ? kFrequencies[in
 bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStreams& streams) {
   // Without a unit the check reports nothing.
   streams = SystemStreams();
-  if (size < 14 || !IsCode(chunk, kPackId)) return false;
+  if (size < 14 || !IsDemuxCode(chunk, kPackId)) return false;
   if ((chunk[4] >> 4) == 0x2) {
     streams.mpeg2 = false;
   } else if ((chunk[4] >> 6) == 0x1) {
@@ -66,7 +66,7 @@ bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStr
   const int header = PackHeaderLength(chunk, size, streams.mpeg2);
   if (header == 0 || header + 12 > size) return false;
   const BYTE* s = chunk + header;
-  if (!IsCode(s, kSystemHeaderId)) return false;
+  if (!IsDemuxCode(s, kSystemHeaderId)) return false;
   if ((s[6] & 0x80) == 0 || (s[8] & 0x01) == 0 || (s[10] & 0x20) == 0) return false;
   if ((s[9] >> 2) != 1 || (s[10] & 0x1F) != 1) return false;
   // The entries lie inside the system header and the chunk.
@@ -184,13 +184,13 @@ void CMpgDemux::WritePayload(CPipe* output, const BYTE* bytes, int size) {
 bool CMpgDemux::ReadPack(bool& ended) {
   int n = m_input->GetReadBuffer(kChunk, &m_chunk);
   if (n <= 0) return false;
-  const int header = n >= 4 && IsCode(m_chunk, kPackId) ? videolink::PackHeaderLength(m_chunk, n, m_streams.mpeg2) : 0;
+  const int header = n >= 4 && IsDemuxCode(m_chunk, kPackId) ? videolink::PackHeaderLength(m_chunk, n, m_streams.mpeg2) : 0;
   if (header == 0) {
     m_input->ReleaseReadBuffer(0);
     return false;
   }
   int p = header;
-  if (p + 6 <= n && IsCode(m_chunk + p, kSystemHeaderId)) p += 6 + Length16(m_chunk + p + 4);
+  if (p + 6 <= n && IsDemuxCode(m_chunk + p, kSystemHeaderId)) p += 6 + Length16(m_chunk + p + 4);
   if (p + 4 > n) {
     m_input->ReleaseReadBuffer(0);
     return false;
@@ -209,12 +209,12 @@ bool CMpgDemux::ReadPack(bool& ended) {
     const int q = p + length;
     if (q + 4 > n) break;
     const BYTE* next = m_chunk + q;
-    if (IsCode(next, kPackId)) {
+    if (IsDemuxCode(next, kPackId)) {
       m_input->ReleaseReadBuffer(q);
       return true;
     }
-    if (IsCode(next, kEndId)) {
-      if (m_continueAfterEnd && q + 9 <= n && IsCode(next + 4, kPackId)) {
+    if (IsDemuxCode(next, kEndId)) {
+      if (m_continueAfterEnd && q + 9 <= n && IsDemuxCode(next + 4, kPackId)) {
         m_input->ReleaseReadBuffer(q + 4);
         return true;
       }
@@ -365,12 +365,12 @@ bool CMpgAdvDemux::CopyRange() {
 
 bool CMpgAdvDemux::ReadPack() {
   const int n = m_input->GetReadBuffer(kPack, &m_chunk);
-  if (n != kPack || !IsCode(m_chunk, kPackId)) {
+  if (n != kPack || !IsDemuxCode(m_chunk, kPackId)) {
     if (n > 0) m_input->ReleaseReadBuffer(0);
     return false;
   }
   int p = videolink::PackHeaderLength(m_chunk, n, m_streams.mpeg2);
-  if (p + 6 <= n && IsCode(m_chunk + p, kSystemHeaderId)) p += 6 + Length16(m_chunk + p + 4);
+  if (p + 6 <= n && IsDemuxCode(m_chunk + p, kSystemHeaderId)) p += 6 + Length16(m_chunk + p + 4);
   bool ok = true;
   while (ok && p + 6 <= n) {
     if (!IsPrefix(m_chunk + p)) {
@@ -407,7 +407,7 @@ bool CMpgAdvDemux::WriteVideo(const BYTE* pack, int start, int end) {
     std::memcpy(out, pack + from, static_cast<size_t>(size));
     m_videoOut->ReleaseWriteBuffer(size);
   };
-  auto sequenceHeaderAt = [&](int at) { return at + 4 > end || IsCode(pack + at, 0xB3); };
+  auto sequenceHeaderAt = [&](int at) { return at + 4 > end || IsDemuxCode(pack + at, 0xB3); };
   if (m_currentPack < m_videoStartPack) return true;
   if (m_videoEndPack != 0xFFFFFFFF && m_currentPack > m_videoEndPack) {
     KVT_ASSERT(m_videoDone, kAdvUnit);

@@ -30,7 +30,7 @@ using videolink::NextStartCode;
 
 namespace {
 
-constexpr char kUnit[] = "MpgFltr";
+constexpr char kMpgFilterUnit[] = "MpgFltr";
 constexpr char kListUnit[] = "MpgVidIx";
 
 constexpr BYTE kPicture = 0x00;
@@ -65,9 +65,9 @@ constexpr int kBitRates[3][16] = {
 };
 constexpr int kSamplingRates[4] = {44100, 48000, 32000, 0};
 
-bool HasSyncWord(const BYTE* b) { return b[0] == 0xFF && (b[1] & 0xF0) == 0xF0; }
+bool HasAudioSyncWord(const BYTE* b) { return b[0] == 0xFF && (b[1] & 0xF0) == 0xF0; }
 
-const BYTE kEndCode[4] = {0, 0, 1, kSequenceEnd};
+const BYTE kMpgFilterEndCode[4] = {0, 0, 1, kSequenceEnd};
 
 }  // namespace
 
@@ -128,7 +128,7 @@ BOOL CMpgFilter::Start(CPipe* videoIn, CPipe* audioIn, CPipe* videoOut, CPipe* a
   if (!videoIn || !audioIn || !videoOut || !audioOut || !sections || !videoIndexList || !inputIndex || !outputIndex ||
       !event || videoBytesPerSecond == 0 || audioBytesPerSecond == 0 || videoBytesPerSecond > 0x3FFFFFFF ||
       audioBytesPerSecond > 0x7FFFFFFF) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgFilterUnit);
     return FALSE;
   }
   m_videoIn = videoIn;
@@ -189,7 +189,7 @@ void CMpgFilter::StopEverything() {
 BOOL CMpgFilter::InitInstance() {
   if (!m_videoIn || !m_audioIn || !m_videoOut || !m_audioOut || !m_sections || !m_videoIndexList || !m_inputIndex ||
       !m_outputIndex || !m_event) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgFilterUnit);
     return FALSE;
   }
   if (!VideoHeaderFromInput() || !AudioHeaderFromInput()) {
@@ -227,7 +227,7 @@ BOOL CMpgFilter::CheckVideoHeader(const BYTE* data, int size, int* sequenceStart
   if (s < 0 || s + 12 > size) return FALSE;
   const int code = data[s + 7] & 0x0F;
   if (code < 1 || code > 8) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgFilterUnit);
     return FALSE;
   }
   m_frameRate = kFrameRates[code];
@@ -245,7 +245,7 @@ BOOL CMpgFilter::CheckVideoHeader(const BYTE* data, int size, int* sequenceStart
   m_mpeg2 = data[next + 3] == kExtension;
   if (m_mpeg2) {
     if (constrained) {
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kMpgFilterUnit);
       return FALSE;
     }
     if (next + 10 > size) return FALSE;
@@ -255,7 +255,7 @@ BOOL CMpgFilter::CheckVideoHeader(const BYTE* data, int size, int* sequenceStart
                        (((e[6] & 0x1F) << 7) | (e[7] >> 1)) == 0 && e[8] == 0 && (e[9] & 0x80) == 0 &&
                        (e[9] & 0x7F) == 0;
     if (!valid) {
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kMpgFilterUnit);
       return FALSE;
     }
     // Further extensions must be sequence display extensions; they and user data are stepped over.
@@ -263,7 +263,7 @@ BOOL CMpgFilter::CheckVideoHeader(const BYTE* data, int size, int* sequenceStart
       if (data[next + 3] == kExtension) {
         if (next + 5 > size) return FALSE;
         if ((data[next + 4] >> 4) != 2) {
-          KVT_ASSERT(false, kUnit);
+          KVT_ASSERT(false, kMpgFilterUnit);
           return FALSE;
         }
       } else if (data[next + 3] != kUserData) {
@@ -281,7 +281,7 @@ BOOL CMpgFilter::CheckVideoHeader(const BYTE* data, int size, int* sequenceStart
   if (third >= 0) {
     m_gopLength = CountPictures(data, second, third);
     if (m_gopLength != 15) {
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kMpgFilterUnit);
       return FALSE;
     }
   } else {
@@ -294,7 +294,7 @@ BOOL CMpgFilter::CheckVideoHeader(const BYTE* data, int size, int* sequenceStart
 }
 
 BOOL CMpgFilter::CheckAudioHeader(const BYTE* data, int size) {
-  if (!data || size < 4 || !HasSyncWord(data)) return FALSE;
+  if (!data || size < 4 || !HasAudioSyncWord(data)) return FALSE;
   const int layerBits = (data[1] >> 1) & 3;  // 3 Layer I, 2 Layer II, 1 Layer III
   const int bitRateIndex = data[2] >> 4;
   const int samplingIndex = (data[2] >> 2) & 3;
@@ -338,7 +338,7 @@ BOOL CMpgFilter::AudioHeaderFromInput() {
 void CMpgFilter::WriteSequenceEnd() {
   BYTE* out = nullptr;
   if (m_videoOut->GetWriteBuffer(4, &out) == 4 && out) {
-    std::memcpy(out, kEndCode, 4);
+    std::memcpy(out, kMpgFilterEndCode, 4);
     m_videoOut->ReleaseWriteBuffer(4);
   }
 }
@@ -424,7 +424,7 @@ BOOL CMpgFilter::GopStep(BOOL kept, BOOL previous, DWORD i, BOOL& endOfSequence)
     }
     std::memcpy(out, data, static_cast<size_t>(unit));
     if (gop < 0 || gop + 8 > unit) {
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kMpgFilterUnit);
       m_videoOut->ReleaseWriteBuffer(unit);
       m_videoIn->ReleaseReadBuffer(0);
       return FALSE;
@@ -474,7 +474,7 @@ BOOL CMpgFilter::AudioStep(DWORD g) {
                            : "CMpgFilter::ProcessAudio : HEADER NOT FOUND : Ending Audio Capture\n");
         return TRUE;
       }
-      if (!HasSyncWord(data)) {
+      if (!HasAudioSyncWord(data)) {
         m_audioIn->ReleaseReadBuffer(0);
         DebugPrintf("CMpgFilter::ProcessAudio : Sync Word NOT FOUND : Ending Audio Capture\n");
         return TRUE;
@@ -532,7 +532,7 @@ void CMpgFilter::TakeSections() {
 }
 
 void CMpgFilter::AddBegin(CSDateTime time) {
-  KVT_ASSERT(m_initialised && m_endFrames.GetSize() == m_beginFrames.GetSize(), kUnit);
+  KVT_ASSERT(m_initialised && m_endFrames.GetSize() == m_beginFrames.GetSize(), kMpgFilterUnit);
   const int picture = m_inputIndex->TimeToFrame(time);
   DWORD frame = picture < 0 ? 0 : static_cast<DWORD>(picture);
   if (m_endFrames.GetSize() > 0 && frame < m_endFrames[m_endFrames.GetSize() - 1])
@@ -543,7 +543,7 @@ void CMpgFilter::AddBegin(CSDateTime time) {
 }
 
 void CMpgFilter::AddEnd(CSDateTime time) {
-  KVT_ASSERT(m_beginFrames.GetSize() == m_endFrames.GetSize() + 1, kUnit);
+  KVT_ASSERT(m_beginFrames.GetSize() == m_endFrames.GetSize() + 1, kMpgFilterUnit);
   if (m_beginFrames.GetSize() != m_endFrames.GetSize() + 1) return;
   const int picture = m_inputIndex->TimeToFrame(time);
   DWORD frame = picture < 0 ? 0 : static_cast<DWORD>(picture);

@@ -16,8 +16,8 @@ using namespace dvplayer;
 
 namespace {
 
-const char kSettingsFile[] = "DVMON.INI";
-const char kSection[] = "DvMonitorSettings";
+const char kDvMonitorSettingsFile[] = "DVMON.INI";
+const char kDvMonitorSection[] = "DvMonitorSettings";
 const char kICUKey[] = "ICUMode";
 const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
 const char kClosingMessage[] = "DVMONITOR_CLOSING";
@@ -46,7 +46,7 @@ CDvMonitor::CDvMonitor(CDShowRecorder* recorder, CWnd* parent, const char* title
     : CDvPlayerFrame(kHelpTopic) {
   m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   if (!m_bComInitialized) AfxMessageBox("DVRT: CoInitialize failed", MB_OK);
-  m_strSettingsPath = CString(KvtGetUserPath()) + kSettingsFile;
+  m_strSettingsPath = CString(KvtGetUserPath()) + kDvMonitorSettingsFile;
   VerifyIniFileVersion(m_strSettingsPath, 1, 0, 0);
   if (recorder) {
     m_pVideoWindow = recorder->GetVideoWindow();
@@ -94,13 +94,13 @@ int CDvMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 BOOL CDvMonitor::LoadState() {
-  ReadModesAndPlacement(m_strSettingsPath, kSection, m_placement);
-  m_bICUMode = GetPrivateProfileInt(kSection, kICUKey, 0, m_strSettingsPath) != 0;
+  ReadModesAndPlacement(m_strSettingsPath, kDvMonitorSection, m_placement);
+  m_bICUMode = GetPrivateProfileInt(kDvMonitorSection, kICUKey, 0, m_strSettingsPath) != 0;
   return FALSE;
 }
 
 void CDvMonitor::SaveState() {
-  if (m_hWnd) SaveBarsAndModes(m_strSettingsPath, kSection);
+  if (m_hWnd) SaveBarsAndModes(m_strSettingsPath, kDvMonitorSection);
 }
 
 void CDvMonitor::SetToolsMode(int toolsMode) {

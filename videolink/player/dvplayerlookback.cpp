@@ -27,15 +27,15 @@ using namespace dvplayer;
 
 namespace {
 
-const char kSettingsFile[] = "DVLB.INI";
-const char kSection[] = "DvPlayerLookBackSettings";
-const char kHelpTopic[] = "VIDEOLINK_IDD_DVLB";
+const char kLookBackSettingsFile[] = "DVLB.INI";
+const char kLookBackSection[] = "DvPlayerLookBackSettings";
+const char kLookBackHelpTopic[] = "VIDEOLINK_IDD_DVLB";
 
 const Button kSpeedButtons[] = {
     {ID_SPEED_QUARTER, TBBS_CHECKBOX, 0}, {ID_SPEED_HALF, TBBS_CHECKBOX, 1}, {ID_SPEED_ONE, TBBS_CHECKBOX, 2}};
 
 // Playback.
-constexpr const char* kUnit = "DvPlayerLookBack";
+constexpr const char* kLookBackUnit = "DvPlayerLookBack";
 const UINT_PTR kTimerId = 44444;
 const UINT kTimerPeriod = 250;  // ms
 const UINT kRefreshMpeg2 = 60000, kRefreshOther = 10000;  // ms
@@ -71,7 +71,7 @@ const RateCommand kRates[] = {{ID_SPEED_QUARTER, 0.25}, {ID_SPEED_HALF, 0.5}, {I
 
 void AssertAt(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kUnit, line);
+  KvtAssert(nullptr, kLookBackUnit, line);
 }
 
 // Shared by all look-back players of the process and touched only on the window thread: set when the parent
@@ -102,8 +102,8 @@ BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerRecorded)
 END_MESSAGE_MAP()
 
 CDvPlayerLookBack::CDvPlayerLookBack(CDocument* document, CWnd* parent, const char* title, int icuMode)
-    : CDvPlayerRecorded(kHelpTopic, -1), m_pParent(parent), m_pDocument(document), m_bICUMode(icuMode) {
-  m_strSettingsPath = CString(KvtGetUserPath()) + kSettingsFile;
+    : CDvPlayerRecorded(kLookBackHelpTopic, -1), m_pParent(parent), m_pDocument(document), m_bICUMode(icuMode) {
+  m_strSettingsPath = CString(KvtGetUserPath()) + kLookBackSettingsFile;
   VerifyIniFileVersion(m_strSettingsPath, 1, 0, 0);
   Create(nullptr, title ? title : "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 360, 300), parent);
 }
@@ -171,13 +171,13 @@ void CDvPlayerLookBack::DropMenu() {
 }
 
 BOOL CDvPlayerLookBack::LoadState() {
-  ReadModesAndPlacement(m_strSettingsPath, kSection, m_placement);
+  ReadModesAndPlacement(m_strSettingsPath, kLookBackSection, m_placement);
   return FALSE;
 }
 
 void CDvPlayerLookBack::SaveState() {
   if (m_bICUMode || !m_hWnd) return;
-  SaveBarsAndModes(m_strSettingsPath, kSection);
+  SaveBarsAndModes(m_strSettingsPath, kLookBackSection);
 }
 
 void CDvPlayerLookBack::ApplyWindowState() {
@@ -798,7 +798,7 @@ BOOL CDvPlayerLookBack::ConnectAndRenderGraph() {
   const HRESULT rendered = out ? m_pGraph->Render(out) : E_FAIL;
   if (out) out->Release();
   if (FAILED(rendered)) return FALSE;
-  AddGraphToRot(m_pGraph, &m_dwRotCookie);
+  dvplayer::AddGraphToRot(m_pGraph, &m_dwRotCookie);
   AttachVideoWindow();
   return SUCCEEDED(m_pMediaSeeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
 }
@@ -869,7 +869,7 @@ BOOL CDvPlayerLookBack::BuildGraphMPEG4() {
       !RenderAviSplitter({kVideoRenderText, kNoSoundText}, {nullptr, nullptr})) {
     return FALSE;
   }
-  AddGraphToRot(m_pGraph, &m_dwRotCookie);
+  dvplayer::AddGraphToRot(m_pGraph, &m_dwRotCookie);
   AttachVideoWindow();
   if (FAILED(m_pMediaSeeking->SetTimeFormat(&TIME_FORMAT_FRAME))) return FALSE;
   m_pMediaControl->Run();

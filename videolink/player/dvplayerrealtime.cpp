@@ -22,23 +22,23 @@ using namespace dvplayer;
 
 namespace {
 
-const char kSettingsFile[] = "DVRT.INI";
-const char kSection[] = "DvRealTimePlayerSettings";
-const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
+const char kRealTimeSettingsFile[] = "DVRT.INI";
+const char kRealTimeSection[] = "DvRealTimePlayerSettings";
+const char kRealTimeHelpTopic[] = "VIDEOLINK_IDD_DVRT";
 const char kBandTextKey[] = "ReBarBand#";
-const UINT kNoSoundText = 23790;
+const UINT kRealTimeNoSoundText = 23790;
 const DWORD kSettingsTextBuffer = 4096;
 
-const char kMpeg2Script[] = "MPEG2LoadObsDec.bat";
-const char kMpeg1Script[] = "MPEG2UnloadDec.bat";
-const char kMpeg4Script[] = "MPEG4LoadDec.bat";
+const char kRealTimeMpeg2Script[] = "MPEG2LoadObsDec.bat";
+const char kRealTimeMpeg1Script[] = "MPEG2UnloadDec.bat";
+const char kRealTimeMpeg4Script[] = "MPEG4LoadDec.bat";
 
-const char16_t kSplitterName[] = u"MPEG Splitter";
-const char16_t kVideoDecoderName[] = u"MPEG Video Decoder";
-const char16_t kMpeg4DecoderName[] = u"Korvanta MPEG Video Decoder";
-const char16_t kAudioDecoderName[] = u"Moonlight Odio Dekoda";
-const char16_t kSoundRendererName[] = u"Default DirectSound Device";
-const char16_t kVideoRendererName[] = u"Video Renderer";
+const char16_t kRealTimeSplitterName[] = u"MPEG Splitter";
+const char16_t kRealTimeVideoDecoderName[] = u"MPEG Video Decoder";
+const char16_t kRealTimeMpeg4DecoderName[] = u"Korvanta MPEG Video Decoder";
+const char16_t kRealTimeAudioDecoderName[] = u"Moonlight Odio Dekoda";
+const char16_t kRealTimeSoundRendererName[] = u"Default DirectSound Device";
+const char16_t kRealTimeVideoRendererName[] = u"Video Renderer";
 const char16_t kPushSourceName[] = u"Korvanta DVSplitter";
 
 // Packets before the graph first runs: MPEG-2 needs more of the stream to find its start.
@@ -74,13 +74,13 @@ END_MESSAGE_MAP()
 LONGLONG CDvPlayerRealTime::StillPlayingErrors() { return g_stillPlayingErrors.load(); }
 
 CDvPlayerRealTime::CDvPlayerRealTime(CDocument* document, CWnd* parent, const char* title, const char* patientName)
-    : CDvPlayerFrame(kHelpTopic), m_pDocument(document), m_pParent(parent), m_strTitle(title ? title : "") {
+    : CDvPlayerFrame(kRealTimeHelpTopic), m_pDocument(document), m_pParent(parent), m_strTitle(title ? title : "") {
   m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   if (!m_bComInitialized) AfxMessageBox("DVRT: CoInitialize failed", MB_OK);
   m_nToolsMode = TOOLS_ALL;
   m_nSizeMode = SIZE_ORIGINAL;
   m_strPatientName = patientName ? patientName : "";
-  m_strSettingsPath = CString(KvtGetUserPath()) + kSettingsFile;
+  m_strSettingsPath = CString(KvtGetUserPath()) + kRealTimeSettingsFile;
   VerifyIniFileVersion(m_strSettingsPath, 1, 0, 0);
 }
 
@@ -88,7 +88,7 @@ CDvPlayerRealTime::~CDvPlayerRealTime() {
   StopTimer();
   if (m_pRtSource) m_pRtSource->Abort();
   if (m_bRunning) Stop();
-  RemoveGraphFromRot(m_dwRotCookie);
+  dvplayer::RemoveGraphFromRot(m_dwRotCookie);
   m_dwRotCookie = 0;
   ReleaseObjects();
   if (m_hWnd) DestroyWindow();
@@ -115,10 +115,10 @@ int CDvPlayerRealTime::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 // ---- settings and window ----
 
-void CDvPlayerRealTime::LoadState() { ReadModesAndPlacement(m_strSettingsPath, kSection, m_placement); }
+void CDvPlayerRealTime::LoadState() { ReadModesAndPlacement(m_strSettingsPath, kRealTimeSection, m_placement); }
 
 void CDvPlayerRealTime::SaveState() {
-  if (m_hWnd) SaveModesAndPlacement(m_strSettingsPath, kSection);
+  if (m_hWnd) SaveModesAndPlacement(m_strSettingsPath, kRealTimeSection);
 }
 
 void CDvPlayerRealTime::SetToolsMode(int toolsMode) {
@@ -162,14 +162,14 @@ void CDvPlayerRealTime::GetDVSettings(CStringArray& bands, CString& placement, C
   for (int i = 0; i < count; ++i) {
     CString key;
     key.Format("%s%d", kBandTextKey, i);
-    GetPrivateProfileString(kSection, key, "", text, sizeof text, m_strSettingsPath);
+    GetPrivateProfileString(kRealTimeSection, key, "", text, sizeof text, m_strSettingsPath);
     bands.Add(text);
   }
-  GetPrivateProfileString(kSection, kPlacementKey, "", text, sizeof text, m_strSettingsPath);
+  GetPrivateProfileString(kRealTimeSection, kPlacementKey, "", text, sizeof text, m_strSettingsPath);
   placement = text;
-  GetPrivateProfileString(kSection, kSizeKey, "", text, sizeof text, m_strSettingsPath);
+  GetPrivateProfileString(kRealTimeSection, kSizeKey, "", text, sizeof text, m_strSettingsPath);
   size = text;
-  GetPrivateProfileString(kSection, kToolsKey, "", text, sizeof text, m_strSettingsPath);
+  GetPrivateProfileString(kRealTimeSection, kToolsKey, "", text, sizeof text, m_strSettingsPath);
   tools = text;
 }
 
@@ -177,17 +177,17 @@ void CDvPlayerRealTime::SetDVSettings(CStringArray& bands, CString& placement, C
   for (int i = 0; i < bands.GetSize(); ++i) {
     CString key;
     key.Format("%s%d", kBandTextKey, i);
-    WritePrivateProfileString(kSection, key, bands[i], m_strSettingsPath);
+    WritePrivateProfileString(kRealTimeSection, key, bands[i], m_strSettingsPath);
   }
-  WritePrivateProfileString(kSection, kPlacementKey, placement, m_strSettingsPath);
-  WritePrivateProfileString(kSection, kSizeKey, size, m_strSettingsPath);
-  WritePrivateProfileString(kSection, kToolsKey, tools, m_strSettingsPath);
+  WritePrivateProfileString(kRealTimeSection, kPlacementKey, placement, m_strSettingsPath);
+  WritePrivateProfileString(kRealTimeSection, kSizeKey, size, m_strSettingsPath);
+  WritePrivateProfileString(kRealTimeSection, kToolsKey, tools, m_strSettingsPath);
   LoadState();
   if (!m_hWnd) return;
   CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
   for (int i = static_cast<int>(rebar.GetBandCount()) - 1; i >= 0; --i) rebar.DeleteBand(i);
   // The bands are laid out again from the given records where they name bands, the others after them.
-  AddStoredBands(m_strSettingsPath, kSection, kBandTextKey, static_cast<int>(bands.GetSize()), kLiveBandCount);
+  AddStoredBands(m_strSettingsPath, kRealTimeSection, kBandTextKey, static_cast<int>(bands.GetSize()), kLiveBandCount);
   SetToolsMode(m_nToolsMode);
   if (!RestorePlacement(m_placement)) AdjustWinSize(m_nSizeMode);
 }
@@ -369,7 +369,7 @@ BOOL CDvPlayerRealTime::QueryInterfaces() {
 }
 
 BOOL CDvPlayerRealTime::BuildFilterGraph() {
-  if (!videolink::RunDvControlScript(m_nStreamKind == KIND_MPEG2 ? kMpeg2Script : kMpeg1Script)) return FALSE;
+  if (!videolink::RunDvControlScript(m_nStreamKind == KIND_MPEG2 ? kRealTimeMpeg2Script : kRealTimeMpeg1Script)) return FALSE;
   if (FAILED(CreateGraph(&m_pGraph))) {
     AfxMessageBox("DV RT Player BuildFilterGraph: Failed CoCreateInstance", MB_OK);
     return FALSE;
@@ -394,7 +394,7 @@ BOOL CDvPlayerRealTime::BuildFilterGraph() {
     return FALSE;
   }
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) {
-    ParentMessage(kNoSoundText);
+    ParentMessage(kRealTimeNoSoundText);
     return FALSE;
   }
   if (FAILED(CreateFilter(CLSID_VideoRenderer, &m_pVideoRenderer))) {
@@ -419,13 +419,13 @@ BOOL CDvPlayerRealTime::BuildFilterGraph() {
 }
 
 BOOL CDvPlayerRealTime::BuildFilterGraphMPEG4() {
-  if (!videolink::RunDvControlScript(kMpeg4Script)) return FALSE;
+  if (!videolink::RunDvControlScript(kRealTimeMpeg4Script)) return FALSE;
   if (FAILED(CreateGraph(&m_pGraph))) {
     AfxMessageBox("DV RT Player BuildFilterGraph: Failed CoCreateInstance", MB_OK);
     return FALSE;
   }
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) {
-    ParentMessage(kNoSoundText);
+    ParentMessage(kRealTimeNoSoundText);
     return FALSE;
   }
   if (FAILED(CreateFilter(CLSID_MPEG4VideoDecoder, &m_pVideoDecoder))) return FALSE;
@@ -456,20 +456,20 @@ BOOL CDvPlayerRealTime::RenderGraph() {
     const char* failure;
   };
   const Step steps[] = {{m_pRtSource, nullptr, "Failed to add DV RT source filter to the graph!"},
-                        {m_pSplitter, kSplitterName, "AddFilter MPEGSplitter failed!"},
-                        {m_pVideoDecoder, kVideoDecoderName, "AddFilter MPEGDecoder failed!"},
-                        {m_pAudioDecoder, kAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!"}};
+                        {m_pSplitter, kRealTimeSplitterName, "AddFilter MPEGSplitter failed!"},
+                        {m_pVideoDecoder, kRealTimeVideoDecoderName, "AddFilter MPEGDecoder failed!"},
+                        {m_pAudioDecoder, kRealTimeAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!"}};
   for (const Step& step : steps) {
     if (FAILED(m_pGraph->AddFilter(step.filter, step.name))) {
       AfxMessageBox(step.failure, MB_OK);
       return FALSE;
     }
   }
-  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
-    ParentMessage(kNoSoundText);
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kRealTimeSoundRendererName))) {
+    ParentMessage(kRealTimeNoSoundText);
     return FALSE;
   }
-  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kVideoRendererName))) {
+  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kRealTimeVideoRendererName))) {
     AfxMessageBox("AddFilter VideoRenderer failed!", MB_OK);
     return FALSE;
   }
@@ -481,7 +481,7 @@ BOOL CDvPlayerRealTime::RenderGraph() {
     AfxMessageBox("Render failed!", MB_OK);
     return FALSE;
   }
-  AddGraphToRot(m_pGraph, &m_dwRotCookie);
+  dvplayer::AddGraphToRot(m_pGraph, &m_dwRotCookie);
   PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this);
   const GUID format = m_nStreamKind == KIND_MPEG2 ? TIME_FORMAT_MEDIA_TIME : TIME_FORMAT_BYTE;
   if (FAILED(m_pMediaSeeking->SetTimeFormat(&format))) {
@@ -506,15 +506,15 @@ BOOL CDvPlayerRealTime::RenderGraphMPEG4() {
     AfxMessageBox("Failed to add DV RT push source filter to the graph!", MB_OK);
     return FALSE;
   }
-  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
-    ParentMessage(kNoSoundText);
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kRealTimeSoundRendererName))) {
+    ParentMessage(kRealTimeNoSoundText);
     return FALSE;
   }
-  if (FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kMpeg4DecoderName))) {
+  if (FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kRealTimeMpeg4DecoderName))) {
     AfxMessageBox("AddFilter MPEGDecoder failed!", MB_OK);
     return FALSE;
   }
-  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kVideoRendererName))) {
+  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kRealTimeVideoRendererName))) {
     AfxMessageBox("AddFilter VideoRenderer failed!", MB_OK);
     return FALSE;
   }
@@ -529,7 +529,7 @@ BOOL CDvPlayerRealTime::RenderGraphMPEG4() {
       return FALSE;
     }
   }
-  AddGraphToRot(m_pGraph, &m_dwRotCookie);
+  dvplayer::AddGraphToRot(m_pGraph, &m_dwRotCookie);
   PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this);
   FinishRendering();
   return TRUE;
@@ -623,7 +623,7 @@ void CDvPlayerRealTime::OnClose() {
   const BOOL ran = m_bRunning;
   if (ran) Stop();
   if (ran) SaveState();
-  RemoveGraphFromRot(m_dwRotCookie);
+  dvplayer::RemoveGraphFromRot(m_dwRotCookie);
   m_dwRotCookie = 0;
   if (ran && m_pVideoWindow) {
     m_pVideoWindow->put_Visible(OAFALSE);

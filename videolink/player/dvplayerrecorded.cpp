@@ -125,7 +125,7 @@ void CDvPlayerRecorded::ConnectPins(IPin* out, IPin* in) {
 
 void CDvPlayerRecorded::ReleaseFilters() {
   if (m_dwRotCookie) {
-    RemoveGraphFromRot(m_dwRotCookie);
+    dvplayer::RemoveGraphFromRot(m_dwRotCookie);
     m_dwRotCookie = 0;
   }
   ReleaseInterface(m_pVideoRenderer);

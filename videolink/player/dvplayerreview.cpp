@@ -32,29 +32,29 @@ namespace {
 
 using namespace dvplayer;
 
-const char kSection[] = "DvPlayerReviewSettings";
+const char kReviewSection[] = "DvPlayerReviewSettings";
 const UINT kBrowseSliderTitle = 23602;
 
-const char kHelpTopic[] = "VIDEOLINK_IDD_DVRW";
-constexpr const char* kUnit = "DvPlayerReview";
+const char kReviewHelpTopic[] = "VIDEOLINK_IDD_DVRW";
+constexpr const char* kReviewUnit = "DvPlayerReview";
 
 // Playback.
 const UINT_PTR kRefreshTimer = 1;
 const UINT kRefreshPeriod = 66;  // ms
-const LONGLONG kRemoteFramesLost = 15;
-const UINT kAudioDeviceText = 23790, kDecoderText = 22105, kVideoRenderText = 22103;
+const LONGLONG kReviewRemoteFramesLost = 15;
+const UINT kAudioDeviceText = 23790, kDecoderText = 22105, kReviewVideoRenderText = 22103;
 
 // The filters' names in the graph: the audio renderer and the audio decoder are found again by them.
-const char16_t kSplitterName[] = u"Korvanta MPEG Splitter";
-const char16_t kVideoDecoderName[] = u"Korvanta MPEG Video Decoder";
-const char16_t kAudioNullName[] = u"Elecard Audio Null";
-const char16_t kAudioDecoderName[] = u"Moonlight Odio Dekoda";
+const char16_t kReviewSplitterName[] = u"Korvanta MPEG Splitter";
+const char16_t kReviewVideoDecoderName[] = u"Korvanta MPEG Video Decoder";
+const char16_t kReviewAudioNullName[] = u"Elecard Audio Null";
+const char16_t kReviewAudioDecoderName[] = u"Moonlight Odio Dekoda";
 const char16_t kAudioRendererName[] = u"Default DirectSound Device";
-const char16_t kVideoRendererName[] = u"Korvanta Video Renderer";
-const char16_t kAviSplitterName[] = u"AVI Splitter";
+const char16_t kReviewVideoRendererName[] = u"Korvanta Video Renderer";
+const char16_t kReviewAviSplitterName[] = u"AVI Splitter";
 
-const char kMpeg2Script[] = "MPEG2LoadRevDec.bat";
-const char kMpeg4Script[] = "MPEG4LoadDec.bat";
+const char kReviewMpeg2Script[] = "MPEG2LoadRevDec.bat";
+const char kReviewMpeg4Script[] = "MPEG4LoadDec.bat";
 const char kVersionKey[] = "Software\\Korvanta Systems\\Version";
 const char kVersionValue[] = "Version";
 const DWORD kVersionMax = 100;
@@ -89,7 +89,7 @@ BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerRecorded)
 END_MESSAGE_MAP()
 
 CDvPlayerReview::CDvPlayerReview(CWnd* pParent, CString title, CString patientName, BOOL browseMode)
-    : CDvPlayerRecorded(kHelpTopic, DVKIND_MPEG1), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode) {
+    : CDvPlayerRecorded(kReviewHelpTopic, DVKIND_MPEG1), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode) {
   m_strPatientName = patientName;
   const DWORD style = browseMode ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_OVERLAPPEDWINDOW;
   Create(nullptr, title, style, CRect(0, 0, 360, 300), pParent);
@@ -165,30 +165,30 @@ CString CDvPlayerReview::SettingsFile() const { return CString(KvtGetUserPath())
 
 BOOL CDvPlayerReview::LoadState() {
   const CString file = SettingsFile();
-  const int count = static_cast<int>(GetPrivateProfileInt(kSection, kBandCountKey, 0, file));
-  m_nSizeMode = static_cast<int>(GetPrivateProfileInt(kSection, kSizeKey, SIZE_ORIGINAL, file));
+  const int count = static_cast<int>(GetPrivateProfileInt(kReviewSection, kBandCountKey, 0, file));
+  m_nSizeMode = static_cast<int>(GetPrivateProfileInt(kReviewSection, kSizeKey, SIZE_ORIGINAL, file));
   const int bands = m_bBrowseMode ? BROWSE_BAND_COUNT : BAND_COUNT;
   // A count the layout cannot hold is damage, not a layout.
   if (count <= 0 || count == 3 || count > bands) return FALSE;
 
-  AddStoredBands(file, kSection, kBandKey, count, bands);
+  AddStoredBands(file, kReviewSection, kBandKey, count, bands);
   return TRUE;
 }
 
 void CDvPlayerReview::SaveState() {
-  SaveBarsAndModes(SettingsFile(), kSection);
+  SaveBarsAndModes(SettingsFile(), kReviewSection);
 }
 
 void CDvPlayerReview::PrepareVideoWindow() { dvplayer::PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this); }
 
 void CDvPlayerReview::ShowPlayer() {
   const CString file = SettingsFile();
-  const int toolsMode = static_cast<int>(GetPrivateProfileInt(kSection, kToolsKey, TOOLS_ALL, file));
+  const int toolsMode = static_cast<int>(GetPrivateProfileInt(kReviewSection, kToolsKey, TOOLS_ALL, file));
   if (toolsMode == TOOLS_ALL || toolsMode == TOOLS_MINIMAL || toolsMode == TOOLS_NONE) SetToolsMode(toolsMode);
   ReadVideoSize(m_pBasicVideo, m_video);
 
   WINDOWPLACEMENT placement{};
-  if (ReadPlacement(file, kSection, placement)) {
+  if (ReadPlacement(file, kReviewSection, placement)) {
     KeepOnMonitor(placement);
     placement.flags = WPF_SETMINPOSITION;
     ::SetWindowPlacement(m_hWnd, &placement);
@@ -280,7 +280,7 @@ BOOL CDvPlayerReview::Initialize(const char* indexPath) {
   }
   if (!TakeIndex(indexPath, m_strVideoFolder)) return FALSE;
   m_llFrameCount = m_pIdx->GetFrameCount();
-  if (IsRemoteSession()) m_llFrameCount -= kRemoteFramesLost;
+  if (IsRemoteSession()) m_llFrameCount -= kReviewRemoteFramesLost;
   const double rate = m_pIdx->GetFrameRate();
   if (rate > 0) m_dFramePeriod = 1.0 / rate;
 
@@ -362,7 +362,7 @@ CSDateTime CDvPlayerReview::GetTickCount() {
 BOOL CDvPlayerReview::Seek(CSDateTime time) {
   if (!m_bDisplayed) return FALSE;
   if (!m_pIdx) {
-    KVT_ASSERT(FALSE, kUnit);
+    KVT_ASSERT(FALSE, kReviewUnit);
     return FALSE;
   }
   if (SeekInVideo(time) || m_bNoVideo) return TRUE;
@@ -481,11 +481,11 @@ void CDvPlayerReview::OnUpdatePause(CCmdUI* pCmdUI) {
 void CDvPlayerReview::OnUpdateRewind(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame > 0); }
 
 namespace {
-struct RateCommand {
+struct ReviewRateCommand {
   UINT id;
   double rate;
 };
-const RateCommand kRates[] = {{ID_SPEED_QUARTER, 0.25}, {ID_SPEED_HALF, 0.5}, {ID_SPEED_ONE, 1.0},
+const ReviewRateCommand kReviewRates[] = {{ID_SPEED_QUARTER, 0.25}, {ID_SPEED_HALF, 0.5}, {ID_SPEED_ONE, 1.0},
                               {ID_SPEED_TWO, 2.0},      {ID_SPEED_FIVE, 4.0}, {ID_SPEED_TEN, 8.0}};
 }  // namespace
 
@@ -498,7 +498,7 @@ void CDvPlayerReview::OnSpeedFive() { ChooseRate(4.0); }
 void CDvPlayerReview::OnSpeedTen() { ChooseRate(8.0); }
 
 void CDvPlayerReview::OnUpdateSpeed(CCmdUI* pCmdUI) {
-  for (const RateCommand& command : kRates) {
+  for (const ReviewRateCommand& command : kReviewRates) {
     if (command.id == pCmdUI->m_nID) pCmdUI->SetCheck(m_dRate == command.rate);
   }
   pCmdUI->Enable(TRUE);
@@ -609,7 +609,7 @@ BOOL CDvPlayerReview::QueryGraphInterfaces() {
 }
 
 BOOL CDvPlayerReview::BuildFilterGraph() {
-  if (!videolink::RunDvControlScript(kMpeg2Script)) {
+  if (!videolink::RunDvControlScript(kReviewMpeg2Script)) {
     AfxMessageBox("Failed to CreateProcess MPEG2LoadRevDec.bat!", MB_OK);
     return FALSE;
   }
@@ -638,17 +638,17 @@ BOOL CDvPlayerReview::RenderGraph() {
     AfxMessageBox(failure, MB_OK);
     return false;
   };
-  if (!add(m_pSplitter, kSplitterName, "AddFilter MPEGSplitter failed!") ||
-      !add(m_pVideoDecoder, kVideoDecoderName, "AddFilter MPEGDecoder failed!")) {
+  if (!add(m_pSplitter, kReviewSplitterName, "AddFilter MPEGSplitter failed!") ||
+      !add(m_pVideoDecoder, kReviewVideoDecoderName, "AddFilter MPEGDecoder failed!")) {
     return FALSE;
   }
-  if (m_nVideoKind == DVKIND_MPEG2 && !add(m_pAudioNull, kAudioNullName, "AddFilter AudioNull failed!")) return FALSE;
-  if (!add(m_pAudioDecoder, kAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!")) return FALSE;
+  if (m_nVideoKind == DVKIND_MPEG2 && !add(m_pAudioNull, kReviewAudioNullName, "AddFilter AudioNull failed!")) return FALSE;
+  if (!add(m_pAudioDecoder, kReviewAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!")) return FALSE;
   // Without the sound device the video still plays.
   if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kAudioRendererName))) {
     OwnerMessage(kAudioDeviceText);
   }
-  if (!add(m_pVideoRenderer, kVideoRendererName, "AddFilter VideoRenderer failed!")) return FALSE;
+  if (!add(m_pVideoRenderer, kReviewVideoRendererName, "AddFilter VideoRenderer failed!")) return FALSE;
   if (FAILED(m_pGraph->RenderFile(VideoFilePath().ToUtf16().c_str(), nullptr))) {
     AfxMessageBox("RenderFile failed!", MB_OK);
     return FALSE;
@@ -685,7 +685,7 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
       RegQueryValueEx(key, kVersionValue, nullptr, &type, reinterpret_cast<BYTE*>(version), &size);
       RegCloseKey(key);
     }
-    if (!std::strstr(version, "6.1") && !videolink::RunDvControlScript(kMpeg4Script)) return FALSE;
+    if (!std::strstr(version, "6.1") && !videolink::RunDvControlScript(kReviewMpeg4Script)) return FALSE;
   }
   if (!CreateGraph()) return FALSE;
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) {
@@ -727,9 +727,9 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
     AfxMessageBox(failure, MB_OK);
     return false;
   };
-  if (!add(m_pVideoRenderer, kVideoRendererName, "AddFilter VideoRenderer failed!") ||
-      !add(m_pVideoDecoder, kVideoDecoderName, "AddFilter MPEGDecoder failed!") ||
-      !add(m_pAviSplitter, kAviSplitterName, "AddFilter AVI Splitter failed!") || !ConnectSourceToSplitter()) {
+  if (!add(m_pVideoRenderer, kReviewVideoRendererName, "AddFilter VideoRenderer failed!") ||
+      !add(m_pVideoDecoder, kReviewVideoDecoderName, "AddFilter MPEGDecoder failed!") ||
+      !add(m_pAviSplitter, kReviewAviSplitterName, "AddFilter AVI Splitter failed!") || !ConnectSourceToSplitter()) {
     return FALSE;
   }
   for (int pin = 0; pin < 2; ++pin) {
@@ -759,7 +759,7 @@ BOOL CDvPlayerReview::SwitchVideoFile() {
   m_pSource->SetSize(static_cast<LONGLONG>(KvtGetFileSize(path)));
   if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr))) return FALSE;
   if (!ConnectSourceToSplitter()) return FALSE;
-  const UINT failures[2] = {kVideoRenderText, kAudioDeviceText};
+  const UINT failures[2] = {kReviewVideoRenderText, kAudioDeviceText};
   for (int pin = 0; pin < 2; ++pin) {
     IPin* out = GetOutPin(m_pAviSplitter, pin);
     const HRESULT rendered = out ? m_pGraph->Render(out) : E_FAIL;
@@ -798,7 +798,7 @@ BOOL CDvPlayerReview::InsertAudioRenderFlt() {
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) return TRUE;
   m_pGraph->AddFilter(m_pAudioRenderer, kAudioRendererName);
   IBaseFilter* decoder = nullptr;
-  if (FAILED(m_pGraph->FindFilterByName(kAudioDecoderName, &decoder)) || !decoder) {
+  if (FAILED(m_pGraph->FindFilterByName(kReviewAudioDecoderName, &decoder)) || !decoder) {
     AfxMessageBox("Cannot Find MoonLight Odio Dekoda Filter!", MB_OK);
     return TRUE;
   }

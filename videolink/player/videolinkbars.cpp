@@ -11,32 +11,32 @@ IMPLEMENT_DYNAMIC(CVideolinkMenu, CMenu)
 
 namespace {
 
-constexpr char kUnit[] = "VideolinkBars";
+constexpr char kVideolinkBarsUnit[] = "VideolinkBars";
 
 }  // namespace
 
 BOOL CVideolinkDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
-  KVT_ASSERT(pParentWnd != nullptr && lpszTemplateName != nullptr, kUnit);
+  KVT_ASSERT(pParentWnd != nullptr && lpszTemplateName != nullptr, kVideolinkBarsUnit);
   if (!pParentWnd || !lpszTemplateName) return FALSE;
   const HINSTANCE module = VideolinkGetLibInstance();
   const bool found = module && FindResource(module, lpszTemplateName, RT_DIALOG) != nullptr;
-  KVT_ASSERT(found, kUnit);
+  KVT_ASSERT(found, kVideolinkBarsUnit);
   if (!found) return FALSE;
   return CDialogBar::Create(module, pParentWnd, lpszTemplateName, nStyle, nID);
 }
 
 BOOL CVideolinkToolBar::LoadToolBar(LPCSTR lpszResourceName) {
-  KVT_ASSERT(lpszResourceName != nullptr, kUnit);
+  KVT_ASSERT(lpszResourceName != nullptr, kVideolinkBarsUnit);
   const HINSTANCE module = VideolinkGetLibInstance();
   if (!lpszResourceName || !module) return FALSE;
   const int version = ToolBarResourceVersion(module, lpszResourceName);
   if (version < 0) return FALSE;
-  KVT_ASSERT(version == 1, kUnit);
+  KVT_ASSERT(version == 1, kVideolinkBarsUnit);
   return CToolBar::LoadToolBar(module, lpszResourceName) && LoadBitmap(lpszResourceName);
 }
 
 BOOL CVideolinkToolBar::LoadBitmap(LPCSTR lpszResourceName) {
-  KVT_ASSERT(lpszResourceName != nullptr, kUnit);
+  KVT_ASSERT(lpszResourceName != nullptr, kVideolinkBarsUnit);
   const HINSTANCE module = VideolinkGetLibInstance();
   if (!lpszResourceName || !module || !FindResource(module, lpszResourceName, RT_BITMAP)) return FALSE;
   return CToolBar::LoadBitmap(module, lpszResourceName);

@@ -7,7 +7,7 @@
 #include "bedrock/assertion.h"
 
 namespace {
-constexpr const char* kUnit = "BrdgPipe";
+constexpr const char* kBridgePipeUnit = "BrdgPipe";
 std::atomic<int> g_failingAllocation{0};  // counts down to the allocation that fails; 0: none
 }
 
@@ -16,14 +16,14 @@ IMPLEMENT_DYNAMIC(CBridgePipe, CPipe)
 CBridgePipe::CBridgePipe() : m_dataEvent(FALSE, FALSE), m_spaceEvent(FALSE, FALSE) {}
 
 CBridgePipe::~CBridgePipe() {
-  KVT_ASSERT(m_ring.load() == nullptr, kUnit);
+  KVT_ASSERT(m_ring.load() == nullptr, kBridgePipeUnit);
   delete[] m_ring.exchange(nullptr);
 }
 
 BOOL CBridgePipe::Create(__int64 reserve, __int64 capacity) {
-  KVT_ASSERT(m_ring.load() == nullptr, kUnit);
+  KVT_ASSERT(m_ring.load() == nullptr, kBridgePipeUnit);
   if (capacity < 1 || reserve < 0 || reserve >= capacity) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return FALSE;
   }
   CSingleLock hold(&m_lock, TRUE);
@@ -51,7 +51,7 @@ BOOL CBridgePipe::IsReaderWaiting() { return m_readerRequest.load() > 0; }
 
 BOOL CBridgePipe::AllocateRing() {
   if (m_capacity < 1) {  // Create was not called
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return FALSE;
   }
   int countdown = g_failingAllocation.load();
@@ -66,9 +66,9 @@ BOOL CBridgePipe::AllocateRing() {
 }
 
 int CBridgePipe::StartReading(int maxChunk) {
-  KVT_ASSERT(!m_reading, kUnit);
+  KVT_ASSERT(!m_reading, kBridgePipeUnit);
   if (maxChunk < 1) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return FALSE;
   }
   CSingleLock hold(&m_lock, TRUE);
@@ -80,9 +80,9 @@ int CBridgePipe::StartReading(int maxChunk) {
 }
 
 int CBridgePipe::StartWriting(int maxChunk) {
-  KVT_ASSERT(!m_writing, kUnit);
+  KVT_ASSERT(!m_writing, kBridgePipeUnit);
   if (maxChunk < 1) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return FALSE;
   }
   CSingleLock hold(&m_lock, TRUE);
@@ -95,15 +95,15 @@ int CBridgePipe::StartWriting(int maxChunk) {
 
 int CBridgePipe::GetReadBuffer(int size, const BYTE** data) {
   if (!data) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return 0;
   }
   *data = nullptr;
   BYTE* ring = m_ring.load();
-  KVT_ASSERT(m_outRead == 0, kUnit);
+  KVT_ASSERT(m_outRead == 0, kBridgePipeUnit);
   // A chunk the overflow area cannot hold, or one without a ring, would reach outside the storage.
   if (!m_reading || !ring || size < 1 || size > m_maxRead) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return 0;
   }
   if (m_fill.load() - m_reserve.load() < size && m_writing) {
@@ -129,7 +129,7 @@ int CBridgePipe::GetReadBuffer(int size, const BYTE** data) {
 
 int CBridgePipe::ReleaseReadBuffer(int size) {
   if (size < 0 || size > m_outRead) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     size = std::clamp(size, 0, m_outRead);
   }
   if (m_capacity > 0) m_readPos = (m_readPos + size) % m_capacity;
@@ -159,15 +159,15 @@ int CBridgePipe::StopReading() {
 
 int CBridgePipe::GetWriteBuffer(int size, BYTE** data) {
   if (!data) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return 0;
   }
   *data = nullptr;
-  KVT_ASSERT(m_outWrite == 0, kUnit);
+  KVT_ASSERT(m_outWrite == 0, kBridgePipeUnit);
   BYTE* ring = m_ring.load();
   // Without a ring (the reader never started) there is nowhere to write: 0 ends the writer's output.
   if (!m_writing || !ring || size < 1 || size > m_maxWrite) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     return 0;
   }
   if (m_reading && m_capacity - m_fill.load() < size) {
@@ -193,7 +193,7 @@ int CBridgePipe::ReleaseWriteBuffer(int size) {
     return FALSE;
   }
   if (size < 0 || size > m_outWrite) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kBridgePipeUnit);
     size = std::clamp(size, 0, m_outWrite);
   }
   BYTE* ring = m_ring.load();

@@ -50,7 +50,7 @@ void CDvData::Serialize(CArchive& ar) {
 
 namespace {
 
-constexpr const char* kUnit = "DvCtrlr";
+constexpr const char* kDvCtrlrUnit = "DvCtrlr";
 constexpr const char* kReceiverClass = "data in message receiver";
 
 // The controller's state, shared by the recorder's thread and the controller's (one controller per process).
@@ -179,7 +179,7 @@ bool ReadDriverChunk(std::vector<BYTE>& into) {
   const BYTE* data = nullptr;
   int length = 0;
   if (!g_state.device->GetReadBuffer(&data, length)) return false;
-  KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
+  KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kDvCtrlrUnit);
   if (length > 0 && data) into.insert(into.end(), data, data + length);
   g_state.device->ReleaseReadBuffer();
   return true;
@@ -258,7 +258,7 @@ CDvControler::~CDvControler() {
 
 BOOL CDvControler::Setup(CPipe* outputPipe, CDvRecordingDevice* device, CAqcDev* acquisitionDevice,
                          CDvFrameIndex* frameIndex, HWND packetWindow, CDvEvent* event) {
-  KVT_ASSERT(outputPipe && device && frameIndex, kUnit);
+  KVT_ASSERT(outputPipe && device && frameIndex, kDvCtrlrUnit);
   if (!outputPipe || !device || !frameIndex) return FALSE;
   if (!outputPipe->StartWriting(kMaxWriteChunk)) return FALSE;
   g_state.pipe = outputPipe;
@@ -324,13 +324,13 @@ void CDvControler::Stop() {
 
 BOOL CDvControler::StartSync() {
   if (g_state.acquisition && !g_state.acquisition->IsActive()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvCtrlrUnit);
     return FALSE;
   }
   const CSDateTime time = AcquisitionTime();
   int frame = 0;
   if (!g_state.device || !g_state.device->GetCurrentFrameIndex(frame)) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvCtrlrUnit);
     return FALSE;
   }
   g_state.frameIndex->AppendFrame(frame, time, 0);
@@ -343,7 +343,7 @@ void CDvControler::StopSync() {
   g_state.synchronising = false;
   if (!g_state.acquisition) return;
   if (!g_state.acquisition->IsActive()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvCtrlrUnit);
     return;
   }
   m_pauseTime = g_state.acquisition->GetTickCount();

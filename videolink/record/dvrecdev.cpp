@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "DvRecDev";
+constexpr const char* kDvRecDevUnit = "DvRecDev";
 constexpr const char* kSettingsFile = "DvControl.Ini";
 constexpr const char* kSection = "DV Recording Device";
 constexpr const char* kNameKey = "DV Recording Device Name";
@@ -41,18 +41,18 @@ CDvRecordingDevice::CDvRecordingDevice(const CDvRecordingDevice& other) = defaul
 
 CDvRecordingDevice& CDvRecordingDevice::operator=(const CDvRecordingDevice& other) = default;
 
-CDvRecordingDevice::~CDvRecordingDevice() { KVT_ASSERT(m_library == nullptr, kUnit); }
+CDvRecordingDevice::~CDvRecordingDevice() { KVT_ASSERT(m_library == nullptr, kDvRecDevUnit); }
 
 int32_t CDvRecordingDevice::Send(uint32_t message, void* param1, void* param2) {
   if (!m_entry) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvRecDevUnit);
     return -1;
   }
   return m_entry(message, param1, param2);
 }
 
 BOOL CDvRecordingDevice::Open(const char* path) {
-  KVT_ASSERT(m_library == nullptr, kUnit);
+  KVT_ASSERT(m_library == nullptr, kDvRecDevUnit);
   if (m_library) return FALSE;
   CString dllPath;
   if (path)
@@ -102,14 +102,14 @@ BOOL CDvRecordingDevice::Close() {
 }
 
 void CDvRecordingDevice::FreeDvLibrary() {
-  KVT_ASSERT(m_library != nullptr, kUnit);
+  KVT_ASSERT(m_library != nullptr, kDvRecDevUnit);
   if (m_library) FreeLibrary(m_library);
   m_library = nullptr;
   m_entry = nullptr;
 }
 
 BOOL CDvRecordingDevice::ApiVersion(tagDVAPIVERSIONSTRUCT* version) {
-  KVT_ASSERT(m_library != nullptr && version != nullptr, kUnit);
+  KVT_ASSERT(m_library != nullptr && version != nullptr, kDvRecDevUnit);
   if (!version || !m_entry) {
     SetLastError(DVERR_NO_VERSION);
     return FALSE;
@@ -123,7 +123,7 @@ BOOL CDvRecordingDevice::ApiVersion(tagDVAPIVERSIONSTRUCT* version) {
 }
 
 BOOL CDvRecordingDevice::Info(DVDEVINFOSTRUCT* info) {
-  KVT_ASSERT(m_library != nullptr && info != nullptr, kUnit);
+  KVT_ASSERT(m_library != nullptr && info != nullptr, kDvRecDevUnit);
   if (!info || !m_entry) {
     SetLastError(DVERR_NO_INFO);
     return FALSE;
@@ -135,7 +135,7 @@ BOOL CDvRecordingDevice::Info(DVDEVINFOSTRUCT* info) {
   }
   constexpr WORD kAllKinds = DVDEV_MPEG1 | DVDEV_MPEG2 | DVDEV_MPEG4;
   if ((info->wFlags & kAllKinds) == kAllKinds) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvRecDevUnit);
     SetLastError(DVERR_NO_INFO);
     return FALSE;
   }
@@ -143,31 +143,31 @@ BOOL CDvRecordingDevice::Info(DVDEVINFOSTRUCT* info) {
 }
 
 BOOL CDvRecordingDevice::Configure(HWND parent) {
-  KVT_ASSERT(m_library != nullptr, kUnit);
+  KVT_ASSERT(m_library != nullptr, kDvRecDevUnit);
   return Send(DVDRV_CONFIGURE, parent) == 0;
 }
 
 BOOL CDvRecordingDevice::Initialize() {
-  KVT_ASSERT(m_library != nullptr && !m_active, kUnit);
+  KVT_ASSERT(m_library != nullptr && !m_active, kDvRecDevUnit);
   if (Send(DVDRV_INIT) != 0) return FALSE;
   m_active = 1;
   return TRUE;
 }
 
 BOOL CDvRecordingDevice::Uninitialize() {
-  KVT_ASSERT(m_library != nullptr && m_active, kUnit);
+  KVT_ASSERT(m_library != nullptr && m_active, kDvRecDevUnit);
   if (Send(DVDRV_UNINIT) != 0) return FALSE;
   m_active = 0;
   return TRUE;
 }
 
 BOOL CDvRecordingDevice::StartCapture(HWND window, UINT message) {
-  KVT_ASSERT(m_active, kUnit);
+  KVT_ASSERT(m_active, kDvRecDevUnit);
   return Send(DVDRV_BEGINCAPTURE, window, reinterpret_cast<void*>(static_cast<uintptr_t>(message))) == 0;
 }
 
 BOOL CDvRecordingDevice::StopCapture() {
-  KVT_ASSERT(m_active, kUnit);
+  KVT_ASSERT(m_active, kDvRecDevUnit);
   return Send(DVDRV_ENDCAPTURE) == 0;
 }
 
@@ -190,7 +190,7 @@ BOOL CDvRecordingDevice::GetCurrentFrameIndex(int& frame) {
 }
 
 BOOL CDvRecordingDevice::GetCaptureFrameRate(double& rate) {
-  KVT_ASSERT(m_library != nullptr, kUnit);
+  KVT_ASSERT(m_library != nullptr, kDvRecDevUnit);
   return Send(DVDRV_GETFRAMERATE, &rate) == 0;
 }
 
@@ -202,7 +202,7 @@ void CDvRecordingDevice::GetLastError(CString& text) const {
 
 void CDvRecordingDevice::SetLastError(int code) {
   if (code < 0 || code > DVERR_LAST) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvRecDevUnit);
     return;
   }
   m_lastError = code;

@@ -3,7 +3,7 @@
 #include "bedrock/assertion.h"
 
 namespace {
-constexpr const char* kUnit = "DvRecSectList";
+constexpr const char* kDvRecSectListUnit = "DvRecSectList";
 }
 
 CDvRecordingSectionList::CDvRecordingSectionList() = default;
@@ -11,10 +11,10 @@ CDvRecordingSectionList::CDvRecordingSectionList() = default;
 CDvRecordingSectionList::~CDvRecordingSectionList() = default;
 
 BOOL CDvRecordingSectionList::VerifyIdle() {
-  KVT_ASSERT(!m_writerActive, kUnit);
-  KVT_ASSERT(!m_readerActive, kUnit);
+  KVT_ASSERT(!m_writerActive, kDvRecSectListUnit);
+  KVT_ASSERT(!m_readerActive, kDvRecSectListUnit);
   CSingleLock hold(&m_lock, TRUE);
-  KVT_ASSERT(m_times.IsEmpty(), kUnit);
+  KVT_ASSERT(m_times.IsEmpty(), kDvRecSectListUnit);
   return TRUE;
 }
 
@@ -27,7 +27,7 @@ BOOL CDvRecordingSectionList::Reset() {
 }
 
 BOOL CDvRecordingSectionList::StartWriting() {
-  KVT_ASSERT(!m_writerActive, kUnit);
+  KVT_ASSERT(!m_writerActive, kDvRecSectListUnit);
   m_writerActive = TRUE;
   return TRUE;
 }
@@ -60,7 +60,7 @@ BOOL CDvRecordingSectionList::IsExhausted() {
 
 BOOL CDvRecordingSectionList::TakeOldest(CSDateTime* time) {
   if (!time) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDvRecSectListUnit);
     return FALSE;
   }
   CSingleLock hold(&m_lock, TRUE);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "FlPipEx";
+constexpr const char* kFlPipexUnit = "FlPipEx";
 constexpr __int64 kMaxLength = std::numeric_limits<__int64>::max();
 
 __int64 SaturatingAdd(__int64 a, __int64 b) { return a > kMaxLength - b ? kMaxLength : a + b; }
@@ -30,7 +30,7 @@ BOOL CFilePipeEx::Create(const char* name, UINT openFlags, CDvEvent* event, __in
   const bool write = (openFlags & CFile::modeWrite) != 0;
   if (!name || (openFlags & CFile::modeReadWrite) || (write && (!(openFlags & CFile::modeCreate) || !event)) ||
       step < 0 || m_file.IsOpen()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return FALSE;
   }
   if (!m_file.Open(name, openFlags)) return FALSE;
@@ -96,7 +96,7 @@ void CFilePipeEx::FlushFile() {
 
 int CFilePipeEx::StartWriting(int size) {
   if (!m_writeMode || !m_file.IsOpen() || m_buffer || size < 1) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return FALSE;
   }
   m_buffer = new (std::nothrow) BYTE[static_cast<size_t>(size)];
@@ -120,13 +120,13 @@ int CFilePipeEx::StartWriting(int size) {
 
 int CFilePipeEx::GetWriteBuffer(int size, BYTE** data) {
   if (!data) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return 0;
   }
   *data = nullptr;
-  KVT_ASSERT(m_outWrite == 0, kUnit);
+  KVT_ASSERT(m_outWrite == 0, kFlPipexUnit);
   if (!m_buffer || size < 0 || size > m_bufferLength) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return 0;
   }
   *data = m_buffer;
@@ -136,7 +136,7 @@ int CFilePipeEx::GetWriteBuffer(int size, BYTE** data) {
 
 int CFilePipeEx::ReleaseWriteBuffer(int size) {
   if (size < 0 || size > m_outWrite) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     size = std::clamp(size, 0, m_outWrite);
   }
   m_diskStarted = TRUE;
@@ -192,7 +192,7 @@ int CFilePipeEx::StopWriting() {
 }
 
 void CFilePipeEx::SetBackupInterval(DWORD bytes) {
-  KVT_ASSERT(m_writeMode, kUnit);
+  KVT_ASSERT(m_writeMode, kFlPipexUnit);
   if (!m_writeMode || bytes == 0) return;
   m_backupOn = TRUE;
   m_backupInterval = bytes;
@@ -205,7 +205,7 @@ void CFilePipeEx::SetWriteSizeLimit(__int64 bytes) { m_writeSizeLimit = bytes; }
 
 int CFilePipeEx::StartReading(int size) {
   if (m_writeMode || !m_file.IsOpen() || m_buffer || size < 1) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return FALSE;
   }
   const size_t capacity = static_cast<size_t>(size) + kReadAhead;
@@ -220,12 +220,12 @@ int CFilePipeEx::StartReading(int size) {
 
 int CFilePipeEx::GetReadBuffer(int size, const BYTE** data) {
   if (!data) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return 0;
   }
   *data = nullptr;
   if (!m_buffer || size < 0 || size > m_bufferLength) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return 0;
   }
   if (m_killed) {
@@ -260,7 +260,7 @@ int CFilePipeEx::GetReadBuffer(int size, const BYTE** data) {
 
 int CFilePipeEx::ReleaseReadBuffer(int size) {
   if (size < 0 || size > m_held) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     size = std::clamp(size, 0, m_held);
   }
   m_start = m_held == size ? 0 : m_start + size;
@@ -275,9 +275,9 @@ int CFilePipeEx::StopReading() {
 }
 
 BOOL CFilePipeEx::Seek(__int64 position) {
-  KVT_ASSERT(!m_writeMode, kUnit);
+  KVT_ASSERT(!m_writeMode, kFlPipexUnit);
   if (position < 0) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFlPipexUnit);
     return FALSE;
   }
   if (m_writeMode || position >= m_fileLength) return FALSE;
@@ -294,16 +294,16 @@ BOOL CFilePipeEx::Seek(__int64 position) {
 }
 
 __int64 CFilePipeEx::GetFileLength() const {
-  KVT_ASSERT(!m_writeMode, kUnit);
+  KVT_ASSERT(!m_writeMode, kFlPipexUnit);
   return m_fileLength;
 }
 
 __int64 CFilePipeEx::GetNumBytesRead() const {
-  KVT_ASSERT(!m_writeMode, kUnit);
+  KVT_ASSERT(!m_writeMode, kFlPipexUnit);
   return m_bytesRead;
 }
 
 BOOL CFilePipeEx::IsReadingStopped() const {
-  KVT_ASSERT(!m_writeMode, kUnit);
+  KVT_ASSERT(!m_writeMode, kFlPipexUnit);
   return m_readingStopped;
 }

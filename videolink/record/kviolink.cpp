@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "KvIOLink";
+constexpr const char* kKvIoLinkUnit = "KvIOLink";
 
 bool Obtained(DWORD result, DWORD count) {
   return result < WAIT_OBJECT_0 + count || (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + count);
@@ -22,7 +22,7 @@ bool Obtained(DWORD result, DWORD count) {
 
 CKvIOLink::CKvIOLink(int count, int capacity) {
   if (count < 0 || count == INT_MAX || capacity < 0) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kKvIoLinkUnit);
     count = 0;
   }
   m_usedSemaphore = CreateSemaphore(nullptr, 0, count + 1, nullptr);
@@ -108,7 +108,7 @@ LinkBuffer* CKvIOLink::TakeCountedUnless(HANDLE semaphore, HANDLE mutex, LinkBuf
 BOOL CKvIOLink::ReleaseBuffer(LinkBuffer* buffer) {
   const int index = IndexOf(buffer);
   if (index < 0 || m_state[index] != State::held) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kKvIoLinkUnit);
     return FALSE;
   }
   WaitForSingleObject(m_freeMutex, INFINITE);
@@ -142,7 +142,7 @@ LinkBuffer* CKvIOLink::GetUsedBufferUnless(HANDLE event, DWORD timeout) {
 BOOL CKvIOLink::PutUsedBuffer(LinkBuffer* buffer) {
   const int index = IndexOf(buffer);
   if (index < 0 || m_state[index] != State::held) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kKvIoLinkUnit);
     return FALSE;
   }
   WaitForSingleObject(m_usedMutex, INFINITE);
@@ -198,7 +198,7 @@ LinkBuffer* CKvIOLink::PeekUsedBuffer(DWORD timeout) {
 
 int CKvIOLink::ReadStream(void* destination, int length, DWORD timeout) {
   if (length > 0 && !destination) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kKvIoLinkUnit);
     return 0;
   }
   auto* out = static_cast<BYTE*>(destination);
@@ -231,7 +231,7 @@ int CKvIOLink::ReadStream(void* destination, int length, DWORD timeout) {
 
 int CKvIOLink::WriteStream(const void* source, int length, DWORD timeout) {
   if (length > 0 && !source) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kKvIoLinkUnit);
     return 0;
   }
   const auto* in = static_cast<const BYTE*>(source);

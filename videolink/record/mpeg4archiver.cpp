@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "Mpeg4Archr";
+constexpr char kMpeg4ArchiverUnit[] = "Mpeg4Archr";
 
 constexpr UINT kInvalidFrame = 22101;
 constexpr UINT kNoOutputIndex = 23784;
@@ -44,13 +44,13 @@ CMpeg4Archiver::~CMpeg4Archiver() {
 }
 
 void CMpeg4Archiver::BeginSection(CSDateTime begin) {
-  KVT_ASSERT(!m_spanOpen, kUnit);
+  KVT_ASSERT(!m_spanOpen, kMpeg4ArchiverUnit);
   m_spanBegin = begin;
   m_spanOpen = TRUE;
 }
 
 void CMpeg4Archiver::EndSection(CSDateTime end) {
-  KVT_ASSERT(m_spanOpen, kUnit);
+  KVT_ASSERT(m_spanOpen, kMpeg4ArchiverUnit);
   if (!m_spanOpen) return;
   m_requestedSpans.Add(tagVIDEOSECTION{m_spanBegin, end});
   m_spanOpen = FALSE;

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr const char* kUnit = "Mpeg4Rec";
-constexpr const char* kConfiguration = "Configuration";
+constexpr const char* kMpeg4RecUnit = "Mpeg4Rec";
+constexpr const char* kMpeg4RecConfiguration = "Configuration";
 constexpr const char* kEncoderScript = "MPEG4LoadEnc.bat";
 constexpr const char* kVideoMonCaption = "Korvanta VideoMon";
 constexpr int kCaptionCompared = 31;
@@ -88,12 +88,12 @@ BOOL CloseVideoMonProgram(HWND window, LPARAM) {
 
 CMpeg4Recorder::CMpeg4Recorder(CDvRecordingDevice* device, const char* driverPath)
     : m_device(device), m_lastErrorText(VideolinkLoadString(kNoErrorText)) {
-  KVT_ASSERT(device != nullptr, kUnit);
-  KVT_ASSERT(!device || device->Opened(), kUnit);
-  KVT_ASSERT(!device || !device->Active(), kUnit);
+  KVT_ASSERT(device != nullptr, kMpeg4RecUnit);
+  KVT_ASSERT(!device || device->Opened(), kMpeg4RecUnit);
+  KVT_ASSERT(!device || !device->Active(), kMpeg4RecUnit);
   CMpeg4Recorder* current = g_recorder.load();
   if (current && current->m_opened) {
-    KVT_ASSERT(false, kUnit);  // one MPEG-4 recording per process: the open one keeps the handlers
+    KVT_ASSERT(false, kMpeg4RecUnit);  // one MPEG-4 recording per process: the open one keeps the handlers
   } else {
     g_recorder = this;
   }
@@ -130,8 +130,8 @@ void CMpeg4Recorder::UpdateDropLimit() {
   const CString file = UserFile(kDropLimitFile);
   int limit = static_cast<int>(GetPrivateProfileInt(kDropLimitSection, kDropLimitKey, kUnsetLimit, file));
   char device[101] = {};
-  GetPrivateProfileString(kConfiguration, "Video Device", "", device, sizeof device, m_driverSettingsPath);
-  const int standard = static_cast<int>(GetPrivateProfileInt(kConfiguration, "Video Standard", 0, m_driverSettingsPath));
+  GetPrivateProfileString(kMpeg4RecConfiguration, "Video Device", "", device, sizeof device, m_driverSettingsPath);
+  const int standard = static_cast<int>(GetPrivateProfileInt(kMpeg4RecConfiguration, "Video Standard", 0, m_driverSettingsPath));
   if (std::strstr(device, "ConvertX") && standard == 2) {
     if (limit == kUnsetLimit || limit < 700) limit = 700;
   } else if (limit == kUnsetLimit || limit >= 700) {
@@ -142,10 +142,10 @@ void CMpeg4Recorder::UpdateDropLimit() {
 
 BOOL CMpeg4Recorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, const char* eegFilePath, double reserved,
                           HWND notifyWindow, CDvStatusSink* statusSink) {
-  KVT_ASSERT(!m_opened, kUnit);
-  KVT_ASSERT(reserved >= 0.0, kUnit);
-  KVT_ASSERT(acquisitionDevice != nullptr, kUnit);
-  KVT_ASSERT(statusSink != nullptr, kUnit);
+  KVT_ASSERT(!m_opened, kMpeg4RecUnit);
+  KVT_ASSERT(reserved >= 0.0, kMpeg4RecUnit);
+  KVT_ASSERT(acquisitionDevice != nullptr, kMpeg4RecUnit);
+  KVT_ASSERT(statusSink != nullptr, kMpeg4RecUnit);
   m_acquisition = acquisitionDevice;
   m_notifyWindow = notifyWindow;
   m_statusSink = statusSink;
@@ -157,7 +157,7 @@ BOOL CMpeg4Recorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, co
   m_syncTicksDone = 0;
   m_byteCount = 0;
   if (g_recorder.load() != this || !eegFilePath || !acquisitionDevice || !statusSink) {
-    KVT_ASSERT(g_recorder.load() == this, kUnit);  // another MPEG-4 recording is open in the process
+    KVT_ASSERT(g_recorder.load() == this, kMpeg4RecUnit);  // another MPEG-4 recording is open in the process
     m_lastErrorText = VideolinkLoadString(kCannotStartText);
     return FALSE;
   }
@@ -173,7 +173,7 @@ BOOL CMpeg4Recorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, co
   m_folder = CString(folder) + "DV\\";
   CreateDirectory(m_folder, nullptr);  // it may exist
 
-  int duration = static_cast<int>(GetPrivateProfileInt(kConfiguration, "FileDuration", kDefaultFileDuration,
+  int duration = static_cast<int>(GetPrivateProfileInt(kMpeg4RecConfiguration, "FileDuration", kDefaultFileDuration,
                                                        m_driverSettingsPath));
   if (duration <= 0) duration = kDefaultFileDuration;  // the look-back is counted in files of this length
   m_pendingMaximum = static_cast<int>(lookBackSeconds / duration) + 1;
@@ -186,7 +186,7 @@ BOOL CMpeg4Recorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, co
   m_capture = new CDShowRecorder(m_driverSettingsPath);
   m_index = CMpeg4VideoIdx::Create(m_folder + "DV.MPX");
   if (!m_index) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpeg4RecUnit);
     m_lastErrorText = VideolinkLoadString(kCannotStartText);
     UndoOpen();
     return FALSE;
@@ -217,7 +217,7 @@ void CMpeg4Recorder::UndoOpen() {
 // ---- running ----
 
 BOOL CMpeg4Recorder::Start() {
-  KVT_ASSERT(m_opened, kUnit);
+  KVT_ASSERT(m_opened, kMpeg4RecUnit);
   if (!m_opened) return FALSE;
   HWND pane = m_monitor ? m_monitor->GetVideoPane()->GetSafeHwnd() : nullptr;
   m_running = m_capture->RunGraph(pane) == 0;
@@ -227,7 +227,7 @@ BOOL CMpeg4Recorder::Start() {
 }
 
 BOOL CMpeg4Recorder::Stop() {
-  KVT_ASSERT(m_opened, kUnit);
+  KVT_ASSERT(m_opened, kMpeg4RecUnit);
   if (!m_opened) return TRUE;
   m_capture->StopGraph();
   if (m_monitor && m_monitor->GetSafeHwnd()) {
@@ -241,14 +241,14 @@ BOOL CMpeg4Recorder::Stop() {
 }
 
 BOOL CMpeg4Recorder::StartCapture() {
-  KVT_ASSERT(m_acquisition && m_acquisition->IsActive(), kUnit);
-  KVT_ASSERT(m_running, kUnit);
-  KVT_ASSERT(!m_capturing, kUnit);
+  KVT_ASSERT(m_acquisition && m_acquisition->IsActive(), kMpeg4RecUnit);
+  KVT_ASSERT(m_running, kMpeg4RecUnit);
+  KVT_ASSERT(!m_capturing, kMpeg4RecUnit);
   m_capturing = TRUE;
   KillSyncTimer();
   const UINT timer = timeSetEvent(kSyncPeriod, kSyncResolution, &CMpeg4Recorder::OnSyncTick, 0,
                                   TIME_PERIODIC | TIME_KILL_SYNCHRONOUS);
-  KVT_ASSERT(timer != 0, kUnit);
+  KVT_ASSERT(timer != 0, kMpeg4RecUnit);
   m_syncTimer = timer;
   return FALSE;
 }
@@ -270,8 +270,8 @@ BOOL CMpeg4Recorder::ShowPreview(BOOL show, const char*) {
 // ---- sections ----
 
 BOOL CMpeg4Recorder::BeginSection(CSDateTime begin) {
-  KVT_ASSERT(!m_inSection, kUnit);
-  KVT_ASSERT(!m_sectionBegun || m_sectionTime < begin, kUnit);
+  KVT_ASSERT(!m_inSection, kMpeg4RecUnit);
+  KVT_ASSERT(!m_sectionBegun || m_sectionTime < begin, kMpeg4RecUnit);
   if (!m_index) return TRUE;
   m_sectionBegun = TRUE;
   m_inSection = TRUE;
@@ -283,14 +283,14 @@ BOOL CMpeg4Recorder::BeginSection(CSDateTime begin) {
 }
 
 BOOL CMpeg4Recorder::EndSection(CSDateTime end) {
-  KVT_ASSERT(m_inSection, kUnit);
-  KVT_ASSERT(m_sectionTime < end, kUnit);
+  KVT_ASSERT(m_inSection, kMpeg4RecUnit);
+  KVT_ASSERT(m_sectionTime < end, kMpeg4RecUnit);
   if (!m_index || !m_inSection) return TRUE;
   CSingleLock hold(&m_lock, TRUE);
   m_index->SetLastSectionEnd(end);
   m_sectionTime = m_videoEnd = end;
   m_inSection = FALSE;
-  KVT_ASSERT(m_pendingFiles.IsEmpty(), kUnit);
+  KVT_ASSERT(m_pendingFiles.IsEmpty(), kMpeg4RecUnit);
   return TRUE;
 }
 
@@ -435,7 +435,7 @@ void CMpeg4Recorder::SyncTick() {
 // ---- the end ----
 
 BOOL CMpeg4Recorder::Close(__int64* videoSize) {
-  KVT_ASSERT(m_opened, kUnit);
+  KVT_ASSERT(m_opened, kMpeg4RecUnit);
   if (!m_opened) {
     if (videoSize) *videoSize = 0;
     return TRUE;
@@ -468,7 +468,7 @@ BOOL CMpeg4Recorder::Close(__int64* videoSize) {
 
 BOOL CMpeg4Recorder::Destroy() {
   if (m_opened) {  // the program skipped Close
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpeg4RecUnit);
     __int64 size = 0;
     Close(&size);
   }

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr char kUnit[] = "MpgArchr";
+constexpr char kMpgArchiverUnit[] = "MpgArchr";
 
 // Recording error codes of the archiver.
 constexpr int kStreamTooShort = 23;
 constexpr int kNoStreamFacts = 24;
 constexpr int kNoSourceIndex = 26;
-constexpr int kInvalidFrame = 27;
+constexpr int kMpgArchiverInvalidFrame = 27;
 constexpr int kNothingToArchive = 28;
 constexpr int kNoSource = 29;
 constexpr int kNoDestination = 30;
@@ -34,7 +34,7 @@ constexpr int kInvalidStream = 37;
 constexpr UINT kInitialising = 22116;
 constexpr UINT kEnding = 22117;
 constexpr UINT kArchivingTo = 22173;
-constexpr UINT kCancelled = 23786;
+constexpr UINT kMpgArchiverCancelled = 23786;
 
 constexpr LONGLONG kProgressEnd = 4294967295LL;
 constexpr int kCheckpointGops = 120;
@@ -73,7 +73,7 @@ CMpgArchiver::~CMpgArchiver() {
 
 CMpgArchiver* CMpgArchiver::Create(const char* recordingPath, CString& errorText) {
   std::unique_ptr<CMpgArchiver> archiver(new CMpgArchiver);
-  KVT_ASSERT(archiver != nullptr, kUnit);
+  KVT_ASSERT(archiver != nullptr, kMpgArchiverUnit);
   DvVideoPaths paths;
   GetDvVideoPaths(recordingPath, paths);
   archiver->m_sourceMpg = paths.stream;
@@ -111,27 +111,27 @@ CMpgArchiver* CMpgArchiver::Create(const char* recordingPath, CString& errorText
       !std::isfinite(rate) || rate <= 0.0 || rate > 1000.0) {
     archiver->m_sourceIndex.Close();
     archiver->m_sourceIndexOpen = FALSE;
-    return failStarted(kInvalidFrame);
+    return failStarted(kMpgArchiverInvalidFrame);
   }
   archiver->m_event = new CMpgArchEvent(archiver.get());
   return archiver.release();
 }
 
 void CMpgArchiver::SetErrorCode(int code) {
-  KVT_ASSERT(code >= 0 && code <= DVERR_LAST, kUnit);
+  KVT_ASSERT(code >= 0 && code <= DVERR_LAST, kMpgArchiverUnit);
   if (code >= 0 && code <= DVERR_LAST) m_errorCode = code;
 }
 
 // Spans --------------------------------------------------------------------------------------------------
 
 void CMpgArchiver::BeginSection(CSDateTime begin) {
-  KVT_ASSERT(m_noSpanYet || begin > m_spanEnd, kUnit);
+  KVT_ASSERT(m_noSpanYet || begin > m_spanEnd, kMpgArchiverUnit);
   m_spanBegin = begin;
   m_noSpanYet = FALSE;
 }
 
 void CMpgArchiver::EndSection(CSDateTime end) {
-  KVT_ASSERT(end > m_spanBegin, kUnit);
+  KVT_ASSERT(end > m_spanBegin, kMpgArchiverUnit);
   m_spanEnd = end;
   const CSDateTime B = m_spanBegin, E = end;
   const int count = m_sourceIndex.GetSize();
@@ -179,7 +179,7 @@ void CMpgArchiver::AddArchivedPart(CSDateTime begin, CSDateTime end) {
 }
 
 DWORD CMpgArchiver::TimeToGop(CSDateTime t) {
-  KVT_ASSERT(m_sourceIndex.IsTimeValid(t), kUnit);
+  KVT_ASSERT(m_sourceIndex.IsTimeValid(t), kMpgArchiverUnit);
   const int frame = m_sourceIndex.TimeToFrame(t);
   if (frame < 0 || static_cast<DWORD>(frame) < m_picturesFirstGop) return 0;
   return (static_cast<DWORD>(frame) - m_picturesFirstGop) / m_picturesPerGop + 1;
@@ -188,17 +188,17 @@ DWORD CMpgArchiver::TimeToGop(CSDateTime t) {
 DWORD CMpgArchiver::GopToFrame(DWORD g) const { return g == 0 ? 0 : (g - 1) * m_picturesPerGop + m_picturesFirstGop; }
 
 void CMpgArchiver::AddGopRange(DWORD first, DWORD last) {
-  KVT_ASSERT(last >= first, kUnit);
+  KVT_ASSERT(last >= first, kMpgArchiverUnit);
   if (last < first) last = first;
   if (m_gopRanges.IsEmpty()) {
-    KVT_ASSERT(m_indexRanges.IsEmpty(), kUnit);
+    KVT_ASSERT(m_indexRanges.IsEmpty(), kMpgArchiverUnit);
     m_gopRanges.Add(SGopRange{first, last});
     m_indexRanges.RemoveAll();
     m_indexRanges.Add(SGopRange{first, last});
     return;
   }
   SGopRange& range = m_gopRanges[m_gopRanges.GetUpperBound()];
-  KVT_ASSERT(first >= range.last, kUnit);
+  KVT_ASSERT(first >= range.last, kMpgArchiverUnit);
   if (first <= range.last + 1) {
     if (last > range.last) range.last = last;
   } else {
@@ -252,23 +252,23 @@ BOOL CMpgArchiver::ComputeAudioRanges() {
   m_gopDuration = m_picturesPerGop / rate;
   m_firstGopDuration = m_picturesFirstGop / rate;
   m_audioFrameDuration = m_audioFrequency > 0 ? 1152.0 / m_audioFrequency : 0.0;
-  KVT_ASSERT(!m_gopRanges.IsEmpty(), kUnit);
+  KVT_ASSERT(!m_gopRanges.IsEmpty(), kMpgArchiverUnit);
   if (m_gopRanges.IsEmpty() || m_audioFrameDuration <= 0.0) return FALSE;
   m_audioRanges.RemoveAll();
   for (INT_PTR i = 0; i < m_gopRanges.GetSize(); ++i) {
     const SGopRange& r = m_gopRanges[i];
     const LONGLONG start = r.first == 0 ? 0 : AudioFrameNear(GopEnd(r.first - 1)) - 1;
     const LONGLONG end = AudioFrameNear(GopEnd(r.last)) - 2;
-    KVT_ASSERT(start >= 0, kUnit);
+    KVT_ASSERT(start >= 0, kMpgArchiverUnit);
     if (start < 0 || end <= start || end > 0xFFFFFFFFLL) return FALSE;
     AddAudioRange(static_cast<DWORD>(start), static_cast<DWORD>(end));
   }
-  KVT_ASSERT(m_audioRanges.GetSize() == m_gopRanges.GetSize(), kUnit);
+  KVT_ASSERT(m_audioRanges.GetSize() == m_gopRanges.GetSize(), kMpgArchiverUnit);
   return m_audioRanges.GetSize() == m_gopRanges.GetSize();
 }
 
 void CMpgArchiver::AddAudioRange(DWORD start, DWORD end) {
-  KVT_ASSERT(start < end, kUnit);
+  KVT_ASSERT(start < end, kMpgArchiverUnit);
   const DWORD count = end - start + 1;
   const INT_PTR n = m_audioRanges.GetSize();
   if (n > 0 && n < m_gopRanges.GetSize()) {
@@ -304,7 +304,7 @@ DWORD CMpgArchiver::GopToOutputFrame(DWORD g, BOOL last) {
       k += r.last - r.first + 1;
     }
   }
-  KVT_ASSERT(found, kUnit);
+  KVT_ASSERT(found, kMpgArchiverUnit);
   if (!found) return 0;
   const DWORD F = m_picturesFirstGop, G = m_picturesPerGop;
   const bool atZero = m_gopRanges[0].first == 0;
@@ -381,8 +381,8 @@ void CMpgArchiver::UndoPrepare(int stepsDone) {
 }
 
 BOOL CMpgArchiver::PrepareArchive(double value) {
-  KVT_ASSERT(value >= 0.0, kUnit);
-  KVT_ASSERT(static_cast<double>(m_archiveDuration) > 0.0, kUnit);
+  KVT_ASSERT(value >= 0.0, kMpgArchiverUnit);
+  KVT_ASSERT(static_cast<double>(m_archiveDuration) > 0.0, kMpgArchiverUnit);
   m_sectionList.AddSectionBegin(m_firstArchivedTime);
   m_sectionList.AddSectionEnd(m_lastArchivedEnd);
   m_sectionList.StopWriting();
@@ -410,7 +410,7 @@ BOOL CMpgArchiver::PrepareArchive(double value) {
                      m_firstGopDuration, m_gopDuration))
     return fail(kRingsMade, kInvalidStream);
   m_videoIndexList.VerifyIdle();
-  if (!m_destinationQueue.Create(m_sourceIndex.GetFrameRate(), -1.0, TRUE)) return fail(kDemuxStarted, kInvalidFrame);
+  if (!m_destinationQueue.Create(m_sourceIndex.GetFrameRate(), -1.0, TRUE)) return fail(kDemuxStarted, kMpgArchiverInvalidFrame);
   BuildOutputIndex(&m_destinationQueue);
   if (!m_filter.Start(&m_demuxVideo, &m_demuxAudio, &m_muxVideo, &m_muxAudio, &m_sectionList, &m_videoIndexList,
                       &m_destinationQueue, &m_destinationIndex, m_event, m_videoRate, m_audioRate))
@@ -437,7 +437,7 @@ void CMpgArchiver::FinishArchive() {
 }
 
 BOOL CMpgArchiver::Archive(const char* destination, CWnd* parent, CString& errorText, double value) {
-  KVT_ASSERT(value >= 0.0, kUnit);
+  KVT_ASSERT(value >= 0.0, kMpgArchiverUnit);
   const double d = Seconds(m_archiveDuration);
   if (d <= 0.0 || m_gopRanges.IsEmpty()) {
     GetRecordingErrorText(kNothingToArchive, errorText);
@@ -463,10 +463,10 @@ BOOL CMpgArchiver::Archive(const char* destination, CWnd* parent, CString& error
   }
   const double expected = static_cast<double>(m_muxRate) * d;
   const BOOL threads = m_mux.CreateThread() && m_filter.CreateThread();
-  KVT_ASSERT(threads, kUnit);
+  KVT_ASSERT(threads, kMpgArchiverUnit);
   note.reset();
   if (!m_demux.CreateThread()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgArchiverUnit);
     m_sourcePipe.KillReadingProcess();
   }
   CString title = VideolinkLoadString(kArchivingTo);
@@ -478,7 +478,7 @@ BOOL CMpgArchiver::Archive(const char* destination, CWnd* parent, CString& error
     if (progress->IsCanceled()) {
       m_sourcePipe.KillReadingProcess();
       m_cancelled = TRUE;
-      errorText = VideolinkLoadString(kCancelled);
+      errorText = VideolinkLoadString(kMpgArchiverCancelled);
       break;
     }
     const double read = static_cast<double>(m_sourcePipe.GetNumBytesRead());

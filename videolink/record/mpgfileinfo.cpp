@@ -11,20 +11,20 @@
 
 namespace {
 
-constexpr char kUnit[] = "MpgFileInfo";
+constexpr char kMpgFileInfoUnit[] = "MpgFileInfo";
 
-constexpr BYTE kPackId = 0xBA;
-constexpr BYTE kEndId = 0xB9;
-constexpr BYTE kSystemHeaderId = 0xBB;
-constexpr BYTE kPictureCode = 0x00;
-constexpr BYTE kSequenceHeader = 0xB3;
-constexpr BYTE kSequenceEnd = 0xB7;
-constexpr BYTE kGopCode = 0xB8;
+constexpr BYTE kMpgFileInfoPackId = 0xBA;
+constexpr BYTE kMpgFileInfoEndId = 0xB9;
+constexpr BYTE kMpgFileInfoSystemHeaderId = 0xBB;
+constexpr BYTE kMpgFileInfoPictureCode = 0x00;
+constexpr BYTE kMpgFileInfoSequenceHeader = 0xB3;
+constexpr BYTE kMpgFileInfoSequenceEnd = 0xB7;
+constexpr BYTE kMpgFileInfoGopCode = 0xB8;
 constexpr size_t kHead = 14;
 
-bool IsCode(const BYTE* b, BYTE id) { return b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == id; }
-bool IsPrefix(const BYTE* b) { return b[0] == 0 && b[1] == 0 && b[2] == 1; }
-size_t Length16(const BYTE* b) { return (static_cast<size_t>(b[0]) << 8) | b[1]; }
+bool IsStartCode(const BYTE* b, BYTE id) { return b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == id; }
+bool IsStartCodePrefix(const BYTE* b) { return b[0] == 0 && b[1] == 0 && b[2] == 1; }
+size_t PacketLength16(const BYTE* b) { return (static_cast<size_t>(b[0]) << 8) | b[1]; }
 
 // A 33-bit time stamp of five bytes, in seconds.
 double TimeStamp(const BYTE* b) {
@@ -37,8 +37,8 @@ double TimeStamp(const BYTE* b) {
 
 // The kind and mux rate of the first pack header; false when the head is not a pack header.
 bool ReadPackHead(const BYTE* head, size_t size, SMpgFileInfo& info) {
-  if (size < kHead || !IsCode(head, kPackId)) {
-    KVT_ASSERT(false, kUnit);
+  if (size < kHead || !IsStartCode(head, kMpgFileInfoPackId)) {
+    KVT_ASSERT(false, kMpgFileInfoUnit);
     return false;
   }
   if ((head[4] >> 4) == 0x2) {
@@ -48,7 +48,7 @@ bool ReadPackHead(const BYTE* head, size_t size, SMpgFileInfo& info) {
     info.mpeg2 = TRUE;
     info.muxRate = ((static_cast<DWORD>(head[10]) << 14) | (static_cast<DWORD>(head[11]) << 6) | (head[12] >> 2)) * 400u;
   } else {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgFileInfoUnit);
     return false;
   }
   return info.muxRate > 0;
@@ -110,21 +110,21 @@ bool WalkPacks(const BYTE* data, size_t limit, const videolink::SystemStreams& s
   size_t p = 0;
   while (p + 4 <= limit) {
     const BYTE* at = data + p;
-    if (IsCode(at, kEndId)) {
-      if (p + 8 <= limit && IsCode(at + 4, kPackId)) {
+    if (IsStartCode(at, kMpgFileInfoEndId)) {
+      if (p + 8 <= limit && IsStartCode(at + 4, kMpgFileInfoPackId)) {
         p += 4;
         continue;
       }
       break;
     }
-    if (IsCode(at, kPackId)) {
+    if (IsStartCode(at, kMpgFileInfoPackId)) {
       const int header = videolink::PackHeaderLength(at, static_cast<int>(std::min<size_t>(limit - p, 64)), mpeg2);
       if (header == 0) break;
       p += static_cast<size_t>(header);
       continue;
     }
-    if (!IsPrefix(at) || at[3] < kSystemHeaderId || p + 6 > limit) break;
-    const size_t length = 6 + Length16(at + 4);
+    if (!IsStartCodePrefix(at) || at[3] < kMpgFileInfoSystemHeaderId || p + 6 > limit) break;
+    const size_t length = 6 + PacketLength16(at + 4);
     if (p + length > limit) break;
     const BYTE id = at[3];
     const bool video = streams.hasVideo && id == streams.videoId;
@@ -158,12 +158,12 @@ bool WalkPacks(const BYTE* data, size_t limit, const videolink::SystemStreams& s
 }
 
 bool AudioFacts(const Walk& walk, SMpgFileInfo& info) {
-  KVT_ASSERT(walk.audioHeld == sizeof walk.audioHeader, kUnit);
+  KVT_ASSERT(walk.audioHeld == sizeof walk.audioHeader, kMpgFileInfoUnit);
   if (walk.audioHeld < sizeof walk.audioHeader) return false;
   const BYTE* h = walk.audioHeader;
   if (h[0] != 0xFF || (h[1] & 0xF0) != 0xF0) return false;
   if (((h[1] >> 1) & 3) != 2) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgFileInfoUnit);
     return false;
   }
   info.audioFrequency = static_cast<DWORD>(videolink::AudioFrequency((h[2] >> 2) & 3));
@@ -179,10 +179,10 @@ int FindEither(const BYTE* data, int size, int from, BYTE first, BYTE second) {
 }
 
 // Picture codes in [from, to).
-DWORD CountPictures(const BYTE* data, int from, int to) {
+DWORD CountGopPictures(const BYTE* data, int from, int to) {
   DWORD n = 0;
   for (int i = videolink::NextStartCode(data, to, from); i >= 0; i = videolink::NextStartCode(data, to, i + 3))
-    if (data[i + 3] == kPictureCode) ++n;
+    if (data[i + 3] == kMpgFileInfoPictureCode) ++n;
   return n;
 }
 
@@ -190,23 +190,23 @@ bool VideoFacts(const Walk& walk, SMpgFileInfo& info) {
   const BYTE* v = reinterpret_cast<const BYTE*>(walk.video.data());
   if (walk.video.size() > 0x7FFFFFFF) return false;
   const int size = static_cast<int>(walk.video.size());
-  if (size < 12 || !IsCode(v, kSequenceHeader)) {
-    KVT_ASSERT(false, kUnit);
+  if (size < 12 || !IsStartCode(v, kMpgFileInfoSequenceHeader)) {
+    KVT_ASSERT(false, kMpgFileInfoUnit);
     return false;
   }
   info.videoBitRate = ((static_cast<DWORD>(v[8]) << 10) | (static_cast<DWORD>(v[9]) << 2) | (v[10] >> 6)) * 400u;
-  const int gop = FindEither(v, size, 0, kGopCode, kGopCode);
+  const int gop = FindEither(v, size, 0, kMpgFileInfoGopCode, kMpgFileInfoGopCode);
   if (gop < 0) return false;
-  const int boundary = FindEither(v, size, gop + 4, kGopCode, kSequenceEnd);
+  const int boundary = FindEither(v, size, gop + 4, kMpgFileInfoGopCode, kMpgFileInfoSequenceEnd);
   if (boundary < 0) return false;
-  info.picturesFirstGop = CountPictures(v, gop + 4, boundary);
-  if (v[boundary + 3] == kSequenceEnd) {
+  info.picturesFirstGop = CountGopPictures(v, gop + 4, boundary);
+  if (v[boundary + 3] == kMpgFileInfoSequenceEnd) {
     info.picturesPerGop = 0;
     return true;
   }
-  const int next = FindEither(v, size, boundary + 4, kGopCode, kSequenceEnd);
+  const int next = FindEither(v, size, boundary + 4, kMpgFileInfoGopCode, kMpgFileInfoSequenceEnd);
   if (next < 0) return false;
-  info.picturesPerGop = CountPictures(v, boundary + 4, next);
+  info.picturesPerGop = CountGopPictures(v, boundary + 4, next);
   return true;
 }
 

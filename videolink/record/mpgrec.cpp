@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr const char* kUnit = "MpgRec";
+constexpr const char* kMpgRecUnit = "MpgRec";
 constexpr const char* kStatusClass = "dv external event";
-constexpr UINT kSourceString = 23781;  // "Digitales Video"
+constexpr UINT kMpgRecSourceString = 23781;  // "Digitales Video"
 constexpr UINT kOpenFlags = 0x1041;    // create, deny none, write
 
 // The steps of Open that a failure undoes, in their order.
@@ -30,10 +30,10 @@ enum OpenStep {
   kDeviceInitialized = 8,
   kCaptureIndexCreated = 10,
   kControllerSetUp = 11,
-  kDemuxStarted = 12,
+  kMpgRecDemuxStarted = 12,
   kSectionsWriting = 13,
   kIndexFileCreated = 14,
-  kFilterStarted = 15,
+  kMpgRecFilterStarted = 15,
   kStatusWindowMade = 16,
 };
 
@@ -54,12 +54,12 @@ LRESULT StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   std::unique_ptr<CSDateTime> time(reinterpret_cast<CSDateTime*>(lParam));
   const int status = static_cast<int>(wParam);
   if (status < CMpgRecorder::kStatusStopped || status > CMpgRecorder::kStatusMpeg2Started) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return 0;
   }
   CDvStatusSink* sink = g_statusSink.load();
   if (sink && time) {
-    const CString source = VideolinkLoadString(kSourceString);
+    const CString source = VideolinkLoadString(kMpgRecSourceString);
     const CString text = VideolinkLoadString(StatusString(status));
     sink->ReportStatus(*time, source, text);
   }
@@ -98,9 +98,9 @@ __int64 SpanBytes(double seconds, unsigned int bytesPerSecond) {
 }  // namespace
 
 CMpgRecorder::CMpgRecorder(CDvRecordingDevice* device) : m_device(device) {
-  KVT_ASSERT(device != nullptr, kUnit);
-  KVT_ASSERT(!device || device->Opened(), kUnit);
-  KVT_ASSERT(!device || !device->Active(), kUnit);
+  KVT_ASSERT(device != nullptr, kMpgRecUnit);
+  KVT_ASSERT(!device || device->Opened(), kMpgRecUnit);
+  KVT_ASSERT(!device || !device->Active(), kMpgRecUnit);
   m_event = new CMpgRecEvent(this);
 }
 
@@ -134,7 +134,7 @@ CBridgePipe& CMpgRecorder::GetPipe(Pipe which) {
 
 void CMpgRecorder::SetLastError(int code) {
   if (code < 0 || code > DVERR_LAST) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return;
   }
   m_lastError = code;
@@ -151,17 +151,17 @@ void CMpgRecorder::DestroyPipes() {
 
 BOOL CMpgRecorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, const char* eegFilePath, double reserved,
                         HWND notifyWindow, CDvStatusSink* statusSink) {
-  KVT_ASSERT(reserved >= 0.0, kUnit);
-  KVT_ASSERT(!m_opened, kUnit);
+  KVT_ASSERT(reserved >= 0.0, kMpgRecUnit);
+  KVT_ASSERT(!m_opened, kMpgRecUnit);
   SetLastError(0);
   g_notifyWindow = notifyWindow;
   if (!m_device || !eegFilePath) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return FALSE;
   }
   DVDEVINFOSTRUCT info = {};
   if (!m_device->Info(&info)) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return FALSE;
   }
   m_mpeg2 = (info.wFlags & DVDEV_MPEG2) != 0;
@@ -246,7 +246,7 @@ BOOL CMpgRecorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, cons
     HWND window = CreateStatusWindow();
     if (!window) {
       SetLastError(kErrorStatusWindow);
-      UndoOpen(kFilterStarted);
+      UndoOpen(kMpgRecFilterStarted);
       return FALSE;
     }
     g_statusWindow = window;
@@ -264,13 +264,13 @@ BOOL CMpgRecorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, cons
 
 void CMpgRecorder::UndoOpen(int reached) {
   if (reached >= kStatusWindowMade) DestroyStatusWindow();
-  if (reached >= kFilterStarted) {
+  if (reached >= kMpgRecFilterStarted) {
     m_videoPipe.StopReading();
     m_audioPipe.StopReading();
     m_filteredVideoPipe.StopWriting();
     m_filteredAudioPipe.StopWriting();
   }
-  if (reached >= kDemuxStarted) {
+  if (reached >= kMpgRecDemuxStarted) {
     m_rawPipe.StopReading();
     m_videoPipe.StopWriting();
     m_audioPipe.StopWriting();
@@ -287,8 +287,8 @@ void CMpgRecorder::UndoOpen(int reached) {
 }
 
 BOOL CMpgRecorder::Start() {
-  KVT_ASSERT(m_opened, kUnit);
-  KVT_ASSERT(!m_started, kUnit);
+  KVT_ASSERT(m_opened, kMpgRecUnit);
+  KVT_ASSERT(!m_started, kMpgRecUnit);
   CDvThread* const workers[] = {&m_mux, &m_filter, &m_demux, &m_controller};
   for (CDvThread* worker : workers) {
     if (!worker->CreateThread(0, 0, nullptr)) {
@@ -329,9 +329,9 @@ BOOL CMpgRecorder::Start() {
 }
 
 BOOL CMpgRecorder::StartCapture() {
-  KVT_ASSERT(m_started, kUnit);
+  KVT_ASSERT(m_started, kMpgRecUnit);
   if (m_acquisition && !m_acquisition->IsActive()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return FALSE;
   }
   if (!m_controller.StartSync()) return FALSE;
@@ -342,16 +342,16 @@ BOOL CMpgRecorder::StartCapture() {
 void CMpgRecorder::StopCapture() { m_controller.StopSync(); }
 
 BOOL CMpgRecorder::BeginSection(CSDateTime begin) {
-  KVT_ASSERT(m_opened, kUnit);
-  KVT_ASSERT(m_started, kUnit);
+  KVT_ASSERT(m_opened, kMpgRecUnit);
+  KVT_ASSERT(m_started, kMpgRecUnit);
   if (!m_capturing || !m_sectionClosed) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return TRUE;
   }
   if (!m_anySection)
     m_anySection = TRUE;
   else
-    KVT_ASSERT(begin >= m_lastSectionTime, kUnit);
+    KVT_ASSERT(begin >= m_lastSectionTime, kMpgRecUnit);
   m_lastSectionTime = begin;
   m_sectionClosed = FALSE;
   m_sections.AddSectionBegin(begin);
@@ -359,13 +359,13 @@ BOOL CMpgRecorder::BeginSection(CSDateTime begin) {
 }
 
 BOOL CMpgRecorder::EndSection(CSDateTime end) {
-  KVT_ASSERT(m_opened, kUnit);
-  KVT_ASSERT(m_started, kUnit);
+  KVT_ASSERT(m_opened, kMpgRecUnit);
+  KVT_ASSERT(m_started, kMpgRecUnit);
   if (!m_capturing || m_sectionClosed) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     return TRUE;
   }
-  KVT_ASSERT(end >= m_lastSectionTime, kUnit);
+  KVT_ASSERT(end >= m_lastSectionTime, kMpgRecUnit);
   m_lastSectionTime = end;
   m_sectionClosed = TRUE;
   m_sections.AddSectionEnd(end);
@@ -388,7 +388,7 @@ void CMpgRecorder::StopChain() {
 }
 
 BOOL CMpgRecorder::Stop() {
-  KVT_ASSERT(m_opened, kUnit);
+  KVT_ASSERT(m_opened, kMpgRecUnit);
   StopChain();
   m_started = FALSE;
   DeliverStatuses();
@@ -396,9 +396,9 @@ BOOL CMpgRecorder::Stop() {
 }
 
 BOOL CMpgRecorder::Close(__int64* videoSize) {
-  KVT_ASSERT(m_opened, kUnit);
+  KVT_ASSERT(m_opened, kMpgRecUnit);
   if (m_started) {  // the threads still use what follows
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     Stop();
   }
   m_frameIndexFile.Close();
@@ -422,11 +422,11 @@ BOOL CMpgRecorder::Close(__int64* videoSize) {
 
 BOOL CMpgRecorder::Destroy() {
   if (m_started) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     Stop();
   }
   if (m_opened) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kMpgRecUnit);
     __int64 size = 0;
     Close(&size);
   }
@@ -446,7 +446,7 @@ void CMpgRecorder::GetRecordedSize(__int64* bytes, double* seconds) {
   if (written > 0 && m_measuredRate == 0 && !m_measuredRead) {
     m_measuredRead = TRUE;
     const int rate = m_mux.GetDataRate();
-    KVT_ASSERT(rate > 0, kUnit);
+    KVT_ASSERT(rate > 0, kMpgRecUnit);
     m_measuredRate = rate > 0 ? static_cast<unsigned int>(rate) : 0;
   }
   const unsigned int rate = m_measuredRate ? m_measuredRate : m_dataRate;

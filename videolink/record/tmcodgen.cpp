@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "Tmcodgen";
+constexpr const char* kTmCodGenUnit = "Tmcodgen";
 constexpr char kDle = 0x10, kEot = 0x04, kDc4 = 0x14, kEtx = 0x03, kCr = 0x0D, kTab = 0x09;
 constexpr int kFieldLength = 8;
 constexpr size_t kLabelLength = 8;
@@ -23,13 +23,13 @@ constexpr size_t kLabelLength = 8;
 CTimeCodeGenerator::CTimeCodeGenerator() = default;
 
 CTimeCodeGenerator::~CTimeCodeGenerator() {
-  KVT_ASSERT(m_hPort == INVALID_HANDLE_VALUE, kUnit);
-  KVT_ASSERT(m_pThread == nullptr, kUnit);
+  KVT_ASSERT(m_hPort == INVALID_HANDLE_VALUE, kTmCodGenUnit);
+  KVT_ASSERT(m_pThread == nullptr, kTmCodGenUnit);
 }
 
 BOOL CTimeCodeGenerator::Open(UINT port) {
-  KVT_ASSERT(port >= 1 && port <= 4, kUnit);
-  KVT_ASSERT(m_hPort == INVALID_HANDLE_VALUE, kUnit);
+  KVT_ASSERT(port >= 1 && port <= 4, kTmCodGenUnit);
+  KVT_ASSERT(m_hPort == INVALID_HANDLE_VALUE, kTmCodGenUnit);
   // A second open would lose the handle held.
   if (m_hPort != INVALID_HANDLE_VALUE) return FALSE;
   CString name;
@@ -69,7 +69,7 @@ BOOL CTimeCodeGenerator::Open(UINT port) {
 }
 
 BOOL CTimeCodeGenerator::Start(CAqcDev* device, const char* label) {
-  KVT_ASSERT(device != nullptr && device->IsActive(), kUnit);
+  KVT_ASSERT(device != nullptr && device->IsActive(), kTmCodGenUnit);
   m_pDevice = device;
   m_Label = CString(label ? label : "").Left(static_cast<int>(kLabelLength));
   m_Label.MakeUpper();
@@ -82,13 +82,13 @@ BOOL CTimeCodeGenerator::Start(CAqcDev* device, const char* label) {
 }
 
 void CTimeCodeGenerator::Stop() {
-  KVT_ASSERT(m_hPort != INVALID_HANDLE_VALUE, kUnit);
+  KVT_ASSERT(m_hPort != INVALID_HANDLE_VALUE, kTmCodGenUnit);
   timecode::StopWorker(m_StopEvent, m_pThread);
 }
 
 void CTimeCodeGenerator::Close() {
-  KVT_ASSERT(m_hPort != INVALID_HANDLE_VALUE, kUnit);
-  KVT_ASSERT(m_pThread == nullptr, kUnit);
+  KVT_ASSERT(m_hPort != INVALID_HANDLE_VALUE, kTmCodGenUnit);
+  KVT_ASSERT(m_pThread == nullptr, kTmCodGenUnit);
   // The running worker still writes to the port: it stays open until the worker has been stopped.
   if (m_hPort == INVALID_HANDLE_VALUE || m_pThread) return;
   CloseHandle(m_hPort);
@@ -98,7 +98,7 @@ void CTimeCodeGenerator::Close() {
 void CTimeCodeGenerator::SendChar(char c) {
   DWORD written = 0;
   const BOOL ok = m_hPort != INVALID_HANDLE_VALUE && WriteFile(m_hPort, &c, 1, &written, nullptr);
-  KVT_ASSERT(ok && written == 1, kUnit);
+  KVT_ASSERT(ok && written == 1, kTmCodGenUnit);
 }
 
 void CTimeCodeGenerator::SendString(const char* text) {
@@ -112,18 +112,18 @@ void CTimeCodeGenerator::SendTime(const CSDateTime& time) {
   char field[16];
   const int length = std::snprintf(field, sizeof(field), "%02u,%02u,%02u", shown.GetHour(), shown.GetMinute(),
                                    shown.GetSecond());
-  KVT_ASSERT(length == kFieldLength, kUnit);
+  KVT_ASSERT(length == kFieldLength, kTmCodGenUnit);
   SendString(field);
 }
 
 void CTimeCodeGenerator::SendDate(const CSDateTime& time) {
   const UINT year = time.GetYear();
-  KVT_ASSERT(year >= 1900 && year <= 2999, kUnit);
+  KVT_ASSERT(year >= 1900 && year <= 2999, kTmCodGenUnit);
   const UINT shortYear = (year >= 2000 ? year - 2000 : year - 1900) % 100;
   char field[16];
   const int length =
       std::snprintf(field, sizeof(field), "%02u,%02u,%02u", shortYear, time.GetMonth(), time.GetDay());
-  KVT_ASSERT(length == kFieldLength, kUnit);
+  KVT_ASSERT(length == kFieldLength, kTmCodGenUnit);
   SendString(field);
 }
 

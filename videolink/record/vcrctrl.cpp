@@ -10,26 +10,26 @@
 
 namespace {
 
-constexpr const char* kUnit = "VcrCtrl";
-constexpr const char* kSettingsFile = "VcrControl.Ini";
-constexpr const char* kSection = "VCR Device Selection";
-constexpr const char* kNameKey = "VCR Time Code Name";
-constexpr const char* kDllKey = "VCR Time Code DLL";
+constexpr const char* kVcrCtrlUnit = "VcrCtrl";
+constexpr const char* kVcrCtrlSettingsFile = "VcrControl.Ini";
+constexpr const char* kVcrCtrlSection = "VCR Device Selection";
+constexpr const char* kVcrCtrlNameKey = "VCR Time Code Name";
+constexpr const char* kVcrCtrlDllKey = "VCR Time Code DLL";
 
 }  // namespace
 
 // ---- CVcrBase -------------------------------------------------------------------------------------------
 
-CVcrBase::~CVcrBase() { KVT_ASSERT(m_hLibrary == nullptr, kUnit); }
+CVcrBase::~CVcrBase() { KVT_ASSERT(m_hLibrary == nullptr, kVcrCtrlUnit); }
 
 int32_t CVcrBase::Send(int32_t message, void* parameter) {
-  KVT_ASSERT(m_pEntry != nullptr, kUnit);
+  KVT_ASSERT(m_pEntry != nullptr, kVcrCtrlUnit);
   if (!m_pEntry) return -1;
   return m_pEntry(message, parameter);
 }
 
 BOOL CVcrBase::Open(const char* library) {
-  KVT_ASSERT(m_hLibrary == nullptr, kUnit);
+  KVT_ASSERT(m_hLibrary == nullptr, kVcrCtrlUnit);
   // A second open would lose the library loaded.
   if (m_hLibrary || !library || !*library) return FALSE;
   // Loaded by its full path: a bare name is not looked up along any search path.
@@ -52,8 +52,8 @@ BOOL CVcrBase::Open(const char* library) {
 }
 
 BOOL CVcrBase::Close() {
-  KVT_ASSERT(m_hLibrary != nullptr, kUnit);
-  KVT_ASSERT(!IsWorkerRunning(), kUnit);
+  KVT_ASSERT(m_hLibrary != nullptr, kVcrCtrlUnit);
+  KVT_ASSERT(!IsWorkerRunning(), kVcrCtrlUnit);
   // Freeing the library under a running worker would leave it calling code that is gone.
   if (!m_hLibrary || IsWorkerRunning()) return FALSE;
   if (Send(AVDEV_CLOSE, nullptr) != 0) return FALSE;
@@ -65,19 +65,19 @@ BOOL CVcrBase::Close() {
 }
 
 BOOL CVcrBase::Info(tagAVDEVINFO* info) {
-  KVT_ASSERT(m_hLibrary != nullptr, kUnit);
+  KVT_ASSERT(m_hLibrary != nullptr, kVcrCtrlUnit);
   return m_pEntry && Send(AVDEV_INFO, info) == 0;
 }
 
 BOOL CVcrBase::Status(tagAVDEVSTATUS* status) {
-  KVT_ASSERT(m_bActive && m_hLibrary != nullptr, kUnit);
+  KVT_ASSERT(m_bActive && m_hLibrary != nullptr, kVcrCtrlUnit);
   // The driver has no status to give outside time sync.
   if (!m_bActive) return FALSE;
   return m_pEntry && Send(AVDEV_STATUS, status) == 0;
 }
 
 BOOL CVcrBase::Configure(HWND parent) {
-  KVT_ASSERT(m_hLibrary != nullptr, kUnit);
+  KVT_ASSERT(m_hLibrary != nullptr, kVcrCtrlUnit);
   return m_pEntry && Send(AVDEV_CONFIGURE, parent) == 0;
 }
 
@@ -97,7 +97,7 @@ void CVcrBase::VcrToSdtTime(DWORD userBits, CSDateTime& time) {
 
 CVcrTimeCodeGenerator::CVcrTimeCodeGenerator() = default;
 
-CVcrTimeCodeGenerator::~CVcrTimeCodeGenerator() { KVT_ASSERT(m_pThread == nullptr, kUnit); }
+CVcrTimeCodeGenerator::~CVcrTimeCodeGenerator() { KVT_ASSERT(m_pThread == nullptr, kVcrCtrlUnit); }
 
 BOOL CVcrTimeCodeGenerator::Open(const char* library) {
   if (library) return CVcrBase::Open(library);
@@ -107,9 +107,9 @@ BOOL CVcrTimeCodeGenerator::Open(const char* library) {
 }
 
 BOOL CVcrTimeCodeGenerator::StartTimeSync(CAqcDev* device, DWORD value) {
-  KVT_ASSERT(m_hLibrary != nullptr, kUnit);
-  KVT_ASSERT(device != nullptr, kUnit);
-  KVT_ASSERT(m_pThread == nullptr, kUnit);
+  KVT_ASSERT(m_hLibrary != nullptr, kVcrCtrlUnit);
+  KVT_ASSERT(device != nullptr, kVcrCtrlUnit);
+  KVT_ASSERT(m_pThread == nullptr, kVcrCtrlUnit);
   // Without a device there is no clock to pass on; a second worker would lose the first.
   if (!device || m_pThread || !m_hLibrary) return FALSE;
   m_pDevice = device;
@@ -123,8 +123,8 @@ BOOL CVcrTimeCodeGenerator::StartTimeSync(CAqcDev* device, DWORD value) {
 }
 
 BOOL CVcrTimeCodeGenerator::StopTimeSync() {
-  KVT_ASSERT(m_bActive, kUnit);
-  KVT_ASSERT(m_pThread != nullptr, kUnit);
+  KVT_ASSERT(m_bActive, kVcrCtrlUnit);
+  KVT_ASSERT(m_pThread != nullptr, kVcrCtrlUnit);
   timecode::StopWorker(m_StopEvent, m_pThread);
   return FreeDevice();
 }
@@ -143,7 +143,7 @@ BOOL CVcrTimeCodeGenerator::FreeDevice() {
 }
 
 void CVcrTimeCodeGenerator::SetRecData() {
-  KVT_ASSERT(m_hLibrary != nullptr, kUnit);
+  KVT_ASSERT(m_hLibrary != nullptr, kVcrCtrlUnit);
   // The driver's answer is not looked at: the next pass tells it the time again.
   if (m_pEntry) Send(AVDEV_SET_RECDATA, &m_RecInfo);
 }
@@ -158,13 +158,17 @@ UINT CVcrTimeCodeGenerator::TimeSyncThread(void* parameter) {
 }
 
 void CVcrTimeCodeGenerator::LoadDeviceName(CString& name) {
-  ctlprofile::Read(kSettingsFile, kSection, kNameKey, "None", name);
+  ctlprofile::Read(kVcrCtrlSettingsFile, kVcrCtrlSection, kVcrCtrlNameKey, "None", name);
 }
 
-void CVcrTimeCodeGenerator::LoadDllName(CString& name) { ctlprofile::Read(kSettingsFile, kSection, kDllKey, "", name); }
+void CVcrTimeCodeGenerator::LoadDllName(CString& name) {
+  ctlprofile::Read(kVcrCtrlSettingsFile, kVcrCtrlSection, kVcrCtrlDllKey, "", name);
+}
 
 void CVcrTimeCodeGenerator::SaveDeviceName(const char* name) {
-  ctlprofile::Write(kSettingsFile, kSection, kNameKey, name);
+  ctlprofile::Write(kVcrCtrlSettingsFile, kVcrCtrlSection, kVcrCtrlNameKey, name);
 }
 
-void CVcrTimeCodeGenerator::SaveDllName(const char* name) { ctlprofile::Write(kSettingsFile, kSection, kDllKey, name); }
+void CVcrTimeCodeGenerator::SaveDllName(const char* name) {
+  ctlprofile::Write(kVcrCtrlSettingsFile, kVcrCtrlSection, kVcrCtrlDllKey, name);
+}

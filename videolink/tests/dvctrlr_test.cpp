@@ -38,7 +38,7 @@
 namespace {
 
 // Failed preconditions, counted from any thread.
-std::atomic<int> g_reports{0};
+std::atomic<int> g_ctrlrReports{0};
 
 struct Packet {
   ULONGLONG position;
@@ -136,9 +136,9 @@ class DeviceController : public ::testing::Test {
   static constexpr int kReadChunk = 500;
 
   void SetUp() override {
-    g_reports = 0;
+    g_ctrlrReports = 0;
     m_previousHook = KvtSetAssertHook([](const char*, LONG, BOOL) {
-      ++g_reports;
+      ++g_ctrlrReports;
       return 0;
     });
     ASSERT_TRUE(m_program.Start());
@@ -259,7 +259,7 @@ TEST_P(DevicePackets, FollowEachOtherThroughTheStream) {
   EXPECT_EQ(m_program.PacketThreads(), std::vector<DWORD>{m_program.Thread()});
   // Every byte reaches the pipe, those of the unfinished last packet too.
   EXPECT_EQ(m_piped, m_stream);
-  EXPECT_EQ(g_reports.load(), c.reports);
+  EXPECT_EQ(g_ctrlrReports.load(), c.reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -422,7 +422,7 @@ TEST_F(DeviceController, AnchorsEveryTenSecondsWhileSynchronisingAndActive) {
   // The tick at 20 s may come before or after the chunk that falls due with it.
   EXPECT_GE(anchors[3].frame, anchors[2].frame);
   EXPECT_EQ(m_event.Codes(), (std::vector<int>{10, 11}));
-  EXPECT_EQ(g_reports.load(), 0);
+  EXPECT_EQ(g_ctrlrReports.load(), 0);
 }
 
 // A tick is pending from the moment it falls due until it has written its anchor; no tick is pending once the
@@ -465,7 +465,7 @@ TEST_F(DeviceController, ATickIsPendingFromItsDueTimeUntilItHasWrittenItsAnchor)
   StopAndJoin();
   m_clock->Advance(20000);
   EXPECT_FALSE(m_controller->IsTickPending());
-  EXPECT_EQ(g_reports.load(), 0);
+  EXPECT_EQ(g_ctrlrReports.load(), 0);
 }
 
 TEST_F(DeviceController, ASilentDeviceRaisesCode12OnceAtTheFirstTickAfterTenSeconds) {
@@ -550,7 +550,7 @@ TEST_F(DeviceController, AuxiosAcquisitionDeviceStampsTheAnchors) {
   // With the acquisition stopped, synchronisation cannot start again.
   ASSERT_TRUE(acquisition.Stop());
   EXPECT_FALSE(m_controller->StartSync());
-  EXPECT_EQ(g_reports.load(), 1);
+  EXPECT_EQ(g_ctrlrReports.load(), 1);
   StopAndJoin();
   EXPECT_EQ(m_index.Anchors().size(), 1u);
 }
@@ -562,7 +562,7 @@ TEST_F(DeviceController, StartSyncRefusesAnInactiveAcquisition) {
   Prepare(Stream(5000, 250), settings, &acquisition);
   Run();
   EXPECT_FALSE(m_controller->StartSync());
-  EXPECT_EQ(g_reports.load(), 1);
+  EXPECT_EQ(g_ctrlrReports.load(), 1);
   EXPECT_TRUE(m_index.Anchors().empty());
 }
 

@@ -28,10 +28,10 @@ namespace {
 using vltest::Band;
 using vltest::Letters;
 
-constexpr UINT kAllTools = 32787, kMinimalTools = 32788, kNoTools = 32789;
-constexpr UINT kHalfSize = 32791, kOriginalSize = 32792, kDoubleSize = 32793;
-constexpr UINT kHelp = 32809;
-const char kSection[] = "DvPlayerLookBackSettings";
+constexpr UINT kLookBackAllTools = 32787, kLookBackMinimalTools = 32788, kLookBackNoTools = 32789;
+constexpr UINT kLookBackHalfSize = 32791, kLookBackOriginalSize = 32792, kLookBackDoubleSize = 32793;
+constexpr UINT kLookBackHelp = 32809;
+const char kLookBackSection[] = "DvPlayerLookBackSettings";
 
 // The view a player hands its key presses to; it keeps them in the test's list. Like every view it deletes
 // itself when its window is destroyed.
@@ -92,8 +92,8 @@ class DvPlayerLookBackTest : public ::testing::Test {
   }
 
   std::vector<Band> Bands() { return vltest::Bands(DvPlayerLookBackProbe::ReBar(*m_player)); }
-  std::string Setting(const char* key) { return vltest::Setting(m_settings, kSection, key); }
-  void Store(const char* key, const std::string& value) { vltest::Store(m_settings, kSection, key, value); }
+  std::string Setting(const char* key) { return vltest::Setting(m_settings, kLookBackSection, key); }
+  void Store(const char* key, const std::string& value) { vltest::Store(m_settings, kLookBackSection, key, value); }
   CRect PaneClient() { return vltest::ClientOf(DvPlayerLookBackProbe::Pane(*m_player)); }
   CRect VideoPosition() { return vltest::VideoPosition(DvPlayerLookBackProbe::Video(*m_player)); }
   // The state of a menu item, from whichever popup holds it; 0xFFFFFFFF when none does.
@@ -206,8 +206,8 @@ TEST_F(DvPlayerLookBackTest, SettingsOfAnotherMajorVersionAreStartedAgain) {
 
 TEST_F(DvPlayerLookBackTest, ClosingWritesTheBandsCountPlacementAndModesInThatOrder) {
   CDvPlayerLookBack& player = Open();
-  player.SendMessage(WM_COMMAND, kMinimalTools);
-  player.SendMessage(WM_COMMAND, kDoubleSize);
+  player.SendMessage(WM_COMMAND, kLookBackMinimalTools);
+  player.SendMessage(WM_COMMAND, kLookBackDoubleSize);
   std::vector<std::string> records;
   CReBarCtrl& rebar = DvPlayerLookBackProbe::ReBar(player).GetReBarCtrl();
   for (UINT i = 0; i < 7; ++i) {
@@ -267,22 +267,22 @@ TEST_F(DvPlayerLookBackTest, StoredPlacementsOffEveryMonitorOrOfAnotherLength) {
 TEST_F(DvPlayerLookBackTest, PatientNameIsKeptWhereItIsNotShownAndAnEmptyOneHidesTheBar) {
   CDvPlayerLookBack& player = Open();
   CWnd& nameBar = *DvPlayerLookBackProbe::BandTable(player)[5];
-  for (UINT mode : {kMinimalTools, kNoTools}) {
+  for (UINT mode : {kLookBackMinimalTools, kLookBackNoTools}) {
     SCOPED_TRACE(mode);
     player.SendMessage(WM_COMMAND, mode);
     player.SetPatientName("Muster Max (42)");
     EXPECT_FALSE(Shown(nameBar));
-    player.SendMessage(WM_COMMAND, kAllTools);
+    player.SendMessage(WM_COMMAND, kLookBackAllTools);
     EXPECT_TRUE(Shown(nameBar));
     CString text;
     nameBar.GetDlgItemText(12, text);
     EXPECT_EQ(CString("Muster Max (42)"), text);
     player.SetPatientName("");
   }
-  for (UINT mode : {kAllTools, kMinimalTools, kNoTools}) {
+  for (UINT mode : {kLookBackAllTools, kLookBackMinimalTools, kLookBackNoTools}) {
     player.SendMessage(WM_COMMAND, mode);
     player.SetPatientName("");
-    player.SendMessage(WM_COMMAND, kAllTools);
+    player.SendMessage(WM_COMMAND, kLookBackAllTools);
     EXPECT_FALSE(Shown(nameBar)) << mode;
   }
 }
@@ -300,12 +300,12 @@ TEST_F(DvPlayerLookBackTest, ModeCommandsShowSizeCheckAndSave) {
     CSize pane;
     bool rebar, speed, zoom, name;
   } steps[] = {
-      {kMinimalTools, "1", "2", CSize(353, 289), true, false, true, false},
-      {kHalfSize, "1", "1", CSize(176, 144), true, false, true, false},
-      {kNoTools, "2", "1", CSize(176, 144), false, false, true, false},
-      {kDoubleSize, "2", "3", CSize(706, 578), false, false, true, false},
-      {kAllTools, "0", "3", CSize(706, 578), true, true, true, true},
-      {kOriginalSize, "0", "2", CSize(353, 289), true, true, true, true},
+      {kLookBackMinimalTools, "1", "2", CSize(353, 289), true, false, true, false},
+      {kLookBackHalfSize, "1", "1", CSize(176, 144), true, false, true, false},
+      {kLookBackNoTools, "2", "1", CSize(176, 144), false, false, true, false},
+      {kLookBackDoubleSize, "2", "3", CSize(706, 578), false, false, true, false},
+      {kLookBackAllTools, "0", "3", CSize(706, 578), true, true, true, true},
+      {kLookBackOriginalSize, "0", "2", CSize(353, 289), true, true, true, true},
   };
   const std::vector<CWnd*> table = DvPlayerLookBackProbe::BandTable(player);
   CReBar& rebar = DvPlayerLookBackProbe::ReBar(player);
@@ -319,7 +319,7 @@ TEST_F(DvPlayerLookBackTest, ModeCommandsShowSizeCheckAndSave) {
     EXPECT_EQ(step.rebar, Shown(rebar));
     EXPECT_EQ((std::vector<bool>{step.speed, step.zoom, step.name}),
               (std::vector<bool>{Shown(*table[1]), Shown(*table[3]), Shown(*table[5])}));
-    const UINT group = step.command <= kNoTools ? kAllTools : kHalfSize;
+    const UINT group = step.command <= kLookBackNoTools ? kLookBackAllTools : kLookBackHalfSize;
     for (UINT item = group; item < group + 3; ++item) {
       EXPECT_EQ(item == step.command, (MenuState(item) & MF_CHECKED) != 0) << item;
     }
@@ -341,7 +341,8 @@ TEST_F(DvPlayerLookBackTest, ModeCommandsShowSizeCheckAndSave) {
   }
   vltest::PaintWithPaneClient(player, DvPlayerLookBackProbe::Pane(player), 400, 300);
   EXPECT_EQ(dvplayer::SIZE_FREE, DvPlayerLookBackProbe::SizeMode(player));
-  for (UINT item : {kHalfSize, kOriginalSize, kDoubleSize}) EXPECT_EQ(0u, MenuState(item) & MF_CHECKED) << item;
+  for (UINT item : {kLookBackHalfSize, kLookBackOriginalSize, kLookBackDoubleSize})
+    EXPECT_EQ(0u, MenuState(item) & MF_CHECKED) << item;
 }
 
 // ---- mouse and ICU mode ----
@@ -412,8 +413,8 @@ TEST_F(DvPlayerLookBackTest, IcuModeDropsTheFrameAndMenuDragsByTheClientAreaAndC
   EXPECT_EQ(video, VideoPosition());
 
   // Tools and size commands write nothing, nor does closing.
-  player.SendMessage(WM_COMMAND, kDoubleSize);
-  player.SendMessage(WM_COMMAND, kAllTools);
+  player.SendMessage(WM_COMMAND, kLookBackDoubleSize);
+  player.SendMessage(WM_COMMAND, kLookBackAllTools);
   EXPECT_EQ("", Setting("SizeToView"));
   EXPECT_EQ("1", Setting("ToolsToView"));
 
@@ -442,7 +443,7 @@ TEST_F(DvPlayerLookBackTest, NoVideoPaintsBlackWithTheTextAtHalfTheReducedClient
   const struct {
     bool icu;
     UINT tools;
-  } cases[] = {{false, kAllTools}, {false, kNoTools}, {true, kNoTools}};
+  } cases[] = {{false, kLookBackAllTools}, {false, kLookBackNoTools}, {true, kLookBackNoTools}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.icu) + " " + std::to_string(c.tools));
     CDvPlayerLookBack& player = Open("", c.icu);
@@ -468,7 +469,7 @@ TEST_F(DvPlayerLookBackTest, NoVideoPaintsBlackWithTheTextAtHalfTheReducedClient
     // at the bottom; half its width and height, in the frame's client coordinates.
     CRect client;
     player.GetClientRect(&client);
-    const int rebar = c.tools == kNoTools ? 0 : dvplayer::WindowHeight(DvPlayerLookBackProbe::ReBar(player));
+    const int rebar = c.tools == kLookBackNoTools ? 0 : dvplayer::WindowHeight(DvPlayerLookBackProbe::ReBar(player));
     CPoint at = c.icu ? CPoint(client.Width() / 2, client.Height() / 2)
                       : CPoint((client.Width() - 4) / 2, (client.Height() - rebar - 4) / 2);
     player.ClientToScreen(&at);
@@ -509,7 +510,7 @@ TEST_F(DvPlayerLookBackTest, TheParentHearsOfEveryOtherFocusEventAndKeysReachThe
   EXPECT_EQ(2u, keys.size());
 
   const std::vector<ULONG_PTR> contexts = vltest::HelpContextsDuring("VIDEOLINK_IDD_DVLB", [&] {
-    player.SendMessage(WM_COMMAND, kHelp);
+    player.SendMessage(WM_COMMAND, kLookBackHelp);
     player.SetFocus();
     uitest::TypeKey(player.m_hWnd, VK_F1);
   });

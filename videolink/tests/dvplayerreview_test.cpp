@@ -53,10 +53,10 @@ struct DvPlayerReviewProbe {
 
 namespace {
 
-constexpr UINT kAllTools = 32787, kMinimalTools = 32788, kNoTools = 32789;
-constexpr UINT kHalfSize = 32791, kOriginalSize = 32792, kDoubleSize = 32793;
-constexpr UINT kZoomReset = 32807, kHelp = 32809, kProperties = 32810;
-const char kSection[] = "DvPlayerReviewSettings";
+constexpr UINT kReviewAllTools = 32787, kReviewMinimalTools = 32788, kReviewNoTools = 32789;
+constexpr UINT kReviewHalfSize = 32791, kReviewOriginalSize = 32792, kReviewDoubleSize = 32793;
+constexpr UINT kZoomReset = 32807, kReviewHelp = 32809, kProperties = 32810;
+const char kReviewSection[] = "DvPlayerReviewSettings";
 using vltest::Band;
 using vltest::Letters;
 
@@ -94,8 +94,8 @@ class DvPlayerReviewTest : public ::testing::Test {
   }
 
   std::vector<Band> Bands() { return vltest::Bands(DvPlayerReviewProbe::ReBar(*m_player)); }
-  std::string Setting(const char* key) { return vltest::Setting(m_settings, kSection, key); }
-  void Store(const char* key, const std::string& value) { vltest::Store(m_settings, kSection, key, value); }
+  std::string Setting(const char* key) { return vltest::Setting(m_settings, kReviewSection, key); }
+  void Store(const char* key, const std::string& value) { vltest::Store(m_settings, kReviewSection, key, value); }
   UINT MenuState(UINT id, int position) { return vltest::MenuState(*m_player, id, position); }
   // The picture's area.
   CRect PaneClient() { return vltest::ClientOf(DvPlayerReviewProbe::Pane(*m_player)); }
@@ -155,9 +155,9 @@ TEST_F(DvPlayerReviewTest, WithoutSettingsAllToolsAtTheNativeSizeAndTheBandsOfTh
 
 TEST_F(DvPlayerReviewTest, SettingsKeepTheDraggedBandsThePlacementAndTheModes) {
   CDvPlayerReview& player = Open();
-  player.SendMessage(WM_COMMAND, kMinimalTools);
-  player.SendMessage(WM_COMMAND, kAllTools);
-  player.SendMessage(WM_COMMAND, kDoubleSize);
+  player.SendMessage(WM_COMMAND, kReviewMinimalTools);
+  player.SendMessage(WM_COMMAND, kReviewAllTools);
+  player.SendMessage(WM_COMMAND, kReviewDoubleSize);
   CReBar& rebar = DvPlayerReviewProbe::ReBar(player);
   CRect third;
   ASSERT_TRUE(rebar.GetReBarCtrl().GetRect(2, &third));
@@ -260,10 +260,10 @@ TEST_F(DvPlayerReviewTest, ToolsModesShowTheirBarsAndResize) {
     const char* patient;
     bool rebar, speed, frame, zoom, name, time;
   } cases[] = {
-      {kAllTools, "Muster Max (42)", true, true, true, true, true, true},
-      {kAllTools, "", true, true, true, true, false, true},
-      {kMinimalTools, "Muster Max (42)", true, false, false, true, false, false},
-      {kNoTools, "Muster Max (42)", false, true, true, true, true, true},
+      {kReviewAllTools, "Muster Max (42)", true, true, true, true, true, true},
+      {kReviewAllTools, "", true, true, true, true, false, true},
+      {kReviewMinimalTools, "Muster Max (42)", true, false, false, true, false, false},
+      {kReviewNoTools, "Muster Max (42)", false, true, true, true, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " " + c.patient);
@@ -286,7 +286,7 @@ TEST_F(DvPlayerReviewTest, ToolsModesShowTheirBarsAndResize) {
     rebar.GetWindowRect(&bar);
     EXPECT_EQ(CSize(352, 288), PaneClient().Size());
     EXPECT_EQ(client.Height(), 288 + (c.rebar ? bar.Height() : 0));
-    for (UINT item : {kAllTools, kMinimalTools, kNoTools}) {
+    for (UINT item : {kReviewAllTools, kReviewMinimalTools, kReviewNoTools}) {
       EXPECT_EQ(item == c.command ? static_cast<UINT>(MF_CHECKED) : 0u, MenuState(item, 0) & MF_CHECKED) << item;
     }
     m_player.reset();
@@ -304,9 +304,9 @@ TEST_F(DvPlayerReviewTest, SizesFollowTheNativeSizeAndTheFrameMetrics) {
     CSize pane;
     int mode;
   } cases[] = {
-      {kHalfSize, CSize(176, 144), CDvPlayerReview::SIZE_HALF},
-      {kOriginalSize, CSize(353, 289), CDvPlayerReview::SIZE_ORIGINAL},
-      {kDoubleSize, CSize(706, 578), CDvPlayerReview::SIZE_DOUBLE},
+      {kReviewHalfSize, CSize(176, 144), CDvPlayerReview::SIZE_HALF},
+      {kReviewOriginalSize, CSize(353, 289), CDvPlayerReview::SIZE_ORIGINAL},
+      {kReviewDoubleSize, CSize(706, 578), CDvPlayerReview::SIZE_DOUBLE},
   };
   CReBar& rebar = DvPlayerReviewProbe::ReBar(player);
   for (const auto& c : cases) {
@@ -324,7 +324,7 @@ TEST_F(DvPlayerReviewTest, SizesFollowTheNativeSizeAndTheFrameMetrics) {
     EXPECT_EQ(c.pane, PaneClient().Size());
     EXPECT_EQ(client.Height(), PaneClient().Height() + bar.Height());
     EXPECT_EQ(c.mode, DvPlayerReviewProbe::SizeMode(player));
-    for (UINT item : {kHalfSize, kOriginalSize, kDoubleSize}) {
+    for (UINT item : {kReviewHalfSize, kReviewOriginalSize, kReviewDoubleSize}) {
       EXPECT_EQ(item == c.command ? static_cast<UINT>(MF_CHECKED) : 0u, MenuState(item, 0) & MF_CHECKED) << item;
     }
   }
@@ -343,7 +343,8 @@ TEST_F(DvPlayerReviewTest, SizesFollowTheNativeSizeAndTheFrameMetrics) {
     PaintWithPaneClient(p.client.cx, p.client.cy);
     EXPECT_EQ(p.mode, DvPlayerReviewProbe::SizeMode(player)) << p.client.cx;
   }
-  for (UINT item : {kHalfSize, kOriginalSize, kDoubleSize}) EXPECT_EQ(0u, MenuState(item, 0) & MF_CHECKED) << item;
+  for (UINT item : {kReviewHalfSize, kReviewOriginalSize, kReviewDoubleSize})
+    EXPECT_EQ(0u, MenuState(item, 0) & MF_CHECKED) << item;
 }
 
 // ---- letterbox, zoom ----
@@ -411,7 +412,7 @@ TEST_F(DvPlayerReviewTest, NoVideoPaintsBlackWithTheTextInTheMiddle) {
   const struct {
     UINT tools;
     bool rebarBelow;
-  } cases[] = {{kAllTools, true}, {kNoTools, false}};
+  } cases[] = {{kReviewAllTools, true}, {kReviewNoTools, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tools);
     CDvPlayerReview& player = Open();
@@ -496,7 +497,7 @@ TEST_F(DvPlayerReviewTest, InsertReachesTheOwnerHelpOpensAndClosingSavesAndKeeps
   EXPECT_EQ(1, LOWORD(m_owner.keys[0].second));
 
   const std::vector<ULONG_PTR> contexts = vltest::HelpContextsDuring("VIDEOLINK_IDD_DVRW", [&] {
-    player.SendMessage(WM_COMMAND, kHelp);
+    player.SendMessage(WM_COMMAND, kReviewHelp);
     player.SetFocus();
     uitest::TypeKey(player.m_hWnd, VK_F1);
   });
@@ -556,10 +557,10 @@ TEST_F(DvPlayerReviewTest, PicturesOfTheToolsModesAndTheNoVideoState) {
     bool noVideo;
     const char* file;
   } cases[] = {
-      {kAllTools, false, "dvplayerreview-alltools.png"},
-      {kMinimalTools, false, "dvplayerreview-minimaltools.png"},
-      {kNoTools, false, "dvplayerreview-notools.png"},
-      {kAllTools, true, "dvplayerreview-novideo.png"},
+      {kReviewAllTools, false, "dvplayerreview-alltools.png"},
+      {kReviewMinimalTools, false, "dvplayerreview-minimaltools.png"},
+      {kReviewNoTools, false, "dvplayerreview-notools.png"},
+      {kReviewAllTools, true, "dvplayerreview-novideo.png"},
   };
   testsupport::TempFolder folder("pictures");
   CDvPlayerReview& player = Open(FALSE, "Muster Max (42)");

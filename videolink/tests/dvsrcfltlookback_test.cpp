@@ -82,7 +82,7 @@ class PendingRead {
 };
 
 // Byte i of the recording: what the writer appends at that offset.
-BYTE At(LONGLONG i) { return static_cast<BYTE>((i * 31 + 7) & 0xFF); }
+BYTE SourceByteAt(LONGLONG i) { return static_cast<BYTE>((i * 31 + 7) & 0xFF); }
 
 class GrowingFile : public ::testing::Test {
  protected:
@@ -114,7 +114,7 @@ class GrowingFile : public ::testing::Test {
   }
   static std::string Bytes(LONGLONG from, int count) {
     std::string bytes;
-    for (LONGLONG i = from; i < from + count; ++i) bytes += static_cast<char>(At(i));
+    for (LONGLONG i = from; i < from + count; ++i) bytes += static_cast<char>(SourceByteAt(i));
     return bytes;
   }
   void Append() {
@@ -123,7 +123,7 @@ class GrowingFile : public ::testing::Test {
     ASSERT_TRUE(m_writer.Receive(&message));
   }
   static void ExpectRecording(const BYTE* bytes, DWORD count, LONGLONG from) {
-    for (DWORD i = 0; i < count; ++i) ASSERT_EQ(bytes[i], At(from + i)) << "byte " << from + i;
+    for (DWORD i = 0; i < count; ++i) ASSERT_EQ(bytes[i], SourceByteAt(from + i)) << "byte " << from + i;
   }
   HRESULT ReadAt(CDvDynamicFileStream& stream, LONGLONG position, std::vector<BYTE>* bytes, DWORD* read) {
     stream.Lock();

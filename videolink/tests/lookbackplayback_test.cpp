@@ -24,22 +24,23 @@
 
 namespace {
 
-using Probe = DvPlayerLookBackProbe;
+using LookBackProbe = DvPlayerLookBackProbe;
 using vltest::At;
 
-constexpr UINT kPlay = 32794, kPause = 32795, kRewind = 32796, kForward = 32797;
-constexpr UINT kQuarter = 32798, kHalf = 32799, kOne = 32806, kTwo = 32800, kFour = 32801, kEight = 32802;
-constexpr UINT kFramePrev = 32804, kFrameNext = 32805;
+constexpr UINT kLookBackPlay = 32794, kLookBackPause = 32795, kLookBackRewind = 32796, kLookBackForward = 32797;
+constexpr UINT kLookBackQuarter = 32798, kLookBackHalf = 32799, kLookBackOne = 32806, kLookBackTwo = 32800;
+constexpr UINT kLookBackFour = 32801, kLookBackEight = 32802;
+constexpr UINT kLookBackFramePrev = 32804, kLookBackFrameNext = 32805;
 constexpr UINT_PTR kTimer = 44444;
 
-class Session : public platform::SystemInfo {
+class LookBackSession : public platform::SystemInfo {
  public:
   bool remote = false;
   bool IsRemoteSession() override { return remote; }
 };
 
 // Media time of a frame at 25 frames per second.
-LONGLONG MediaTime(LONGLONG frame) { return static_cast<LONGLONG>(std::floor(frame / 25.0 * 10'000'000 + 0.5)); }
+LONGLONG LookBackMediaTime(LONGLONG frame) { return static_cast<LONGLONG>(std::floor(frame / 25.0 * 10'000'000 + 0.5)); }
 
 // The lines of the assertions raised while it lives.
 class AssertLines {
@@ -147,7 +148,7 @@ class LookBackPlayback : public ::testing::Test {
     for (int i = 0; i < count; ++i) m_player->SendMessage(WM_TIMER, kTimer);
   }
   // Ticks until the tick counter reaches `counter` (the tick of that counter not yet run).
-  void TickTo(int counter) { Tick(counter - Probe::Ticks(*m_player)); }
+  void TickTo(int counter) { Tick(counter - LookBackProbe::Ticks(*m_player)); }
   void Advance(ULONGLONG ms) {
     m_clock.Advance(ms);
     m_script.Update();
@@ -158,15 +159,15 @@ class LookBackPlayback : public ::testing::Test {
     state.DoUpdate(m_player.get(), TRUE);
     return state;
   }
-  bool Visible() { return IsVideoVisible(Probe::Video(*m_player)) != FALSE; }
+  bool Visible() { return IsVideoVisible(LookBackProbe::Video(*m_player)) != FALSE; }
   static BOOL IsVideoVisible(IVideoWindow* video) { return dvplayer::IsVideoVisible(video); }
-  LONGLONG StopPosition() { return vltest::StopPosition(Probe::Seeking(*m_player)); }
-  LONGLONG Position() { return vltest::CurrentPosition(Probe::Seeking(*m_player)); }
-  bool InGraph(const char16_t* name) { return vltest::InGraph(Probe::Graph(*m_player), name); }
-  double GraphRate() { return vltest::GraphRate(Probe::Seeking(*m_player)); }
+  LONGLONG StopPosition() { return vltest::StopPosition(LookBackProbe::Seeking(*m_player)); }
+  LONGLONG Position() { return vltest::CurrentPosition(LookBackProbe::Seeking(*m_player)); }
+  bool InGraph(const char16_t* name) { return vltest::InGraph(LookBackProbe::Graph(*m_player), name); }
+  double GraphRate() { return vltest::GraphRate(LookBackProbe::Seeking(*m_player)); }
 
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
-  Session m_session;
+  LookBackSession m_session;
   platform::media::MediaScript m_script;
   testsupport::TempFolder m_folder{"lookback"};
   testsupport::TempFolder m_scripts{"dvcontrol"};
@@ -233,9 +234,9 @@ TEST_F(LookBackPlayback, EachKindBuildsItsGraphWithItsScriptAndStandsPausedOnThe
     EXPECT_TRUE(player.IsWindowDisplayed());
     EXPECT_TRUE(player.IsWindowVisible());
     EXPECT_EQ(player.GetPlayBackState(), State_Paused);
-    EXPECT_EQ(Probe::Frame(player), 0);
-    EXPECT_EQ(Probe::Timer(player), kTimer);
-    EXPECT_EQ(Probe::Ticks(player), 0);
+    EXPECT_EQ(LookBackProbe::Frame(player), 0);
+    EXPECT_EQ(LookBackProbe::Timer(player), kTimer);
+    EXPECT_EQ(LookBackProbe::Ticks(player), 0);
     for (const char16_t* name : c.filters) EXPECT_TRUE(InGraph(name));
     EXPECT_EQ(InGraph(u"Elecard Audio Null"), c.kind == 1);
     // The script ran once in the scripts' folder; the process's folder did not move.
@@ -268,29 +269,29 @@ TEST_F(LookBackPlayback, TheIndexIsReadAgainEveryFortiethTickOrEveryTwoHundredFo
     SCOPED_TRACE(mpeg1);
     CDvPlayerLookBack& player = Open(Mpeg12Recording(mpeg1, 50));
     const int period = mpeg1 ? 40 : 240;
-    EXPECT_EQ(Probe::FrameCount(player), 150);
-    CSliderCtrl& line = Probe::TimeLine(player);
+    EXPECT_EQ(LookBackProbe::FrameCount(player), 150);
+    CSliderCtrl& line = LookBackProbe::TimeLine(player);
     EXPECT_EQ(line.GetRangeMax(), 149);
-    Probe::Goto(player, 30);
+    LookBackProbe::Goto(player, 30);
     Tick();
     EXPECT_EQ(line.GetPos(), 30);
     Grow(100);
     TickTo(period);
-    EXPECT_EQ(Probe::FrameCount(player), 150);
-    EXPECT_FALSE(Probe::RefreshPending(player));
+    EXPECT_EQ(LookBackProbe::FrameCount(player), 150);
+    EXPECT_FALSE(LookBackProbe::RefreshPending(player));
     Tick();
-    EXPECT_EQ(Probe::Ticks(player), period + 1);
-    EXPECT_EQ(Probe::FrameCount(player), 200);
+    EXPECT_EQ(LookBackProbe::Ticks(player), period + 1);
+    EXPECT_EQ(LookBackProbe::FrameCount(player), 200);
     // The time line grew and kept its thumb; paused, the length refresh waits.
     EXPECT_EQ(line.GetRangeMax(), 199);
     EXPECT_EQ(line.GetPos(), 30);
-    EXPECT_TRUE(Probe::RefreshPending(player));
-    EXPECT_EQ(Probe::Threshold(player), 150);
+    EXPECT_TRUE(LookBackProbe::RefreshPending(player));
+    EXPECT_EQ(LookBackProbe::Threshold(player), 150);
     // Play runs it: MPEG-1 takes the source out and renders it again, MPEG-2 rebuilds; both go on at 30.
-    Command(kPlay);
-    EXPECT_FALSE(Probe::RefreshPending(player));
+    Command(kLookBackPlay);
+    EXPECT_FALSE(LookBackProbe::RefreshPending(player));
     EXPECT_EQ(player.GetPlayBackState(), State_Running);
-    EXPECT_EQ(Probe::FramePos(player), 30);
+    EXPECT_EQ(LookBackProbe::FramePos(player), 30);
     EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
     player.SendMessage(WM_CLOSE);
     m_player.reset();
@@ -299,79 +300,79 @@ TEST_F(LookBackPlayback, TheIndexIsReadAgainEveryFortiethTickOrEveryTwoHundredFo
 
 TEST_F(LookBackPlayback, ThePendingLengthRefreshRunsAtOnceWhileRunningOrAtPlayOrASeekBeyondTheThreshold) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
-  Probe::Goto(player, 120);
+  LookBackProbe::Goto(player, 120);
   Grow(150);
   // Each graph compared is held, so that a new one cannot take its address.
-  CComPtr<IGraphBuilder> graph = Probe::Graph(player);
+  CComPtr<IGraphBuilder> graph = LookBackProbe::Graph(player);
   TickTo(240);
   Tick();
-  ASSERT_TRUE(Probe::RefreshPending(player));
-  EXPECT_EQ(Probe::Graph(player), graph);
+  ASSERT_TRUE(LookBackProbe::RefreshPending(player));
+  EXPECT_EQ(LookBackProbe::Graph(player), graph);
   // A seek below the threshold leaves it; one at the threshold rebuilds the MPEG-2 graph.
-  Probe::Goto(player, 150);
-  EXPECT_TRUE(Probe::RefreshPending(player));
-  Probe::Goto(player, 200);
-  EXPECT_FALSE(Probe::RefreshPending(player));
-  EXPECT_NE(Probe::Graph(player), graph);
-  EXPECT_EQ(Probe::Frame(player), 200);
+  LookBackProbe::Goto(player, 150);
+  EXPECT_TRUE(LookBackProbe::RefreshPending(player));
+  LookBackProbe::Goto(player, 200);
+  EXPECT_FALSE(LookBackProbe::RefreshPending(player));
+  EXPECT_NE(LookBackProbe::Graph(player), graph);
+  EXPECT_EQ(LookBackProbe::Frame(player), 200);
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
 
   // Pending again: the play command runs it.
   Grow(200);
-  graph = Probe::Graph(player);
+  graph = LookBackProbe::Graph(player);
   TickTo(480);
   Tick();
-  ASSERT_TRUE(Probe::RefreshPending(player));
-  Command(kPlay);
-  EXPECT_FALSE(Probe::RefreshPending(player));
-  EXPECT_NE(Probe::Graph(player), graph);
+  ASSERT_TRUE(LookBackProbe::RefreshPending(player));
+  Command(kLookBackPlay);
+  EXPECT_FALSE(LookBackProbe::RefreshPending(player));
+  EXPECT_NE(LookBackProbe::Graph(player), graph);
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
 
   // Running: the refresh runs at once and the graph plays on.
   Grow(250);
-  graph = Probe::Graph(player);
+  graph = LookBackProbe::Graph(player);
   TickTo(720);
   Tick();
-  EXPECT_FALSE(Probe::RefreshPending(player));
-  EXPECT_NE(Probe::Graph(player), graph);
+  EXPECT_FALSE(LookBackProbe::RefreshPending(player));
+  EXPECT_NE(LookBackProbe::Graph(player), graph);
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
 TEST_F(LookBackPlayback, AnIndexThatCannotBeReadAgainIsReportedAndThePreviousOneKept) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
-  CDvIdx* index = Probe::Index(player);
+  CDvIdx* index = LookBackProbe::Index(player);
   testsupport::WriteBytes(IndexPath(), "kaputt");
   const ULONGLONG before = ::GetTickCount64();
   TickTo(40);
   Tick();
   EXPECT_EQ(m_asserts.Take(), std::vector<std::string>{"DvPlayerLookBack:1910"});
   EXPECT_EQ(::GetTickCount64() - before, 100u);
-  EXPECT_EQ(Probe::Index(player), index);
-  EXPECT_EQ(Probe::FrameCount(player), 150);
+  EXPECT_EQ(LookBackProbe::Index(player), index);
+  EXPECT_EQ(LookBackProbe::FrameCount(player), 150);
   // A later refresh opens the grown index.
   Grow(80);
   TickTo(80);
   Tick();
   EXPECT_TRUE(m_asserts.Take().empty());
-  EXPECT_EQ(Probe::FrameCount(player), 180);
+  EXPECT_EQ(LookBackProbe::FrameCount(player), 180);
 }
 
 // ---- positioning and the live end ----
 
 TEST_F(LookBackPlayback, ASeekStopsAtTheSectionEndAndSkipsTheLastFrameOfASection) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
-  Probe::Goto(player, 40);
-  EXPECT_EQ(StopPosition(), MediaTime(99));
-  EXPECT_EQ(Position(), MediaTime(40));
+  LookBackProbe::Goto(player, 40);
+  EXPECT_EQ(StopPosition(), LookBackMediaTime(99));
+  EXPECT_EQ(Position(), LookBackMediaTime(40));
   // Forwards onto the section's last frame: on into the next section.
-  Probe::Goto(player, 99);
-  EXPECT_EQ(Probe::Frame(player), 100);
-  EXPECT_EQ(StopPosition(), MediaTime(149));
+  LookBackProbe::Goto(player, 99);
+  EXPECT_EQ(LookBackProbe::Frame(player), 100);
+  EXPECT_EQ(StopPosition(), LookBackMediaTime(149));
   // Out of range: nothing.
-  Probe::Goto(player, 150);
-  Probe::Goto(player, -1);
-  EXPECT_EQ(Probe::Frame(player), 100);
+  LookBackProbe::Goto(player, 150);
+  LookBackProbe::Goto(player, -1);
+  EXPECT_EQ(LookBackProbe::Frame(player), 100);
 }
 
 TEST_F(LookBackPlayback, AFrameLandingOnSectionEndsThreeTimesLeavesThePlayerPausedWhereItWas) {
@@ -388,64 +389,64 @@ TEST_F(LookBackPlayback, AFrameLandingOnSectionEndsThreeTimesLeavesThePlayerPaus
                                                            {4, 4.0, 0},
                                                            {60, 6.24, 2}}));
   CDvPlayerLookBack& player = Open(IndexPath());
-  ASSERT_EQ(Probe::FrameCount(player), 61);
-  Command(kPlay);
+  ASSERT_EQ(LookBackProbe::FrameCount(player), 61);
+  Command(kLookBackPlay);
   const LONGLONG position = Position();
-  Probe::Goto(player, 1);
+  LookBackProbe::Goto(player, 1);
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_EQ(Position(), position);
   // Two ends in a row are passed: on to frame 4.
-  Probe::Goto(player, 2);
-  EXPECT_EQ(Probe::Frame(player), 4);
-  EXPECT_EQ(Position(), MediaTime(4));
+  LookBackProbe::Goto(player, 2);
+  EXPECT_EQ(LookBackProbe::Frame(player), 4);
+  EXPECT_EQ(Position(), LookBackMediaTime(4));
 }
 
 TEST_F(LookBackPlayback, PlayingPausesAtTheLiveEndAndPlayWaitsForTheNextRefresh) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
-  Probe::Goto(player, 140);
-  Command(kPlay);
+  LookBackProbe::Goto(player, 140);
+  Command(kLookBackPlay);
   ASSERT_EQ(player.GetPlayBackState(), State_Running);
   Advance(2000);
   Tick();
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
-  EXPECT_EQ(Probe::Frame(player), 149);
+  EXPECT_EQ(LookBackProbe::Frame(player), 149);
   // Play stays enabled there and does nothing.
-  EXPECT_EQ(State(kPlay).enabled, 1);
-  EXPECT_EQ(State(kForward).enabled, 0);
-  Command(kPlay);
+  EXPECT_EQ(State(kLookBackPlay).enabled, 1);
+  EXPECT_EQ(State(kLookBackForward).enabled, 0);
+  Command(kLookBackPlay);
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   // The next refresh raises the count: play goes on.
   Grow(100);
   TickTo(40);
   Tick();
-  Command(kPlay);
+  Command(kLookBackPlay);
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
 }
 
 TEST_F(LookBackPlayback, InARemoteSessionTheLiveEndIsFifteenFramesEarlierAndMpeg12HasNoSound) {
   m_session.remote = true;
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
-  EXPECT_EQ(Probe::FrameCount(player), 135);
-  EXPECT_EQ(Probe::TimeLine(player).GetRangeMax(), 134);
+  EXPECT_EQ(LookBackProbe::FrameCount(player), 135);
+  EXPECT_EQ(LookBackProbe::TimeLine(player).GetRangeMax(), 134);
   EXPECT_FALSE(InGraph(u"Default DirectSound Device"));
-  Command(kForward);
-  EXPECT_EQ(Probe::Frame(player), 134);
+  Command(kLookBackForward);
+  EXPECT_EQ(LookBackProbe::Frame(player), 134);
   // Rates of MPEG-1 are emulated in a remote session.
-  EXPECT_FALSE(Probe::SetRate(player, 2.0));
-  EXPECT_TRUE(Probe::Emulated(player));
+  EXPECT_FALSE(LookBackProbe::SetRate(player, 2.0));
+  EXPECT_TRUE(LookBackProbe::Emulated(player));
 }
 
 TEST_F(LookBackPlayback, ToStartAndToEndClearResyncAndTheCommandStatesFollowTheFrame) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
   player.SetCanResync(TRUE);
-  Command(kForward);
-  EXPECT_EQ(Probe::Frame(player), 149);
+  Command(kLookBackForward);
+  EXPECT_EQ(LookBackProbe::Frame(player), 149);
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_FALSE(player.GetCanResync());
-  EXPECT_EQ(Probe::TimeLine(player).GetPos(), 149);
+  EXPECT_EQ(LookBackProbe::TimeLine(player).GetPos(), 149);
   player.SetCanResync(TRUE);
-  Command(kRewind);
-  EXPECT_EQ(Probe::Frame(player), 15);
+  Command(kLookBackRewind);
+  EXPECT_EQ(LookBackProbe::Frame(player), 15);
   EXPECT_FALSE(player.GetCanResync());
 
   const struct {
@@ -454,80 +455,80 @@ TEST_F(LookBackPlayback, ToStartAndToEndClearResyncAndTheCommandStatesFollowTheF
   } cases[] = {{0, 0, 0, 1, 1}, {15, 0, 1, 1, 1}, {16, 1, 1, 1, 1}, {148, 1, 1, 1, 1}, {149, 1, 1, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
-    Probe::Goto(player, c.frame);
-    EXPECT_EQ(Probe::FramePos(player), c.frame);
-    EXPECT_EQ(State(kRewind).enabled, c.rewind);
-    EXPECT_EQ(State(kFramePrev).enabled, c.prev);
-    EXPECT_EQ(State(kFrameNext).enabled, c.next);
-    EXPECT_EQ(State(kForward).enabled, c.next);
-    EXPECT_EQ(State(kPause).enabled, c.pause);
-    EXPECT_EQ(State(kPause).checked, c.pause);
-    EXPECT_EQ(State(kPlay).enabled, 1);
-    EXPECT_EQ(State(kPlay).checked, 0);
+    LookBackProbe::Goto(player, c.frame);
+    EXPECT_EQ(LookBackProbe::FramePos(player), c.frame);
+    EXPECT_EQ(State(kLookBackRewind).enabled, c.rewind);
+    EXPECT_EQ(State(kLookBackFramePrev).enabled, c.prev);
+    EXPECT_EQ(State(kLookBackFrameNext).enabled, c.next);
+    EXPECT_EQ(State(kLookBackForward).enabled, c.next);
+    EXPECT_EQ(State(kLookBackPause).enabled, c.pause);
+    EXPECT_EQ(State(kLookBackPause).checked, c.pause);
+    EXPECT_EQ(State(kLookBackPlay).enabled, 1);
+    EXPECT_EQ(State(kLookBackPlay).checked, 0);
   }
-  Probe::Goto(player, 20);
+  LookBackProbe::Goto(player, 20);
   player.SetTrackingState(TRUE);
-  Command(kPlay);
-  EXPECT_EQ(State(kPlay).checked, 1);
-  EXPECT_EQ(State(kPause).checked, 0);
+  Command(kLookBackPlay);
+  EXPECT_EQ(State(kLookBackPlay).checked, 1);
+  EXPECT_EQ(State(kLookBackPause).checked, 0);
   EXPECT_FALSE(player.GetTrackingState());
-  Command(kPause);
-  Command(kFrameNext);
-  EXPECT_EQ(Probe::Frame(player), 21);
-  Command(kFramePrev);
-  EXPECT_EQ(Probe::Frame(player), 20);
+  Command(kLookBackPause);
+  Command(kLookBackFrameNext);
+  EXPECT_EQ(LookBackProbe::Frame(player), 21);
+  Command(kLookBackFramePrev);
+  EXPECT_EQ(LookBackProbe::Frame(player), 20);
 }
 
 // ---- rates ----
 
 TEST_F(LookBackPlayback, FastMpeg1PlaysWithoutTheSoundRendererAndOneXPutsItBack) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
-  Command(kPlay);
-  Command(kFour);
-  EXPECT_DOUBLE_EQ(Probe::Rate(player), 5.0);
+  Command(kLookBackPlay);
+  Command(kLookBackFour);
+  EXPECT_DOUBLE_EQ(LookBackProbe::Rate(player), 5.0);
   EXPECT_DOUBLE_EQ(GraphRate(), 5.0);
-  EXPECT_FALSE(Probe::Emulated(player));
+  EXPECT_FALSE(LookBackProbe::Emulated(player));
   EXPECT_FALSE(InGraph(u"Default DirectSound Device"));
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
-  EXPECT_FALSE(Probe::RemoveAudio(player));
-  Command(kFour);
-  EXPECT_DOUBLE_EQ(Probe::Rate(player), 1.0);
+  EXPECT_FALSE(LookBackProbe::RemoveAudio(player));
+  Command(kLookBackFour);
+  EXPECT_DOUBLE_EQ(LookBackProbe::Rate(player), 1.0);
   EXPECT_TRUE(InGraph(u"Default DirectSound Device"));
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
   // Already there: nothing.
-  EXPECT_FALSE(Probe::InsertAudio(player));
-  Command(kEight);
+  EXPECT_FALSE(LookBackProbe::InsertAudio(player));
+  Command(kLookBackEight);
   EXPECT_DOUBLE_EQ(GraphRate(), 10.0);
-  Command(kTwo);
+  Command(kLookBackTwo);
   EXPECT_DOUBLE_EQ(GraphRate(), 2.0);
   EXPECT_TRUE(InGraph(u"Default DirectSound Device"));
-  EXPECT_EQ(State(kTwo).checked, 1);
-  EXPECT_EQ(State(kTwo).enabled, 1);
+  EXPECT_EQ(State(kLookBackTwo).checked, 1);
+  EXPECT_EQ(State(kLookBackTwo).enabled, 1);
 }
 
 TEST_F(LookBackPlayback, HalfSpeedMpeg2IsEmulatedWithTheGraphPausedFourFramesPerTick) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
-  EXPECT_EQ(State(kFour).enabled, 0);
-  EXPECT_EQ(State(kHalf).enabled, 1);
-  Probe::Goto(player, 110);
-  Command(kPlay);
-  Command(kHalf);
-  EXPECT_TRUE(Probe::Emulated(player));
-  EXPECT_NEAR(Probe::Step(player), 3.675, 1e-9);
+  EXPECT_EQ(State(kLookBackFour).enabled, 0);
+  EXPECT_EQ(State(kLookBackHalf).enabled, 1);
+  LookBackProbe::Goto(player, 110);
+  Command(kLookBackPlay);
+  Command(kLookBackHalf);
+  EXPECT_TRUE(LookBackProbe::Emulated(player));
+  EXPECT_NEAR(LookBackProbe::Step(player), 3.675, 1e-9);
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
   OAFilterState graphState = State_Stopped;
-  Probe::Control(player)->GetState(0, &graphState);
+  LookBackProbe::Control(player)->GetState(0, &graphState);
   EXPECT_EQ(graphState, State_Paused);
-  EXPECT_EQ(State(kHalf).checked, 1);
+  EXPECT_EQ(State(kLookBackHalf).checked, 1);
   Tick();
-  EXPECT_EQ(Probe::Frame(player), 114);
+  EXPECT_EQ(LookBackProbe::Frame(player), 114);
   Tick();
-  EXPECT_EQ(Probe::Frame(player), 118);
+  EXPECT_EQ(LookBackProbe::Frame(player), 118);
   // A quarter is emulated too; 1x plays through the graph again.
-  Command(kQuarter);
-  EXPECT_NEAR(Probe::Step(player), 1.8375, 1e-9);
-  Command(kOne);
-  EXPECT_FALSE(Probe::Emulated(player));
+  Command(kLookBackQuarter);
+  EXPECT_NEAR(LookBackProbe::Step(player), 1.8375, 1e-9);
+  Command(kLookBackOne);
+  EXPECT_FALSE(LookBackProbe::Emulated(player));
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
 }
 
@@ -539,15 +540,15 @@ TEST_F(LookBackPlayback, AnMpeg2RebuildResumesAtTheSameFrameRateAndState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
-    Probe::Goto(player, 130);
-    if (c.run) Command(kPlay);
-    Probe::SetRate(player, c.rate);
-    CComPtr<IGraphBuilder> graph = Probe::Graph(player);
-    Probe::Actualize(player);
-    EXPECT_NE(Probe::Graph(player), graph);
-    EXPECT_EQ(Probe::FramePos(player), 130);
-    EXPECT_DOUBLE_EQ(Probe::Rate(player), c.rate);
-    EXPECT_EQ(Probe::Emulated(player), c.rate != 1.0);
+    LookBackProbe::Goto(player, 130);
+    if (c.run) Command(kLookBackPlay);
+    LookBackProbe::SetRate(player, c.rate);
+    CComPtr<IGraphBuilder> graph = LookBackProbe::Graph(player);
+    LookBackProbe::Actualize(player);
+    EXPECT_NE(LookBackProbe::Graph(player), graph);
+    EXPECT_EQ(LookBackProbe::FramePos(player), 130);
+    EXPECT_DOUBLE_EQ(LookBackProbe::Rate(player), c.rate);
+    EXPECT_EQ(LookBackProbe::Emulated(player), c.rate != 1.0);
     EXPECT_EQ(player.GetPlayBackState(), c.run ? State_Running : State_Paused);
     EXPECT_TRUE(Visible());
     player.SendMessage(WM_CLOSE);
@@ -557,18 +558,18 @@ TEST_F(LookBackPlayback, AnMpeg2RebuildResumesAtTheSameFrameRateAndState) {
 
 TEST_F(LookBackPlayback, AFailedMpeg2RebuildShowsNoVideoAndTheNextSeekTriesAgain) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
-  Probe::Goto(player, 130);
+  LookBackProbe::Goto(player, 130);
   m_script.FailClass(CLSID_MPEG2VideoDecoder);
-  Probe::Actualize(player);
-  EXPECT_TRUE(Probe::NoVideo(player));
+  LookBackProbe::Actualize(player);
+  EXPECT_TRUE(LookBackProbe::NoVideo(player));
   EXPECT_EQ(player.GetTickCount(), At(11.2));
-  EXPECT_TRUE(Probe::RefreshPending(player));
+  EXPECT_TRUE(LookBackProbe::RefreshPending(player));
   m_script.AllowClass(CLSID_MPEG2VideoDecoder);
-  Probe::Goto(player, 120);
-  EXPECT_FALSE(Probe::NoVideo(player));
-  EXPECT_FALSE(Probe::RefreshPending(player));
+  LookBackProbe::Goto(player, 120);
+  EXPECT_FALSE(LookBackProbe::NoVideo(player));
+  EXPECT_FALSE(LookBackProbe::RefreshPending(player));
   EXPECT_TRUE(Visible());
-  EXPECT_EQ(Probe::FramePos(player), 120);
+  EXPECT_EQ(LookBackProbe::FramePos(player), 120);
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
@@ -576,11 +577,11 @@ TEST_F(LookBackPlayback, AFailedMpeg2RebuildShowsNoVideoAndTheNextSeekTriesAgain
 
 TEST_F(LookBackPlayback, ASeekIntoTheGapParksShowsNoVideoAndARefreshFindsTheTimeLater) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
-  Probe::Goto(player, 120);
+  LookBackProbe::Goto(player, 120);
   // From a later frame into the gap: the begin of the next section.
   ASSERT_TRUE(player.Seek(At(6.0)));
-  EXPECT_TRUE(Probe::NoVideo(player));
-  EXPECT_EQ(Probe::Frame(player), 100);
+  EXPECT_TRUE(LookBackProbe::NoVideo(player));
+  EXPECT_EQ(LookBackProbe::Frame(player), 100);
   EXPECT_FALSE(Visible());
   EXPECT_EQ(player.GetTickCount(), At(6.0));
   // Into the same gap again: nothing moves, the time first asked for stays.
@@ -588,28 +589,28 @@ TEST_F(LookBackPlayback, ASeekIntoTheGapParksShowsNoVideoAndARefreshFindsTheTime
   EXPECT_EQ(player.GetTickCount(), At(6.0));
   // Into video: the picture again.
   ASSERT_TRUE(player.Seek(At(2.0)));
-  EXPECT_FALSE(Probe::NoVideo(player));
+  EXPECT_FALSE(LookBackProbe::NoVideo(player));
   EXPECT_TRUE(Visible());
-  EXPECT_EQ(Probe::Frame(player), 50);
+  EXPECT_EQ(LookBackProbe::Frame(player), 50);
 
   // Beyond the newest frame: parked at the live section; the refresh that finds the time recorded shows it.
   ASSERT_TRUE(player.Seek(At(12.5)));
-  EXPECT_TRUE(Probe::NoVideo(player));
+  EXPECT_TRUE(LookBackProbe::NoVideo(player));
   Grow(100);
   TickTo(40);
   Tick();
-  EXPECT_FALSE(Probe::NoVideo(player));
+  EXPECT_FALSE(LookBackProbe::NoVideo(player));
   EXPECT_TRUE(Visible());
-  EXPECT_EQ(Probe::Frame(player), 162);
+  EXPECT_EQ(LookBackProbe::Frame(player), 162);
 
   // The play command and a frame step leave the state too.
-  for (const UINT command : {kPlay, kFrameNext}) {
+  for (const UINT command : {kLookBackPlay, kLookBackFrameNext}) {
     ASSERT_TRUE(player.Seek(At(6.0)));
-    ASSERT_TRUE(Probe::NoVideo(player));
+    ASSERT_TRUE(LookBackProbe::NoVideo(player));
     Command(command);
-    EXPECT_FALSE(Probe::NoVideo(player));
+    EXPECT_FALSE(LookBackProbe::NoVideo(player));
     EXPECT_TRUE(Visible());
-    Command(kPause);
+    Command(kLookBackPause);
   }
   player.SendMessage(WM_CLOSE);
   EXPECT_FALSE(player.Seek(At(2.0)));
@@ -618,24 +619,24 @@ TEST_F(LookBackPlayback, ASeekIntoTheGapParksShowsNoVideoAndARefreshFindsTheTime
 TEST_F(LookBackPlayback, Mpeg4MovesFromFileToFileAndStopsAtEachFilesEnd) {
   CDvPlayerLookBack& player = Open(Mpeg4Recording());
   // The first section (1 s to 5 s) lies in files 0 and 1, the second (10 s to 12 s) in file 2.
-  Probe::Goto(player, 30);
-  EXPECT_EQ(Probe::File(player), 0);
+  LookBackProbe::Goto(player, 30);
+  EXPECT_EQ(LookBackProbe::File(player), 0);
   // The section goes on in file 1: the play stops at file 0's last frame.
   EXPECT_EQ(StopPosition(), 99);
-  Probe::Goto(player, 80);
-  EXPECT_EQ(Probe::File(player), 1);
+  LookBackProbe::Goto(player, 80);
+  EXPECT_EQ(LookBackProbe::File(player), 1);
   // The section ends in file 1 at 5 s: its file frame 25 is the stop position.
   EXPECT_EQ(StopPosition(), 25);
-  Probe::Goto(player, 120);
-  EXPECT_EQ(Probe::File(player), 2);
+  LookBackProbe::Goto(player, 120);
+  EXPECT_EQ(LookBackProbe::File(player), 2);
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(InGraph(u"AVI Splitter"));
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
   // Rates above 2 are emulated for MPEG-4; 2 plays through the graph.
-  EXPECT_TRUE(Probe::SetRate(player, 2.0));
-  EXPECT_FALSE(Probe::Emulated(player));
-  EXPECT_FALSE(Probe::SetRate(player, 5.0));
-  EXPECT_TRUE(Probe::Emulated(player));
+  EXPECT_TRUE(LookBackProbe::SetRate(player, 2.0));
+  EXPECT_FALSE(LookBackProbe::Emulated(player));
+  EXPECT_FALSE(LookBackProbe::SetRate(player, 5.0));
+  EXPECT_TRUE(LookBackProbe::Emulated(player));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Probe = DvPlayerLookBackProbe;
+using LookBackRealProbe = DvPlayerLookBackProbe;
 using platform::media::TestMedia;
 
 class LookBackRealPlayback : public ::testing::Test {
@@ -56,8 +56,8 @@ class LookBackRealPlayback : public ::testing::Test {
                             vltest::Mpx2(0.04, {{0, 0.0, 0}, {last / 2, last / 2 * 0.04, 1}, {last, last * 0.04, 1}}));
     if (m_player) m_player->SetDvSize(static_cast<LONGLONG>(bytes));
   }
-  void TickToRefresh(int period) { Probe::TickToRefresh(*m_player, period); }
-  bool PausesAtTheLiveEnd() { return Probe::PausesAtTheLiveEnd(*m_player); }
+  void TickToRefresh(int period) { LookBackRealProbe::TickToRefresh(*m_player, period); }
+  bool PausesAtTheLiveEnd() { return LookBackRealProbe::PausesAtTheLiveEnd(*m_player); }
   REFERENCE_TIME Last() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_last;
@@ -88,7 +88,7 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg2RecordingPlaysToTheLiveEndAndOnAfterTh
   ASSERT_TRUE(m_player->Initialize((m_folder / "DV/DV.MPX").c_str()));
   EXPECT_EQ(std::filesystem::current_path().string(), here);
   EXPECT_EQ(m_player->GetPlayBackState(), State_Paused);
-  EXPECT_EQ(Probe::FrameCount(*m_player), 40);
+  EXPECT_EQ(LookBackRealProbe::FrameCount(*m_player), 40);
 
   m_player->Play();
   EXPECT_TRUE(PausesAtTheLiveEnd());
@@ -98,14 +98,14 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg2RecordingPlaysToTheLiveEndAndOnAfterTh
   // stream and goes on from the frame it stood on.
   Record(m_stream.size(), 99);
   TickToRefresh(240);
-  EXPECT_EQ(Probe::FrameCount(*m_player), 100);
-  ASSERT_TRUE(Probe::RefreshPending(*m_player));
-  const LONGLONG stood = Probe::FramePos(*m_player);
+  EXPECT_EQ(LookBackRealProbe::FrameCount(*m_player), 100);
+  ASSERT_TRUE(LookBackRealProbe::RefreshPending(*m_player));
+  const LONGLONG stood = LookBackRealProbe::FramePos(*m_player);
   m_player->Play();
-  EXPECT_FALSE(Probe::RefreshPending(*m_player));
+  EXPECT_FALSE(LookBackRealProbe::RefreshPending(*m_player));
   // The rebuilt graph goes on from the frame it stood on (at most back to its key frame).
   EXPECT_EQ(m_player->GetPlayBackState(), State_Running);
-  EXPECT_GE(Probe::FramePos(*m_player), stood - 12);
+  EXPECT_GE(LookBackRealProbe::FramePos(*m_player), stood - 12);
   EXPECT_EQ(std::filesystem::current_path().string(), here);
   EXPECT_TRUE(PausesAtTheLiveEnd());
   EXPECT_GE(Last(), 90 * 400'000);
@@ -127,22 +127,22 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg4RecordingPlaysAcrossItsFilesAndIntoANe
   m_player = std::make_unique<CDvPlayerLookBack>(nullptr, &m_parent, "Look-back Aufnahme", 0);
   ASSERT_TRUE(m_player->Initialize(index.c_str()));
   EXPECT_EQ(std::filesystem::current_path().string(), here);
-  EXPECT_EQ(Probe::FrameCount(*m_player), 50);  // the section ends on the second file's last picture
+  EXPECT_EQ(LookBackRealProbe::FrameCount(*m_player), 50);  // the section ends on the second file's last picture
 
   // The recorder puts the player on the time it looks back to; that seek also sets the graph's stop.
   ASSERT_TRUE(m_player->Seek(vltest::At(0.2)));
   m_player->Play();
-  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 1; }, 5'000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return LookBackRealProbe::File(*m_player) == 1; }, 5'000));
   EXPECT_TRUE(PausesAtTheLiveEnd());
-  EXPECT_EQ(Probe::File(*m_player), 1);
+  EXPECT_EQ(LookBackRealProbe::File(*m_player), 1);
 
   testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 2.96}}, files));
   TickToRefresh(40);
-  EXPECT_EQ(Probe::FrameCount(*m_player), 75);
-  EXPECT_FALSE(Probe::RefreshPending(*m_player));
+  EXPECT_EQ(LookBackRealProbe::FrameCount(*m_player), 75);
+  EXPECT_FALSE(LookBackRealProbe::RefreshPending(*m_player));
   const int shown = m_shown;
   m_player->Play();
-  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 2; }, 5'000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return LookBackRealProbe::File(*m_player) == 2; }, 5'000));
   EXPECT_TRUE(PausesAtTheLiveEnd());
   EXPECT_GT(m_shown, shown + 10);
   EXPECT_EQ(std::filesystem::current_path().string(), here);
@@ -162,7 +162,7 @@ TEST_F(LookBackRealPlayback, AnMpeg4RecordingPlayedFromItsStartMovesIntoTheNextF
   m_player = std::make_unique<CDvPlayerLookBack>(nullptr, &m_parent, "Look-back Aufnahme", 0);
   ASSERT_TRUE(m_player->Initialize(index.c_str()));
   m_player->Play();
-  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 1; }, 5'000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return LookBackRealProbe::File(*m_player) == 1; }, 5'000));
   EXPECT_TRUE(PausesAtTheLiveEnd());
   // Pictures of both files were shown.
   EXPECT_GT(m_shown, 30);

@@ -17,7 +17,7 @@ using vltest::At;
 
 using IndexPtr = std::unique_ptr<CDvIdx, vltest::Releaser>;
 
-const std::vector<Anchor> kTwoSections = {{0, 0.0, 0}, {249, 9.96, 2}, {1000, 20.0, 0}, {1249, 29.96, 2}};
+const std::vector<Anchor> kIdxTwoSections = {{0, 0.0, 0}, {249, 9.96, 2}, {1000, 20.0, 0}, {1249, 29.96, 2}};
 
 class VideoIndex : public ::testing::Test {
  protected:
@@ -40,9 +40,9 @@ TEST_F(VideoIndex, FactoryChoosesTheImplementationByVersion) {
     std::string mpx;
     int kind;  // -1: no index
   } cases[] = {
-      {"version 0", vltest::Mpx1(0.04, kTwoSections, false, 0), DVKIND_MPEG1},
-      {"version 1", vltest::Mpx1(0.04, kTwoSections), DVKIND_MPEG1},
-      {"version 2", vltest::Mpx2(0.04, kTwoSections), DVKIND_MPEG1},
+      {"version 0", vltest::Mpx1(0.04, kIdxTwoSections, false, 0), DVKIND_MPEG1},
+      {"version 1", vltest::Mpx1(0.04, kIdxTwoSections), DVKIND_MPEG1},
+      {"version 2", vltest::Mpx2(0.04, kIdxTwoSections), DVKIND_MPEG1},
       {"version 3", mpeg4, DVKIND_MPEG4},
       {"version 4", version4, -1},
       {"one byte", std::string("\x02", 1), -1},
@@ -79,7 +79,7 @@ TEST_F(VideoIndex, ProgramStreamKindFromTheFirstPack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    IndexPtr index = Open(vltest::Mpx2(0.04, kTwoSections), c.mpg);
+    IndexPtr index = Open(vltest::Mpx2(0.04, kIdxTwoSections), c.mpg);
     if (c.kind < 0) {
       EXPECT_EQ(index, nullptr);
       continue;
@@ -88,7 +88,7 @@ TEST_F(VideoIndex, ProgramStreamKindFromTheFirstPack) {
     EXPECT_EQ(index->GetVideoKind(), c.kind);
   }
   std::filesystem::remove(m_folder / "DV.MPG");
-  EXPECT_EQ(Open(vltest::Mpx2(0.04, kTwoSections), ""), nullptr);
+  EXPECT_EQ(Open(vltest::Mpx2(0.04, kIdxTwoSections), ""), nullptr);
 }
 
 TEST_F(VideoIndex, TheLastAnchorClosesOrIsLeftOut) {
@@ -129,9 +129,9 @@ TEST_F(VideoIndex, VideoFramesSkipTheGapsInTheFileFrames) {
   } cases[] = {
       {"contiguous", {{0, 0.0, 0}, {249, 9.96, 2}, {250, 20.0, 0}, {499, 29.96, 2}}, 300, 300},
       {"contiguous, first frame", {{0, 0.0, 0}, {249, 9.96, 2}, {250, 20.0, 0}, {499, 29.96, 2}}, 0, 0},
-      {"gap, first section", kTwoSections, 249, 249},
-      {"gap, second section's begin", kTwoSections, 1000, 250},
-      {"gap, second section's end", kTwoSections, 1249, 499},
+      {"gap, first section", kIdxTwoSections, 249, 249},
+      {"gap, second section's begin", kIdxTwoSections, 1000, 250},
+      {"gap, second section's end", kIdxTwoSections, 1249, 499},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +147,7 @@ TEST_F(VideoIndex, VideoFramesSkipTheGapsInTheFileFrames) {
 }
 
 TEST_F(VideoIndex, FramesOutsideEverySectionGiveTheClampedTotals) {
-  IndexPtr index = Open(vltest::Mpx2(0.04, kTwoSections));
+  IndexPtr index = Open(vltest::Mpx2(0.04, kIdxTwoSections));
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->GetFrameCount(), 500);
   // A file frame in the gap or past the end: the last anchor's frame plus all video frames.
@@ -187,7 +187,7 @@ TEST_F(VideoIndex, TimeToFrameRoundsByWhereTheInstantLies) {
 }
 
 TEST_F(VideoIndex, SectionsOfTheRecording) {
-  IndexPtr index = Open(vltest::Mpx2(0.04, kTwoSections));
+  IndexPtr index = Open(vltest::Mpx2(0.04, kIdxTwoSections));
   ASSERT_NE(index, nullptr);
   const struct {
     double seconds;
@@ -225,7 +225,7 @@ TEST_F(VideoIndex, TheVideoFileNameIsLoweredButNotItsFolders) {
   const std::string upper = m_folder / "Rec", lower = m_folder / "rec";
   std::filesystem::create_directories(upper);
   std::filesystem::create_directories(lower);
-  WriteBytes(upper + "/DV.MPX", vltest::Mpx2(0.04, kTwoSections));
+  WriteBytes(upper + "/DV.MPX", vltest::Mpx2(0.04, kIdxTwoSections));
   WriteBytes(upper + "/DV.MPG", vltest::Mpeg2Start(2));
   WriteBytes(lower + "/dv.mpg", "not a program stream, and longer than 25 bytes");
   IndexPtr index(CDvIdx::Create((upper + "/DV.MPX").c_str()));

@@ -55,8 +55,8 @@ using testsupport::Exists;
 const std::string kStarted = "MPEG4 Aufzeichnung gestartet";
 const std::string kStopped = "Erfassung gestoppt";
 
-std::string Text(UINT id) { return VideolinkLoadString(id).GetString(); }
-std::string ErrorText(int code) {
+std::string Mpeg4Text(UINT id) { return VideolinkLoadString(id).GetString(); }
+std::string Mpeg4ErrorText(int code) {
   CString text;
   GetRecordingErrorText(code, text);
   return text.GetString();
@@ -351,21 +351,21 @@ TEST_F(Mpeg4RecorderTest, OpenFailuresGiveTheirTextsAndLeaveNoVideoFolder) {
   // No such compressor.
   MakeRecorder({{"Video Codec", "MPEG-9"}});
   EXPECT_FALSE(Open(30.0));
-  EXPECT_EQ(LastError(), Text(22106));
+  EXPECT_EQ(LastError(), Mpeg4Text(22106));
   EXPECT_EQ(ScriptRuns(), "");
   Destroy();
   // No encoder script: the text stays the recorder's first.
   std::filesystem::remove(m_scripts / "MPEG4LoadEnc.bat");
   MakeRecorder();
   EXPECT_FALSE(Open(30.0));
-  EXPECT_EQ(LastError(), Text(23782));
+  EXPECT_EQ(LastError(), Mpeg4Text(23782));
   EXPECT_FALSE(std::filesystem::exists(Folder()));
   Destroy();
   WriteScript();
   // No such camera: the graph cannot be built.
   MakeRecorder({{"Video Device", "Kamera 9"}});
   EXPECT_FALSE(Open(30.0));
-  EXPECT_EQ(LastError(), Text(23783));
+  EXPECT_EQ(LastError(), Mpeg4Text(23783));
   EXPECT_EQ(m_recorder->GetMonitor(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(Folder()));
   Destroy();
@@ -470,7 +470,7 @@ TEST_F(Mpeg4RecorderTest, TheFactoryBuildsTheRecorderThatFitsTheDevice) {
                {DVDEV_MPEG1 | DVDEV_MPEG4, false, "mpeg12", ""},
                {DVDEV_MPEG2, false, "mpeg12", ""},
                {8, false, nullptr, "Nicht unterst\xFCtztes DV-Format."},
-               {DVDEV_MPEG4, true, nullptr, ErrorText(9)}};
+               {DVDEV_MPEG4, true, nullptr, Mpeg4ErrorText(9)}};
   int n = 0;
   for (const auto& c : cases) {
     simdv::Settings settings;
@@ -496,7 +496,7 @@ TEST_F(Mpeg4RecorderTest, TheFactoryBuildsTheRecorderThatFitsTheDevice) {
   testsupport::WriteBytes(m_folder / "broken.so", "no library");
   CString error;
   EXPECT_EQ(CDvRecorder::Create(error, (m_folder / "broken.so").c_str()), nullptr);
-  EXPECT_EQ(error.GetString(), ErrorText(1));
+  EXPECT_EQ(error.GetString(), Mpeg4ErrorText(1));
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 namespace {
 
 using mpeggen::Options;
-using mpeggen::Stream;
+using GeneratedStream = mpeggen::Stream;
 
 class MpegStreamTest : public ::testing::Test {
  protected:
-  std::string Write(const Stream& s, const std::string& name = "DV.MPG") {
+  std::string Write(const GeneratedStream& s, const std::string& name = "DV.MPG") {
     const std::string path = m_folder / name;
     testsupport::WriteBytes(path, s.bytes);
     return path;
@@ -28,7 +28,7 @@ class MpegStreamTest : public ::testing::Test {
   vltest::AssertCounter m_asserts;
 };
 
-unsigned char At(const std::string& b, long long i) { return static_cast<unsigned char>(b[static_cast<size_t>(i)]); }
+unsigned char StreamByteAt(const std::string& b, long long i) { return static_cast<unsigned char>(b[static_cast<size_t>(i)]); }
 
 TEST_F(MpegStreamTest, MpegFileIsPackHeaderFollowedBySystemHeader) {
   Options mpeg2;
@@ -159,7 +159,7 @@ TEST_F(MpegStreamTest, SearchesFindGopsAndAudioFrames) {
     SCOPED_TRACE(c.what);
     Options o = c.o;
     o.gops = 6;
-    const Stream gen = mpeggen::Generate(o);
+    const GeneratedStream gen = mpeggen::Generate(o);
     CMpegStream s;
     ASSERT_TRUE(s.Open(CString(Write(gen).c_str()), false));
     ASSERT_TRUE(s.IsMpegComplete());
@@ -202,11 +202,11 @@ TEST_F(MpegStreamTest, SplitCodesAreFoundAtTheirFirstByte) {
   Options o;
   o.splitStartCodes = true;
   o.gops = 3;
-  const Stream gen = mpeggen::Generate(o);
+  const GeneratedStream gen = mpeggen::Generate(o);
   // The split is real: the header's last two bytes lie in a later packet, an audio packet between.
   for (const mpeggen::Gop& g : gen.gops) {
-    ASSERT_EQ(At(gen.bytes, g.offset), 0);
-    EXPECT_NE(At(gen.bytes, g.offset + 2), 1);
+    ASSERT_EQ(StreamByteAt(gen.bytes, g.offset), 0);
+    EXPECT_NE(StreamByteAt(gen.bytes, g.offset + 2), 1);
   }
   CMpegStream s;
   ASSERT_TRUE(s.Open(CString(Write(gen).c_str()), false));
@@ -250,7 +250,7 @@ TEST_F(MpegStreamTest, MuxRateEstimates) {
   hour.videoBitRate = 5000;
   hour.audio = false;
   hour.gops = 6010;
-  const Stream gen = mpeggen::Generate(hour);
+  const GeneratedStream gen = mpeggen::Generate(hour);
   CMpegStream s;
   ASSERT_TRUE(s.Open(CString(Write(gen).c_str()), false));
   EXPECT_EQ(s.CalcMuxRateEstimated(3599.9), 1000.0);
@@ -265,7 +265,7 @@ TEST_F(MpegStreamTest, RepairEndsTheStreamAtAPackEnd) {
     o.mpeg2 = mpeg2;
     o.gops = 5;
     o.endCode = false;
-    const Stream whole = mpeggen::Generate(o);
+    const GeneratedStream whole = mpeggen::Generate(o);
     for (long long cut = whole.gops[1].offset + 8; cut < static_cast<long long>(whole.bytes.size()); cut += 17389) {
       SCOPED_TRACE(testing::Message() << (mpeg2 ? "MPEG-2 " : "MPEG-1 ") << cut);
       Options c = o;
@@ -286,9 +286,9 @@ TEST_F(MpegStreamTest, RepairEndsTheStreamAtAPackEnd) {
       EXPECT_EQ(b.substr(static_cast<size_t>(pos), 8), std::string("\0\0\1\xB7\0\0\1\xBE", 8));
       const long long remaining = 2324 - pos % 2324;
       EXPECT_EQ(static_cast<long long>(b.size()), pos + remaining);
-      EXPECT_EQ(At(b, pos + 8) * 256 + At(b, pos + 9), remaining - 14);
+      EXPECT_EQ(StreamByteAt(b, pos + 8) * 256 + StreamByteAt(b, pos + 9), remaining - 14);
       if (remaining > 14) {
-        EXPECT_EQ(At(b, pos + 10), mpeg2 ? 0xFF : 0x0F);
+        EXPECT_EQ(StreamByteAt(b, pos + 10), mpeg2 ? 0xFF : 0x0F);
       }
       if (pos % 2324 >= 2310) {
         EXPECT_LT(frame, whole.gops[g].frame);
@@ -314,7 +314,7 @@ TEST_F(MpegStreamTest, RepairedVideoPacketEndsAfterTheSequenceEndWithoutTimeStam
     o.mpeg2 = mpeg2;
     o.gops = 4;
     o.endCode = false;
-    Stream gen = mpeggen::Generate(o);
+    GeneratedStream gen = mpeggen::Generate(o);
     const long long pos = gen.gops[3].offset;
     const std::string path = Write(gen);
     int frame = 45;
@@ -326,13 +326,13 @@ TEST_F(MpegStreamTest, RepairedVideoPacketEndsAfterTheSequenceEndWithoutTimeStam
     // The video packet holding the header: the last 00 00 01 E0 before it.
     const size_t packet = b.rfind(std::string("\0\0\1\xE0", 4), static_cast<size_t>(pos));
     ASSERT_NE(packet, std::string::npos);
-    EXPECT_EQ(static_cast<long long>(packet) + 6 + At(b, packet + 4) * 256 + At(b, packet + 5), pos + 4);
+    EXPECT_EQ(static_cast<long long>(packet) + 6 + StreamByteAt(b, packet + 4) * 256 + StreamByteAt(b, packet + 5), pos + 4);
     if (mpeg2) {
-      EXPECT_EQ(At(b, packet + 7) >> 6, 0);
+      EXPECT_EQ(StreamByteAt(b, packet + 7) >> 6, 0);
     } else {
       size_t i = packet + 6;
-      while (At(b, i) == 0xFF) ++i;
-      EXPECT_EQ(At(b, i), 0x0F);
+      while (StreamByteAt(b, i) == 0xFF) ++i;
+      EXPECT_EQ(StreamByteAt(b, i), 0x0F);
     }
   }
 }
@@ -344,7 +344,7 @@ TEST_F(MpegStreamTest, RepairNearThePackEndStepsBackWholeGops) {
     o.videoBitRate = rate;
     o.gops = 3;
     o.endCode = false;
-    const Stream gen = mpeggen::Generate(o);
+    const GeneratedStream gen = mpeggen::Generate(o);
     for (size_t g = 1; g < gen.gops.size(); ++g) {
       if (gen.gops[g].offset % 2324 < 2311) continue;
       const std::string path = Write(gen);
@@ -367,7 +367,7 @@ TEST_F(MpegStreamTest, RepairWithoutEarlierHeaderWritesNothing) {
   o.gops = 2;
   o.endCode = false;
   // Pack-end header placement is forced by asking for a position 5 bytes before a pack end.
-  const Stream gen = mpeggen::Generate(o);
+  const GeneratedStream gen = mpeggen::Generate(o);
   const std::string path = Write(gen);
   int frame = 0;
   CMpegStream s;
@@ -405,7 +405,7 @@ TEST_F(MpegStreamTest, RealElementaryStreams) {
     o.videoStream = testsupport::ReadBytes(videoPath);
     o.audioStream = testsupport::ReadBytes(audioPath);
     o.endCode = false;
-    const Stream gen = mpeggen::Generate(o);
+    const GeneratedStream gen = mpeggen::Generate(o);
     ASSERT_GE(gen.gops.size(), 3u);
     const std::string path = Write(gen);
     {

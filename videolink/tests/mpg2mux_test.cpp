@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr UINT kRecorderOutput = 0x1041;  // create, deny none, write
+constexpr UINT kMuxRecorderOutput = 0x1041;  // create, deny none, write
 constexpr UINT kVideoBytesPerSecond = 143750;
 constexpr UINT kAudioBytesPerSecond = 24000;
 
@@ -109,7 +109,7 @@ class Mpg2MuxTest : public ::testing::Test {
     vltest::RecordingEvent event;
     const std::string path = m_folder / "DV.MPG";
     CFilePipeEx file;
-    EXPECT_TRUE(file.Create(path.c_str(), kRecorderOutput, &event, 0, FALSE));
+    EXPECT_TRUE(file.Create(path.c_str(), kMuxRecorderOutput, &event, 0, FALSE));
     CMpgVideoIndexList list;
     CDvFrameIndexFile index;
     CMpg2Mux mux;
@@ -160,7 +160,7 @@ TEST_F(Mpg2MuxTest, StartFailuresLeaveNothingStarted) {
     ScriptedFilePipe file;
     file.failStart = c.fileFails;
     const std::string path = m_folder / "DV.MPG";
-    ASSERT_TRUE(file.Create(path.c_str(), kRecorderOutput, &event, 0, FALSE));
+    ASSERT_TRUE(file.Create(path.c_str(), kMuxRecorderOutput, &event, 0, FALSE));
     CMpgVideoIndexList list;
     CDvFrameIndexFile index;
     {
@@ -222,7 +222,7 @@ TEST_F(Mpg2MuxTest, FillCallbackKeepsTheRingRules) {
     vltest::RecordingEvent event;
     CFilePipeEx file;
     const std::string path = m_folder / "DV.MPG";
-    ASSERT_TRUE(file.Create(path.c_str(), kRecorderOutput, &event, 0, FALSE));
+    ASSERT_TRUE(file.Create(path.c_str(), kMuxRecorderOutput, &event, 0, FALSE));
     CMpgVideoIndexList list;
     CDvFrameIndexFile index;
     CMpg2Mux mux;
@@ -310,7 +310,7 @@ TEST_F(Mpg2MuxTest, AWriteErrorReachesTheOwnerAndStopsTheLibrary) {
   vltest::RecordingEvent event;
   CFilePipeEx file;
   const std::string path = m_folder / "DV.MPG";
-  ASSERT_TRUE(file.Create(path.c_str(), kRecorderOutput, &event, 0, FALSE));
+  ASSERT_TRUE(file.Create(path.c_str(), kMuxRecorderOutput, &event, 0, FALSE));
   CMpgVideoIndexList list;
   CDvFrameIndexFile index;
   CMpg2Mux mux;
@@ -369,7 +369,7 @@ class Mpg2MuxRoundTrip : public Mpg2MuxTest, public ::testing::WithParamInterfac
     CMpg2Mux mux;
     CFilePipeEx file;
     if (mpg) {
-      EXPECT_TRUE(file.Create(mpg->c_str(), kRecorderOutput, &event, 0, FALSE));
+      EXPECT_TRUE(file.Create(mpg->c_str(), kMuxRecorderOutput, &event, 0, FALSE));
       EXPECT_TRUE(mux.Start(&videoOut, &audioOut, &file, &list, &output, &event, kVideoBytesPerSecond,
                             kAudioBytesPerSecond, GetParam().mpeg2));
     } else {

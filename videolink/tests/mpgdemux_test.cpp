@@ -20,7 +20,7 @@ namespace {
 
 using mpeggen::Options;
 
-constexpr UINT kArchiveSource = 0x40;  // read, deny none
+constexpr UINT kDemuxArchiveSource = 0x40;  // read, deny none
 
 // Equal bytes, or where they first differ.
 testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
@@ -186,7 +186,7 @@ class MpgAdvDemux : public ::testing::Test {
            CArray<SAudVidIx, const SAudVidIx&>* positions = nullptr) {
     CFilePipeEx input;
     CBridgePipe videoOut, audioOut;
-    EXPECT_TRUE(input.Create(path.c_str(), kArchiveSource, nullptr, 0, FALSE));
+    EXPECT_TRUE(input.Create(path.c_str(), kDemuxArchiveSource, nullptr, 0, FALSE));
     EXPECT_TRUE(videoOut.Create(0, 4 << 20));
     EXPECT_TRUE(audioOut.Create(0, 4 << 20));
     CArray<SGopRange, const SGopRange&> gopRanges;

@@ -40,7 +40,7 @@ namespace {
 using testsupport::Exists;
 
 const std::string kStarted2 = "MPEG2 Erfassung gestartet";
-const std::string kStopped = "Erfassung gestoppt";
+const std::string kRecStopped = "Erfassung gestoppt";
 const std::string kNoDiskSpace = "Unf\xE4hig, Plattenspeicher f\xFCr Videodatei zuzuweisen";
 const std::string kWriteError = "Schwerwiegender Fehler bei Schreiben auf Diskette";
 const std::string kNoData = "Platine sendet keine Daten mehr";
@@ -353,7 +353,7 @@ TEST_F(MpgRecorderTest, SizesTheChainFromTheDeviceRatesAndLeavesNothingWhenNothi
   const std::vector<vltest::StatusText> statuses = m_program.Statuses();
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.front().text, kStarted2);
-  EXPECT_EQ(statuses.back().text, kStopped);
+  EXPECT_EQ(statuses.back().text, kRecStopped);
   for (const vltest::StatusText& s : statuses) {
     EXPECT_EQ(s.thread, m_program.Thread());
     EXPECT_EQ(s.source, "Digitales Video");
@@ -414,7 +414,7 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
     stoppedAt = acquisition.GetTickCount().GetValue();
     m_recorder->Stop();
     // Every status has arrived when Stop returns.
-    EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kStopped}));
+    EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kRecStopped}));
     m_recorder->GetRecordedSize(&bytes, &seconds);
     m_recorder->Close(&size);
   });
@@ -773,7 +773,7 @@ TEST_F(MpgRecorderDisk, NoRoomForTheNextReservationSuspendsWritingWhilePacketsGo
   m_program.AwaitPackets(all);
   EXPECT_GT(all, packets);
   EXPECT_GT(StopAndClose(), 0);
-  EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kNoDiskSpace, kStopped}));
+  EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kNoDiskSpace, kRecStopped}));
   // The chain got nothing after the suspension: the video ends long before the stream.
   std::unique_ptr<CDvIdx, vltest::Releaser> index(CDvIdx::Create(Mpx().c_str()));
   ASSERT_NE(index, nullptr);
@@ -787,9 +787,9 @@ TEST_F(MpgRecorderDisk, AFailedWriteEndsTheCaptureAndRemovesTheFiles) {
     testsupport::FileSizeLimit limit(400000);
     ASSERT_TRUE(limit.Active());
     StartSection();
-    vltest::AwaitCondition([&] { return m_program.HasText(kStopped); });
+    vltest::AwaitCondition([&] { return m_program.HasText(kRecStopped); });
   }
-  EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kWriteError, kStopped}));
+  EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kWriteError, kRecStopped}));
   EXPECT_TRUE(m_recorder->HasCode(CDvEvent::kWriteError));
   EXPECT_EQ(StopAndClose(), -1);
   EXPECT_FALSE(Exists(Mpg()));
@@ -809,7 +809,7 @@ TEST_F(MpgRecorderTest, ADeviceThatNeverCapturesFailsStartAfterTenSeconds) {
   EXPECT_EQ(std::string(ErrorText().GetString()), CodeText(9));
   // The controller may not have begun when the wait ended: then it never starts the capture.
   const std::vector<std::string> texts = m_program.Texts();
-  EXPECT_TRUE(texts == std::vector<std::string>{kStopped} || texts == (std::vector<std::string>{kStarted2, kStopped}));
+  EXPECT_TRUE(texts == std::vector<std::string>{kRecStopped} || texts == (std::vector<std::string>{kStarted2, kRecStopped}));
   __int64 size = 0;
   Call([&](CMpgRecorder& r) { r.Close(&size); });
   EXPECT_EQ(size, -1);
@@ -846,7 +846,7 @@ TEST_F(MpgRecorderTest, ASilentDeviceIsReportedOnlyToASink) {
     StopAndClose();
     Destroy();
     if (sink) {
-      EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kNoData, kStopped}));
+      EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kNoData, kRecStopped}));
     } else {
       EXPECT_EQ(m_program.Texts().size(), 3u);  // the first recording's only
     }

@@ -33,14 +33,14 @@ constexpr int kFramesPerSecond = 25;
 
 // A program stream (MPEG-2) or system stream (MPEG-1) of numbered test pictures and MPEG audio, and the end
 // of each picture start code in it; empty when the platform cannot encode the media.
-struct Served {
+struct LiveServed {
   std::string bytes;
   std::vector<size_t> pictureEnds;
   int videoBitRate = 0;  // what the device reports
   int audioBitRate = 0;
 };
 
-Served NumberedStream(const testsupport::TempFolder& folder, int seconds, bool mpeg2, std::string* why) {
+LiveServed NumberedStream(const testsupport::TempFolder& folder, int seconds, bool mpeg2, std::string* why) {
   platform::media::TestMediaOptions media;
   media.longGops = true;
   media.numberedFrames = true;
@@ -55,7 +55,7 @@ Served NumberedStream(const testsupport::TempFolder& folder, int seconds, bool m
     *why = "the multiplexer library refused the test media";
     return {};
   }
-  Served served{mpstest::TheOutput().bytes, {}, static_cast<int>(video.bytes.size() * 8 / static_cast<size_t>(seconds)),
+  LiveServed served{mpstest::TheOutput().bytes, {}, static_cast<int>(video.bytes.size() * 8 / static_cast<size_t>(seconds)),
                 static_cast<int>(audio.bytes.size() * 8 / static_cast<size_t>(seconds))};
   // The device paces its delivery by the pack headers' rate: they get the stream's own average rate, so
   // that the device delivers the pictures as fast as they play.
@@ -125,7 +125,7 @@ TEST_P(RealTimeLive, ShowsTheRecordersPicturesWithinASecondOfTheDevice) {
   const bool mpeg2 = GetParam();
   std::string why;
   const int kSeconds = 12;
-  const Served served = NumberedStream(m_folder, kSeconds, mpeg2, &why);
+  const LiveServed served = NumberedStream(m_folder, kSeconds, mpeg2, &why);
   if (!why.empty()) GTEST_SKIP() << why;
 
   simdv::Settings settings;

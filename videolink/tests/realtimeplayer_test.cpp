@@ -41,10 +41,10 @@ struct DvPlayerRealTimeProbe {
 
 namespace {
 
-using Probe = DvPlayerRealTimeProbe;
-const char kSection[] = "DvRealTimePlayerSettings";
+using RealTimeProbe = DvPlayerRealTimeProbe;
+const char kRealTimeSection[] = "DvRealTimePlayerSettings";
 
-class Session : public platform::SystemInfo {
+class RealTimeSession : public platform::SystemInfo {
  public:
   bool remote = false;
   bool IsRemoteSession() override { return remote; }
@@ -111,19 +111,19 @@ class RealTimePlayback : public ::testing::Test {
   void Send(const std::vector<BYTE>& bytes, ULONGLONG kind) { Send(std::string(bytes.begin(), bytes.end()), kind); }
   // The stream of a program stream recording: its first packet and then `more` packets of 2000 bytes.
   void Stream(bool mpeg1, int more, int muxRate = 20'000) {
-    if (Probe::Count(*m_player) == 0) Send(FirstPacket(mpeg1, 600, muxRate), 0);
+    if (RealTimeProbe::Count(*m_player) == 0) Send(FirstPacket(mpeg1, 600, muxRate), 0);
     for (int i = 0; i < more; ++i) Send(std::string(2000, static_cast<char>(i)), 600 + m_sent++ * 2000ULL);
   }
   void Tick() { m_player->SendMessage(WM_TIMER, CDvPlayerRealTime::kTimerId); }
   bool InGraph(const char16_t* name) {
     IBaseFilter* filter = nullptr;
-    const bool found = SUCCEEDED(Probe::Graph(*m_player)->FindFilterByName(name, &filter)) && filter;
+    const bool found = SUCCEEDED(RealTimeProbe::Graph(*m_player)->FindFilterByName(name, &filter)) && filter;
     if (filter) filter->Release();
     return found;
   }
   int FilterCount() {
     IEnumFilters* filters = nullptr;
-    Probe::Graph(*m_player)->EnumFilters(&filters);
+    RealTimeProbe::Graph(*m_player)->EnumFilters(&filters);
     int count = 0;
     IBaseFilter* filter = nullptr;
     while (filters->Next(1, &filter, nullptr) == S_OK) {
@@ -133,10 +133,10 @@ class RealTimePlayback : public ::testing::Test {
     filters->Release();
     return count;
   }
-  LONGLONG Position() { return vltest::CurrentPosition(Probe::Seeking(*m_player)); }
+  LONGLONG Position() { return vltest::CurrentPosition(RealTimeProbe::Seeking(*m_player)); }
 
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
-  Session m_session;
+  RealTimeSession m_session;
   platform::media::MediaScript m_script;
   testsupport::TempFolder m_scripts{"dvcontrol"};
   vltest::PlayerOwner m_parent;
@@ -167,15 +167,15 @@ TEST_F(RealTimePlayback, TheFirstPacketDecidesTheKindTheRateAndTheScript) {
     EXPECT_FALSE(player.Stop());
     EXPECT_EQ(0, player.GetPlayBackState());
     Send(FirstPacket(c.mpeg1, c.bytes, 20'000), 0);
-    EXPECT_EQ(c.kind, Probe::Kind(player));
+    EXPECT_EQ(c.kind, RealTimeProbe::Kind(player));
     EXPECT_TRUE(ScriptRan(c.script));
     EXPECT_NE(nullptr, player.m_hWnd);
     EXPECT_FALSE(player.IsWindowVisible());  // until rendered
     EXPECT_EQ(c.kind == 1, player.IsPlayerTaxing() != FALSE);
     if (c.kind != 2) {
-      EXPECT_EQ(1'000'000, Probe::Rate(player));
-      EXPECT_EQ(4'000'000, Probe::Source(player)->Stream().GetBufSize());
-      EXPECT_EQ(1, Probe::Count(player));
+      EXPECT_EQ(1'000'000, RealTimeProbe::Rate(player));
+      EXPECT_EQ(4'000'000, RealTimeProbe::Source(player)->Stream().GetBufSize());
+      EXPECT_EQ(1, RealTimeProbe::Count(player));
     }
     player.SendMessage(WM_CLOSE);
   }
@@ -185,27 +185,27 @@ TEST_F(RealTimePlayback, AnMpeg2StreamRunsAtItsFourthPacketAQuarterSecondAfterTh
   m_script.available = std::make_pair(40'000'000LL, 90'000'000LL);
   CDvPlayerRealTime& player = Make();
   Stream(false, 2);
-  EXPECT_EQ(3, Probe::Count(player));
-  EXPECT_FALSE(Probe::Running(player));
+  EXPECT_EQ(3, RealTimeProbe::Count(player));
+  EXPECT_FALSE(RealTimeProbe::Running(player));
   EXPECT_FALSE(player.IsWindowVisible());
-  EXPECT_EQ(0u, Probe::Timer(player));
+  EXPECT_EQ(0u, RealTimeProbe::Timer(player));
   Stream(false, 1);
-  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_TRUE(RealTimeProbe::Running(player));
   EXPECT_TRUE(player.IsWindowVisible());
-  EXPECT_EQ(CDvPlayerRealTime::kTimerId, Probe::Timer(player));
+  EXPECT_EQ(CDvPlayerRealTime::kTimerId, RealTimeProbe::Timer(player));
   EXPECT_EQ(State_Running, player.GetPlayBackState());
   for (const char16_t* name : {u"MPEG Splitter", u"MPEG Video Decoder", u"Moonlight Odio Dekoda",
                                u"Default DirectSound Device", u"Video Renderer"}) {
     EXPECT_TRUE(InGraph(name));
   }
   GUID format{};
-  Probe::Seeking(player)->GetTimeFormat(&format);
+  RealTimeProbe::Seeking(player)->GetTimeFormat(&format);
   EXPECT_EQ(TIME_FORMAT_MEDIA_TIME, format);
   EXPECT_EQ(42'500'000, Position());
   const int filters = FilterCount();
   Stream(false, 3);
   EXPECT_EQ(filters, FilterCount());  // not rendered again
-  EXPECT_EQ(7, Probe::Count(player));
+  EXPECT_EQ(7, RealTimeProbe::Count(player));
   // The play command starts at the bytes the source holds.
   EXPECT_EQ(TRUE, player.Pause());
   player.SendMessage(WM_COMMAND, 32794);
@@ -215,52 +215,52 @@ TEST_F(RealTimePlayback, AnMpeg2StreamRunsAtItsFourthPacketAQuarterSecondAfterTh
 TEST_F(RealTimePlayback, AnMpeg1StreamRunsAtItsSecondPacketInByteTime) {
   CDvPlayerRealTime& player = Make();
   Stream(true, 0);
-  EXPECT_FALSE(Probe::Running(player));
+  EXPECT_FALSE(RealTimeProbe::Running(player));
   Stream(true, 1);
-  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_TRUE(RealTimeProbe::Running(player));
   GUID format{};
-  Probe::Seeking(player)->GetTimeFormat(&format);
+  RealTimeProbe::Seeking(player)->GetTimeFormat(&format);
   EXPECT_EQ(TIME_FORMAT_BYTE, format);
-  EXPECT_EQ(1'000'000, Probe::Rate(player));
+  EXPECT_EQ(1'000'000, RealTimeProbe::Rate(player));
 }
 
 TEST_F(RealTimePlayback, ThreeStillPlayingErrorsOrOneAbortRecoverThePlayback) {
   CDvPlayerRealTime& player = Make();
   Stream(false, 3);
-  ASSERT_TRUE(Probe::Running(player));
-  CDvRealtimeStream& stream = Probe::Source(player)->Stream();
+  ASSERT_TRUE(RealTimeProbe::Running(player));
+  CDvRealtimeStream& stream = RealTimeProbe::Source(player)->Stream();
   EXPECT_EQ(6000, stream.Available());
   for (LONG code : {EC_STREAM_ERROR_STILLPLAYING, EC_ERROR_STILLPLAYING}) {
     m_script.RaiseEvent(code);
     Tick();
-    EXPECT_TRUE(Probe::Running(player));
+    EXPECT_TRUE(RealTimeProbe::Running(player));
   }
   EXPECT_EQ(2, CDvPlayerRealTime::StillPlayingErrors());
   // Other events change nothing.
   m_script.RaiseEvent(EC_COMPLETE);
   Tick();
-  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_TRUE(RealTimeProbe::Running(player));
   m_script.RaiseEvent(EC_STREAM_ERROR_STILLPLAYING);
   Tick();
-  EXPECT_FALSE(Probe::Running(player));
+  EXPECT_FALSE(RealTimeProbe::Running(player));
   EXPECT_EQ(0, CDvPlayerRealTime::StillPlayingErrors());
   EXPECT_EQ(State_Stopped, player.GetPlayBackState());
   EXPECT_EQ(600, stream.Available());  // the header alone
   EXPECT_EQ(0, stream.GetGapOffset());
-  EXPECT_EQ(CDvPlayerRealTime::kTimerId, Probe::Timer(player));
+  EXPECT_EQ(CDvPlayerRealTime::kTimerId, RealTimeProbe::Timer(player));
   // The next packet runs again.
   Stream(false, 1);
-  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_TRUE(RealTimeProbe::Running(player));
   EXPECT_EQ(State_Running, player.GetPlayBackState());
   m_script.RaiseEvent(EC_ERRORABORT);
   Tick();
-  EXPECT_FALSE(Probe::Running(player));
+  EXPECT_FALSE(RealTimeProbe::Running(player));
   // Packets during a recovery are dropped and not counted.
-  const LONGLONG count = Probe::Count(player);
-  Probe::SetRecovering(player, TRUE);
+  const LONGLONG count = RealTimeProbe::Count(player);
+  RealTimeProbe::SetRecovering(player, TRUE);
   Stream(false, 1);
-  EXPECT_EQ(count, Probe::Count(player));
-  Probe::SetRecovering(player, FALSE);
+  EXPECT_EQ(count, RealTimeProbe::Count(player));
+  RealTimeProbe::SetRecovering(player, FALSE);
 }
 
 TEST_F(RealTimePlayback, ClosingBeforeTheGraphRanSavesNoSettings) {
@@ -268,28 +268,28 @@ TEST_F(RealTimePlayback, ClosingBeforeTheGraphRanSavesNoSettings) {
   Stream(false, 1);
   player.SendMessage(WM_CLOSE);
   EXPECT_FALSE(player.IsWindowDisplayed());
-  EXPECT_EQ(0u, GetPrivateProfileInt(kSection, "SizeToView", 0, Settings().c_str()));
+  EXPECT_EQ(0u, GetPrivateProfileInt(kRealTimeSection, "SizeToView", 0, Settings().c_str()));
   char text[64] = {};
-  GetPrivateProfileString(kSection, "MainFrame", "", text, sizeof text, Settings().c_str());
+  GetPrivateProfileString(kRealTimeSection, "MainFrame", "", text, sizeof text, Settings().c_str());
   EXPECT_STREQ("", text);
   // Packets after closing are dropped.
   Stream(false, 1);
-  EXPECT_EQ(2, Probe::Count(player));
+  EXPECT_EQ(2, RealTimeProbe::Count(player));
 }
 
 TEST_F(RealTimePlayback, ClosingAbortsTheSourceStopsTheGraphSavesAndReleasesEverything) {
   CDvPlayerRealTime& player = Make();
   Stream(false, 3);
-  ASSERT_TRUE(Probe::Running(player));
+  ASSERT_TRUE(RealTimeProbe::Running(player));
   player.SendMessage(WM_COMMAND, 32791);  // half size
-  CDvSrcFltRealtime* source = Probe::Source(player);
-  IGraphBuilder* graph = Probe::Graph(player);
+  CDvSrcFltRealtime* source = RealTimeProbe::Source(player);
+  IGraphBuilder* graph = RealTimeProbe::Graph(player);
   source->AddRef();
   graph->AddRef();
   player.SendMessage(WM_CLOSE);
   EXPECT_FALSE(player.IsWindowDisplayed());
-  EXPECT_EQ(nullptr, Probe::Source(player));
-  EXPECT_EQ(nullptr, Probe::Graph(player));
+  EXPECT_EQ(nullptr, RealTimeProbe::Source(player));
+  EXPECT_EQ(nullptr, RealTimeProbe::Graph(player));
   // Aborted: appends change nothing.
   const LONGLONG available = source->Stream().Available();
   const std::vector<BYTE> bytes(100, 1);
@@ -303,10 +303,10 @@ TEST_F(RealTimePlayback, ClosingAbortsTheSourceStopsTheGraphSavesAndReleasesEver
   control->Release();
   EXPECT_EQ(0u, graph->Release());  // the graph held the source: it goes with it
   EXPECT_EQ(0u, source->Release());
-  EXPECT_EQ(1u, GetPrivateProfileInt(kSection, "SizeToView", 7, Settings().c_str()));
-  EXPECT_EQ(0u, GetPrivateProfileInt(kSection, "ToolsToView", 7, Settings().c_str()));
+  EXPECT_EQ(1u, GetPrivateProfileInt(kRealTimeSection, "SizeToView", 7, Settings().c_str()));
+  EXPECT_EQ(0u, GetPrivateProfileInt(kRealTimeSection, "ToolsToView", 7, Settings().c_str()));
   char text[512] = {};
-  GetPrivateProfileString(kSection, "MainFrame", "", text, sizeof text, Settings().c_str());
+  GetPrivateProfileString(kRealTimeSection, "MainFrame", "", text, sizeof text, Settings().c_str());
   EXPECT_STRNE("", text);
 }
 
@@ -316,16 +316,16 @@ TEST_F(RealTimePlayback, AGraphThatCannotBeBuiltIsTriedThreeTimesThenPacketsAreD
   for (int i = 0; i < 3; ++i) {
     uitest::AnswerMessageBox(IDOK);
     Send(FirstPacket(false, 600, 20'000), 0);
-    EXPECT_EQ(0, Probe::Count(player));
+    EXPECT_EQ(0, RealTimeProbe::Count(player));
     EXPECT_EQ(nullptr, player.m_hWnd);  // the attempt's window went with its objects
-    EXPECT_EQ(nullptr, Probe::Graph(player));
+    EXPECT_EQ(nullptr, RealTimeProbe::Graph(player));
   }
   const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
   ASSERT_EQ(3u, boxes.size());
   EXPECT_EQ(CString("Failed to create Video Renderer."), boxes[0].text);
   m_script.AllowClass(CLSID_VideoRenderer);
   Send(FirstPacket(false, 600, 20'000), 0);
-  EXPECT_EQ(0, Probe::Count(player));
+  EXPECT_EQ(0, RealTimeProbe::Count(player));
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
@@ -334,17 +334,17 @@ TEST_F(RealTimePlayback, AnMpeg4StreamRunsAtItsFormatPacketThroughTheSplitterSou
   const std::vector<BYTE> format = vltest::FormatPacket(400'000);
   ASSERT_LT(format.size(), 500u);
   Send(format, kDvFormatPacket);
-  EXPECT_EQ(CDvPlayerRealTime::KIND_MPEG4, Probe::Kind(player));
-  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_EQ(CDvPlayerRealTime::KIND_MPEG4, RealTimeProbe::Kind(player));
+  EXPECT_TRUE(RealTimeProbe::Running(player));
   EXPECT_TRUE(player.IsWindowVisible());
   for (const char16_t* name : {u"Korvanta DVSplitter", u"Korvanta MPEG Video Decoder", u"Video Renderer"}) {
     EXPECT_TRUE(InGraph(name));
   }
-  EXPECT_EQ(6, Probe::Splitter(player)->QuarterSecondFrames());
-  EXPECT_EQ(0u, Probe::Timer(player));  // supervision watches the program streams only
+  EXPECT_EQ(6, RealTimeProbe::Splitter(player)->QuarterSecondFrames());
+  EXPECT_EQ(0u, RealTimeProbe::Timer(player));  // supervision watches the program streams only
   Send(vltest::SamplePacket(true, 100, 1), kDvVideoPacket);
   Send(vltest::SamplePacket(false, 50, 2), kDvAudioPacket);
-  EXPECT_EQ(3, Probe::Count(player));
+  EXPECT_EQ(3, RealTimeProbe::Count(player));
   EXPECT_FALSE(player.IsPlayerTaxing());
 }
 
@@ -374,7 +374,7 @@ TEST_F(RealTimePlayback, TheSettingsGoToTheCallerAndComeBack) {
   bands[0] = "text";
   player.SetDVSettings(bands, placement, half, none);
   char text[64] = {};
-  GetPrivateProfileString(kSection, "ReBarBand#0", "", text, sizeof text, Settings().c_str());
+  GetPrivateProfileString(kRealTimeSection, "ReBarBand#0", "", text, sizeof text, Settings().c_str());
   EXPECT_STREQ("text", text);
   player.GetDVSettings(bands, placement, size, tools);
   EXPECT_EQ(4, bands.GetSize());  // laid out again
@@ -400,7 +400,7 @@ TEST_F(RealTimePlayback, TheSettingsGoToTheCallerAndComeBack) {
   bands.Add(record(0, 90));
   bands.Add(record(2, 60));
   player.SetDVSettings(bands, placement, size, tools);
-  CReBarCtrl& rebar = Probe::Bands(player);
+  CReBarCtrl& rebar = RealTimeProbe::Bands(player);
   ASSERT_EQ(4u, rebar.GetBandCount());
   const UINT order[] = {2, 0, 1, 3};
   for (UINT i = 0; i < 4; ++i) {

@@ -17,9 +17,9 @@
 
 namespace {
 
-int g_reports = 0;
+int g_moduleReports = 0;
 int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+  ++g_moduleReports;
   return 0;
 }
 
@@ -29,7 +29,7 @@ class VideolinkModule : public ::testing::Test {
     uitest::StartToolkit();
     uitest::ClearScripts();
     m_previousHook = KvtSetAssertHook(&CountReport);
-    g_reports = 0;
+    g_moduleReports = 0;
     ASSERT_TRUE(m_parent.CreateEx(0, "STATIC", "Spieler", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
   }
   void TearDown() override {
@@ -286,13 +286,13 @@ TEST_F(VideolinkModule, DialogBarsHoldTheirTextAcrossTheBar) {
     EXPECT_EQ(CSize(bar.m_sizeDefault), barRect.Size()) << c.templateId;
     EXPECT_EQ(bar.GetDlgItem(c.control == 13 ? 12 : 13), nullptr);
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_moduleReports, 0);
   // No template of that name, or none named: reported preconditions.
   CVideolinkDialogBar missing, unnamed;
   EXPECT_FALSE(missing.Create(&m_parent, 99, CBRS_TOP, 710));
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_moduleReports, 1);
   EXPECT_FALSE(unnamed.Create(&m_parent, static_cast<LPCSTR>(nullptr), CBRS_TOP, 711));
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(g_moduleReports, 2);
 }
 
 TEST_F(VideolinkModule, ToolBarsTakeTheirButtonsSizesAndImagesFromTheLibrary) {
@@ -327,7 +327,7 @@ TEST_F(VideolinkModule, ToolBarsTakeTheirButtonsSizesAndImagesFromTheLibrary) {
   ASSERT_TRUE(transport.LoadToolBar(8));
   const UINT ids[] = {32794, 32795, 32796, 32797};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(transport.GetItemID(i), ids[i]);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_moduleReports, 0);
   EXPECT_NE(FindResource(VideolinkGetLibInstance(), MAKEINTRESOURCE(11), RT_GROUP_CURSOR), nullptr);
 }
 
@@ -345,13 +345,13 @@ TEST_F(VideolinkModule, AToolBarOfAnotherVersionOrWithoutItsBitmapFails) {
   CVideolinkToolBar bar;
   ASSERT_TRUE(bar.Create(&m_parent));
   EXPECT_FALSE(bar.LoadToolBar(20));
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_moduleReports, 1);
   EXPECT_FALSE(bar.LoadToolBar(21));  // the buttons are there, the images are not
   EXPECT_EQ(bar.GetCount(), 3);
   EXPECT_EQ(bar.GetItemID(2), 32796u);
   EXPECT_FALSE(bar.LoadToolBar(22));  // missing: no report
   EXPECT_FALSE(bar.LoadToolBar(static_cast<LPCSTR>(nullptr)));
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(g_moduleReports, 2);
   CVideolinkBitmap bitmap;
   EXPECT_FALSE(bitmap.LoadBitmap(8));
 }

@@ -163,7 +163,7 @@ void FreeModel(CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* mon
 }
 
 // The path without its extension, as the companion operations take it.
-CString RootOf(LPCSTR path) {
+CString PathRootOf(LPCSTR path) {
   CString root;
   CIntStsFile::GetFileRoot(path, root);
   return root;
@@ -435,21 +435,21 @@ bool Given(LPCSTR path) { return path && *path; }
 int CComSigFile::Delete(LPCSTR path) {
   return PathOperation(
       path, Given(path), [&](IIESignalFile* server) { return server->Delete(CSigServerText(path)); },
-      [&] { return CComStsFile::Delete(RootOf(path)) != 0; });
+      [&] { return CComStsFile::Delete(PathRootOf(path)) != 0; });
 }
 
 int CComSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
   return PathOperation(
       source, Given(source) && Given(destination),
       [&](IIESignalFile* server) { return server->Copy(CSigServerText(source), CSigServerText(destination)); },
-      [&] { return CComStsFile::Copy(RootOf(source), RootOf(destination), progress) != 0; });
+      [&] { return CComStsFile::Copy(PathRootOf(source), PathRootOf(destination), progress) != 0; });
 }
 
 int CComSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   return PathOperation(
       oldPath, Given(oldPath) && Given(newPath),
       [&](IIESignalFile* server) { return server->Rename(CSigServerText(oldPath), CSigServerText(newPath)); },
-      [&] { return CComStsFile::Rename(RootOf(oldPath), RootOf(newPath)) != 0; });
+      [&] { return CComStsFile::Rename(PathRootOf(oldPath), PathRootOf(newPath)) != 0; });
 }
 
 int CComSigFile::IsValidFormat(LPCSTR path) {

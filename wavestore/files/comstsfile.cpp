@@ -29,7 +29,7 @@ IMPLEMENT_DYNAMIC(CComStsFile, CIntStsFile)
 
 namespace {
 
-const char kUnit[] = "ComStsFile";
+const char kComStsFileUnit[] = "ComStsFile";
 
 // A failing server call: ends a translation or an operation with the code its HRESULT carries.
 struct ServerFailure {
@@ -100,7 +100,7 @@ LONG GetCount(Object* object, HRESULT (Object::*get)(LONG*)) {
 // An object the server reports: success without an object is a broken contract.
 template <class Interface>
 void RequireObject(const CComPtr<Interface>& object) {
-  KVT_ASSERT(object, kUnit);
+  KVT_ASSERT(object, kComStsFileUnit);
   if (!object) throw ServerFailure{E_POINTER};
 }
 
@@ -341,12 +341,12 @@ double ImportCalibration(ISignalInfo* info, CCalibration* calibration) {
   const bool adInRange = std::isfinite(adLow) && std::isfinite(adHigh) && adLow >= SHRT_MIN && adLow <= SHRT_MAX &&
                          adHigh >= SHRT_MIN && adHigh <= SHRT_MAX;
   const bool worldInRange = FitsFloat(worldLow) && FitsFloat(worldHigh);
-  KVT_ASSERT(adInRange && worldInRange, kUnit);
+  KVT_ASSERT(adInRange && worldInRange, kComStsFileUnit);
   Require(adInRange && worldInRange);
   const double roundedLow = std::floor(adLow + 0.5), roundedHigh = std::floor(adHigh + 0.5);
   const bool ordered = roundedLow < roundedHigh && roundedHigh <= SHRT_MAX &&
                        static_cast<float>(worldHigh) > static_cast<float>(worldLow);
-  KVT_ASSERT(ordered, kUnit);
+  KVT_ASSERT(ordered, kComStsFileUnit);
   Require(ordered);
   calibration->SetBaseCalib(static_cast<short>(roundedLow), static_cast<float>(worldLow),
                             static_cast<short>(roundedHigh), static_cast<float>(worldHigh));
@@ -355,7 +355,7 @@ double ImportCalibration(ISignalInfo* info, CCalibration* calibration) {
     double v[4] = {};
     Check(source->GetChannelCalibration(c, &v[0], &v[1], &v[2], &v[3], kSigCalibChannel));
     const bool fits = FitsFloat(v[0]) && FitsFloat(v[1]) && FitsFloat(v[2]) && FitsFloat(v[3]);
-    KVT_ASSERT(fits, kUnit);
+    KVT_ASSERT(fits, kComStsFileUnit);
     Require(fits);
     Require(calibration->AddChannel(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
                                     static_cast<float>(v[3])));
@@ -471,7 +471,7 @@ void SnapSections(CStatusItemArray* items, double frequency) {
   for (INT_PTR i = 0; i < items->GetSize(); ++i) {
     auto* item = static_cast<CStatusItem*>(items->GetAt(i));
     const CStatusGroup* group = item->GetGroup();
-    KVT_ASSERT(group, kUnit);
+    KVT_ASSERT(group, kComStsFileUnit);
     if (!group || group->GetGroupType() > 1) continue;
     const LONG serverBegin = item->GetBeginSample();
     LONG begin = serverBegin, end = item->GetEndSample();
@@ -548,7 +548,7 @@ void ExportMontages(IPhysicalMontageInfo* m, const CPhysicalMontage* montage) {
   for (UINT i = 0; i < montage->GetNumElectrodes(); ++i) {
     if (montage->IsElecGroup(i)) {
       const CElecGroup* group = montage->GetElecGroupAt(static_cast<int>(i));
-      KVT_ASSERT(group, kUnit);
+      KVT_ASSERT(group, kComStsFileUnit);
       Require(group);
       CComPtr<IElectrodeGroup> g;
       Check(g.CoCreateInstance(CLSID_ElectrodeGroup, nullptr, CLSCTX_INPROC_SERVER));
@@ -574,7 +574,7 @@ void ExportMontages(IPhysicalMontageInfo* m, const CPhysicalMontage* montage) {
   }
   for (UINT i = 0; i < montage->GetNumRecordingMontages(); ++i) {
     const CRecordingMontage* recording = montage->GetRecordingMontageAt(static_cast<int>(i));
-    KVT_ASSERT(recording, kUnit);
+    KVT_ASSERT(recording, kComStsFileUnit);
     Require(recording);
     Check(m->AddRecordingMontage(CSigServerText(recording->GetMontageName())));
     CComPtr<ILogicalMontage> object;
@@ -588,7 +588,7 @@ void ExportMontages(IPhysicalMontageInfo* m, const CPhysicalMontage* montage) {
                           recording->GetFrequency(c), recording->GetColor(c)));
     for (UINT j = 0; j < recording->GetNumReformatedMontages(); ++j) {
       const CReformatedMontage* reformatted = recording->GetReformatedMontageAt(static_cast<int>(j));
-      KVT_ASSERT(reformatted, kUnit);
+      KVT_ASSERT(reformatted, kComStsFileUnit);
       Require(reformatted);
       Check(r->AddReformattedMontage(CSigServerText(reformatted->GetMontageName())));
       CComPtr<ILogicalMontage> refObject;
@@ -631,7 +631,7 @@ void ExportCalibration(ICalibrationInfo* target, const CCalibration* calibration
 void ExportGroups(ISignalInfo* info, const CObArray* groups) {
   for (INT_PTR i = 0; i < groups->GetSize(); ++i) {
     const auto* group = static_cast<const CStatusGroup*>(groups->GetAt(i));
-    KVT_ASSERT(group, kUnit);
+    KVT_ASSERT(group, kComStsFileUnit);
     Require(group);
     Check(info->AddEventGroup(CSigServerText(group->GetGroupID()), CSigServerText(group->GetGroupName()),
                               CSigServerText(group->GetGroupDescription()), static_cast<LONG>(group->GetGroupType()),
@@ -674,7 +674,7 @@ void CComStsFile::Prepare(LPCSTR path, LONG& error) {
     error = SigServerErrorCode(hr);
     ThrowGenericException("Failure creating SignalInfo object");
   }
-  KVT_ASSERT(m_pSignalInfo, kUnit);
+  KVT_ASSERT(m_pSignalInfo, kComStsFileUnit);
   if (!m_pSignalInfo) ThrowGenericException("Failure creating SignalInfo object");
 }
 
@@ -773,7 +773,7 @@ CComStsFile* CComStsFile::Open(LPCSTR path, IIESignalFile* server, LONG mode, in
 
 int CComStsFile::Import() {
   const bool usable = (m_nMode & 2) == 0 && m_pSignalInfo && m_pServer;
-  KVT_ASSERT(usable, kUnit);
+  KVT_ASSERT(usable, kComStsFileUnit);
   if (!usable) return 0;
   SetLastError(0);
   return Translate([&] {
@@ -787,12 +787,12 @@ int CComStsFile::Import() {
     PatchStsInfo(1);
     ClearChanged();
     const CRecordingMontage* recording = m_pPhysicalMontage->GetRecordingMontageAt(0);
-    KVT_ASSERT(recording, kUnit);
+    KVT_ASSERT(recording, kComStsFileUnit);
     Require(recording);
     m_pSigCoDec = new CStdCoDec(recording);
     LONG count = 0;
     Check(m_pServer->GetNumRecords(static_cast<LONG>(m_pSigCoDec->GetSamplesRecord()), &count));
-    KVT_ASSERT(count >= 0, kUnit);
+    KVT_ASSERT(count >= 0, kComStsFileUnit);
     Require(count >= 0);
     m_nNumRecords = count;
   });
@@ -800,7 +800,7 @@ int CComStsFile::Import() {
 
 int CComStsFile::Export() {
   const bool usable = (m_nMode & 1) == 0 && m_pSignalInfo && m_pServer;
-  KVT_ASSERT(usable, kUnit);
+  KVT_ASSERT(usable, kComStsFileUnit);
   if (!usable) return 0;
   SetLastError(0);
   return Translate([&] {
@@ -899,7 +899,7 @@ int CComStsFile::StsToCom(ISignalInfo* info, const CFileHeader* header, const CP
     const double frequency = calibration->GetTrueFrequency();
     for (INT_PTR i = 0; i < items->GetSize(); ++i) {
       const auto* item = static_cast<const CStatusItem*>(items->GetAt(i));
-      KVT_ASSERT(item && item->GetGroup(), kUnit);
+      KVT_ASSERT(item && item->GetGroup(), kComStsFileUnit);
       Require(item && item->GetGroup());
       const CStatusGroup* group = item->GetGroup();
       double duration = static_cast<double>(item->GetEndTime() - item->GetBeginTime());

@@ -21,7 +21,7 @@ IMPLEMENT_DYNAMIC(CCsaFile, CObject)
 
 namespace {
 
-constexpr const char* kUnit = "Csafile";
+constexpr const char* kCsaFileUnit = "Csafile";
 constexpr UINT kWriterShare = CFile::modeReadWrite | CFile::shareDenyWrite;
 constexpr UINT kReaderShare = CFile::modeRead | CFile::shareDenyNone;
 constexpr UINT kHeaderBuffer = 4096;
@@ -98,12 +98,12 @@ void KeepLabels(MONTAGE& montage, const std::vector<CString>& labels) {
 CPhysicalMontage* ReduceMontage(const CLogicalMontage* logical, UINT n, const UINT* channels) {
   const CRecordingMontage* recording = logical->GetRecordingMontage();
   if (recording == nullptr || recording->GetPhysicalMontage() == nullptr) {
-    KVT_ASSERT(FALSE, kUnit);
+    KVT_ASSERT(FALSE, kCsaFileUnit);
     return nullptr;
   }
   std::vector<CString> labels;
   for (UINT i = 0; i < n; ++i) {
-    KVT_ASSERT(channels[i] < logical->GetNumChannels(), kUnit);
+    KVT_ASSERT(channels[i] < logical->GetNumChannels(), kCsaFileUnit);
     if (channels[i] < logical->GetNumChannels()) labels.emplace_back(logical->GetLabel(channels[i]));
   }
   auto copy = std::make_unique<CPhysicalMontage>();
@@ -112,7 +112,7 @@ CPhysicalMontage* ReduceMontage(const CLogicalMontage* logical, UINT n, const UI
       copy->GetNumRecordingMontages(), recording->GetMontageName(),
       [&](UINT i) { return copy->GetRecordingMontageAt(static_cast<int>(i))->GetMontageName(); },
       [&](UINT i) { copy->DeleteRecordingMontageAt(static_cast<int>(i)); });
-  KVT_ASSERT(r >= 0 && copy->GetNumRecordingMontages() == 1, kUnit);
+  KVT_ASSERT(r >= 0 && copy->GetNumRecordingMontages() == 1, kCsaFileUnit);
   if (r < 0 || copy->GetNumRecordingMontages() != 1) return nullptr;
   CRecordingMontage* kept = copy->GetRecordingMontageAt(0);
   UINT left = 0;
@@ -125,13 +125,13 @@ CPhysicalMontage* ReduceMontage(const CLogicalMontage* logical, UINT n, const UI
         kept->GetNumReformatedMontages(), logical->GetMontageName(),
         [&](UINT i) { return kept->GetReformatedMontageAt(static_cast<int>(i))->GetMontageName(); },
         [&](UINT i) { kept->DeleteReformatedMontageAt(static_cast<int>(i)); });
-    KVT_ASSERT(f >= 0 && kept->GetNumReformatedMontages() == 1, kUnit);
+    KVT_ASSERT(f >= 0 && kept->GetNumReformatedMontages() == 1, kCsaFileUnit);
     if (f < 0 || kept->GetNumReformatedMontages() != 1) return nullptr;
     CReformatedMontage* reformated = kept->GetReformatedMontageAt(0);
     KeepLabels(*reformated, labels);
     left = reformated->GetNumChannels();
   }
-  KVT_ASSERT(left > 0, kUnit);
+  KVT_ASSERT(left > 0, kCsaFileUnit);
   return left > 0 ? copy.release() : nullptr;
 }
 
@@ -196,10 +196,10 @@ BOOL CCsaFile::SetUpLayout() {
 CCsaFile* CCsaFile::Create(LPCSTR path, LPCSTR sigFilePath, LPCSTR sigFileId, const CPatientInfo& patient,
                            float fftEpoch, UINT preprocessing, UINT tapering, UINT overlap, float csaEpoch,
                            float restartInterval, const CLogicalMontage* montage, UINT n, const UINT* channels) {
-  KVT_ASSERT(overlap < 100, kUnit);
-  KVT_ASSERT(fftEpoch > 0 && fftEpoch <= csaEpoch, kUnit);
-  KVT_ASSERT(restartInterval > 0, kUnit);
-  KVT_ASSERT(n >= 1 && n <= kMaxChannels && channels != nullptr && montage != nullptr, kUnit);
+  KVT_ASSERT(overlap < 100, kCsaFileUnit);
+  KVT_ASSERT(fftEpoch > 0 && fftEpoch <= csaEpoch, kCsaFileUnit);
+  KVT_ASSERT(restartInterval > 0, kCsaFileUnit);
+  KVT_ASSERT(n >= 1 && n <= kMaxChannels && channels != nullptr && montage != nullptr, kCsaFileUnit);
   if (n < 1 || n > kMaxChannels || channels == nullptr || montage == nullptr || !(fftEpoch > 0)) return nullptr;
 
   CString made;  // the storage folder when this call made it
@@ -333,36 +333,36 @@ BOOL CCsaFile::Close() {
 // Header and channels
 
 void CCsaFile::SetPatientInfo(const CPatientInfo& patient) {
-  KVT_ASSERT(!m_bReadOnly, kUnit);
+  KVT_ASSERT(!m_bReadOnly, kCsaFileUnit);
   if (m_bReadOnly) return;
   m_patient = patient;
   m_bChanged = TRUE;
 }
 
 LPCSTR CCsaFile::GetChannelLabel(UINT channel) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kCsaFileUnit);
   return channel < GetNumChannels() ? m_pLogical->GetLabel(channel) : "";
 }
 
 float CCsaFile::GetChannelSourceFreq(UINT channel) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kCsaFileUnit);
   return channel < GetNumChannels() ? static_cast<float>(m_pLogical->GetFrequency(channel)) : 0.0f;
 }
 
 UINT CCsaFile::GetChannelUnit(UINT channel) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kCsaFileUnit);
   return channel < GetNumChannels() ? m_pLogical->GetUnit(channel) : 0;
 }
 
 UINT CCsaFile::GetChannelType(UINT channel) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kCsaFileUnit);
   return channel < GetNumChannels() ? m_pLogical->GetType(channel) : 0;
 }
 
 float CCsaFile::GetChannelMaxFreq(UINT channel) const { return GetChannelSourceFreq(channel) / 2; }
 
 UINT CCsaFile::GetChannelNumFreq(UINT channel) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kCsaFileUnit);
   return channel < GetNumChannels() ? m_counts[channel] : 0;
 }
 
@@ -376,17 +376,17 @@ float CCsaFile::GetMaxFreq() const {
 // Records
 
 void CCsaFile::MoveNext() {
-  KVT_ASSERT(m_dwCurrent < m_dwNumRecords, kUnit);
+  KVT_ASSERT(m_dwCurrent < m_dwNumRecords, kCsaFileUnit);
   if (m_dwCurrent < m_dwNumRecords) ++m_dwCurrent;
 }
 
 void CCsaFile::MovePrev() {
-  KVT_ASSERT(m_dwCurrent > 0, kUnit);
+  KVT_ASSERT(m_dwCurrent > 0, kCsaFileUnit);
   if (m_dwCurrent > 0) --m_dwCurrent;
 }
 
 void CCsaFile::MoveTo(DWORD record) {
-  KVT_ASSERT(record <= m_dwNumRecords, kUnit);
+  KVT_ASSERT(record <= m_dwNumRecords, kCsaFileUnit);
   if (record <= m_dwNumRecords) m_dwCurrent = record;
 }
 
@@ -397,7 +397,7 @@ CSpecRec* CCsaFile::LookUp(DWORD record, BOOL forWrite) {
 }
 
 BOOL CCsaFile::Read(CSpecRec& rec) {
-  KVT_ASSERT(m_dwCurrent < m_dwNumRecords, kUnit);
+  KVT_ASSERT(m_dwCurrent < m_dwNumRecords, kCsaFileUnit);
   if (m_dwCurrent >= m_dwNumRecords) return FALSE;
   CSpecRec* cached = LookUp(m_dwCurrent, FALSE);
   if (cached == nullptr) return FALSE;
@@ -406,8 +406,8 @@ BOOL CCsaFile::Read(CSpecRec& rec) {
 }
 
 BOOL CCsaFile::Write(const CSpecRec& rec) {
-  KVT_ASSERT(!m_bReadOnly && m_dwCurrent == m_dwNumRecords, kUnit);
-  KVT_ASSERT(rec.IsCompatible(m_layout), kUnit);
+  KVT_ASSERT(!m_bReadOnly && m_dwCurrent == m_dwNumRecords, kCsaFileUnit);
+  KVT_ASSERT(rec.IsCompatible(m_layout), kCsaFileUnit);
   if (m_bReadOnly || m_dwCurrent != m_dwNumRecords || !rec.IsCompatible(m_layout)) return FALSE;
   if (m_dwCurrent > 0) {
     CSpecRec* previous = LookUp(m_dwCurrent - 1, FALSE);
@@ -429,7 +429,7 @@ CSpecRec* CCsaFile::CreateCompatibleSpecRec() const {
 }
 
 int CCsaFile::Load(DWORD record, CSpecRec* rec) {
-  KVT_ASSERT(record < m_dwNumRecords, kUnit);
+  KVT_ASSERT(record < m_dwNumRecords, kCsaFileUnit);
   if (record >= m_dwNumRecords) return 0;
   try {
     if (!rec->IsCompatible(m_layout)) *rec = m_layout;
@@ -449,7 +449,7 @@ int CCsaFile::Load(DWORD record, CSpecRec* rec) {
 }
 
 int CCsaFile::Save(DWORD record, CSpecRec* rec) {
-  KVT_ASSERT(record <= m_dwNumRecords && rec->IsCompatible(m_layout), kUnit);
+  KVT_ASSERT(record <= m_dwNumRecords && rec->IsCompatible(m_layout), kCsaFileUnit);
   if (record > m_dwNumRecords || !rec->IsCompatible(m_layout)) return 0;
   try {
     const ULONGLONG position = ULONGLONG(record) * m_dwRecordSize;
@@ -468,19 +468,19 @@ int CCsaFile::Save(DWORD record, CSpecRec* rec) {
 // Discontinuities and annotations
 
 BOOL CCsaFile::IsDiscontinuityAt(DWORD record) const {
-  KVT_ASSERT(record < m_dwNumRecords, kUnit);
+  KVT_ASSERT(record < m_dwNumRecords, kCsaFileUnit);
   for (DWORD d : m_discontinuities)
     if (d == record) return TRUE;
   return FALSE;
 }
 
 DWORD CCsaFile::GetDiscontinuityAt(UINT index) const {
-  KVT_ASSERT(index < m_discontinuities.size(), kUnit);
+  KVT_ASSERT(index < m_discontinuities.size(), kCsaFileUnit);
   return index < m_discontinuities.size() ? m_discontinuities[index] : 0;
 }
 
 void CCsaFile::AddAnnotationAt(DWORD record, LPCSTR text) {
-  KVT_ASSERT(!m_bReadOnly && record < m_dwNumRecords, kUnit);
+  KVT_ASSERT(!m_bReadOnly && record < m_dwNumRecords, kCsaFileUnit);
   if (m_bReadOnly || record >= m_dwNumRecords) return;
   CString* entry = m_annotations[record];
   if (entry->IsEmpty())
@@ -497,13 +497,13 @@ BOOL CCsaFile::IsAnnotationAt(DWORD record) const {
 }
 
 LPCSTR CCsaFile::GetAnnotationAt(DWORD record) const {
-  KVT_ASSERT(record < m_dwNumRecords, kUnit);
+  KVT_ASSERT(record < m_dwNumRecords, kCsaFileUnit);
   if (!m_annotations.Lookup(record, t_annotation)) t_annotation.Empty();
   return t_annotation;
 }
 
 void CCsaFile::GetPairAnnotRecIxAt(UINT index, DWORD& record, CString& text) const {
-  KVT_ASSERT(index < GetNumPairsAnnotRecIx(), kUnit);
+  KVT_ASSERT(index < GetNumPairsAnnotRecIx(), kCsaFileUnit);
   record = 0;
   text.Empty();
   POSITION position = m_annotations.GetStartPosition();

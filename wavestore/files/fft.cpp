@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kUnit[] = "Fft";
+const char kFftUnit[] = "Fft";
 
 // The transform works in place on a channel's values seen as interleaved floats.
 static_assert(sizeof(CComplex) == 2 * sizeof(float) && std::is_standard_layout_v<CComplex>);
@@ -23,7 +23,7 @@ WORD Rounded(double value) { return static_cast<WORD>(static_cast<UINT>(value + 
 // Entry i of a per-channel table; 0 after a report when i is not below the channel count.
 template <class Table>
 auto Entry(const Table& table, UINT i, UINT count) -> std::decay_t<decltype(table[0])> {
-  KVT_ASSERT(i < count, kUnit);
+  KVT_ASSERT(i < count, kFftUnit);
   return i < count ? table[i] : 0;
 }
 
@@ -42,7 +42,7 @@ CFftRec::CFftRec(double epochLength, UINT channels, const WORD* frequencies)
   for (UINT c = 0; c < m_nChannels; ++c) {
     m_maxFreqs[c] = static_cast<float>(frequencies[c] * 0.5);
     m_counts[c] = Rounded(epochLength * m_maxFreqs[c]);
-    KVT_ASSERT(IsPowerOfTwo(m_counts[c]), kUnit);
+    KVT_ASSERT(IsPowerOfTwo(m_counts[c]), kFftUnit);
     m_offsets[c + 1] = m_offsets[c] + m_counts[c];
     if (m_counts[c] > m_nMaxFreq) m_nMaxFreq = m_counts[c];
   }
@@ -54,19 +54,19 @@ UINT CFftRec::GetNumFreq(UINT channel) const { return Entry(m_counts, channel, m
 float CFftRec::GetMaxFreq(UINT channel) const { return Entry(m_maxFreqs, channel, m_nChannels); }
 
 float CFftRec::GetDeltaFreq(UINT channel) const {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kFftUnit);
   if (channel >= m_nChannels || m_counts[channel] == 0) return 0.0f;
   return m_maxFreqs[channel] / m_counts[channel];
 }
 
 CComplex CFftRec::GetAt(UINT channel, UINT index) const {
-  KVT_ASSERT(channel < m_nChannels && index < m_counts[channel < m_nChannels ? channel : 0], kUnit);
+  KVT_ASSERT(channel < m_nChannels && index < m_counts[channel < m_nChannels ? channel : 0], kFftUnit);
   if (channel >= m_nChannels || index >= m_counts[channel]) return CComplex();
   return m_values[m_offsets[channel] + index];
 }
 
 CComplex* CFftRec::GetAt(UINT channel) {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kFftUnit);
   return channel < m_nChannels ? m_values.data() + m_offsets[channel] : nullptr;
 }
 
@@ -101,22 +101,22 @@ CFftFactory::CFftFactory(double epochLength, UINT preprocessing, UINT tapering)
     : m_dEpochLen(epochLength),
       m_nPreprocessing(static_cast<WORD>(preprocessing)),
       m_nTapering(static_cast<WORD>(tapering)) {
-  KVT_ASSERT(preprocessing <= 2, kUnit);
-  KVT_ASSERT(tapering <= 4, kUnit);
+  KVT_ASSERT(preprocessing <= 2, kFftUnit);
+  KVT_ASSERT(tapering <= 4, kFftUnit);
   for (float& scale : m_scales) scale = 1.0f;
 }
 
 void CFftFactory::AddChannel(UINT sourceChannel, UINT frequency) {
-  KVT_ASSERT(sourceChannel < kMaxChannels, kUnit);
-  KVT_ASSERT(frequency <= kMaxFrequency, kUnit);
-  KVT_ASSERT(m_nChannels < kMaxChannels, kUnit);
+  KVT_ASSERT(sourceChannel < kMaxChannels, kFftUnit);
+  KVT_ASSERT(frequency <= kMaxFrequency, kFftUnit);
+  KVT_ASSERT(m_nChannels < kMaxChannels, kFftUnit);
   if (m_nChannels >= kMaxChannels) return;
   const UINT i = m_nChannels;
   m_sourceChannels[i] = static_cast<WORD>(sourceChannel);
   m_frequencies[i] = static_cast<WORD>(frequency);
   m_fftLengths[i] = Rounded(frequency * m_dEpochLen);
   const UINT n = m_fftLengths[i];
-  KVT_ASSERT(IsPowerOfTwo(n), kUnit);
+  KVT_ASSERT(IsPowerOfTwo(n), kFftUnit);
   std::vector<float>& w = m_windows[i];
   w.resize(n);
   if (n > 0) {
@@ -148,7 +148,7 @@ UINT CFftFactory::GetChannelFreq(UINT channel) const { return Entry(m_frequencie
 UINT CFftFactory::GetFftLen(UINT channel) const { return Entry(m_fftLengths, channel, m_nChannels); }
 
 const float* CFftFactory::GetTaperWin(UINT channel) const {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kFftUnit);
   return channel < m_nChannels ? m_windows[channel].data() : nullptr;
 }
 
@@ -166,7 +166,7 @@ void CFftFactory::Transform(double offset, CFmtSigRec** records, CFftRec& out) c
     const UINT n = m_fftLengths[i];
     CComplex* values = i < out.GetNumChannels() ? out.GetAt(i) : nullptr;
     // A record of another factory would be written past its channel.
-    KVT_ASSERT(values && out.GetNumFreq(i) * 2 == n, kUnit);
+    KVT_ASSERT(values && out.GetNumFreq(i) * 2 == n, kFftUnit);
     if (!values || out.GetNumFreq(i) * 2 != n || n == 0) continue;
     float* data = reinterpret_cast<float*>(values);
     const UINT source = m_sourceChannels[i];
@@ -176,7 +176,7 @@ void CFftFactory::Transform(double offset, CFmtSigRec** records, CFftRec& out) c
     for (UINT r = 0; copied < n; ++r, position = 0) {
       const CFmtSigRec* record = records[r];
       const bool inside = record && source < record->GetNumChannels() && position < record->GetNumSamples(source);
-      KVT_ASSERT(inside, kUnit);
+      KVT_ASSERT(inside, kFftUnit);
       if (!inside) break;
       const float* samples = record->GetAt(source);
       const UINT available = record->GetNumSamples(source);
@@ -200,7 +200,7 @@ BOOL CFftFactory::GetEpochRange(UINT, WORD low, WORD high, double* minimum, doub
   *maximum = 0;
   if (low == 0) return FALSE;
   const UINT ratio = static_cast<UINT>(high) / low;
-  KVT_ASSERT(IsPowerOfTwo(ratio), kUnit);
+  KVT_ASSERT(IsPowerOfTwo(ratio), kFftUnit);
   UINT points = 64 * ratio;
   if (points > 4096) return FALSE;
   *minimum = *maximum = 64.0 / low;
@@ -217,7 +217,7 @@ void CFftFactory::ComplexFft(float* data, UINT nn, int sign) { CFftToolbox::Comp
 void CFftFactory::ComplexFftReorder(float* data, UINT n) { CFftToolbox::ComplexFftReorder(data, n); }
 
 void CFftFactory::DumpFloatData(const float* data, UINT n, UINT perLine) {
-  KVT_ASSERT(data != nullptr && perLine != 0, kUnit);
+  KVT_ASSERT(data != nullptr && perLine != 0, kFftUnit);
   if (!data || perLine == 0) return;
   CString text;
   text.Format("\n\n::: Data for %d points :::", static_cast<int>(n));

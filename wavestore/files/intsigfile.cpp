@@ -12,7 +12,7 @@
 IMPLEMENT_DYNAMIC(CIntSigFile, CSigFile)
 
 namespace {
-constexpr const char* kUnit = "IntSigFile";
+constexpr const char* kIntSigFileUnit = "IntSigFile";
 }
 
 CIntSigFile::CIntSigFile() : m_pCache(new CSigFileCache(this, kCacheSize)) {}
@@ -48,7 +48,7 @@ CIntStsFile* CIntSigFile::GetStsFile() const { return m_pStsFile; }
 void CIntSigFile::SetStsFile(CIntStsFile* stsFile) {
   if (m_bReadOnly) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kIntSigFileUnit, __LINE__);
     return;
   }
   if (m_pStsFile != nullptr && m_pStsFile != stsFile) m_pStsFile->Close();
@@ -178,7 +178,7 @@ int CIntSigFile::IsBOF() const { return m_lCurrentRecord == -1; }
 int CIntSigFile::IsEOF() const { return m_lCurrentRecord == GetNumRecords(); }
 
 void CIntSigFile::MoveTo(LONG record) {
-  KVT_ASSERT(record >= 0 && record <= GetNumRecords(), kUnit);
+  KVT_ASSERT(record >= 0 && record <= GetNumRecords(), kIntSigFileUnit);
   m_lCurrentRecord = record;
 }
 
@@ -227,7 +227,7 @@ int CIntSigFile::Read(CFmtSigRec* record) { return ReadFormatted(record, false);
 int CIntSigFile::ReadAsVolts(CFmtSigRec* record) { return ReadFormatted(record, true); }
 
 int CIntSigFile::Write(CRawSigRec* record) {
-  KVT_ASSERT(!m_bReadOnly, kUnit);
+  KVT_ASSERT(!m_bReadOnly, kIntSigFileUnit);
   if (m_bReadOnly || m_bIOError) return 0;
   LONG n = m_lCurrentRecord;
   CByteArray* entry = LookUpCurrent(TRUE);
@@ -255,7 +255,7 @@ int CIntSigFile::WriteAsVolts(CFmtSigRec* record) { return WriteFormatted(record
 
 CSigFileCache::CSigFileCache(CIntSigFile* file, UINT size)
     : CCacheDWordToOb(size, RUNTIME_CLASS(CByteArray)), m_pFile(file) {
-  KVT_ASSERT(file != nullptr, kUnit);
+  KVT_ASSERT(file != nullptr, kIntSigFileUnit);
 }
 
 CSigFileCache::~CSigFileCache() = default;

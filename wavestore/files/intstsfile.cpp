@@ -30,7 +30,7 @@ IMPLEMENT_DYNAMIC(CIntStsFile, CStsFile)
 
 namespace {
 
-const char kUnit[] = "IntStsFile";
+const char kIntStsFileUnit[] = "IntStsFile";
 const WORD kStsFileVersion = 1;
 const int kArchiveBuffer = 4096;
 const INT_PTR kGroupGrowth = 16;
@@ -124,7 +124,7 @@ namespace {
 // The setters' common rule: refused on a read-only file; otherwise the old object goes, the new one stays.
 template <class T>
 bool Replace(BOOL readOnly, T*& member, T* object) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) return false;
   delete member;
   member = object;
@@ -155,7 +155,7 @@ void CIntStsFile::SetSigCoDec(CSigCoDec* codec) {
 }
 
 void CIntStsFile::SetNumRecords(LONG numRecords) {
-  KVT_ASSERT(!m_bReadOnly, kUnit);
+  KVT_ASSERT(!m_bReadOnly, kIntStsFileUnit);
   if (m_bReadOnly) return;
   m_nNumRecords = numRecords;
   SetChanged();
@@ -198,12 +198,12 @@ void CIntStsFile::DeleteGroupAt(UINT index) {
 // ---- Events and groups of every holder ------------------------------------------------------------------
 
 const CStatusItem* CIntStsFile::StatusItemIn(const CStatusItemArray& items, UINT index) {
-  KVT_ASSERT(index < static_cast<UINT>(items.GetSize()), kUnit);
+  KVT_ASSERT(index < static_cast<UINT>(items.GetSize()), kIntStsFileUnit);
   return static_cast<const CStatusItem*>(items.GetAt(static_cast<INT_PTR>(index)));
 }
 
 bool CIntStsFile::AddStatusItemTo(CStatusItemArray& items, BOOL readOnly, CStatusItem* item) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) {
     delete item;
     return false;
@@ -214,23 +214,23 @@ bool CIntStsFile::AddStatusItemTo(CStatusItemArray& items, BOOL readOnly, CStatu
 
 bool CIntStsFile::UpdateStatusItemIn(CStatusItemArray& items, BOOL readOnly, UINT index,
                                      const CStatusItem* item) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) return false;
   CStatusItem* stored = const_cast<CStatusItem*>(StatusItemIn(items, index));
   // Only what does not move the event in the sorted array may change.
-  KVT_ASSERT(item->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
-  KVT_ASSERT(item->GetGroup() == stored->GetGroup(), kUnit);
-  KVT_ASSERT(item->GetBeginSample() == stored->GetBeginSample(), kUnit);
-  KVT_ASSERT(item->GetEndSample() == stored->GetEndSample(), kUnit);
-  KVT_ASSERT(item->GetBeginTime() == stored->GetBeginTime(), kUnit);
-  KVT_ASSERT(item->GetEndTime() == stored->GetEndTime(), kUnit);
-  KVT_ASSERT(item->GetChannel().CompareNoCase(stored->GetChannel()) == 0, kUnit);
+  KVT_ASSERT(item->GetRuntimeClass() == stored->GetRuntimeClass(), kIntStsFileUnit);
+  KVT_ASSERT(item->GetGroup() == stored->GetGroup(), kIntStsFileUnit);
+  KVT_ASSERT(item->GetBeginSample() == stored->GetBeginSample(), kIntStsFileUnit);
+  KVT_ASSERT(item->GetEndSample() == stored->GetEndSample(), kIntStsFileUnit);
+  KVT_ASSERT(item->GetBeginTime() == stored->GetBeginTime(), kIntStsFileUnit);
+  KVT_ASSERT(item->GetEndTime() == stored->GetEndTime(), kIntStsFileUnit);
+  KVT_ASSERT(item->GetChannel().CompareNoCase(stored->GetChannel()) == 0, kIntStsFileUnit);
   if (item != stored) *stored = *item;
   return true;
 }
 
 bool CIntStsFile::DeleteStatusItemFrom(CStatusItemArray& items, BOOL readOnly, UINT index) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) return false;
   CObject* item = const_cast<CStatusItem*>(StatusItemIn(items, index));
   items.RemoveAt(static_cast<INT_PTR>(index));
@@ -239,12 +239,12 @@ bool CIntStsFile::DeleteStatusItemFrom(CStatusItemArray& items, BOOL readOnly, U
 }
 
 const CStatusGroup* CIntStsFile::GroupIn(const CObArray& groups, UINT index) {
-  KVT_ASSERT(index < static_cast<UINT>(groups.GetSize()), kUnit);
+  KVT_ASSERT(index < static_cast<UINT>(groups.GetSize()), kIntStsFileUnit);
   return static_cast<const CStatusGroup*>(groups.GetAt(static_cast<INT_PTR>(index)));
 }
 
 bool CIntStsFile::AddGroupTo(CObArray& groups, BOOL readOnly, CStatusGroup* group) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) {
     delete group;
     return false;
@@ -257,18 +257,18 @@ bool CIntStsFile::AddGroupTo(CObArray& groups, BOOL readOnly, CStatusGroup* grou
 }
 
 bool CIntStsFile::UpdateGroupIn(CObArray& groups, BOOL readOnly, UINT index, const CStatusGroup* group) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) return false;
   CStatusGroup* stored = const_cast<CStatusGroup*>(GroupIn(groups, index));
-  KVT_ASSERT(group->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
-  KVT_ASSERT(group->GetGroupType() == stored->GetGroupType(), kUnit);
-  KVT_ASSERT(group->GetGroupChannel().CompareNoCase(stored->GetGroupChannel()) == 0, kUnit);
+  KVT_ASSERT(group->GetRuntimeClass() == stored->GetRuntimeClass(), kIntStsFileUnit);
+  KVT_ASSERT(group->GetGroupType() == stored->GetGroupType(), kIntStsFileUnit);
+  KVT_ASSERT(group->GetGroupChannel().CompareNoCase(stored->GetGroupChannel()) == 0, kIntStsFileUnit);
   if (group != stored) *stored = *group;
   return true;
 }
 
 bool CIntStsFile::DeleteGroupFrom(CObArray& groups, CStatusItemArray& items, BOOL readOnly, UINT index) {
-  KVT_ASSERT(!readOnly, kUnit);
+  KVT_ASSERT(!readOnly, kIntStsFileUnit);
   if (readOnly) return false;
   CObject* group = const_cast<CStatusGroup*>(GroupIn(groups, index));
   for (INT_PTR i = items.GetSize(); i-- > 0;) {
@@ -308,7 +308,7 @@ UINT CIntStsFile::GetOpenFlags() const {
 }
 
 BOOL CIntStsFile::OpenStsFile() {
-  KVT_ASSERT(!m_strFileName.IsEmpty(), kUnit);
+  KVT_ASSERT(!m_strFileName.IsEmpty(), kIntStsFileUnit);
   if (m_strFileName.IsEmpty()) return FALSE;
   if (m_file.IsOpen()) return TRUE;
   if (!m_file.Open(m_strFileName, GetOpenFlags())) return FALSE;

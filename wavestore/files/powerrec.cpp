@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kUnit[] = "Specrec";
+const char kPowerRecUnit[] = "Specrec";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ CSpecRec::CSpecRec(float resolution, UINT channels, const WORD* counts) { Create
 CSpecRec::CSpecRec(float resolution, UINT channels, UINT count) { Create(resolution, channels, count); }
 
 BOOL CSpecRec::Create(float resolution, UINT channels, const WORD* counts) {
-  KVT_ASSERT(channels <= kMaxChannels, kUnit);
+  KVT_ASSERT(channels <= kMaxChannels, kPowerRecUnit);
   return CreateLayout(resolution, channels, counts, 0);
 }
 
@@ -63,30 +63,30 @@ BOOL CSpecRec::Destroy() {
 }
 
 UINT CSpecRec::GetNumFreq(UINT channel) const {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kPowerRecUnit);
   return channel < m_nChannels ? UINT(m_offsets[channel + 1] - m_offsets[channel]) : 0;
 }
 
 float* CSpecRec::GetAt(UINT channel) {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kPowerRecUnit);
   return channel < m_nChannels ? m_values.data() + m_offsets[channel] : nullptr;
 }
 
 const float* CSpecRec::GetAt(UINT channel) const { return const_cast<CSpecRec*>(this)->GetAt(channel); }
 
 float CSpecRec::GetAt(UINT channel, UINT index) const {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kPowerRecUnit);
   if (channel >= m_nChannels) return 0;
   const UINT at = m_offsets[channel] + index;
-  KVT_ASSERT(at < m_values.size(), kUnit);
+  KVT_ASSERT(at < m_values.size(), kPowerRecUnit);
   return at < m_values.size() ? m_values[at] : 0.0f;
 }
 
 void CSpecRec::SetAt(UINT channel, UINT index, float value) {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kPowerRecUnit);
   if (channel >= m_nChannels) return;
   const UINT at = m_offsets[channel] + index;
-  KVT_ASSERT(at < m_values.size(), kUnit);
+  KVT_ASSERT(at < m_values.size(), kPowerRecUnit);
   if (at < m_values.size()) m_values[at] = value;
 }
 
@@ -96,12 +96,12 @@ BOOL CSpecRec::IsCompatible(const CSpecRec& other) const {
 }
 
 void CSpecRec::Transform(const CFftRec& fft) {
-  KVT_ASSERT(fft.GetNumChannels() == m_nChannels, kUnit);
+  KVT_ASSERT(fft.GetNumChannels() == m_nChannels, kPowerRecUnit);
   m_time = fft.GetTime();
   const UINT channels = std::min<UINT>(fft.GetNumChannels(), m_nChannels);
   for (UINT c = 0; c < channels; ++c) {
     const UINT count = GetNumFreq(c);
-    KVT_ASSERT(fft.GetNumFreq(c) == count, kUnit);
+    KVT_ASSERT(fft.GetNumFreq(c) == count, kPowerRecUnit);
     if (fft.GetNumFreq(c) != count) continue;
     float* out = GetAt(c);
     for (UINT k = 0; k < count; ++k) out[k] = fft.GetAt(c, k).Power();
@@ -113,7 +113,7 @@ void CSpecRec::Sqrt() {
 }
 
 CSpecRec& CSpecRec::operator+=(const CSpecRec& other) {
-  KVT_ASSERT(IsCompatible(other), kUnit);
+  KVT_ASSERT(IsCompatible(other), kPowerRecUnit);
   if (!IsCompatible(other)) return *this;
   for (size_t i = 0; i < m_values.size(); ++i) m_values[i] += other.m_values[i];
   return *this;

@@ -30,12 +30,12 @@ IMPLEMENT_DYNAMIC(CStdSigFile, CSigFile)
 
 namespace {
 
-constexpr const char* kUnit = "STDSIGFI";
-constexpr UINT kWriterShare = CFile::modeReadWrite | CFile::shareDenyWrite;
-constexpr UINT kReaderShare = CFile::modeRead | CFile::shareDenyNone;
+constexpr const char* kStdSigFiUnit = "STDSIGFI";
+constexpr UINT kStdSigFiWriterShare = CFile::modeReadWrite | CFile::shareDenyWrite;
+constexpr UINT kStdSigFiReaderShare = CFile::modeRead | CFile::shareDenyNone;
 
 // Opens the file or raises the file error with the system's code.
-void OpenOrThrow(CFile& file, LPCSTR path, UINT flags) {
+void OpenPartOrThrow(CFile& file, LPCSTR path, UINT flags) {
   CFileException error;
   if (!file.Open(path, flags, &error)) AfxThrowFileException(error.m_cause, error.m_lOsError, path);
 }
@@ -76,7 +76,7 @@ WORD ReadVersion(CArchive& ar) {
 }
 
 template <class T>
-T* ReadTyped(CArchive& ar) {
+T* ReadTypedRecord(CArchive& ar) {
   return static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
 }
 
@@ -96,7 +96,7 @@ bool PartsAgree(const CSigCoDec* codec, const CCalibration* calibration, const C
   return true;
 }
 
-void Report(LONG* error, LONG code) {
+void ReportFailure(LONG* error, LONG code) {
   if (error) *error = code;
   SetLastError(static_cast<DWORD>(code));
 }
@@ -177,12 +177,12 @@ void CStdSigFile::ReadStatusArchive() {
 CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
   SetLastError(0);
   if (path == nullptr || *path == '\0') {
-    Report(error, ERROR_INVALID_PARAMETER);
+    ReportFailure(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   CString base;
   if (!CIntStsFile::GetFileRoot(path, base)) {
-    Report(error, ERROR_FILENAME_EXCED_RANGE);
+    ReportFailure(error, ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
   CStdSigFile* file = nullptr;
@@ -192,9 +192,9 @@ CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
     file = new CStdSigFile;
     file->m_strFileName = base + ".SIG";
     file->m_bReadOnly = readOnly ? TRUE : FALSE;
-    UINT flags = readOnly ? kReaderShare : kWriterShare;
-    OpenOrThrow(file->m_stsFile, base + ".STS", flags);
-    OpenOrThrow(file->m_sigFile, file->m_strFileName, flags);
+    UINT flags = readOnly ? kStdSigFiReaderShare : kStdSigFiWriterShare;
+    OpenPartOrThrow(file->m_stsFile, base + ".STS", flags);
+    OpenPartOrThrow(file->m_sigFile, file->m_strFileName, flags);
     // The only writer now: an unfinished new status file beside the status file is a killed writer's.
     if (!readOnly) CIntStsFile::DeleteRewriteLeftovers(base + ".STS");
     file->ReadStatusArchive();
@@ -207,7 +207,7 @@ CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
   }
   if (code != 0) {
     delete file;
-    Report(error, code);
+    ReportFailure(error, code);
     return nullptr;
   }
   if (error) *error = 0;
@@ -224,17 +224,17 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
   SetLastError(0);
   if (path == nullptr || *path == '\0' || header == nullptr || patient == nullptr || montage == nullptr ||
       calibration == nullptr) {
-    Report(error, ERROR_INVALID_PARAMETER);
+    ReportFailure(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   CString base;
   char name[MAX_PATH];
   if (!CIntStsFile::GetFileRoot(path, base) || !ExtractFName(path, name, sizeof name)) {
-    Report(error, ERROR_FILENAME_EXCED_RANGE);
+    ReportFailure(error, ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
   if (!ValidateFName(name)) {
-    Report(error, ERROR_INVALID_NAME);
+    ReportFailure(error, ERROR_INVALID_NAME);
     return nullptr;
   }
   // The records are shaped by the first recording montage; one that the codec's 16-bit fields cannot
@@ -244,11 +244,11 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     if (montage->GetNumRecordingMontages() > 0)
       codec = std::make_unique<CStdCoDec>(montage->GetRecordingMontageAt(0));
   } catch (const std::bad_alloc&) {
-    Report(error, ERROR_OUTOFMEMORY);
+    ReportFailure(error, ERROR_OUTOFMEMORY);
     return nullptr;
   }
   if (!codec || codec->GetCompRecSize() == 0) {
-    Report(error, ERROR_INVALID_PARAMETER);
+    ReportFailure(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
 
@@ -259,7 +259,7 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
   if (IsFolderBasedStorage(path, folderName, sizeof folderName)) {
     char logicalName[MAX_PATH];
     if (!ValidateFName(ExtractLogicalFName(path, logicalName, sizeof logicalName))) {
-      Report(error, ERROR_INVALID_NAME);
+      ReportFailure(error, ERROR_INVALID_NAME);
       return nullptr;
     }
     // The recording's own folder: under the volume folder of a storage tree, or else the folder that the
@@ -275,7 +275,7 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     }
     if (!IsPathExist(folder)) {
       if (!CreateDirectory(folder, nullptr)) {
-        Report(error, ERROR_INVALID_NAME);
+        ReportFailure(error, ERROR_INVALID_NAME);
         return nullptr;
       }
       madeFolder = folder;
@@ -289,9 +289,9 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     file = new CStdSigFile;
     file->m_strFileName = base + ".SIG";
     file->m_bCreated = TRUE;
-    OpenOrThrow(file->m_stsFile, base + ".STS", CFile::modeCreate | kWriterShare);
+    OpenPartOrThrow(file->m_stsFile, base + ".STS", CFile::modeCreate | kStdSigFiWriterShare);
     madeSts = base + ".STS";
-    OpenOrThrow(file->m_sigFile, file->m_strFileName, CFile::modeCreate | kWriterShare);
+    OpenPartOrThrow(file->m_sigFile, file->m_strFileName, CFile::modeCreate | kStdSigFiWriterShare);
     madeSig = file->m_strFileName;
     file->m_stsFile.SetLength(kStsPresize);
     file->m_pFileHeader = ownHeader.release();
@@ -316,7 +316,7 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     if (!madeSig.IsEmpty()) DeleteFile(madeSig);
     // Only when empty: a folder holding anything else is not this call's to remove.
     if (!madeFolder.IsEmpty()) RemoveDirectory(madeFolder);
-    Report(error, code);
+    ReportFailure(error, code);
     return nullptr;
   }
   if (error) *error = 0;
@@ -355,7 +355,7 @@ void CStdSigFile::ReconcileWithSamples() {
 
 void CStdSigFile::WriteStatusArchive() {
   CString stsPath = m_strFileName.Left(m_strFileName.GetLength() - 4) + ".STS";
-  CIntStsFile::RewriteStsFile(m_stsFile, stsPath, kWriterShare, kStsVersion, m_pFileHeader, m_pPatientInfo,
+  CIntStsFile::RewriteStsFile(m_stsFile, stsPath, kStdSigFiWriterShare, kStsVersion, m_pFileHeader, m_pPatientInfo,
                               m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_lNumRecords, m_groups,
                               m_statusItems);
 }
@@ -428,7 +428,7 @@ int CStdSigFile::GuardTransfer(Body body) {
 }
 
 int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
-  KVT_ASSERT(record < static_cast<DWORD>(m_lNumRecords), kUnit);
+  KVT_ASSERT(record < static_cast<DWORD>(m_lNumRecords), kStdSigFiUnit);
   if (m_bIOError) return 0;
   return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
@@ -452,7 +452,7 @@ UINT CStdSigFile::ReadAheadRun(DWORD record, DWORD previous) const {
 }
 
 UINT CStdSigFile::LoadRun(DWORD record, CObject* const* entries, UINT count) {
-  KVT_ASSERT(record < static_cast<DWORD>(m_lNumRecords) && count <= static_cast<DWORD>(m_lNumRecords) - record, kUnit);
+  KVT_ASSERT(record < static_cast<DWORD>(m_lNumRecords) && count <= static_cast<DWORD>(m_lNumRecords) - record, kStdSigFiUnit);
   if (m_bIOError) return 0;
   UINT filled = 0;
   GuardTransfer([&] {
@@ -531,7 +531,7 @@ int CStdSigFile::CopyRecordsFrom(CStdSigFile& source, LONG first, LONG count) {
   if (m_bReadOnly) ReadOnlyViolation(__LINE__);
   const bool valid = &source != this && first >= 0 && count >= 0 && first <= source.m_lNumRecords - count &&
                      m_lCurrentRecord >= 0 && m_lCurrentRecord <= m_lNumRecords && StoresRecordsAs(source);
-  KVT_ASSERT(valid, kUnit);
+  KVT_ASSERT(valid, kStdSigFiUnit);
   if (!valid || m_bIOError || source.m_bIOError) return 0;
   if (count == 0) return 1;
   // The source's records still in its cache go to its file first; this file's cached records are written
@@ -655,7 +655,7 @@ int CStdSigFile::WriteAsVolts(CFmtSigRec* record) {
 
 void CStdSigFile::ReadOnlyViolation(int line) const {
   KvtDumpStack();
-  KvtAssert(nullptr, kUnit, line);
+  KvtAssert(nullptr, kStdSigFiUnit, line);
 }
 
 const char* CStdSigFile::GetFileName() const { return m_strFileName; }
@@ -727,7 +727,7 @@ UINT RecordedChannels(const CPhysicalMontage* montage) {
 void CStdSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
   if (m_bReadOnly) ReadOnlyViolation(__LINE__);
   // The stored records keep their shape: the new montage must record as many channels.
-  KVT_ASSERT(RecordedChannels(montage) == RecordedChannels(m_pPhysicalMontage), kUnit);
+  KVT_ASSERT(RecordedChannels(montage) == RecordedChannels(m_pPhysicalMontage), kStdSigFiUnit);
   // A read-only handle keeps its events and groups (they refuse every change).
   if (!m_bReadOnly) UpdateNewPhyMtgToStsGrpsItms(montage);
   if (m_pPhysicalMontage != montage) delete m_pPhysicalMontage;
@@ -754,12 +754,12 @@ void CStdSigFile::MoveFirst() { MoveTo(0); }
 void CStdSigFile::MoveLast() { MoveTo(m_lNumRecords - 1); }
 
 void CStdSigFile::MoveNext() {
-  KVT_ASSERT(m_lCurrentRecord < m_lNumRecords, kUnit);
+  KVT_ASSERT(m_lCurrentRecord < m_lNumRecords, kStdSigFiUnit);
   ++m_lCurrentRecord;
 }
 
 void CStdSigFile::MovePrev() {
-  KVT_ASSERT(m_lCurrentRecord >= 0, kUnit);
+  KVT_ASSERT(m_lCurrentRecord >= 0, kStdSigFiUnit);
   --m_lCurrentRecord;
 }
 
@@ -924,12 +924,12 @@ int CStdSigFile::HasDV(const char* path) {
 CSigQuickInfo* CStdSigFile::GetFileQuickInfo(const char* path, LONG* error) {
   SetLastError(0);
   if (path == nullptr || *path == '\0') {
-    Report(error, ERROR_INVALID_PARAMETER);
+    ReportFailure(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   CString base;
   if (!CIntStsFile::GetFileRoot(path, base)) {
-    Report(error, ERROR_FILENAME_EXCED_RANGE);
+    ReportFailure(error, ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
   CSigQuickInfo* info = nullptr;
@@ -940,14 +940,14 @@ CSigQuickInfo* CStdSigFile::GetFileQuickInfo(const char* path, LONG* error) {
     info = new CSigQuickInfo;
     base.MakeUpper();
     CFile sts;
-    OpenOrThrow(sts, base + ".STS", kReaderShare);
+    OpenPartOrThrow(sts, base + ".STS", kStdSigFiReaderShare);
     std::vector<BYTE> bytes = ReadWholeFile(sts);
     ULONGLONG total = sts.GetLength();
     CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
     CArchive ar(&memory, CArchive::load, 4096);
     ReadVersion(ar);
-    header = ReadTyped<CFileHeader>(ar);
-    patient = ReadTyped<CPatientInfo>(ar);
+    header = ReadTypedRecord<CFileHeader>(ar);
+    patient = ReadTypedRecord<CPatientInfo>(ar);
     ar.Close();
     if (header == nullptr || patient == nullptr) AfxThrowArchiveException(CArchiveException::genericException);
     info->m_strPath = path;
@@ -967,7 +967,7 @@ CSigQuickInfo* CStdSigFile::GetFileQuickInfo(const char* path, LONG* error) {
   delete patient;
   if (code != 0) {
     delete info;
-    Report(error, code);
+    ReportFailure(error, code);
     return nullptr;
   }
   if (error) *error = 0;

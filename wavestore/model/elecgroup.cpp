@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kUnit[] = "ElecGroup";
+const char kElecGroupUnit[] = "ElecGroup";
 
 bool IsBracketed(const char* name) {
   size_t n = name ? strlen(name) : 0;
@@ -27,13 +27,13 @@ bool InFlagArray(int row, int column) {
 IMPLEMENT_SERIAL(CElectrode, CObject, 1)
 
 CElectrode::CElectrode(const char* name, const CPoint* position) {
-  KVT_ASSERT(name && *name, kUnit);
+  KVT_ASSERT(name && *name, kElecGroupUnit);
   m_strName = name ? name : "";
   if (position) m_position = *position;
 }
 
 void CElectrode::SetName(const char* name) {
-  KVT_ASSERT(name && *name, kUnit);
+  KVT_ASSERT(name && *name, kElecGroupUnit);
   m_strName = name ? name : "";
 }
 
@@ -74,13 +74,13 @@ CElecGroup::CElecGroup() { BuildElectrodes(); }
 
 CElecGroup::CElecGroup(const char* name, int type, int rows, int columns, const Flags* flags, double distance,
                        double contactSize, DWORD colour, int nameSequence, int origin) {
-  KVT_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kUnit);
-  KVT_ASSERT(rows >= 1 && columns >= 1 && columns <= kMaxColumns, kUnit);
-  KVT_ASSERT(type >= 0 && type <= kEpidural, kUnit);
-  KVT_ASSERT(distance >= 0, kUnit);
-  KVT_ASSERT(contactSize >= 0, kUnit);
-  KVT_ASSERT(nameSequence >= 1 && nameSequence <= 4, kUnit);
-  KVT_ASSERT(flags != nullptr, kUnit);
+  KVT_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kElecGroupUnit);
+  KVT_ASSERT(rows >= 1 && columns >= 1 && columns <= kMaxColumns, kElecGroupUnit);
+  KVT_ASSERT(type >= 0 && type <= kEpidural, kElecGroupUnit);
+  KVT_ASSERT(distance >= 0, kElecGroupUnit);
+  KVT_ASSERT(contactSize >= 0, kElecGroupUnit);
+  KVT_ASSERT(nameSequence >= 1 && nameSequence <= 4, kElecGroupUnit);
+  KVT_ASSERT(flags != nullptr, kElecGroupUnit);
   m_strName = name ? name : "";
   m_nType = type;
   m_nRows = rows;
@@ -123,13 +123,13 @@ int CElecGroup::GetRowLimit(int type) {
 }
 
 void CElecGroup::SetName(const char* name) {
-  KVT_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kUnit);
+  KVT_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kElecGroupUnit);
   m_strName = name ? name : "";
   BuildElectrodes();
 }
 
 void CElecGroup::SetNameSequence(int sequence) {
-  KVT_ASSERT(sequence >= 1 && sequence <= 4, kUnit);
+  KVT_ASSERT(sequence >= 1 && sequence <= 4, kElecGroupUnit);
   m_nNameSequence = sequence;
   BuildElectrodes();
 }
@@ -140,10 +140,10 @@ void CElecGroup::SetOriginPoint(int origin) {
 }
 
 void CElecGroup::SetGroupParams(int type, int rows, int columns, const Flags* flags) {
-  KVT_ASSERT(type >= 0 && type <= kEpidural, kUnit);
-  KVT_ASSERT(columns >= 1 && columns <= kMaxColumns, kUnit);
-  KVT_ASSERT(flags != nullptr, kUnit);
-  KVT_ASSERT(rows >= 1 && rows <= GetRowLimit(type), kUnit);
+  KVT_ASSERT(type >= 0 && type <= kEpidural, kElecGroupUnit);
+  KVT_ASSERT(columns >= 1 && columns <= kMaxColumns, kElecGroupUnit);
+  KVT_ASSERT(flags != nullptr, kElecGroupUnit);
+  KVT_ASSERT(rows >= 1 && rows <= GetRowLimit(type), kElecGroupUnit);
   m_nType = type;
   m_nRows = rows;
   m_nColumns = columns;
@@ -152,17 +152,17 @@ void CElecGroup::SetGroupParams(int type, int rows, int columns, const Flags* fl
 }
 
 void CElecGroup::SetInterDistance(double distance) {
-  KVT_ASSERT(distance >= 0, kUnit);
+  KVT_ASSERT(distance >= 0, kElecGroupUnit);
   m_dInterDistance = distance;
 }
 
 void CElecGroup::SetContactSize(double size) {
-  KVT_ASSERT(size >= 0, kUnit);
+  KVT_ASSERT(size >= 0, kElecGroupUnit);
   m_dContactSize = size;
 }
 
 int CElecGroup::IsElectrodeIncluded(int row, int column) const {
-  KVT_ASSERT(row < m_nRows && column < m_nColumns, kUnit);
+  KVT_ASSERT(row < m_nRows && column < m_nColumns, kElecGroupUnit);
   return InFlagArray(row, column) ? m_flags[row][column] : 0;
 }
 
@@ -239,7 +239,7 @@ int CElecGroup::NameMapping(int row, int column, int sequence, int origin) const
     case 4:
       return alongRows ? (R - row) * C - column : (C - column) * R - row;
     default:
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kElecGroupUnit);
       return 0;
   }
 }

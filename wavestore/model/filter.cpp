@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "filter";
+constexpr char kFilterUnit[] = "filter";
 constexpr UINT kPhoticTrace = 17;
 constexpr UINT kDigitalInputTrace = 28;
 constexpr UINT kClassIir = 1;
@@ -85,7 +85,7 @@ BOOL CFilter::Replace(UINT index, UINT frequency, UINT traceType, LPCSTR label, 
 
 void CFilter::Delete(UINT index) {
   if (index >= m_items.size()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFilterUnit);
     return;
   }
   m_items.erase(m_items.begin() + index);
@@ -116,7 +116,7 @@ CString CFilter::GetFilteredFormula(LPCSTR formula, UINT frequency, UINT traceTy
   } else if (item.filterClass == kClassFir) {
     call = "FIR(%s,%u,%u,%f,%f)";
   } else {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFilterUnit);
     return CString();
   }
   // CString::Format works in the "C" locale: the cut-offs always carry a decimal point, which the formula
@@ -166,7 +166,7 @@ CFilterSet* CFilterSet::GetInstance() {
 
 CFilter& CFilterSet::At(UINT i) const {
   if (i >= m_filters.size()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFilterUnit);
     AfxThrowInvalidArgException();
   }
   return *m_filters[i];
@@ -182,7 +182,7 @@ CFilter* CFilterSet::AddNew() {
 
 void CFilterSet::DeleteAt(UINT i) {
   if (i >= m_filters.size()) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kFilterUnit);
     return;
   }
   delete m_filters[i];

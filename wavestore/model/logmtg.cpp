@@ -4,7 +4,7 @@
 
 namespace {
 
-const char kUnit[] = "mtgs";
+const char kLogMtgUnit[] = "mtgs";
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void CLogicalMontage::Empty() {
 }
 
 UINT CLogicalMontage::ChannelIndex(UINT channel) const {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kLogMtgUnit);
   return channel;
 }
 
@@ -39,12 +39,12 @@ UINT CLogicalMontage::GetUnit(UINT channel) const {
 }
 
 UINT CLogicalMontage::GetSpikeOptions(UINT channel) const {
-  KVT_ASSERT(channel < static_cast<UINT>(m_spikeOptions.GetSize()), kUnit);
+  KVT_ASSERT(channel < static_cast<UINT>(m_spikeOptions.GetSize()), kLogMtgUnit);
   return m_spikeOptions.GetAt(channel);
 }
 
 UINT CLogicalMontage::GetSeizureOptions(UINT channel) const {
-  KVT_ASSERT(channel < static_cast<UINT>(m_seizureOptions.GetSize()), kUnit);
+  KVT_ASSERT(channel < static_cast<UINT>(m_seizureOptions.GetSize()), kLogMtgUnit);
   return m_seizureOptions.GetAt(channel);
 }
 
@@ -53,17 +53,17 @@ DWORD CLogicalMontage::GetColor(UINT channel) const {
 }
 
 LPCSTR CLogicalMontage::GetGlobalName(UINT) const {
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kLogMtgUnit);
   return nullptr;
 }
 
 LPCSTR CLogicalMontage::GetGlobalFormula(LPCSTR) const {
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kLogMtgUnit);
   return nullptr;
 }
 
 LPCSTR CLogicalMontage::GetGlobalFormula(UINT) const {
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kLogMtgUnit);
   return nullptr;
 }
 
@@ -97,7 +97,7 @@ int CLogicalMontage::SetColor(UINT channel, DWORD colour) {
 }
 
 int CLogicalMontage::IsLabelUsed(LPCSTR label) const {
-  KVT_ASSERT(label != nullptr, kUnit);
+  KVT_ASSERT(label != nullptr, kLogMtgUnit);
   if (!label) return 0;
   for (UINT i = 0; i < GetNumChannels(); ++i)
     if (CString(GetLabel(i)) == label) return 1;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kUnit[] = "mtgs";
+const char kPhysMtgUnit[] = "mtgs";
 
 struct StdElectrode {
   const char* name;
@@ -200,7 +200,7 @@ const StdElectrode* FindStd(const char* name) {
 }
 
 const StdElectrode* StdAt(UINT i) {
-  KVT_ASSERT(i < kNumStd, kUnit);
+  KVT_ASSERT(i < kNumStd, kPhysMtgUnit);
   return i < kNumStd ? &kStdElectrodes[i] : nullptr;
 }
 
@@ -237,34 +237,34 @@ void CPhysicalMontage::DeleteAllElecGroups() {
 }
 
 void CPhysicalMontage::SetMontageName(const char* name) {
-  KVT_ASSERT(!name || strlen(name) <= 16, kUnit);
+  KVT_ASSERT(!name || strlen(name) <= 16, kPhysMtgUnit);
   m_strName = name;
 }
 
 void CPhysicalMontage::SetMapType(UINT mapType) {
-  KVT_ASSERT(mapType <= 2, kUnit);
+  KVT_ASSERT(mapType <= 2, kPhysMtgUnit);
   m_nMapType = static_cast<WORD>(mapType);
 }
 
 // ---- Electrode entries ------------------------------------------------------------------------------
 
 LPCSTR CPhysicalMontage::GetElectrodeName(UINT i) const {
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   return m_names.GetAt(i);
 }
 
 CPolar3D CPhysicalMontage::GetElectrodePosition(UINT i) const {
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   return CPolar3D(m_positions.GetAt(3 * i), m_positions.GetAt(3 * i + 1), m_positions.GetAt(3 * i + 2));
 }
 
 void CPhysicalMontage::SetElectrodeName(UINT i, const char* name) {
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   m_names.SetAt(i, name);
 }
 
 void CPhysicalMontage::SetElectrodePosition(UINT i, CPolar3D position) {
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   m_positions.SetAt(3 * i, position.radius);
   m_positions.SetAt(3 * i + 1, position.theta);
   m_positions.SetAt(3 * i + 2, position.phi);
@@ -277,15 +277,15 @@ int CPhysicalMontage::AddElectrode(const char* name, CPolar3D position) {
 int CPhysicalMontage::AddElectrode(CElecGroup* group) { return InsertElectrode(m_nElectrodes, group); }
 
 int CPhysicalMontage::InsertElectrode(UINT i, const char* name, CPolar3D position) {
-  KVT_ASSERT(i <= m_nElectrodes, kUnit);
-  KVT_ASSERT(name != nullptr, kUnit);
+  KVT_ASSERT(i <= m_nElectrodes, kPhysMtgUnit);
+  KVT_ASSERT(name != nullptr, kPhysMtgUnit);
   // An index past the end would leave a gap in the names; the 16-bit count cannot grow past its range.
   if (!name || !*name || i > m_nElectrodes || m_nElectrodes == 0xFFFF) return 0;
   for (UINT e = 0; e < m_nElectrodes; ++e) {
     const CString& entry = m_names.GetAt(e);
     if (CElecGroup::IsElecGroup(entry)) {
       const CElecGroup* group = GetElecGroup(entry);
-      KVT_ASSERT(group != nullptr, kUnit);
+      KVT_ASSERT(group != nullptr, kPhysMtgUnit);
       if (group && CElecGroup::CheckNameReservedInGroup(WithoutBrackets(entry), name, group->GetNumRow(),
                                                         group->GetNumCol()))
         return 0;
@@ -302,7 +302,7 @@ int CPhysicalMontage::InsertElectrode(UINT i, const char* name, CPolar3D positio
 }
 
 int CPhysicalMontage::InsertElectrode(UINT i, CElecGroup* group) {
-  KVT_ASSERT(i <= m_nElectrodes, kUnit);
+  KVT_ASSERT(i <= m_nElectrodes, kPhysMtgUnit);
   if (!group || i > m_nElectrodes || m_nElectrodes == 0xFFFF) return 0;
   for (UINT e = 0; e < m_nElectrodes; ++e)
     if (m_names.GetAt(e).CompareNoCase(group->GetName()) == 0) return 0;
@@ -316,7 +316,7 @@ int CPhysicalMontage::InsertElectrode(UINT i, CElecGroup* group) {
 }
 
 int CPhysicalMontage::DeleteElectrodeConfirmed(UINT i) {
-  KVT_ASSERT(m_nElectrodes > 0, kUnit);
+  KVT_ASSERT(m_nElectrodes > 0, kPhysMtgUnit);
   m_names.RemoveAt(i);
   m_positions.RemoveAt(3 * i, 3);
   --m_nElectrodes;
@@ -374,7 +374,7 @@ const CElecGroup* CPhysicalMontage::GetElecGroupAt(int i) const {
 int CPhysicalMontage::IsElecGroup(UINT i) const { return CElecGroup::IsElecGroup(m_names.GetAt(i)); }
 
 void CPhysicalMontage::AddElecGroup(CElecGroup* group) {
-  KVT_ASSERT(group != nullptr, kUnit);
+  KVT_ASSERT(group != nullptr, kPhysMtgUnit);
   if (group) m_groups.Add(group);
 }
 
@@ -421,7 +421,7 @@ int CPhysicalMontage::DeleteElectrode(UINT i) {
   const CElecGroup* group = GetElecGroupAt(static_cast<int>(i));
   for (UINT m = 0; m < GetNumRecordingMontages(); ++m) {
     const CRecordingMontage* montage = GetRecordingMontageAt(static_cast<int>(m));
-    KVT_ASSERT(montage != nullptr, kUnit);
+    KVT_ASSERT(montage != nullptr, kPhysMtgUnit);
     if (!montage) continue;
     for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
       const CString first = montage->GetElectrodeName1(c), second = montage->GetElectrodeName2(c);
@@ -438,7 +438,7 @@ int CPhysicalMontage::DeleteElectrode(UINT i) {
 
 int CPhysicalMontage::CarryChangeElectrode(UINT i, int* nRecChanged, int* nRefChanged, int* nGlobChanged,
                                            const char* newName, int changeLabels, const char* oldName) {
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   if (i >= m_nElectrodes) return 0;
   const CString name = newName ? newName : "";
   // Two entries of one name would leave the channels on the old name without an electrode.
@@ -471,7 +471,7 @@ int CPhysicalMontage::CarryChangeElectrode(UINT i, int* nRecChanged, int* nRefCh
 
 int CPhysicalMontage::CarryDeleteElectrode(UINT i, int* nRecDeleted, int* nRefDeleted, int* nGlobDeleted,
                                            const CElecGroup* group) {
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   if (i >= m_nElectrodes) return 0;
   const CString name = m_names.GetAt(i);
   bool failed = false;
@@ -508,11 +508,11 @@ int CPhysicalMontage::CarryDeleteElectrode(UINT i, int* nRecDeleted, int* nRefDe
 }
 
 int CPhysicalMontage::ReplaceElecGroupAt(UINT i, CElecGroup* newGroup) {
-  KVT_ASSERT(newGroup != nullptr, kUnit);
-  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(newGroup != nullptr, kPhysMtgUnit);
+  KVT_ASSERT(i < m_nElectrodes, kPhysMtgUnit);
   if (!newGroup || i >= m_nElectrodes) return 0;
   const CElecGroup* oldGroup = GetElecGroupAt(static_cast<int>(i));
-  KVT_ASSERT(oldGroup != nullptr, kUnit);
+  KVT_ASSERT(oldGroup != nullptr, kPhysMtgUnit);
   if (!oldGroup) return 0;
   // The new name must not be another entry's: the montage would hold two entries of one name.
   for (UINT e = 0; e < m_nElectrodes; ++e)
@@ -531,7 +531,7 @@ int CPhysicalMontage::ReplaceElecGroupAt(UINT i, CElecGroup* newGroup) {
           return 0;
     }
     const bool found = DeleteElecGroup(oldGroup);
-    KVT_ASSERT(found, kUnit);
+    KVT_ASSERT(found, kPhysMtgUnit);
     AddElecGroup(newGroup);
   }
   SetElectrodePosition(i, CPolar3D(-1, 0, 0));
@@ -566,7 +566,7 @@ CRecordingMontage* CPhysicalMontage::CreateRecordingMontage() {
 }
 
 int CPhysicalMontage::ImportRecordingMontage(const CRecordingMontage* src, const char* name, UINT frequency) {
-  KVT_ASSERT(src != nullptr, kUnit);
+  KVT_ASSERT(src != nullptr, kPhysMtgUnit);
   if (!src) return 0;
   CString montageName = name ? name : src->GetMontageName();
   if (GetRecMtg(montageName)) return 0;
@@ -590,8 +590,8 @@ int CPhysicalMontage::AddRecordingMontage(CRecordingMontage* montage) {
 }
 
 int CPhysicalMontage::InsertRecordingMontageAt(int i, CRecordingMontage* montage) {
-  KVT_ASSERT(montage != nullptr, kUnit);
-  KVT_ASSERT(i >= 0 && i <= static_cast<int>(GetNumRecordingMontages()), kUnit);
+  KVT_ASSERT(montage != nullptr, kPhysMtgUnit);
+  KVT_ASSERT(i >= 0 && i <= static_cast<int>(GetNumRecordingMontages()), kPhysMtgUnit);
   if (!montage || i < 0 || i > static_cast<int>(GetNumRecordingMontages())) return 0;
   if (GetRecMtg(montage->GetMontageName())) return 0;
   for (UINT c = 0; c < montage->GetNumChannels(); ++c) {

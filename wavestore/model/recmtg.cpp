@@ -11,14 +11,14 @@
 
 namespace {
 
-const char kUnit[] = "mtgs";
+const char kRecMtgUnit[] = "mtgs";
 
 bool SameText(const CString& a, LPCSTR b) { return a == (b ? b : ""); }
 
 bool SameNoCase(const CString& a, LPCSTR b) { return a.CompareNoCase(b ? b : "") == 0; }
 
 // Counters are the caller's; they only grow.
-void Count(int* counter) {
+void CountInto(int* counter) {
   if (counter) ++*counter;
 }
 
@@ -59,7 +59,7 @@ LPCSTR CRecordingMontage::GetLabel(UINT channel) const {
     label = m_electrodes1.GetAt(channel);
   else
     label.Format("%-.8s-%-.8s", static_cast<LPCSTR>(m_electrodes1.GetAt(channel)), static_cast<LPCSTR>(second));
-  KVT_ASSERT(label.GetLength() <= 17, kUnit);
+  KVT_ASSERT(label.GetLength() <= 17, kRecMtgUnit);
   return label;
 }
 
@@ -123,7 +123,7 @@ int CRecordingMontage::AddChannel(LPCSTR electrode1, LPCSTR electrode2, UINT typ
 int CRecordingMontage::InsertChannel(UINT position, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
                                      UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing) {
   if (!m_pPhysicalMontage) return 0;
-  KVT_ASSERT(position <= GetNumChannels(), kUnit);
+  KVT_ASSERT(position <= GetNumChannels(), kRecMtgUnit);
   // A position past the end would leave a gap in the lists.
   if (position >= kMaxChannels || position > GetNumChannels()) return 0;
   CString first = electrode1 ? electrode1 : "", second = electrode2 ? electrode2 : "";
@@ -171,7 +171,7 @@ int CRecordingMontage::DeleteChannelConfirmed(UINT channel) {
 }
 
 int CRecordingMontage::SwapChannel(UINT a, UINT b) {
-  KVT_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
+  KVT_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kRecMtgUnit);
   if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
   SwapEntries(m_electrodes1, a, b);
   SwapEntries(m_electrodes2, a, b);
@@ -220,14 +220,14 @@ int CRecordingMontage::RemoveFailing(const TrialChannel& changed, int* nRefDelet
     for (UINT g = montage.GetNumGlobals(); g-- > 0;) {
       if (TrialGlobal(changed, montage, g)) continue;
       if (montage.CarryDeleteGlobal(g, nRefDeleted))
-        Count(nGlobDeleted);
+        CountInto(nGlobDeleted);
       else
         result = 0;
     }
     for (UINT c = montage.GetNumChannels(); c-- > 0;) {
       if (TrialOutput(changed, montage, c)) continue;
       if (montage.DeleteChannel(c))
-        Count(nRefDeleted);
+        CountInto(nRefDeleted);
       else
         result = 0;
     }
@@ -237,7 +237,7 @@ int CRecordingMontage::RemoveFailing(const TrialChannel& changed, int* nRefDelet
 }
 
 int CRecordingMontage::CheckChannelInUse(UINT channel) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kRecMtgUnit);
   if (channel >= GetNumChannels()) return 0;
   return IsAnyTrialFailing(TrialChannel::Without(channel)) ? 1 : 0;
 }
@@ -245,7 +245,7 @@ int CRecordingMontage::CheckChannelInUse(UINT channel) const {
 int CRecordingMontage::CheckChannelPropertyInConflict(UINT channel, LPCSTR electrode1, LPCSTR electrode2,
                                                       UINT type, UINT unit, UINT frequency, DWORD, UINT,
                                                       LPCSTR) const {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kRecMtgUnit);
   if (channel >= GetNumChannels()) return 0;
   if (IsPairTaken(channel, NewElectrode1(channel, electrode1), electrode2)) return 1;
   if (!IsPropertyChange(channel, electrode2, type, unit, frequency)) return 0;
@@ -273,7 +273,7 @@ int CRecordingMontage::CarryChangeRecordingChannel(UINT channel, int* nRefChange
                                                    LPCSTR electrode2, UINT type, UINT unit, UINT frequency,
                                                    DWORD colour, UINT underSampling, LPCSTR preprocessing,
                                                    int labelsToo) {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kRecMtgUnit);
   if (channel >= GetNumChannels()) return 0;
   const CString oldName = GetElectrodeName1(channel);
   const CString newName = NewElectrode1(channel, electrode1);
@@ -323,7 +323,7 @@ int CRecordingMontage::CarryNameIntoFormulas(const TrialChannel& changed, LPCSTR
       ReplaceNameInFormula(formula, oldName, newName);
       const CString name = montage.GetGlobalName(g);
       if (montage.ReplaceGlobalConfirmed(g, name, formula))
-        Count(nGlobChanged);
+        CountInto(nGlobChanged);
       else
         result = 0;
     }
@@ -333,7 +333,7 @@ int CRecordingMontage::CarryNameIntoFormulas(const TrialChannel& changed, LPCSTR
       CString formula = former;
       ReplaceNameInFormula(formula, oldName, newName);
       if (montage.ReplaceFormulaConfirmed(c, formula))
-        Count(nRefChanged);
+        CountInto(nRefChanged);
       else
         result = 0;
       if (labelsToo && SameNoCase(montage.GetLabel(c), former) && !montage.ReplaceLabelConfirmed(c, formula))
@@ -353,7 +353,7 @@ int CRecordingMontage::DeleteChannel(UINT channel) {
 }
 
 int CRecordingMontage::CarryDeleteRecordingChannel(UINT channel, int* nRefDeleted, int* nGlobDeleted) {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kRecMtgUnit);
   if (channel >= GetNumChannels()) return 0;
   int result = RemoveFailing(TrialChannel::Without(channel), nRefDeleted, nGlobDeleted);
   if (!DeleteChannelConfirmed(channel)) result = 0;
@@ -371,12 +371,12 @@ CReformatedMontage* CRecordingMontage::CreateReformatedMontage() {
 void CRecordingMontage::AppendReformated(CReformatedMontage* montage) { m_reformated.Add(montage); }
 
 const CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) const {
-  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kRecMtgUnit);
   return static_cast<const CReformatedMontage*>(m_reformated.GetAt(index));
 }
 
 CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) {
-  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kRecMtgUnit);
   return static_cast<CReformatedMontage*>(m_reformated.GetAt(index));
 }
 
@@ -394,7 +394,7 @@ int CRecordingMontage::HasReformatedMontage(const CReformatedMontage* montage) c
 }
 
 int CRecordingMontage::ImportReformatedMontage(const CReformatedMontage* src, LPCSTR name) {
-  KVT_ASSERT(src != nullptr, kUnit);
+  KVT_ASSERT(src != nullptr, kRecMtgUnit);
   if (!src) return 0;
   CString montageName = name ? name : src->GetMontageName();
   if (FindReformated(montageName)) return 0;
@@ -414,8 +414,8 @@ int CRecordingMontage::AddReformatedMontage(CReformatedMontage* montage) {
 }
 
 int CRecordingMontage::InsertReformatedMontageAt(int position, CReformatedMontage* montage) {
-  KVT_ASSERT(montage != nullptr, kUnit);
-  KVT_ASSERT(position >= 0 && position <= m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(montage != nullptr, kRecMtgUnit);
+  KVT_ASSERT(position >= 0 && position <= m_reformated.GetSize(), kRecMtgUnit);
   if (!montage || position < 0 || position > m_reformated.GetSize()) return 0;
   if (FindReformated(montage->GetMontageName())) return 0;
   CCReformater compiler;
@@ -433,7 +433,7 @@ int CRecordingMontage::InsertReformatedMontageAt(int position, CReformatedMontag
 }
 
 int CRecordingMontage::DeleteReformatedMontageAt(int index) {
-  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kRecMtgUnit);
   CObject* montage = m_reformated.GetAt(index);
   m_reformated.RemoveAt(index);
   delete montage;

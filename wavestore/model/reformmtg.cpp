@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kUnit[] = "mtgs";
+const char kReformMtgUnit[] = "mtgs";
 
 // Labels of channels made elsewhere are at most this long; a longer label that is its own formula is
 // shown without its spaces.
@@ -45,7 +45,7 @@ LPCSTR CReformatedMontage::GetLabel(UINT channel) const { return m_labels.GetAt(
 LPCSTR CReformatedMontage::GetFormula(UINT channel) const { return m_formulas.GetAt(ChannelIndex(channel)); }
 
 LPCSTR CReformatedMontage::GetGlobalName(UINT global) const {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   return m_globalNames.GetAt(global);
 }
 
@@ -112,7 +112,7 @@ int CReformatedMontage::InsertChannel(UINT position, LPCSTR label, LPCSTR formul
 
 int CReformatedMontage::ReplaceChannel(UINT channel, LPCSTR label, LPCSTR formula, DWORD colour) {
   // At the end, the insertion would append a channel and replace none.
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kReformMtgUnit);
   if (channel >= GetNumChannels()) return 0;
   if (!InsertChannel(channel, label, formula, colour)) return 0;
   DeleteChannel(channel + 1);
@@ -120,7 +120,7 @@ int CReformatedMontage::ReplaceChannel(UINT channel, LPCSTR label, LPCSTR formul
 }
 
 int CReformatedMontage::DeleteChannel(UINT channel) {
-  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kReformMtgUnit);
   if (channel >= GetNumChannels()) return 0;
   m_labels.RemoveAt(channel);
   m_formulas.RemoveAt(channel);
@@ -129,7 +129,7 @@ int CReformatedMontage::DeleteChannel(UINT channel) {
 }
 
 int CReformatedMontage::SwapChannel(UINT a, UINT b) {
-  KVT_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
+  KVT_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kReformMtgUnit);
   if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
   SwapEntries(m_labels, a, b);
   SwapEntries(m_formulas, a, b);
@@ -139,7 +139,7 @@ int CReformatedMontage::SwapChannel(UINT a, UINT b) {
 
 int CReformatedMontage::MoveChannel(const CWordArray& order) {
   const UINT count = GetNumChannels();
-  KVT_ASSERT(order.GetSize() == count, kUnit);
+  KVT_ASSERT(order.GetSize() == count, kReformMtgUnit);
   if (static_cast<UINT>(order.GetSize()) < count) AfxThrowInvalidArgException();
   std::vector<UINT> positions(count);
   std::vector<bool> taken(count, false);
@@ -189,7 +189,7 @@ int CReformatedMontage::InsertGlobal(UINT global, LPCSTR name, LPCSTR formula) {
 }
 
 int CReformatedMontage::ReplaceGlobal(UINT global, LPCSTR name, LPCSTR formula) {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   if (global >= GetNumGlobals()) return 0;
   for (UINT g = 0; g < GetNumGlobals(); ++g)
     if (g != global && m_globalNames.GetAt(g) == (name ? name : "")) return 0;
@@ -198,20 +198,20 @@ int CReformatedMontage::ReplaceGlobal(UINT global, LPCSTR name, LPCSTR formula) 
 }
 
 int CReformatedMontage::ReplaceGlobalConfirmed(UINT global, LPCSTR name, LPCSTR formula) {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   m_globalNames.SetAt(global, CString(name));
   m_globalFormulas.SetAt(global, CString(formula));
   return 1;
 }
 
 int CReformatedMontage::DeleteGlobal(UINT global) {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   if (!TrialChannels(global, nullptr, nullptr)) return 0;
   return DeleteGlobalConfirmed(global);
 }
 
 int CReformatedMontage::DeleteGlobalConfirmed(UINT global) {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   m_globalNames.RemoveAt(global);
   m_globalFormulas.RemoveAt(global);
   return 1;
@@ -219,7 +219,7 @@ int CReformatedMontage::DeleteGlobalConfirmed(UINT global) {
 
 int CReformatedMontage::CarryChangeGlobal(UINT global, int* rewritten, LPCSTR name, LPCSTR formula,
                                           int labelsToo) {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   if (global >= GetNumGlobals()) return 0;
   const CString newName = name ? name : "";
   for (UINT g = 0; g < GetNumGlobals(); ++g)
@@ -251,7 +251,7 @@ int CReformatedMontage::CarryChangeGlobal(UINT global, int* rewritten, LPCSTR na
 }
 
 int CReformatedMontage::CarryDeleteGlobal(UINT global, int* removed) {
-  KVT_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kReformMtgUnit);
   if (global >= GetNumGlobals()) return 0;
   int result = 1;
   for (UINT c = GetNumChannels(); c-- > 0;) {

@@ -11,8 +11,8 @@ IMPLEMENT_SERIAL(CStatusGroup, CObject, 1)
 namespace {
 
 constexpr WORD kSchema = 7;
-constexpr UINT kNoChannel = 0xFFFFFFFF;     // channel type -1
-constexpr UINT kEventChannel = 0xFFFFFFFE;  // channel type -2
+constexpr UINT kStsGroupNoChannel = 0xFFFFFFFF;     // channel type -1
+constexpr UINT kStsGroupEventChannel = 0xFFFFFFFE;  // channel type -2
 constexpr int kDefaultTextSize = 255;       // buffers of the base services' group texts
 
 const CString& EmptyText() {
@@ -36,7 +36,7 @@ CStatusGroup::CStatusGroup()
     : m_nType(0xFFFFFFFF),
       m_nFlags(0xFFFFFFFF),
       m_nExtent(0xFFFFFFFF),
-      m_nChannelType(kNoChannel),
+      m_nChannelType(kStsGroupNoChannel),
       m_color(0),
       m_nAccess(0),
       m_nVisibility(1),
@@ -117,8 +117,9 @@ void CStatusGroup::SetGroupTypeAndExtent(UINT type, UINT extent) {
 
 void CStatusGroup::SetGroupChannelAndType(LPCSTR channel, UINT channelType) {
   bool named = HasText(channel);
-  KVT_ASSERT(
-      ((channelType == kNoChannel || channelType == kEventChannel) && !named) || (channelType == 0 && named), "stsitm");
+  KVT_ASSERT(((channelType == kStsGroupNoChannel || channelType == kStsGroupEventChannel) && !named) ||
+                 (channelType == 0 && named),
+             "stsitm");
   m_strChannel = channel;
   m_nChannelType = channelType;
 }
@@ -345,12 +346,12 @@ void CStatusGroup::ReadOldChannel(CArchive& ar) {
   KVT_ASSERT(index >= -2, "stsitm");
   m_strChannel.Empty();
   if (index == -2) {
-    m_nChannelType = kEventChannel;
+    m_nChannelType = kStsGroupEventChannel;
   } else if (index >= 0 && !label.IsEmpty()) {
     m_nChannelType = 0;
     m_strChannel = label;
   } else {
-    m_nChannelType = kNoChannel;
+    m_nChannelType = kStsGroupNoChannel;
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char kUnit[] = "mtgs";
+const char kTsMtgUnit[] = "mtgs";
 
 }  // namespace
 
@@ -63,7 +63,7 @@ CTraceScopeRefMtg& CTraceScopeRefMtg::operator=(const CTraceScopeRefMtg& other) 
 
 bool CTraceScopeRefMtg::IsCrossWalkWhole() const {
   const bool whole = static_cast<UINT>(m_crossWalk.GetSize()) == GetNumChannels();
-  KVT_ASSERT(whole, kUnit);
+  KVT_ASSERT(whole, kTsMtgUnit);
   return whole;
 }
 
@@ -116,7 +116,7 @@ void CTraceScopeRefMtg::ResetChanCrsWlk() {
 }
 
 WORD CTraceScopeRefMtg::GetChanCrsWlkNewToOrg(WORD i) const {
-  KVT_ASSERT(i < GetNumChannels(), kUnit);
+  KVT_ASSERT(i < GetNumChannels(), kTsMtgUnit);
   if (i >= GetNumChannels() || !IsCrossWalkWhole()) return kInserted;
   return m_crossWalk.GetAt(i);
 }

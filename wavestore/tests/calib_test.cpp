@@ -13,17 +13,17 @@ using namespace wstest;
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+int g_calibReports = 0;
+int CountCalibReport(const char*, LONG, BOOL) {
+  ++g_calibReports;
   return 0;
 }
 
 class Calibration : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_reports = 0;
-    previous_ = KvtSetAssertHook(&CountReport);
+    g_calibReports = 0;
+    previous_ = KvtSetAssertHook(&CountCalibReport);
   }
   void TearDown() override { KvtSetAssertHook(previous_); }
   KvtAssertHook previous_ = nullptr;
@@ -43,7 +43,7 @@ TEST_F(Calibration, CreateGivesVolts) {
   cal.GetCalibGain(0, gain, offset, 1);
   EXPECT_NEAR(gain, 10, 1e-3);
   EXPECT_NEAR(offset, 0, 1e-9);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_calibReports, 0);
 }
 
 TEST_F(Calibration, DecalibrateRoundsAndClips) {
@@ -84,9 +84,9 @@ TEST_F(Calibration, InsertChannelMovesGains) {
   EXPECT_NEAR(fmt.GetAt(2, 0), 1.0, 1e-6);
   ASSERT_EQ(cal.DeleteChannel(0), 1);
   cal.Calibrate(CRawSigRec(2, 1u), fmt);  // layout differs: reported, nothing converted
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_calibReports, 1);
   EXPECT_EQ(cal.InsertChannel(5, 0, 0, 1, 1), 0);
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(g_calibReports, 2);
 }
 
 // Calibration data of the given schema for one channel (world = volts over -1..1 V and +-1000 counts;
@@ -153,14 +153,14 @@ TEST_F(Calibration, DegenerateCalibrationIsRefusedAndWritesZeros) {
   cal.SetCalibFromGain(0, std::numeric_limits<double>::infinity(), 0, 3);
   cal.SetBaseCalib(0, -1, 0, 1);                  // equal AD ends
   cal.SetBaseCalib(-1000, 1, 1000, 1);            // equal volt ends
-  EXPECT_EQ(g_reports, 4);
+  EXPECT_EQ(g_calibReports, 4);
   EXPECT_EQ(cal.AdToWorld(0, 1000), before);
   EXPECT_EQ(cal.GetAdMin(), -1000);
   EXPECT_EQ(cal.InsertChannel(0, 0, 1, 1, 1), 0);
   EXPECT_EQ(cal.GetNumChannels(), 1u);
   CCalibration empty;
   EXPECT_EQ(empty.Create(1, 0, 0, 0, 0, 256), 0);
-  EXPECT_EQ(g_reports, 6);
+  EXPECT_EQ(g_calibReports, 6);
 
   const float inf = std::numeric_limits<float>::infinity();
   const float worlds[] = {0.5f, -3.0f, inf, std::numeric_limits<float>::quiet_NaN()};

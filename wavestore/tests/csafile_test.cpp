@@ -19,11 +19,11 @@ namespace {
 
 // A physical montage with the recording montage "EEG" at 256 Hz: C3-A2 at 256 Hz, C4-A2 at 128 Hz, and the
 // reformatted montage "Ref" whose channels 2 and 5 are both labelled Fp1 (ignoring case).
-struct Montage {
+struct CsaMontage {
   CPhysicalMontage physical;
   CRecordingMontage* eeg = nullptr;
   CReformatedMontage* ref = nullptr;
-  Montage() {
+  CsaMontage() {
     FillPhysicalMontage(physical);
     eeg = physical.CreateRecordingMontage();
     eeg->SetMontageName("EEG");
@@ -57,7 +57,7 @@ struct CancelAtFile : CProgressInfo {
 class CsaFileTest : public ReportCounting {
  protected:
   testsupport::TempFolder tmp{"csa"};
-  Montage montage;
+  CsaMontage montage;
 
   std::string PathOf(const std::string& name) const { return tmp / name; }
 

@@ -131,7 +131,7 @@ TEST_F(FftTest, TransformsAgreeWithAPlainDft) {
 
 // One channel at 256 Hz over two records of 256 samples each, filled by `signal` (time in seconds).
 template <class Signal>
-void Fill(CFmtSigRec* records[2], Signal signal) {
+void FillFftRecords(CFmtSigRec* records[2], Signal signal) {
   for (int r = 0; r < 2; ++r)
     for (UINT j = 0; j < 256; ++j) records[r]->GetAt(0)[j] = static_cast<float>(signal((r * 256 + j) / 256.0));
 }
@@ -146,7 +146,7 @@ TEST_F(FftTest, TransformOfSinesAndConstants) {
   std::unique_ptr<CFftRec> out(rectangular.CreateCompatibleFftRec());
   ASSERT_NE(out, nullptr);
   // Amplitude 3 at 10 Hz (bin 10 of 1-second epochs), plus 2 at zero frequency.
-  Fill(records, [](double t) { return 2 + 3 * std::sin(2 * kPi * 10 * t); });
+  FillFftRecords(records, [](double t) { return 2 + 3 * std::sin(2 * kPi * 10 * t); });
   rectangular.Transform(0.25, records, *out);
   EXPECT_TRUE(out->GetTime() == first.GetTime() + CSTimeSpan(0.25));
   EXPECT_NEAR(out->GetAt(0, 0).Real(), 2.0, 1e-4);
@@ -155,7 +155,7 @@ TEST_F(FftTest, TransformOfSinesAndConstants) {
   EXPECT_NEAR(out->GetAt(0, 11).Abs(), 0.0, 1e-4);
 
   // A constant with the mean or trend removed: zeros only without a taper.
-  Fill(records, [](double) { return 5.0; });
+  FillFftRecords(records, [](double) { return 5.0; });
   for (UINT preprocessing : {1u, 2u}) {
     for (UINT taper : {0u, 2u}) {
       CFftFactory factory(1.0, preprocessing, taper);
@@ -176,7 +176,7 @@ TEST_F(FftTest, TransformOfSinesAndConstants) {
 TEST_F(FftTest, AnEpochContinuesInTheNextRecord) {
   CFmtSigRec first(1, 256u), second(1, 256u);
   CFmtSigRec* records[] = {&first, &second};
-  Fill(records, [](double t) { return t * 256; });  // sample index
+  FillFftRecords(records, [](double t) { return t * 256; });  // sample index
   CFftFactory factory(0.125, 0, 0);                  // 32 points
   factory.AddChannel(0, 256);
   std::unique_ptr<CFftRec> out(factory.CreateCompatibleFftRec());

@@ -21,7 +21,7 @@ const CSDateTime kRecordTime(1998, 3, 5, 13, 45, 7, 320);
 
 // A codec of `channels` montage channels over `stored` stored channels at `frequency` Hz, the filter's
 // coefficient index chosen by the frequency, electrode codes 0, 1, 2, ...
-std::unique_ptr<CNkCoDec> Build(unsigned channels, WORD stored, int frequency) {
+std::unique_ptr<CNkCoDec> BuildCodec(unsigned channels, WORD stored, int frequency) {
   CPhysicalMontage physical;
   FillPhysicalMontage(physical);
   CRecordingMontage* montage = physical.CreateRecordingMontage();
@@ -38,7 +38,7 @@ std::unique_ptr<CNkCoDec> Build(unsigned channels, WORD stored, int frequency) {
 
 // The stored record of `stored` channels whose word (s, c) is word(s, c), followed by the record's time.
 template <class Word>
-void Stored(CByteArray& array, WORD stored, Word word) {
+void PutStored(CByteArray& array, WORD stored, Word word) {
   Bytes b;
   for (unsigned s = 0; s < 64; ++s) {
     for (unsigned c = 0; c < stored; ++c) Put16(b, word(s, c));
@@ -52,12 +52,12 @@ void Stored(CByteArray& array, WORD stored, Word word) {
 // Decodes a record whose every stored sample of every channel has the value v.
 void DecodeConstant(CNkCoDec& codec, CRawSigRec& record, int v) {
   CByteArray bytes;
-  Stored(bytes, codec.GetNumStoredChannels(), [&](unsigned, unsigned) { return static_cast<unsigned>(v + 32768); });
+  PutStored(bytes, codec.GetNumStoredChannels(), [&](unsigned, unsigned) { return static_cast<unsigned>(v + 32768); });
   codec.DeCompress(&bytes, &record);
 }
 
 TEST_F(NkCoDec, ShapeFromTheMontage) {
-  const auto codec = Build(2, 3, 200);
+  const auto codec = BuildCodec(2, 3, 200);
   EXPECT_EQ(codec->GetCompRecSize(), 2u * 64 * 4);
   EXPECT_EQ(codec->GetNumChannels(), 2u);
   EXPECT_EQ(codec->GetNumStoredChannels(), 3);
@@ -73,12 +73,12 @@ TEST_F(NkCoDec, ShapeFromTheMontage) {
 // Words are offset binary; of 3 stored channels a 2-channel montage takes the first two, and the extra
 // word of each sample (0x1234) is skipped.
 TEST_F(NkCoDec, DecodesOffsetBinaryWords) {
-  const auto codec = Build(2, 3, 200);
+  const auto codec = BuildCodec(2, 3, 200);
   codec->SetCurrentRecord(7);
   std::unique_ptr<CRawSigRec> raw(codec->CreateCompatibleRawCapturon());
   CByteArray bytes;
   const unsigned words[3] = {0x8000, 0x0000, 0xFFFF};
-  Stored(bytes, 3, [&](unsigned s, unsigned c) { return s == 0 ? words[c] : 0x8000 + 10 * s + c; });
+  PutStored(bytes, 3, [&](unsigned s, unsigned c) { return s == 0 ? words[c] : 0x8000 + 10 * s + c; });
   codec->DeCompress(&bytes, raw.get());
   EXPECT_EQ(raw->GetAt(0, 0), 0);
   EXPECT_EQ(raw->GetAt(1, 0), -32768);
@@ -87,7 +87,7 @@ TEST_F(NkCoDec, DecodesOffsetBinaryWords) {
   EXPECT_TRUE(raw->GetTime() == kRecordTime);
   EXPECT_EQ(codec->GetLastRecord(), 8);
 
-  const auto three = Build(3, 3, 200);
+  const auto three = BuildCodec(3, 3, 200);
   std::unique_ptr<CRawSigRec> all(three->CreateCompatibleRawCapturon());
   three->DeCompress(&bytes, all.get());
   EXPECT_EQ(all->GetAt(2, 0), 32767);
@@ -103,7 +103,7 @@ TEST_F(NkCoDec, DecodesOffsetBinaryWords) {
 
 TEST_F(NkCoDec, LowCutFilter) {
   // 100 Hz, primed with 1000: a constant 1000 is no drift left.
-  auto codec = Build(1, 1, 100);
+  auto codec = BuildCodec(1, 1, 100);
   codec->SetFilterSwitchFlag(1);
   codec->SetCurrentRecord(5);
   std::unique_ptr<CRawSigRec> raw(codec->CreateCompatibleRawCapturon());
@@ -117,7 +117,7 @@ TEST_F(NkCoDec, LowCutFilter) {
 
   // 500 Hz: a constant equal to the primed value gives 0; after priming with 0 a step to 1000 gives
   // d = 1000, e = 585.070205, f = 342.307.
-  codec = Build(1, 1, 500);
+  codec = BuildCodec(1, 1, 500);
   codec->SetFilterSwitchFlag(1);
   codec->SetCurrentRecord(3);
   codec->SetInitFlag(1);
@@ -137,7 +137,7 @@ TEST_F(NkCoDec, LowCutFilter) {
   EXPECT_EQ(raw->GetAt(0, 10), 1000);
   codec->SetInitial(0);
   // Record 0 starts from a cleared state: the first sample passes whole at 100 Hz.
-  codec = Build(1, 1, 100);
+  codec = BuildCodec(1, 1, 100);
   codec->SetFilterSwitchFlag(1);
   DecodeConstant(*codec, *raw, 1000);
   EXPECT_EQ(raw->GetAt(0, 0), 1000);
@@ -145,7 +145,7 @@ TEST_F(NkCoDec, LowCutFilter) {
 }
 
 TEST_F(NkCoDec, DcChannelsAndSaturation) {
-  const auto codec = Build(2, 2, 100);
+  const auto codec = BuildCodec(2, 2, 100);
   codec->SetElectNum(1, 50);
   codec->SetFilterSwitchFlag(1);
   codec->SetCurrentRecord(1);
@@ -164,7 +164,7 @@ TEST_F(NkCoDec, DcChannelsAndSaturation) {
 }
 
 TEST_F(NkCoDec, StoredForm) {
-  const auto codec = Build(2, 3, 500);
+  const auto codec = BuildCodec(2, 3, 500);
   codec->SetDate(CSDateTime(1998, 3, 5, 13, 45, 7, 0));
   codec->SetDateBeg(CSDateTime(1998, 3, 5, 13, 45, 7, 0));
   codec->SetDisFlag(1);
@@ -209,7 +209,7 @@ TEST_F(NkCoDec, StoredForm) {
 }
 
 TEST_F(NkCoDec, AssignmentKeepsOrCopiesTheState) {
-  const auto source = Build(2, 2, 200);
+  const auto source = BuildCodec(2, 2, 200);
   source->SetElectNum(1, 60);
   source->SetCurrentRecord(9);
   source->SetnBackRec(35);

@@ -39,7 +39,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-std::string Upper(std::string text) {
+std::string UpperText(std::string text) {
   for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -124,7 +124,7 @@ TEST_F(NkSigFile, ConvertedOnceThenReadFromTheArchive) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(file->GetNumRecords(), 3);
-  EXPECT_STREQ(file->GetFileName(), (Upper(At("R")) + ".EEG").c_str());
+  EXPECT_STREQ(file->GetFileName(), (UpperText(At("R")) + ".EEG").c_str());
   EXPECT_EQ(file->GetFileSize(), 3 * 384);
   EXPECT_EQ(file->Close(), 1);
   EXPECT_FALSE(Exists(At("R.STS"))) << "a read-only handle writes nothing";

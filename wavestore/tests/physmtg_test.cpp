@@ -140,7 +140,7 @@ void PutElectrodes(Bytes& b, const std::vector<std::string>& names, const std::v
   for (double v : positions) PutDouble(b, v);
 }
 
-void PutClass(Bytes& b, const char* name) {
+void PutPhysClass(Bytes& b, const char* name) {
   Put16(b, 0xFFFF);
   Put16(b, 1);
   Put16(b, static_cast<unsigned>(std::string(name).size()));
@@ -190,7 +190,7 @@ Bytes StripMontage(unsigned schema, int type = CElecGroup::kStrip, int rows = 10
   PutElectrodes(b, {"[S]"}, {0, 0, -1});
   Put16(b, 0);
   Put16(b, twice ? 2 : 1);  // groups
-  PutClass(b, "CElecGroup");
+  PutPhysClass(b, "CElecGroup");
   Put16(b, 1);
   PutText(b, "[S]");
   PutDouble(b, 1);
@@ -204,7 +204,7 @@ Bytes StripMontage(unsigned schema, int type = CElecGroup::kStrip, int rows = 10
   Put16(b, 10);
   for (int k = 0; k < 10; ++k) {
     if (k == 0)
-      PutClass(b, "CElectrode");
+      PutPhysClass(b, "CElectrode");
     else
       Put16(b, 0x8003);  // CElectrode by reference: group class 1, group 2, electrode class 3
     Put16(b, 1);

@@ -15,7 +15,7 @@ namespace {
 using SpecRecTest = ReportCounting;
 
 // The stored form of a record: schema, resolution 0.5, largest count, time 0, the offsets and the values.
-Bytes Stored(WORD schema, WORD largest, const std::vector<WORD>& offsets, size_t values) {
+Bytes StoredPowerRecord(WORD schema, WORD largest, const std::vector<WORD>& offsets, size_t values) {
   Bytes b;
   Put16(b, schema);
   PutFloat(b, 0.5f);
@@ -119,7 +119,7 @@ TEST_F(SpecRecTest, StoredForm) {
   rec.SetTime(origin);
   const Bytes bytes = StoreData(rec);
   EXPECT_EQ(bytes.size(), 72u);
-  EXPECT_EQ(bytes, Stored(1, 8, {0, 4, 12}, 12));
+  EXPECT_EQ(bytes, StoredPowerRecord(1, 8, {0, 4, 12}, 12));
   CSpecRec read;
   LoadData(read, bytes);
   EXPECT_TRUE(read.IsCompatible(rec));
@@ -134,13 +134,13 @@ TEST_F(SpecRecTest, StoredForm) {
     Bytes bytes;
     int cause;
   } cases[] = {
-      {"schema 0", Stored(0, 8, {0, 4, 12}, 12), 0},
-      {"schema 2", Stored(2, 8, {0, 4, 12}, 12), CArchiveException::badSchema},
-      {"falling", Stored(1, 8, {0, 8, 4}, 4), CArchiveException::genericException},
-      {"shifted", Stored(1, 4, {2, 6}, 6), CArchiveException::genericException},
-      {"largest", Stored(1, 4, {0, 4, 12}, 12), CArchiveException::genericException},
-      {"short", Stored(1, 8, {0, 4, 12}, 11), CArchiveException::endOfFile},
-      {"no channels", Stored(1, 0, {0}, 0), 0},
+      {"schema 0", StoredPowerRecord(0, 8, {0, 4, 12}, 12), 0},
+      {"schema 2", StoredPowerRecord(2, 8, {0, 4, 12}, 12), CArchiveException::badSchema},
+      {"falling", StoredPowerRecord(1, 8, {0, 8, 4}, 4), CArchiveException::genericException},
+      {"shifted", StoredPowerRecord(1, 4, {2, 6}, 6), CArchiveException::genericException},
+      {"largest", StoredPowerRecord(1, 4, {0, 4, 12}, 12), CArchiveException::genericException},
+      {"short", StoredPowerRecord(1, 8, {0, 4, 12}, 11), CArchiveException::endOfFile},
+      {"no channels", StoredPowerRecord(1, 0, {0}, 0), 0},
   };
   for (const Case& c : cases) {
     CSpecRec target(1.0f, 1, 3u);

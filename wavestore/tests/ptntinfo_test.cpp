@@ -11,17 +11,17 @@ using namespace wstest;
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+int g_patientInfoReports = 0;
+int CountPatientInfoReport(const char*, LONG, BOOL) {
+  ++g_patientInfoReports;
   return 0;
 }
 
 class PatientInfo : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_reports = 0;
-    previous_ = KvtSetAssertHook(&CountReport);
+    g_patientInfoReports = 0;
+    previous_ = KvtSetAssertHook(&CountPatientInfoReport);
   }
   void TearDown() override { KvtSetAssertHook(previous_); }
   KvtAssertHook previous_ = nullptr;
@@ -91,10 +91,10 @@ TEST_F(PatientInfo, HeightAndWeightConversions) {
   p.SetWeight(154.5, 2);
   p.GetWeightAsString(value, unit, 2);
   EXPECT_STREQ(value, "154 lb 8 oz");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_patientInfoReports, 0);
   p.SetWeight(1, 7);  // unknown unit: reported, taken as metric
   EXPECT_STREQ(p.GetWeightText(), "1.00000000");
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_patientInfoReports, 1);
 }
 
 TEST_F(PatientInfo, SettersReportOverlongTextAndKeepIt) {
@@ -102,14 +102,14 @@ TEST_F(PatientInfo, SettersReportOverlongTextAndKeepIt) {
   p.SetSex(3);
   EXPECT_EQ(p.GetSex(), 0u);
   p.SetCity(std::string(16, 'c').c_str());
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_patientInfoReports, 0);
   p.SetCity(std::string(17, 'c').c_str());
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_patientInfoReports, 1);
   EXPECT_EQ(p.GetCity().GetLength(), 17);
   p.SetCity(std::string(17, 'c').c_str(), 16);
   EXPECT_EQ(p.GetCity().GetLength(), 16);
   p.SetUserFieldP1(std::string(256, 'u').c_str());
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(g_patientInfoReports, 2);
 }
 
 TEST_F(PatientInfo, InitCutsToTheLimits) {
@@ -143,7 +143,7 @@ TEST_F(PatientInfo, InitCutsToTheLimits) {
     EXPECT_STREQ(p.GetHeightText(), "1.82880000");
     EXPECT_STREQ(p.GetUserFieldP1(), "kept");
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_patientInfoReports, 0);
 }
 
 TEST_F(PatientInfo, LightWeightCopiesBothWays) {

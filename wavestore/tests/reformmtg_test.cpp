@@ -171,7 +171,7 @@ TEST_F(ReformattedMontage, CarryDeleteGlobalRemovesTheChannelsThatUseIt) {
 }
 
 // The stored form of an unbound montage: the logical part, a null reference, then the four text lists.
-Bytes Stored(const std::vector<std::string>& labels, const std::vector<std::string>& formulas) {
+Bytes StoredMontage(const std::vector<std::string>& labels, const std::vector<std::string>& formulas) {
   Bytes b;
   Put16(b, 7);
   PutText(b, "R");
@@ -194,19 +194,19 @@ Bytes Stored(const std::vector<std::string>& labels, const std::vector<std::stri
 
 TEST_F(ReformattedMontage, ReadingRepairsEmptyAndOverlongLabels) {
   CReformatedMontage read;
-  LoadData(read, Stored({"", "SEP1", ""}, {"C3", "C4", "C3-C4"}));
+  LoadData(read, StoredMontage({"", "SEP1", ""}, {"C3", "C4", "C3-C4"}));
   EXPECT_STREQ(read.GetLabel(0), "SEP2");
   EXPECT_STREQ(read.GetLabel(1), "SEP1");
   EXPECT_STREQ(read.GetLabel(2), "SEP3");
 
   const std::string twenty = "C3 - C4 + C3 - C4 +1";  // 20 characters
   const std::string seventeen = "C3 - C4 + C3 - C4";
-  LoadData(read, Stored({twenty, seventeen, "x y z w v u t s r q"}, {twenty, seventeen, "C3"}));
+  LoadData(read, StoredMontage({twenty, seventeen, "x y z w v u t s r q"}, {twenty, seventeen, "C3"}));
   EXPECT_STREQ(read.GetLabel(0), "C3-C4+C3-C4+1");
   EXPECT_STREQ(read.GetLabel(1), seventeen.c_str());
   EXPECT_STREQ(read.GetLabel(2), "x y z w v u t s r q");  // not its formula
 
-  Bytes newer = Stored({"A"}, {"C3"});
+  Bytes newer = StoredMontage({"A"}, {"C3"});
   newer[0] = 8;
   EXPECT_EQ(LoadFailure(read, newer), CArchiveException::badSchema);
 }

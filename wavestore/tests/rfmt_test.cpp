@@ -24,9 +24,9 @@
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+int g_rfmtReports = 0;
+int CountRfmtReport(const char*, LONG, BOOL) {
+  ++g_rfmtReports;
   return 0;
 }
 
@@ -72,8 +72,8 @@ class Recording {
 class Formula : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_reports = 0;
-    m_previous = KvtSetAssertHook(&CountReport);
+    g_rfmtReports = 0;
+    m_previous = KvtSetAssertHook(&CountRfmtReport);
   }
   void TearDown() override { KvtSetAssertHook(m_previous); }
 
@@ -160,7 +160,7 @@ TEST_F(Formula, CompilerEdgeCases) {
       EXPECT_EQ(rf.GetNumChannels(), 1);
     }
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 // Nesting and chains beyond any montage's formulas are refused: the parser and the tree's Init, Eval and
@@ -276,9 +276,9 @@ TEST_F(Formula, OutputPropertiesAndGetters) {
     return false;
   };
   EXPECT_TRUE(raisesInvalidArgument([&] { rf.GetSamplesRec(2); }));
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
   EXPECT_TRUE(raisesInvalidArgument([&] { rf.GetFrequency(2); }));
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_rfmtReports, 1);
 }
 
 TEST_F(Formula, InputWithoutSamplesIsRefused) {
@@ -286,7 +286,7 @@ TEST_F(Formula, InputWithoutSamplesIsRefused) {
   rf.AddInput("C3", "A2", 0, 256, 1, 1);
   rf.AddOutput("OUT", "5");
   EXPECT_FALSE(rf.Compile());
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_rfmtReports, 1);
   EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
   EXPECT_EQ(rf.GetNumChannels(), 0);
 }
@@ -394,7 +394,7 @@ TEST_F(Formula, ContinuationGivesTheSameOutputAsFullEvaluation) {
       EXPECT_DOUBLE_EQ(b->GetTime().GetValue(), 1000.0 + r);
     }
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 TEST_F(Formula, RecordsOutsideTheRecordingAreZeros) {
@@ -459,7 +459,7 @@ TEST_F(Formula, OperatorArgumentsAreChecked) {
     EXPECT_EQ(rf.Compile(), c.accepted ? TRUE : FALSE);
     EXPECT_EQ(rf.GetCompileErrorId(), c.accepted ? 0u : 23451u);
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 // An operator entered in lower case is found whatever case a formula writes it in (Windows-1252 rules).
@@ -478,7 +478,7 @@ TEST_F(Formula, UserOperatorNamesIgnoreCase) {
     rec.Eval(rf, 0, 1, out.get());
     EXPECT_EQ(out->GetAt(0, 7), std::fabs(Ramp(0, 7)));
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 // The moving sum runs over the window; NaNs and infinities count while they are inside it and no longer.
@@ -575,7 +575,7 @@ TEST_F(Formula, FirFiltersPassAndStopTheirBands) {
   fir.Init(256, 256, 0, 255);
   EXPECT_EQ(fir.GetCoefficient(0), 1.0f);
   for (int j = 1; j <= 31; ++j) EXPECT_EQ(fir.GetCoefficient(j), 0.0f);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 TEST_F(Formula, IirStartsFromRestAndSettles) {
@@ -666,7 +666,7 @@ TEST_F(Formula, ThreadsGiveTheSameOutputBitForBit) {
       ASSERT_EQ(0, std::memcmp(a->GetAt(k), c->GetAt(k), kSamples * sizeof(float))) << "record " << record << " output " << k;
     }
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 // Chains of infix operators (the sum of an average over many inputs) give, value by value, the floats of
@@ -761,7 +761,7 @@ TEST_F(Formula, FilterOperatorsEqualTheScalarFilters) {
     }
   }
   mathkit_simd::AllowAvx2(true);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 // Filter operators applied one to the other's output (the display's low, high and notch filters; ten
@@ -825,7 +825,7 @@ TEST_F(Formula, NestedFilterOperatorsEqualTheirFiltersInTurn) {
     }
   }
   mathkit_simd::AllowAvx2(true);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_rfmtReports, 0);
 }
 
 TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {
@@ -846,18 +846,18 @@ TEST_F(Formula, MismatchedOutputRecordIsReportedAndNotOverrun) {
   const WORD counts[] = {10};
   CFmtSigRec small(1, counts);
   rec.Eval(rf, 0, 1, &small);
-  EXPECT_EQ(g_reports, 2);  // channel count, then channel 0's sample count
+  EXPECT_EQ(g_rfmtReports, 2);  // channel count, then channel 0's sample count
   EXPECT_EQ(small.GetAt(0, 9), Ramp(0, 9));
 }
 
 TEST_F(Formula, NodesReportASecondInitAndEvalBeforeInit) {
   CCConstant constant(2.5f);
   constant.Eval(1);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_rfmtReports, 1);
   constant.Init(256, 4, 0, 3);
   EXPECT_EQ(constant.Eval(1)[3], 2.5f);
   constant.Init(256, 4, 0, 3);
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(g_rfmtReports, 2);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-const CSDateTime kCreated(2024, 3, 10, 8, 0, 0, 0);
+const CSDateTime kFactoryCreated(2024, 3, 10, 8, 0, 0, 0);
 
 // Texts of the failure box, for a path.
 std::string BoxText(const std::string& path, const std::string& reason) {
@@ -32,7 +32,7 @@ const std::string kNotFound = "The system cannot find the file specified.\r\n";
 const std::string kUnknownFormat =
     "Es wurde versucht eine Datei mit ung\xFCltigem\noder unbekanntem Format zu \xF6" "ffnen.";
 
-std::vector<std::string> BoxTexts() {
+std::vector<std::string> FactoryBoxTexts() {
   std::vector<std::string> out;
   for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) out.emplace_back(box.text.GetString());
   return out;
@@ -55,7 +55,7 @@ class SigFactory : public wstest::ReportCounting {
   // seconds after its creation (none when negative).
   void MakeRecording(const std::string& name, double rangeEnd = -1) {
     LONG code = -5;
-    CSigFile* file = CSigFile::Create(At(name).c_str(), new CFileHeader("Test", "Haus", 1, kCreated),
+    CSigFile* file = CSigFile::Create(At(name).c_str(), new CFileHeader("Test", "Haus", 1, kFactoryCreated),
                                       new CPatientInfo, wstest::MakeMontage(2, 128),
                                       wstest::MakeCalibration(2, 128), 1, &code);
     ASSERT_NE(file, nullptr);
@@ -65,8 +65,8 @@ class SigFactory : public wstest::ReportCounting {
       auto* notes = new CStatusGroup(StsGroupId::kAnnotation, "Notiz", "", 3, 0, 1, static_cast<UINT>(-1), "", 0,
                                      7, 1, 0);
       file->AddGroup(notes);
-      file->AddStatusItem(new CStatusItem(notes, 0, kCreated, 10, kCreated + CSTimeSpan(10), "", "a", "", 0, 1));
-      file->AddStatusItem(new CStatusItem(notes, 5, kCreated, 20, kCreated + CSTimeSpan(rangeEnd), "", "b", "",
+      file->AddStatusItem(new CStatusItem(notes, 0, kFactoryCreated, 10, kFactoryCreated + CSTimeSpan(10), "", "a", "", 0, 1));
+      file->AddStatusItem(new CStatusItem(notes, 5, kFactoryCreated, 20, kFactoryCreated + CSTimeSpan(rangeEnd), "", "b", "",
                                           0, 1));
     }
     ASSERT_EQ(file->Close(), 1);
@@ -127,12 +127,12 @@ TEST_F(SigFactory, OpenOfAMissingRecordingReportsTheSecondAttempt) {
   EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
   writer.Close();
   // With an error pointer nothing was shown.
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(FactoryBoxTexts().empty());
 
   // Without one, the failure is shown once.
   uitest::AnswerMessageBox(IDOK);
   EXPECT_EQ(CSigFile::Open(At("MISSING.SIG").c_str(), 0, nullptr, 0), nullptr);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(At("MISSING.SIG"), kNotFound)});
+  EXPECT_EQ(FactoryBoxTexts(), std::vector<std::string>{BoxText(At("MISSING.SIG"), kNotFound)});
 }
 
 TEST_F(SigFactory, OpenFallsBackToReadOnlyWhenAnotherProgramWrites) {
@@ -152,7 +152,7 @@ TEST_F(SigFactory, OpenFallsBackToReadOnlyWhenAnotherProgramWrites) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->IsReadOnly(), 0);
   file->Close();
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(FactoryBoxTexts().empty());
 }
 
 TEST_F(SigFactory, OpenOfAPathOfNoKnownFormat) {
@@ -160,10 +160,10 @@ TEST_F(SigFactory, OpenOfAPathOfNoKnownFormat) {
   LONG code = -5;
   EXPECT_EQ(CSigFile::Open(At("notes.txt").c_str(), 0, &code, 0), nullptr);
   EXPECT_EQ(code, ERROR_BAD_FORMAT);
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(FactoryBoxTexts().empty());
   uitest::AnswerMessageBox(IDOK);
   EXPECT_EQ(CSigFile::Open(At("notes.txt").c_str(), 0, nullptr, 0), nullptr);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(At("notes.txt"), kUnknownFormat)});
+  EXPECT_EQ(FactoryBoxTexts(), std::vector<std::string>{BoxText(At("notes.txt"), kUnknownFormat)});
 }
 
 TEST_F(SigFactory, OpenWithinADay) {
@@ -190,7 +190,7 @@ TEST_F(SigFactory, OpenWithinADay) {
       file->Close();
     }
   }
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(FactoryBoxTexts().empty());
   // The handle of the long recording was closed: it opens again read-write.
   CSigFile* again = CSigFile::Open(At("LONG.SIG").c_str(), 0, nullptr, 0);
   ASSERT_NE(again, nullptr);
@@ -199,7 +199,7 @@ TEST_F(SigFactory, OpenWithinADay) {
 
   uitest::AnswerMessageBox(IDOK);
   EXPECT_EQ(CSigFile::Open(At("LONG.SIG").c_str(), 0, nullptr, 1), nullptr);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(
+  EXPECT_EQ(FactoryBoxTexts(), std::vector<std::string>{BoxText(
                             At("LONG.SIG"), "Die Dateidauer \xFC" "bersteigt das Limit von 24 Stunden!")});
 }
 
@@ -230,7 +230,7 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
     }
     EXPECT_FALSE(Exists(At("NEW.SIG")) || Exists(At("NEW.STS"))) << c.format;
   }
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(FactoryBoxTexts().empty());
 
   // The native format is made, and its handle owns the objects.
   LONG code = -5;
@@ -245,7 +245,7 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
   Reports() = 0;
   uitest::AnswerMessageBox(IDOK);
   EXPECT_EQ(CSigFile::Create(At("BAD.SIG").c_str(), nullptr, nullptr, nullptr, nullptr, 3, nullptr), nullptr);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(At("BAD.SIG"), kUnknownFormat)});
+  EXPECT_EQ(FactoryBoxTexts(), std::vector<std::string>{BoxText(At("BAD.SIG"), kUnknownFormat)});
   EXPECT_EQ(Reports(), 1);
 }
 
@@ -280,7 +280,7 @@ TEST_F(SigFactory, DeleteCopyAndRenameGoToTheNativeFormat) {
   EXPECT_EQ(CSigFile::Delete(At("notes.txt").c_str()), 0);
   EXPECT_TRUE(Exists(At("notes.txt")));
   EXPECT_FALSE(Exists(At("copy.txt")) || Exists(At("moved.txt")));
-  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(FactoryBoxTexts().empty());
 }
 
 TEST_F(SigFactory, QuickInfoAndVideoOfTheNativeFormatOnly) {
@@ -292,7 +292,7 @@ TEST_F(SigFactory, QuickInfoAndVideoOfTheNativeFormatOnly) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_STREQ(info->m_strPath, At("A.SIG").c_str());
-  EXPECT_EQ(info->m_dtCreation, kCreated);
+  EXPECT_EQ(info->m_dtCreation, kFactoryCreated);
   EXPECT_EQ(info->m_ullVideoSize, 10u);
   EXPECT_EQ(CSigFile::GetDVSize(At("A.SIG").c_str()), 10u);
   EXPECT_EQ(CSigFile::GetDVIdxSize(At("A.SIG").c_str()), 5u);

@@ -177,9 +177,9 @@ TEST(SigFileErrorBox, ShowsNothingWithoutAPath) {
 using wstest::MemSigFile;
 using wstest::SigFilePtr;
 
-const CSDateTime kCreated(2024, 3, 10, 8, 0, 0, 0);
+const CSDateTime kSigFileCreated(2024, 3, 10, 8, 0, 0, 0);
 
-CSDateTime At(double seconds) { return kCreated + CSTimeSpan(seconds); }
+CSDateTime At(double seconds) { return kSigFileCreated + CSTimeSpan(seconds); }
 
 // A recording of `records` records of 10 samples at 10 Hz, record r stamped r seconds after creation (the
 // odd record half a second later).
@@ -187,7 +187,7 @@ SigFilePtr<MemSigFile> MakeFile(LONG records, LONG oddRecord = -1) {
   std::vector<CSDateTime> times;
   for (LONG r = 0; r < records; ++r) times.push_back(At(r == oddRecord ? r + 0.5 : r));
   SigFilePtr<MemSigFile> file(new MemSigFile(10, 10.0, times));
-  file->m_header.SetCreationDateTime(kCreated);
+  file->m_header.SetCreationDateTime(kSigFileCreated);
   return file;
 }
 
@@ -320,7 +320,7 @@ class SigFilePruning : public ::testing::Test {
     return group;
   }
   static void Event(CSigFile* file, CStatusGroup* group, LPCSTR name, LPCSTR channel) {
-    file->AddStatusItem(new CStatusItem(group, 0, kCreated, 0, kCreated, channel, name, "", 0, 1));
+    file->AddStatusItem(new CStatusItem(group, 0, kSigFileCreated, 0, kSigFileCreated, channel, name, "", 0, 1));
   }
   static std::vector<std::string> Groups(const CSigFile* file) {
     std::vector<std::string> out;

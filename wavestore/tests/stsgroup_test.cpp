@@ -20,7 +20,7 @@ class StatusGroup : public ReportCounting {};
 constexpr COLORREF kGroupColor = 0x00112233;
 const char kId[] = "0A1B2C3D-0000-4000-8000-00000000ABCD";
 
-void PutTexts(Bytes& b, const std::vector<const char*>& texts) {
+void PutGroupTexts(Bytes& b, const std::vector<const char*>& texts) {
   Put16(b, static_cast<unsigned>(texts.size()));
   for (const char* t : texts) PutText(b, t);
 }
@@ -47,7 +47,7 @@ Bytes GroupBytes(unsigned schema, unsigned type = 3, const char* nameList = "Spi
   Put32(b, kGroupColor);
   Put32(b, 5);  // access
   if (schema >= 6) {
-    PutTexts(b, {"Spike", "Welle"});
+    PutGroupTexts(b, {"Spike", "Welle"});
     Put16(b, 2);
     Put32(b, 0x000000FF);
     Put32(b, 0x0000FF00);
@@ -56,12 +56,12 @@ Bytes GroupBytes(unsigned schema, unsigned type = 3, const char* nameList = "Spi
   }
   if (schema >= 5) Put32(b, 0);  // hidden
   if (schema >= 7) Put32(b, 1);  // event-name type
-  PutTexts(b, {"Amp"});
-  PutTexts(b, {"Amplitude"});
+  PutGroupTexts(b, {"Amp"});
+  PutGroupTexts(b, {"Amplitude"});
   if (schema >= 2) {
-    PutTexts(b, {"Thr"});
-    PutTexts(b, {"Schwelle"});
-    PutTexts(b, {"5"});
+    PutGroupTexts(b, {"Thr"});
+    PutGroupTexts(b, {"Schwelle"});
+    PutGroupTexts(b, {"5"});
   }
   return b;
 }
@@ -84,7 +84,7 @@ void BuildSchema7Group(CStatusGroup& g) {
   ASSERT_TRUE(g.AddGroupProperty("Thr", "Schwelle", "5"));
 }
 
-std::vector<std::string> Names(const CStatusGroup& g) {
+std::vector<std::string> GroupNames(const CStatusGroup& g) {
   std::vector<std::string> names;
   for (int i = 0; i < g.GetNumDefaultEventNames(); ++i) names.push_back(g.GetDefaultEventNameAt(i).GetString());
   return names;
@@ -103,7 +103,7 @@ void ExpectSameGroup(const CStatusGroup& a, const CStatusGroup& b) {
   EXPECT_EQ(a.GetGroupAccess(), b.GetGroupAccess());
   EXPECT_EQ(a.GetGroupVisibility(), b.GetGroupVisibility());
   EXPECT_EQ(a.GetGroupEventNameType(), b.GetGroupEventNameType());
-  ASSERT_EQ(Names(a), Names(b));
+  ASSERT_EQ(GroupNames(a), GroupNames(b));
   for (int i = 0; i < a.GetNumDefaultEventNames(); ++i)
     EXPECT_EQ(a.GetDefaultEventColorAt(i), b.GetDefaultEventColorAt(i));
   ASSERT_EQ(a.GetNumProperties(), b.GetNumProperties());
@@ -177,7 +177,7 @@ TEST_F(StatusGroup, ReadsOlderSchemas) {
     EXPECT_STREQ(g.GetGroupChannel(), "");
     EXPECT_EQ(g.GetGroupColor(), kGroupColor);
     EXPECT_EQ(g.GetGroupAccess(), 5u);
-    EXPECT_EQ(Names(g), (std::vector<std::string>{"Spike", "Welle"}));
+    EXPECT_EQ(GroupNames(g), (std::vector<std::string>{"Spike", "Welle"}));
     // The comma list gave every name the group's colour.
     EXPECT_EQ(g.GetDefaultEventColorAt(1), schema >= 6 ? 0x0000FF00u : kGroupColor);
     EXPECT_EQ(g.GetGroupVisibility(), schema >= 5 ? 0u : 1u);
@@ -200,16 +200,16 @@ TEST_F(StatusGroup, ArraysThatBelongTogetherKeepOneLength) {
   PutText(b, "");
   Put32(b, 0);
   Put32(b, 0);
-  PutTexts(b, {"A", "B"});
+  PutGroupTexts(b, {"A", "B"});
   Put16(b, 1);
   Put32(b, 0x0000FF00);
   Put32(b, 1);
   Put32(b, 1);
-  PutTexts(b, {"Amp"});
-  PutTexts(b, {"Amplitude", "zu viel"});
-  PutTexts(b, {"Thr"});
-  PutTexts(b, {});
-  PutTexts(b, {});
+  PutGroupTexts(b, {"Amp"});
+  PutGroupTexts(b, {"Amplitude", "zu viel"});
+  PutGroupTexts(b, {"Thr"});
+  PutGroupTexts(b, {});
+  PutGroupTexts(b, {});
   CStatusGroup g;
   ASSERT_EQ(LoadFailure(g, b), 0);
   EXPECT_EQ(g.GetDefaultEventColorAt(0), 0x0000FF00u);
@@ -246,7 +246,7 @@ TEST_F(StatusGroup, DerivesNamesFromOldLists) {
     SCOPED_TRACE(testing::Message() << c.schema << " " << c.type << " '" << c.list << "'");
     CStatusGroup g;
     ASSERT_EQ(LoadFailure(g, GroupBytes(c.schema, c.type, c.list)), 0);
-    EXPECT_EQ(Names(g), c.names);
+    EXPECT_EQ(GroupNames(g), c.names);
     EXPECT_EQ(g.GetGroupEventNameType(), c.eventNameType);
   }
 }

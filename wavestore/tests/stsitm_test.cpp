@@ -29,7 +29,7 @@ class StatusItem : public ReportCounting {
       "0A1B2C3D-0000-4000-8000-00000000ABCD", "Spikes", "", 2, 0, 1, 0xFFFFFFFE, "", 0x00ABCDEF, 7, 1, 0};
 };
 
-CSDateTime At(double seconds) {
+CSDateTime ItemAt(double seconds) {
   CSDateTime t;
   t.SetValue(seconds);
   return t;
@@ -83,7 +83,7 @@ Bytes ItemBytes(unsigned schema, const Bytes& oldChannel = {}) {
 }
 
 TEST_F(StatusItem, RoundTripsSchema4WithItsGroup) {
-  CStatusItem item(&group_, 100, At(1000.0), 200, At(1001.0), "C3", "Spike", "Kommentar", 0x0000FF00, 0);
+  CStatusItem item(&group_, 100, ItemAt(1000.0), 200, ItemAt(1001.0), "C3", "Spike", "Kommentar", 0x0000FF00, 0);
   item.SetPropertyValueAt(0, "5");
   item.SetPropertyValueAt("dur", "7.5");
   Bytes groupObject = StoreStream([&](CArchive& ar) { ar << &group_; });
@@ -130,7 +130,7 @@ TEST_F(StatusItem, WithoutValuesEndsWithSchemaAndZeroCount) {
   EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 4), groupOnly);
 
   CStatusGroup noKeys;
-  CStatusItem none(&noKeys, 1, At(0), 2, At(0), "", "", "", 0, 1);
+  CStatusItem none(&noKeys, 1, ItemAt(0), 2, ItemAt(0), "", "", "", 0, 1);
   EXPECT_EQ(Tail(StoreData(none), 6), (Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(StatusItem, OldChannelIndexNamesTheMontageChannel) {
 }
 
 TEST_F(StatusItem, SetGroupResizesValuesInPlace) {
-  CStatusItem item(&group_, 0, At(0), 0, At(0), "", "", "", 0, 1);
+  CStatusItem item(&group_, 0, ItemAt(0), 0, ItemAt(0), "", "", "", 0, 1);
   ASSERT_EQ(item.GetNumProperties(), 2);
   item.SetPropertyValueAt(0, "a");
   item.SetPropertyValueAt(1, "b");
@@ -252,7 +252,7 @@ TEST_F(StatusItem, PropertyAccessPreconditions) {
   EXPECT_EQ(none.GetNumProperties(), 0);
   EXPECT_EQ(Reports(), 0);
 
-  CStatusItem item(&group_, 0, At(0), 0, At(0), "", "", "", 0, 1);
+  CStatusItem item(&group_, 0, ItemAt(0), 0, ItemAt(0), "", "", "", 0, 1);
   EXPECT_STREQ(item.GetPropertyKeyAt(1), "Dur");
   EXPECT_STREQ(item.GetPropertyKeyAt(2), "");
   EXPECT_STREQ(item.GetPropertyValueAt(2), "");
@@ -264,7 +264,7 @@ TEST_F(StatusItem, PropertyAccessPreconditions) {
 }
 
 TEST_F(StatusItem, CopySharesGroupAndCopiesValues) {
-  CStatusItem item(&group_, 5, At(1), 9, At(2), "Fp1", "N", "K", 3, 0);
+  CStatusItem item(&group_, 5, ItemAt(1), 9, ItemAt(2), "Fp1", "N", "K", 3, 0);
   item.SetPropertyValueAt(1, "lang genug");
   CStatusItem copy(item);
   item.SetPropertyValueAt(1, "x");
@@ -282,7 +282,7 @@ TEST_F(StatusItem, CopySharesGroupAndCopiesValues) {
 
 // ---- CItmPropArray ----
 
-std::vector<std::string> Texts(const CItmPropArray& a) {
+std::vector<std::string> PropTexts(const CItmPropArray& a) {
   std::vector<std::string> texts;
   for (int i = 0; i < a.GetSize(); ++i) texts.push_back(a.GetAt(i));
   return texts;
@@ -298,10 +298,10 @@ TEST_F(StatusItem, PropArrayEditsKeepTextsInOrder) {
   a.SetAt(1, "zwei-lang");
   a.SetAt(0, "1");
   a.InsertAt(0, "null");
-  EXPECT_EQ(Texts(a), (std::vector<std::string>{"null", "1", "zwei-lang", "drei"}));
+  EXPECT_EQ(PropTexts(a), (std::vector<std::string>{"null", "1", "zwei-lang", "drei"}));
   EXPECT_EQ(a.GetDataLength(), 5 + 2 + 10 + 5);
   a.RemoveAt(2);
-  EXPECT_EQ(Texts(a), (std::vector<std::string>{"null", "1", "drei"}));
+  EXPECT_EQ(PropTexts(a), (std::vector<std::string>{"null", "1", "drei"}));
   EXPECT_EQ(a.GetDataLength(), 12);
   EXPECT_EQ(Reports(), 0);
 
@@ -311,7 +311,7 @@ TEST_F(StatusItem, PropArrayEditsKeepTextsInOrder) {
   a.InsertAt(3, "x");
   a.RemoveAt(-1);
   EXPECT_EQ(Reports(), 4);
-  EXPECT_EQ(Texts(a), (std::vector<std::string>{"null", "1", "drei"}));
+  EXPECT_EQ(PropTexts(a), (std::vector<std::string>{"null", "1", "drei"}));
 
   a.RemoveAll();
   EXPECT_EQ(a.GetSize(), 0);
@@ -322,18 +322,18 @@ TEST_F(StatusItem, PropArraySetSizeAndCopy) {
   CItmPropArray a;
   a.Add("ab");
   a.SetSize(3, 15);
-  EXPECT_EQ(Texts(a), (std::vector<std::string>{"ab", "", ""}));
+  EXPECT_EQ(PropTexts(a), (std::vector<std::string>{"ab", "", ""}));
   EXPECT_EQ(a.GetDataLength(), 5);
   a.SetAt(2, "in der Reserve");
   a.SetSize(1, 15);  // the buffer stays; only the count shrinks
   EXPECT_EQ(a.GetDataLength(), 3);
   a.SetSize(2, 15);  // the reserve is cleared for the new text
-  EXPECT_EQ(Texts(a), (std::vector<std::string>{"ab", ""}));
+  EXPECT_EQ(PropTexts(a), (std::vector<std::string>{"ab", ""}));
 
   CItmPropArray b;
   b.Add("alt und lang, l\xE4nger als die Quelle");
   b.Copy(a);
-  EXPECT_EQ(Texts(b), (std::vector<std::string>{"ab", ""}));
+  EXPECT_EQ(PropTexts(b), (std::vector<std::string>{"ab", ""}));
   b.Copy(b);
   EXPECT_EQ(b.GetSize(), 2);
   a.SetAt(0, "ge\xE4ndert");
@@ -396,7 +396,7 @@ TEST_F(StatusItem, PropArrayStoredBlock) {
     }
     EXPECT_EQ(failure, c.failure);
     if (!failure) {
-      EXPECT_EQ(Texts(b), c.texts);
+      EXPECT_EQ(PropTexts(b), c.texts);
     }
   }
 }
@@ -406,7 +406,7 @@ TEST_F(StatusItem, PropArrayStoredBlock) {
 TEST_F(StatusItem, ArrayKeepsSampleOrderWithTiesInInsertOrder) {
   std::vector<std::unique_ptr<CStatusItem>> items;
   auto make = [&](LONG begin, LONG end, const char* name) {
-    items.push_back(std::make_unique<CStatusItem>(&group_, begin, At(0), end, At(0), "", name, "", 0, 1));
+    items.push_back(std::make_unique<CStatusItem>(&group_, begin, ItemAt(0), end, ItemAt(0), "", name, "", 0, 1));
     return items.back().get();
   };
   CStatusItemArray array;
@@ -444,7 +444,7 @@ TEST_F(StatusItem, ArrayKeepsSampleOrderWithTiesInInsertOrder) {
 // An event's group is one of the groups written before it; an event written alone brings its group as a
 // new object, which nobody would own: the read fails and frees it.
 TEST_F(StatusItem, EventWhoseGroupIsANewObjectFailsTheRead) {
-  CStatusItem item(&group_, 100, At(1000.0), 200, At(1001.0), "C3", "Spike", "", 0, 1);
+  CStatusItem item(&group_, 100, ItemAt(1000.0), 200, ItemAt(1001.0), "C3", "Spike", "", 0, 1);
   Bytes alone = StoreStream([&](CArchive& ar) { ar << &item; });
   int cause = 0;
   try {

@@ -26,7 +26,7 @@ using namespace wstest;
 
 namespace {
 
-constexpr char kUser[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
+constexpr char kUpgradeUser[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 constexpr UINT kNoChannel = 0xFFFFFFFF;
 
 using Keys = std::vector<LPCSTR>;
@@ -108,24 +108,24 @@ TEST_F(StsUpgrade, IdentifiersByNameAndKeys) {
   } cases[] = {
       {0, 0, "Discontinuity", {}, {}, "6F80B696-F252-4D4E-8B70-CCBBA0AB2374"},
       {0, 1, "Physical Break", {}, {}, "6F80B696-F252-4D4E-8B70-CCBBA0AB2374"},
-      {0, 0, "discontinuity", {}, {}, kUser},  // names compare exactly
+      {0, 0, "discontinuity", {}, {}, kUpgradeUser},  // names compare exactly
       {1, 1, "Sample Section", {}, {}, "3B105C44-0417-4B59-9B0A-5E6AC9291806"},
       {1, 0, "Calibration Section", {}, {}, "566C42BA-7D61-4E14-B164-A6C0E292EA63"},
       {1, 1, "PushButton Section", {}, {}, "8115D6F8-FD9B-4673-AA6D-59B7369F162F"},
       {1, 1, "Scheduled Section", {}, {}, "D6B6E847-9C5D-4431-AE2F-CAB75A0038D7"},
       {2, 0, "Push Button Detection", {}, {}, "5417524E-7EDD-4E6F-911A-224C22D744EE"},
       {2, 0, "x", {"detchan", "DETALWON", "AnalogTrig"}, {}, "63544DA0-06A1-41FF-83D1-F29FC461A626"},
-      {2, 0, "x", {"DetChan", "DetAlwOn"}, {}, kUser},
+      {2, 0, "x", {"DetChan", "DetAlwOn"}, {}, kUpgradeUser},
       {2, 0, "x", {"MaxCoVar", "DetFreq"}, {}, "3043C123-5BA0-45AC-BB8A-15508A89B917"},
       {2, 0, "x", {}, {"Duep", "Amep"}, "E71D816D-D7AC-44A5-BFD5-839DA8BEC476"},
-      {2, 0, "x", {"Other"}, {"Amep", "Duep"}, kUser},  // only without group properties
+      {2, 0, "x", {"Other"}, {"Amep", "Duep"}, kUpgradeUser},  // only without group properties
       {2, 0, "x", {"Rhythmic", "MultSpk", "SpkAmpThr"}, {}, "7964574F-B07A-4C90-9E8C-D67987F2C1CD"},
       {2, 0, "x", {}, {"DurHw1", "AmpHw1", "EegState", "DerPts"}, "BC131598-1F0C-434F-9535-E22388E3C7AE"},
       {2, 0, "x", {}, {"DurHw1", "AmpHw1", "DerPts"}, "6F69D0AB-5C98-496C-81F7-577C816CFF6F"},
       {2, 0, "x", {}, {"DurHw1", "AmpHw1"}, "D9CC7293-33EC-4090-8AE7-740D9A074B11"},
       {2, 0, "x", {}, {"DurHw1", "SeizTemplAmpEpoch", "SeizTemplFreqEpoch", "SeizTemplCoefVar"},
        "75FE095C-4CB8-4EC5-95D5-D7CD26FBFC5C"},
-      {2, 1, "x", {}, {"DurHw1", "AmpHw1"}, kUser},  // detections of extent 0 only
+      {2, 1, "x", {}, {"DurHw1", "AmpHw1"}, kUpgradeUser},  // detections of extent 0 only
       {3, 0, "Annotation", {}, {}, "99E65CBA-9E82-417A-90A7-B398116464A2"},
       {3, 0, "Bookmarks", {}, {}, "8D1996CC-55A2-41B7-9477-839A46DE2ABE"},
       {3, 0, "Traces as Observed", {}, {}, "1A81FC5E-4022-44FF-9ABC-483925EF8D19"},
@@ -133,18 +133,18 @@ TEST_F(StsUpgrade, IdentifiersByNameAndKeys) {
       {3, 0, "x", {"DetChan", "DetAlwOn", "DigitalTrig"}, {}, "63544DA0-06A1-41FF-83D1-F29FC461A626"},
       {3, 0, "x", {}, {"MaxAbsAmp", "Sens"}, "6364BEB1-8A23-44E7-B88C-7D4215798BF4"},
       {3, 0, "x", {}, {"RWidth", "QRSAmp"}, "B84BF696-41A1-4E8A-BD4C-F392438EBCCA"},
-      {3, 1, "Annotation", {}, {}, kUser},  // annotations of extent 0 only
+      {3, 1, "Annotation", {}, {}, kUpgradeUser},  // annotations of extent 0 only
       {3, 1, "Resp_PAP", {"EVTLEN", "APNPER", "HYPPER"}, {}, "E3A05804-7216-48B6-8A42-A6DCFB4F316A"},
       {3, 1, "Resp_pap", {"EVTLEN", "APNPER", "HYPPER"}, {}, "D8E7DF46-3544-41CB-9DE2-2515CE21DF00"},
       {3, 1, "x", {"MINDUR", "BASELINEWINDUR"}, {}, "5ACE8890-EB72-40CC-A12A-DA69F21E973A"},
-      {3, 1, "x", {"MINDUR"}, {}, kUser},
+      {3, 1, "x", {"MINDUR"}, {}, kUpgradeUser},
       {3, 1, "x", {"LMMinDur", "LMMaxDur", "MinInterMovInterv", "PLMDetChan"}, {},
        "59F36BAB-4E6B-4A8C-9497-921D9B52DCB1"},
       {3, 1, "x", {"LMMinDur", "LMMaxDur", "MinInterMovInterv"}, {}, "A34936D9-C413-4D2A-96BD-191F064DA64D"},
       {3, 1, "x", {"SPNPWRTHR", "MINSPNDUR", "ARTREJTHR"}, {}, "258EE925-A6B1-11d1-8B40-008029ED91B7"},
       {3, 1, "x", {}, {"Mean", "STD", "NumberOfRR"}, "6A163030-677E-4A2C-8837-807FC1D22977"},
       {4, 1, "x", {"EpochLength"}, {}, "F4B8F3EE-8AC2-4EFC-BC86-2A55AF130A6C"},
-      {4, 0, "x", {"EpochLength"}, {}, kUser},
+      {4, 0, "x", {"EpochLength"}, {}, kUpgradeUser},
       {5, 1, "Hyperventilation", {}, {}, "725824B1-4822-40CA-A017-F4B7E4D06D28"},
       {5, 1, "Post Hyperventilation", {}, {}, "20E29563-73B4-4B07-BD29-1E7B724DE98D"},
   };
@@ -181,7 +181,7 @@ TEST_F(StsUpgrade, ProcessingSectionsFollowTheirDetection) {
     SCOPED_TRACE(sectionFirst ? "section first" : "detection first");
     EXPECT_STREQ(data.Group(detection)->GetGroupID(), "BC131598-1F0C-434F-9535-E22388E3C7AE");
     EXPECT_STREQ(data.Group(section)->GetGroupID(), "C2B5B91E-AFCD-4FE5-BFF5-84CF2B74B42F");
-    EXPECT_STREQ(data.Group(2)->GetGroupID(), kUser);
+    EXPECT_STREQ(data.Group(2)->GetGroupID(), kUpgradeUser);
     EXPECT_STREQ(data.Group(3)->GetGroupID(), "6A163030-677E-4A2C-8837-807FC1D22977");
     EXPECT_STREQ(data.Group(4)->GetGroupID(), "DBD37A8A-B0C4-4133-ABFC-22EE12224674");
   }
@@ -196,7 +196,7 @@ TEST_F(StsUpgrade, ProcessingSectionsFollowTheirDetection) {
   // A detection without a section of its name: only the detection is named.
   data.AddGroup("Spike Detection", 2, 0, {}, {"DurHw1", "AmpHw1"});
   CIntStsFile::PatchGroupIDs(data.groups);
-  EXPECT_STREQ(data.Group(0)->GetGroupID(), kUser);
+  EXPECT_STREQ(data.Group(0)->GetGroupID(), kUpgradeUser);
   EXPECT_STREQ(data.Group(2)->GetGroupID(), "D9CC7293-33EC-4090-8AE7-740D9A074B11");
 }
 
@@ -217,7 +217,7 @@ TEST_F(StsUpgrade, GroupPropertyPatches) {
   seven->SetGroupEventNameType(1);
   seven->AddDefaultEvent("a", 1);
   seven->AddDefaultEvent("b", 2);
-  CStatusGroup* other = data.AddGroup("Other", 3, 0, {}, {}, kUser);
+  CStatusGroup* other = data.AddGroup("Other", 3, 0, {}, {}, kUpgradeUser);
   other->SetGroupAccess(3);
 
   CIntStsFile::PatchGroupProperties(data.groups);

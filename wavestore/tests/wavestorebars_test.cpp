@@ -38,9 +38,9 @@ const QmResourceEntry kProgramEntries[] = {
 const QmResourceString kNoStrings[] = {{0, nullptr, 0}};
 const QmResourceTables kProgramTables = {kProgramEntries, kNoStrings};
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+int g_barsReports = 0;
+int CountBarsReport(const char*, LONG, BOOL) {
+  ++g_barsReports;
   return 0;
 }
 
@@ -49,8 +49,8 @@ class WavestoreBars : public ::testing::Test {
   void SetUp() override {
     uitest::StartToolkit();
     ASSERT_TRUE(m_parent.CreateEx(0, "STATIC", "Rahmen", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
-    m_previousHook = KvtSetAssertHook(&CountReport);
-    g_reports = 0;
+    m_previousHook = KvtSetAssertHook(&CountBarsReport);
+    g_barsReports = 0;
   }
   void TearDown() override {
     KvtSetAssertHook(m_previousHook);
@@ -75,7 +75,7 @@ TEST_F(WavestoreBars, ToolBarButtonsAndSizesFromWavestore) {
   const SIZE button = bar.GetButtonSize();
   EXPECT_EQ(button.cx, 27);  // 20 x 12 images
   EXPECT_EQ(button.cy, 19);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_barsReports, 0);
 
   // The images come with the system colours mapped in: the light grey column is the button face.
   EXPECT_EQ(uitest::ToolBarImagePixel(bar.m_hWnd, 5, 5), RGB(255, 0, 0));
@@ -125,7 +125,7 @@ TEST_F(WavestoreBars, ProgramResourcesAreNeverUsed) {
     EXPECT_EQ(bitmap.GetSafeHandle(), nullptr);
   }
   EXPECT_EQ(AfxGetResourceHandle(), program);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(g_barsReports, 0);
 }
 
 // Pixels 0, 20 and 39 of the top row as 0x00RRGGBB.
@@ -186,11 +186,11 @@ TEST_F(WavestoreBars, ToolBarLayoutVersionOtherThanOneIsReported) {
   {
     QmResourceRegistrar replaced(&kTables, WavestoreGetLibInstance());
     EXPECT_FALSE(bar.LoadToolBar(30100));
-    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(g_barsReports, 1);
     EXPECT_EQ(bar.GetCount(), 0);
   }
   EXPECT_TRUE(bar.LoadToolBar(30100));
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_barsReports, 1);
   EXPECT_EQ(bar.GetCount(), 3);
 }
 

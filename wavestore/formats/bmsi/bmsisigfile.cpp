@@ -20,7 +20,7 @@ IMPLEMENT_DYNAMIC(CBmsiSigFile, CIntSigFile)
 
 namespace {
 
-constexpr size_t kTimeBytes = sizeof(CSDateTime);  // the time stamp at the head of a stored record
+constexpr size_t kBmsiSigFileTimeBytes = sizeof(CSDateTime);  // the time stamp at the head of a stored record
 constexpr int kRecordSamples = bmsi::kRecordSamples;
 
 bool IsLetterOrDigit(char c) { return platform::IsAlpha1252(c) || (c >= '0' && c <= '9'); }
@@ -169,7 +169,7 @@ int CBmsiSigFile::Load(DWORD record, CByteArray* bytes) {
   if (record >= static_cast<DWORD>(m_nNumRecords) || !GetSigCoDec()) return 0;
   const size_t channels = static_cast<size_t>(m_nChannels);
   const UINT size = GetSigCoDec()->GetCompRecSize();
-  if (size != kTimeBytes + channels * kRecordSamples * sizeof(short)) return 0;
+  if (size != kBmsiSigFileTimeBytes + channels * kRecordSamples * sizeof(short)) return 0;
   if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
   BYTE* out = bytes->GetData();
   const LONG first = static_cast<LONG>(record) * kRecordSamples;
@@ -182,7 +182,7 @@ int CBmsiSigFile::Load(DWORD record, CByteArray* bytes) {
   }
   const SSectionInfo& section = m_sections[next - 1];
   const CSDateTime time = section.dtBegin + CSTimeSpan((first - section.nBeginSample) / static_cast<double>(m_nFrequency));
-  std::memcpy(out, &time, kTimeBytes);
+  std::memcpy(out, &time, kBmsiSigFileTimeBytes);
   try {
     const LONG unitSamples = m_layout.GetUnitSamples();
     LONGLONG block = first / unitSamples;
@@ -197,7 +197,7 @@ int CBmsiSigFile::Load(DWORD record, CByteArray* bytes) {
       for (size_t c = 0; c < channels; ++c)
         for (size_t j = 0; j < n; ++j) {
           const short value = m_values[(position + j) * channels + c];
-          std::memcpy(out + kTimeBytes + (c * kRecordSamples + done + j) * sizeof(short), &value, sizeof(short));
+          std::memcpy(out + kBmsiSigFileTimeBytes + (c * kRecordSamples + done + j) * sizeof(short), &value, sizeof(short));
         }
       done += n;
       position = 0;

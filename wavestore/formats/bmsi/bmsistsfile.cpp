@@ -56,7 +56,7 @@ bool ReadSideFile(LPCSTR path, std::vector<BYTE>& bytes) {
   }
 }
 
-CString Limited(CString text, int n) {
+CString LimitedText(CString text, int n) {
   bmsi::LimitString(text, n);
   return text;
 }
@@ -239,10 +239,10 @@ BOOL CBmsiStsFile::ReadEegFile() {
   bmsi::SEegHeader header;
   if (!bmsi::ParseEegHeader(bmsi::CByteView(bytes), header)) return Fail("The .EEG header is shorter than 256 bytes");
   bmsi::SplitNameString(header.strName, patient.strLastName, patient.strFirstName);
-  patient.strLastName = Limited(patient.strLastName, 24);
-  patient.strFirstName = Limited(patient.strFirstName, 24);
-  patient.strId = Limited(header.strId, 25);
-  patient.strComment = Limited(header.strComment, 64000);
+  patient.strLastName = LimitedText(patient.strLastName, 24);
+  patient.strFirstName = LimitedText(patient.strFirstName, 24);
+  patient.strId = LimitedText(header.strId, 25);
+  patient.strComment = LimitedText(header.strComment, 64000);
   if (!bmsi::StringToDateTime(header.strDate, header.strTime, general.dtStart))
     FileDateTime(general.strEegPath, general.dtStart);
   general.nFrequency = header.nFrequency;
@@ -301,10 +301,10 @@ BOOL CBmsiStsFile::ReadTagFile() {
   calibration.nGain = tag.nGain;
   calibration.fVoltRange = tag.fVoltRange;
   bmsi::SplitNameString(tag.strName, patient.strLastName, patient.strFirstName);
-  patient.strLastName = Limited(patient.strLastName, 24);
-  patient.strFirstName = Limited(patient.strFirstName, 24);
-  patient.strId = Limited(tag.strId, 25);
-  patient.strComment = Limited(tag.strComment, 64000);
+  patient.strLastName = LimitedText(patient.strLastName, 24);
+  patient.strFirstName = LimitedText(patient.strFirstName, 24);
+  patient.strId = LimitedText(tag.strId, 25);
+  patient.strComment = LimitedText(tag.strComment, 64000);
   patient.nSex = static_cast<UINT>(tag.nSex);
   bmsi::StringToDateTime(tag.strBirthDate, "00:00:00", patient.dtBirth);
 

@@ -12,7 +12,7 @@
 namespace {
 
 static_assert(sizeof(CSDateTime) == 8 && std::is_trivially_copyable_v<CSDateTime>);
-constexpr size_t kTimeBytes = 8;
+constexpr size_t kDosCodecTimeBytes = 8;
 constexpr WORD kSamples = 64;
 // Bytes of the first eight words, whose upper nibbles carry a header type 1 record's time.
 constexpr size_t kTimeWordsBytes = 16;
@@ -104,7 +104,7 @@ void CDosCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
   size_t base = 0;
   int width = 2;
   if (m_nTbqFmt == 0) {
-    base = kTimeBytes;
+    base = kDosCodecTimeBytes;
     if (m_nStorage == 1) width = 1;
     else if (m_nStorage != 2) width = 0;  // no layout: the samples stay as they are
   }
@@ -137,10 +137,10 @@ void CDosCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
     record->SetTime(time);
     return;
   }
-  if (size < kTimeBytes) return;
+  if (size < kDosCodecTimeBytes) return;
   CSDateTime time;
   const bool prefix = m_nTbqFmt == 0 && (m_nStorage == 1 || m_nStorage == 2);
-  memcpy(&time, in + (prefix ? 0 : size - kTimeBytes), kTimeBytes);
+  memcpy(&time, in + (prefix ? 0 : size - kDosCodecTimeBytes), kDosCodecTimeBytes);
   record->SetTime(time);
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "dosconvmtg";
+constexpr char kDosConvMtgUnit[] = "dosconvmtg";
 constexpr char kAverageMark = 5;
 
 
@@ -140,7 +140,7 @@ CString ReformattedText(const CString& line, char letter) {
   const int dash = text.Find('-');
   if (dash < 0) return text;
   const bool cutBefore = line.Mid(21, 2) == "00", cutFrom = line.Mid(24, 2) == "00";
-  KVT_ASSERT(!(cutBefore && cutFrom), kUnit);
+  KVT_ASSERT(!(cutBefore && cutFrom), kDosConvMtgUnit);
   if (cutBefore && cutFrom) return text;
   if (cutBefore) return text.Mid(dash);
   if (cutFrom) return text.Left(dash);
@@ -226,7 +226,7 @@ int CDosFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCali
       e1.Format("%s%d", l.e1.GetString(), ++counter);
       physical->AddElectrode(e1, kNoPosition);
       const int added = recording->AddChannel(e1, l.e2, 1, 1, frequency, colour, 0, "");
-      KVT_ASSERT(added, kUnit);
+      KVT_ASSERT(added, kDosConvMtgUnit);
     }
   } else {
     physical->AddElectrode("ref", kNoPosition);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "dosconvsts";
+constexpr char kDosConvStsUnit[] = "dosconvsts";
 // Groups that the legacy files define themselves; they differ by name.
 constexpr char kLegacyGroup[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 constexpr char kRecordingStart[] = "6F80B696-F252-4D4E-8B70-CCBBA0AB2374";
@@ -106,7 +106,7 @@ void AddStimuli(tagSTIFILE* file, CStatusItemArray& items, CObArray& groups, CSD
 }  // namespace
 
 int CDosFileConverter::ReadStsItems(CStatusItemArray& items, CPhysicalMontage* montage, CObArray& groups) {
-  KVT_ASSERT(items.GetSize() == 0, kUnit);
+  KVT_ASSERT(items.GetSize() == 0, kDosConvStsUnit);
   if (m_bStaClosed) return 0;
   HDR copy;
   std::vector<DOSSTAREC> records;
@@ -263,7 +263,7 @@ int CDosFileConverter::ReadStsItems(CStatusItemArray& items, CPhysicalMontage* m
 }
 
 int CDosFileConverter::CreateStsItems(CStatusItemArray& items, CObArray& groups) {
-  KVT_ASSERT(items.GetSize() == 0, kUnit);
+  KVT_ASSERT(items.GetSize() == 0, kDosConvStsUnit);
   if (!ReadHeader()) return 0;
   const double frequency = dosfmt::GetFrequency(m_hdr);
   MakeStandardGroup(groups, kRecordingStart, 0, 0, 0x000000, 0, 1, 0);

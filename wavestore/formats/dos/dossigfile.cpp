@@ -24,10 +24,10 @@ IMPLEMENT_DYNAMIC(CDosSigFile, CIntSigFile)
 
 namespace {
 
-constexpr char kUnit[] = "dossigfile";
+constexpr char kDosSigFileUnit[] = "dossigfile";
 constexpr WORD kStsVersion = 1;
-constexpr int kArchiveBuffer = 4096;
-constexpr size_t kTimeBytes = sizeof(CSDateTime);  // the computed record time beside a stored record
+constexpr int kDosSigFileArchiveBuffer = 4096;
+constexpr size_t kDosSigFileTimeBytes = sizeof(CSDateTime);  // the computed record time beside a stored record
 
 using wavestore::EegBasePath;
 using wavestore::OpenFrame;
@@ -44,7 +44,7 @@ class CDosStsFile : public wavestore::CForeignStsFile {
   // legacy recording this handle can serve (the last error is then 11).
   bool Load() {
     m_file.SeekToBegin();
-    CArchive ar(&m_file, CArchive::load, kArchiveBuffer);
+    CArchive ar(&m_file, CArchive::load, kDosSigFileArchiveBuffer);
     const WORD version = LoadStsArchive(ar, kStsVersion, RUNTIME_CLASS(CDosCoDec), m_pFileHeader, m_pPatientInfo,
                                         m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups,
                                         *m_pStatusItems);
@@ -95,7 +95,7 @@ CDosSigFile::~CDosSigFile() = default;
 CDosStsFile* CDosSigFile::DosSts() const { return static_cast<CDosStsFile*>(m_pStsFile); }
 
 void CDosSigFile::SetHour(int hour) {
-  KVT_ASSERT(hour >= 0 && hour <= 23, kUnit);
+  KVT_ASSERT(hour >= 0 && hour <= 23, kDosSigFileUnit);
   m_nHour = hour;
 }
 
@@ -180,7 +180,7 @@ bool CDosSigFile::OpenEeg(BOOL readOnly) {
 
 void CDosSigFile::SetDosCoDec() {
   CDosStsFile* sts = DosSts();
-  KVT_ASSERT(m_nStorage == 1 || m_nStorage == 2, kUnit);
+  KVT_ASSERT(m_nStorage == 1 || m_nStorage == 2, kDosSigFileUnit);
   const CPhysicalMontage* montage = sts->m_pPhysicalMontage;
   if (montage == nullptr || montage->GetNumRecordingMontages() == 0) return;
   CDosCoDec* codec = new CDosCoDec(montage->GetRecordingMontageAt(0), m_nStorage);
@@ -256,7 +256,7 @@ void CDosSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
                  current->GetNumRecordingMontages() > 0 &&
                  montage->GetRecordingMontageAt(0)->GetNumChannels() ==
                      current->GetRecordingMontageAt(0)->GetNumChannels(),
-             kUnit);
+             kDosSigFileUnit);
   CIntSigFile::SetPhysicalMontage(montage);
 }
 
@@ -275,13 +275,13 @@ int CDosSigFile::Load(DWORD record, CByteArray* bytes) {
     return 0;
   }
   try {
-    bytes->SetSize(timed ? size + kTimeBytes : size);
+    bytes->SetSize(timed ? size + kDosSigFileTimeBytes : size);
     BYTE* data = bytes->GetData();
-    BYTE* stored = m_nTbqFmt == 0 ? data + kTimeBytes : data;
+    BYTE* stored = m_nTbqFmt == 0 ? data + kDosSigFileTimeBytes : data;
     if (timed) {
       const CSDateTime time =
           m_dtBegin + CSTimeSpan(static_cast<double>(record) * dosfmt::kSamplesRecord / GetTrueFrequency());
-      memcpy(m_nTbqFmt == 0 ? data : data + size, &time, kTimeBytes);
+      memcpy(m_nTbqFmt == 0 ? data : data + size, &time, kDosSigFileTimeBytes);
     }
     m_file.Seek(static_cast<LONGLONG>(header + static_cast<ULONGLONG>(record) * size), CFile::begin);
     if (m_file.Read(stored, size) != size) {

@@ -16,12 +16,12 @@ namespace {
 // Groups whose events the index carries as flags of their own (identifiers compared case-sensitively).
 constexpr char kSeizureSection[] = "7BC1900E-1F1A-493E-9A39-EA6E7A59EC8D";
 constexpr char kSpikeSection[] = "232B1F0E-D9CB-4307-A22D-DA11A500A484";
-constexpr char kOtherDetection[] = "3043C123-5BA0-45AC-BB8A-15508A89B917";
+constexpr char kDosStaOtherDetection[] = "3043C123-5BA0-45AC-BB8A-15508A89B917";
 constexpr char kThirdDetection[] = "6F69D0AB-5C98-496C-81F7-577C816CFF6F";
 
 enum : WORD {
-  kSectionBegins = 0x0080,
-  kSectionEnds = 0x0040,
+  kDosStaSectionBegins = 0x0080,
+  kDosStaSectionEnds = 0x0040,
   kPushButtonSectionFlag = 0x0020,
   kPushButtonDetectionFlag = 0x0010,
   kSeizureFlag = 0x0008,
@@ -151,7 +151,7 @@ bool CDosSigFile::WriteStatusIndex() {
         case 1: {
           if (newSegment) {
             current.position = position(item->GetBeginSample());
-            current.flags = kSectionBegins;
+            current.flags = kDosStaSectionBegins;
             if (id == StsGroupId::kPushButtonSection) current.flags |= kPushButtonSectionFlag;
             else if (id == kSeizureSection) current.flags |= kSeizureFlag;
             else if (id == kSpikeSection) current.flags |= kSpikeFlag;
@@ -163,7 +163,7 @@ bool CDosSigFile::WriteStatusIndex() {
           const LONG end = position(item->GetEndSample() - 63);
           if (end > sectionEnd.position) {
             sectionEnd.position = end;
-            sectionEnd.flags = kSectionEnds;
+            sectionEnd.flags = kDosStaSectionEnds;
             SetTime(sectionEnd, item->GetEndTime());
           }
           break;
@@ -172,7 +172,7 @@ bool CDosSigFile::WriteStatusIndex() {
           current.position = position(item->GetBeginSample());
           SetTime(current, item->GetBeginTime());
           current.flags = id == StsGroupId::kPushButtonDetection ? kPushButtonDetectionFlag
-                          : id == kOtherDetection                ? kOtherDetectionFlag
+                          : id == kDosStaOtherDetection                ? kOtherDetectionFlag
                           : id == kThirdDetection                ? kThirdDetectionFlag
                                                                  : 0;
           if (current.flags != 0) writer.Write(current);

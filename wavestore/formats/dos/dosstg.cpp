@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr size_t kHeaderBytes = 84;
+constexpr size_t kDosStgHeaderBytes = 84;
 constexpr size_t kEntryBytes = 6;
 
-void Release(STGFILE* file) {
+void ReleaseStg(STGFILE* file) {
   if (file == nullptr) return;
   delete[] file->entries;
   delete file;
@@ -23,10 +23,10 @@ STGFILE* stg_open(LPCSTR recording) {
   STGFILE* file = new (std::nothrow) STGFILE{};
   if (file == nullptr) return nullptr;
   std::vector<BYTE> bytes;
-  const size_t most = kHeaderBytes + 32767 * kEntryBytes;
+  const size_t most = kDosStgHeaderBytes + 32767 * kEntryBytes;
   if (!dosfmt::SidePath(recording, ".STG", file->path, sizeof file->path) ||
-      !dosfmt::ReadFilePrefix(file->path, most, &bytes) || bytes.size() < kHeaderBytes) {
-    Release(file);
+      !dosfmt::ReadFilePrefix(file->path, most, &bytes) || bytes.size() < kDosStgHeaderBytes) {
+    ReleaseStg(file);
     return nullptr;
   }
   const BYTE* p = bytes.data();
@@ -40,17 +40,17 @@ STGFILE* stg_open(LPCSTR recording) {
   header.pagelen = dosfmt::GetU16(p + 80);
   header.count = dosfmt::GetS16(p + 82);
   if (header.count < 0) header.count = 0;
-  if (bytes.size() < kHeaderBytes + static_cast<size_t>(header.count) * kEntryBytes) {
-    Release(file);
+  if (bytes.size() < kDosStgHeaderBytes + static_cast<size_t>(header.count) * kEntryBytes) {
+    ReleaseStg(file);
     return nullptr;
   }
   file->entries = new (std::nothrow) STGENTRY[header.count > 0 ? header.count : 1]{};
   if (file->entries == nullptr) {
-    Release(file);
+    ReleaseStg(file);
     return nullptr;
   }
   for (short i = 0; i < header.count; ++i) {
-    const BYTE* e = p + kHeaderBytes + i * kEntryBytes;
+    const BYTE* e = p + kDosStgHeaderBytes + i * kEntryBytes;
     STGENTRY& entry = file->entries[i];
     entry.bits = dosfmt::GetU16(e);
     entry.time.hour = static_cast<signed char>(e[2]);
@@ -62,6 +62,6 @@ STGFILE* stg_open(LPCSTR recording) {
 }
 
 short stg_close(STGFILE* file) {
-  Release(file);
+  ReleaseStg(file);
   return 1;
 }

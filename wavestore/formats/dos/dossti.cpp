@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr size_t kHeaderBytes = 256;
-constexpr size_t kStimuliAt = kHeaderBytes + 4;
+constexpr size_t kDosStiHeaderBytes = 256;
+constexpr size_t kStimuliAt = kDosStiHeaderBytes + 4;
 constexpr size_t kStimulusBytes = 5;
 
-void Release(tagSTIFILE* file) {
+void ReleaseSti(tagSTIFILE* file) {
   if (file == nullptr) return;
   if (file->file != nullptr) file->file->Abort();
   delete file->file;
@@ -23,7 +23,7 @@ void Release(tagSTIFILE* file) {
 }
 
 // Reads up to `size` bytes from the start of the open file; the count read.
-size_t ReadStart(CFile& file, BYTE* buffer, size_t size) {
+size_t ReadStiStart(CFile& file, BYTE* buffer, size_t size) {
   size_t got = 0;
   try {
     file.SeekToBegin();
@@ -46,26 +46,26 @@ tagSTIFILE* sti_open(LPCSTR recording) {
   file->file = new (std::nothrow) CFile;
   if (file->file == nullptr || !dosfmt::SidePath(recording, ".STI", file->path, sizeof file->path) ||
       !file->file->Open(file->path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
-    Release(file);
+    ReleaseSti(file);
     return nullptr;
   }
   std::vector<BYTE> bytes(kStimuliAt + 32767 * kStimulusBytes);
-  bytes.resize(ReadStart(*file->file, bytes.data(), bytes.size()));
+  bytes.resize(ReadStiStart(*file->file, bytes.data(), bytes.size()));
   if (bytes.size() < kStimuliAt) {
-    Release(file);
+    ReleaseSti(file);
     return nullptr;
   }
-  memcpy(file->header, bytes.data(), kHeaderBytes);
-  file->count = dosfmt::GetS16(bytes.data() + kHeaderBytes);
-  file->unused = dosfmt::GetU16(bytes.data() + kHeaderBytes + 2);
+  memcpy(file->header, bytes.data(), kDosStiHeaderBytes);
+  file->count = dosfmt::GetS16(bytes.data() + kDosStiHeaderBytes);
+  file->unused = dosfmt::GetU16(bytes.data() + kDosStiHeaderBytes + 2);
   if (file->count < 0) file->count = 0;
   if (bytes.size() < kStimuliAt + static_cast<size_t>(file->count) * kStimulusBytes) {
-    Release(file);
+    ReleaseSti(file);
     return nullptr;
   }
   file->stimuli = new (std::nothrow) tagSTIMULUS[file->count > 0 ? file->count : 1]{};
   if (file->stimuli == nullptr) {
-    Release(file);
+    ReleaseSti(file);
     return nullptr;
   }
   for (short i = 0; i < file->count; ++i) {
@@ -97,6 +97,6 @@ const char* sti_label(const tagSTIMULUS* stimulus) {
 }
 
 short sti_close(tagSTIFILE* file) {
-  Release(file);
+  ReleaseSti(file);
   return 1;
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "doswrite";
+constexpr char kDosWriteUnit[] = "doswrite";
 
 // String ids of the writer's messages.
 constexpr UINT IDS_CALIBRATION_INCOMPATIBLE = 12;
@@ -130,7 +130,7 @@ int CDosFileConverter::WtoDFileHeader(const CFileHeader* header, HDR* hdr) {
   const UINT minute = created.GetMinute(), second = created.GetSecond(), tenths = created.GetMilliSecond() / 100;
   KVT_ASSERT(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59 &&
                  tenths <= 9,
-             kUnit);
+             kDosWriteUnit);
   CString date, time;
   date.Format("%s %02u, %04u", kMonths[(month >= 1 && month <= 12 ? month : 1) - 1], day, created.GetYear());
   time.Format(" %02u:%02u:%02u.%01u", hour, minute, second, tenths);
@@ -150,7 +150,7 @@ int CDosFileConverter::WtoDPtntInfo(const CPatientInfo* patient, HDR* hdr) {
 int CDosFileConverter::WtoDCalibration(const CCalibration* calibration, HDR* hdr, const CRecordingMontage* montage) {
   const UINT base = montage->GetBaseFrequency();
   const UINT channels = calibration->GetNumChannels();
-  KVT_ASSERT(channels >= 1 && channels <= dosfmt::kMaxChannels && montage->GetNumChannels() == channels, kUnit);
+  KVT_ASSERT(channels >= 1 && channels <= dosfmt::kMaxChannels && montage->GetNumChannels() == channels, kDosWriteUnit);
   if (channels < 1 || channels > dosfmt::kMaxChannels || montage->GetNumChannels() != channels) return 0;
   dosfmt::PutU16(hdr->bytes + dosfmt::kFrequency, static_cast<WORD>(base));
   dosfmt::PutU16(hdr->bytes + dosfmt::kChannels, static_cast<WORD>(channels));
@@ -239,7 +239,7 @@ int CDosFileConverter::WtoDMontages(const CPhysicalMontage* physical, HDR* hdr) 
   const UINT channels = dosfmt::GetU16(hdr->bytes + dosfmt::kChannels);
   KVT_ASSERT(montage != nullptr && channels >= 1 && channels <= dosfmt::kMaxChannels &&
                  channels <= montage->GetNumChannels(),
-             kUnit);
+             kDosWriteUnit);
   if (montage == nullptr || channels < 1 || channels > dosfmt::kMaxChannels || channels > montage->GetNumChannels())
     return 0;
 
@@ -270,7 +270,7 @@ int CDosFileConverter::WtoDMontages(const CPhysicalMontage* physical, HDR* hdr) 
           shortName[e][i] = candidate;
           renamed = true;
         }
-        KVT_ASSERT(renamed, kUnit);
+        KVT_ASSERT(renamed, kDosWriteUnit);
         if (!renamed) return 0;
       }
     }

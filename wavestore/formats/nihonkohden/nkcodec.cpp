@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr char kUnit[] = "nkcodec";
+constexpr char kNkCodecUnit[] = "nkcodec";
 static_assert(sizeof(CSDateTime) == 8 && std::is_trivially_copyable_v<CSDateTime>);
-constexpr size_t kTimeBytes = 8;
-constexpr WORD kSamples = 64;
+constexpr size_t kNkCodecTimeBytes = 8;
+constexpr WORD kNkCodecSamples = 64;
 constexpr WORD kVersion = 2;
 
 // k1 = entry i, k2 = entry i + 1 for coefficient index i.
@@ -37,18 +37,18 @@ IMPLEMENT_SERIAL(CNkCoDec, CSigCoDec, 1)
 CNkCoDec::CNkCoDec() = default;
 
 CNkCoDec::CNkCoDec(const CRecordingMontage* montage, int bytesPerWord, WORD storedChannels)
-    : m_nSamplesRecord(kSamples), m_nStoredChannels(storedChannels) {
-  KVT_ASSERT(montage != nullptr && bytesPerWord > 0, kUnit);
+    : m_nSamplesRecord(kNkCodecSamples), m_nStoredChannels(storedChannels) {
+  KVT_ASSERT(montage != nullptr && bytesPerWord > 0, kNkCodecUnit);
   if (montage == nullptr || bytesPerWord <= 0) return;
-  const unsigned long long size = static_cast<unsigned long long>(bytesPerWord) * kSamples * (storedChannels + 1u);
+  const unsigned long long size = static_cast<unsigned long long>(bytesPerWord) * kNkCodecSamples * (storedChannels + 1u);
   // A record size beyond its 16-bit field would describe other records than the ones stored.
-  KVT_ASSERT(size <= 0xFFFF, kUnit);
+  KVT_ASSERT(size <= 0xFFFF, kNkCodecUnit);
   if (size > 0xFFFF) return;
   m_nRecSize = static_cast<WORD>(size);
   m_nChannels = static_cast<WORD>(montage->GetNumChannels());
-  m_table.assign(m_nChannels, kSamples);
+  m_table.assign(m_nChannels, kNkCodecSamples);
   m_nStorage = static_cast<WORD>(bytesPerWord);
-  m_buffer.assign(static_cast<size_t>(kSamples) * m_nChannels, 0);
+  m_buffer.assign(static_cast<size_t>(kNkCodecSamples) * m_nChannels, 0);
 }
 
 CNkCoDec::CNkCoDec(const CNkCoDec& other) : CSigCoDec(other) { *this = other; }
@@ -74,11 +74,11 @@ void CNkCoDec::CopyShape(const CNkCoDec& source) {
 
 CNkCoDec& CNkCoDec::operator=(const CSigCoDec& other) {
   const CNkCoDec* source = other.IsKindOf(RUNTIME_CLASS(CNkCoDec)) ? static_cast<const CNkCoDec*>(&other) : nullptr;
-  KVT_ASSERT(source != nullptr, kUnit);
+  KVT_ASSERT(source != nullptr, kNkCodecUnit);
   if (source == nullptr || source == this) return *this;
   CopyShape(*source);
   // The decode buffer keeps its values but must hold a record of the new shape.
-  m_buffer.resize(static_cast<size_t>(kSamples) * m_nChannels, 0);
+  m_buffer.resize(static_cast<size_t>(kNkCodecSamples) * m_nChannels, 0);
   return *this;
 }
 
@@ -99,7 +99,7 @@ CNkCoDec& CNkCoDec::operator=(const CNkCoDec& other) {
 }
 
 void CNkCoDec::SetElectNum(int channel, int code) {
-  KVT_ASSERT(channel >= 0 && channel < kElectrodeCodes, kUnit);
+  KVT_ASSERT(channel >= 0 && channel < kElectrodeCodes, kNkCodecUnit);
   if (channel >= 0 && channel < kElectrodeCodes) m_codes[static_cast<size_t>(channel)] = code;
 }
 
@@ -118,10 +118,10 @@ void CNkCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
   const BYTE* in = bytes->GetData();
   const size_t channels = m_nChannels, stride = m_nStoredChannels + 1u;
   // The stored record is what lies before the time, at most one record.
-  const size_t stored = std::min<size_t>(size >= kTimeBytes ? size - kTimeBytes : 0, m_nRecSize);
-  m_buffer.assign(kSamples * channels, 0);
+  const size_t stored = std::min<size_t>(size >= kNkCodecTimeBytes ? size - kNkCodecTimeBytes : 0, m_nRecSize);
+  m_buffer.assign(kNkCodecSamples * channels, 0);
   const size_t words = std::min<size_t>(m_nStoredChannels, channels);
-  for (size_t s = 0; s < kSamples; ++s)
+  for (size_t s = 0; s < kNkCodecSamples; ++s)
     for (size_t j = 0; j < words; ++j) {
       const size_t at = 2 * (s * stride + j);
       if (at + 2 > stored) break;
@@ -130,14 +130,14 @@ void CNkCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
   if (m_nFilterSwitch == 1) nklow_hi_filter(static_cast<short>(m_nInitial), static_cast<short>(m_nInitFlag));
 
   const UINT shared = std::min<UINT>(record->GetNumChannels(), m_nChannels);
-  KVT_ASSERT(record->GetNumChannels() == m_nChannels, kUnit);
+  KVT_ASSERT(record->GetNumChannels() == m_nChannels, kNkCodecUnit);
   for (UINT c = 0; c < shared; ++c) {
-    const UINT n = std::min<UINT>(record->GetNumSamples(c), kSamples);
+    const UINT n = std::min<UINT>(record->GetNumSamples(c), kNkCodecSamples);
     for (UINT s = 0; s < n; ++s) record->SetAt(c, s, m_buffer[s * channels + c]);
   }
-  if (size >= kTimeBytes) {
+  if (size >= kNkCodecTimeBytes) {
     CSDateTime time;
-    memcpy(&time, in + size - kTimeBytes, kTimeBytes);
+    memcpy(&time, in + size - kNkCodecTimeBytes, kNkCodecTimeBytes);
     record->SetTime(time);
   }
   m_nLastRecord = m_nCurrentRecord + 1;
@@ -145,7 +145,7 @@ void CNkCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
 
 int CNkCoDec::nklow_hi_filter(short initial, short priming) const {
   const size_t channels = std::min<size_t>(m_nChannels, kFilterChannels), stride = m_nChannels;
-  if (m_buffer.size() < kSamples * stride) return 1;
+  if (m_buffer.size() < kNkCodecSamples * stride) return 1;
   if (m_nCurrentRecord == 0 || priming != 0 || initial != 0) {
     m_s1.fill(0.0);
     m_s2.fill(0.0);
@@ -154,13 +154,13 @@ int CNkCoDec::nklow_hi_filter(short initial, short priming) const {
   }
   if (initial != 0) return 1;
   if (priming != 0) {
-    for (size_t c = 0; c < channels; ++c) m_s2[c] = m_buffer[(kSamples - 1) * stride + c];
+    for (size_t c = 0; c < channels; ++c) m_s2[c] = m_buffer[(kNkCodecSamples - 1) * stride + c];
     return 1;
   }
   const int index = m_nCof == 2 || m_nCof == 4 || m_nCof == 6 ? m_nCof : 0;
   const double k1 = kCoefficients[index], k2 = kCoefficients[index + 1];
   const bool smooth = index >= 4;
-  for (size_t s = 0; s < kSamples; ++s)
+  for (size_t s = 0; s < kNkCodecSamples; ++s)
     for (size_t c = 0; c < channels; ++c) {
       if (IsDcCode(m_codes[c])) continue;
       short& x = m_buffer[s * stride + c];
@@ -218,5 +218,5 @@ void CNkCoDec::Serialize(CArchive& ar) {
   m_nFilterSwitch = filterSwitch;
   m_nCof = cof;
   m_nBackRec = backRec;
-  m_buffer.assign(static_cast<size_t>(kSamples) * m_nChannels, 0);
+  m_buffer.assign(static_cast<size_t>(kNkCodecSamples) * m_nChannels, 0);
 }

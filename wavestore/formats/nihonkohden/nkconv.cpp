@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr char kUnit[] = "nkconv";
-constexpr UINT kNoChannelType = static_cast<UINT>(-1);
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr char kNkConvUnit[] = "nkconv";
+constexpr UINT kNkConvNoChannelType = static_cast<UINT>(-1);
+constexpr const char* kNkConvMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Header record offsets that only this converter fills.
 constexpr unsigned kFrequencyCopy = 200;
@@ -49,7 +49,7 @@ bool ValidTime(LONG hour, LONG minute, LONG second) {
   return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-CSDateTime MakeTime(LONG year, LONG month, LONG day, const DOSTIME& t) {
+CSDateTime MakeDateTime(LONG year, LONG month, LONG day, const DOSTIME& t) {
   return CSDateTime(static_cast<UINT>(year), static_cast<UINT>(month), static_cast<UINT>(day),
                     static_cast<UINT>(t.hour), static_cast<UINT>(t.minute), static_cast<UINT>(t.second),
                     static_cast<UINT>(t.hundredth) * 10);
@@ -63,7 +63,7 @@ DOSTIME TimeOfDay(LONG hour, LONG minute, LONG second, LONG hundredth) {
 CStatusGroup* AddGroup(CObArray& groups, LPCSTR id, UINT type, UINT extent, COLORREF colour, UINT access,
                        UINT visibility, UINT eventNameType) {
   CStatusGroup* group = new CStatusGroup(id, GetDefaultGroupName(id), GetDefaultGroupDesc(id), type, 0, extent,
-                                         kNoChannelType, "", colour, access, visibility, eventNameType);
+                                         kNkConvNoChannelType, "", colour, access, visibility, eventNameType);
   groups.Add(group);
   return group;
 }
@@ -127,7 +127,7 @@ int CNkFileConverter::ReadHeader() {
 
   const LONG month = dosfmt::ParseInt(reinterpret_cast<const char*>(device + 68), 2);
   CString date;
-  date.Format("%3s %2s, %4s", month >= 1 && month <= 12 ? kMonths[month - 1] : "",
+  date.Format("%3s %2s, %4s", month >= 1 && month <= 12 ? kNkConvMonths[month - 1] : "",
               dosfmt::GetText(device + 70, 2).GetString(), dosfmt::GetText(device + 64, 4).GetString());
   dosfmt::PutText(reinterpret_cast<char*>(m_hdr.bytes + dosfmt::kDate), 12, date, false);
   CString time;
@@ -153,7 +153,7 @@ CSDateTime CNkFileConverter::ReadStartTime() const {
   LONG year = 1963, month = 4, day = 8;
   const CString name = date.Left(3);
   for (int m = 0; m < 12; ++m) {
-    if (name != kMonths[m]) continue;
+    if (name != kNkConvMonths[m]) continue;
     month = m + 1;
     day = NumberAt(date, 4, 2);
     year = NumberAt(date, 7, 4);
@@ -164,8 +164,8 @@ CSDateTime CNkFileConverter::ReadStartTime() const {
   const CString clock = text.Mid(text.Find(':') >= 2 ? text.Find(':') - 2 : 0, 8);
   const LONG hour = NumberAt(clock, 0, 2), minute = NumberAt(clock, 3, 2), second = NumberAt(clock, 6, 2);
   const bool dateOk = ValidDate(year, month, day), timeOk = ValidTime(hour, minute, second);
-  KVT_ASSERT(dateOk, kUnit);
-  KVT_ASSERT(timeOk, kUnit);
+  KVT_ASSERT(dateOk, kNkConvUnit);
+  KVT_ASSERT(timeOk, kNkConvUnit);
   // A date or time that the assertion let pass stands as the unknown date and midnight.
   const CSDateTime base =
       dateOk ? CSDateTime(static_cast<UINT>(year), static_cast<UINT>(month), static_cast<UINT>(day), 0, 0, 0, 0)
@@ -256,12 +256,12 @@ int CNkFileConverter::SetStorage(WORD) {
 }
 
 WORD CNkFileConverter::GetStorage() const {
-  KVT_ASSERT(m_nStorage == 2, kUnit);
+  KVT_ASSERT(m_nStorage == 2, kNkConvUnit);
   return m_nStorage;
 }
 
 int CNkFileConverter::ReadStsItems(CStatusItemArray& items, CPhysicalMontage*, CObArray& groups) {
-  KVT_ASSERT(items.GetSize() == 0, kUnit);
+  KVT_ASSERT(items.GetSize() == 0, kNkConvUnit);
   if (!ReadHeader()) return 0;
   const WORD frequency = m_layout.frequency;
   const CSDateTime start = ReadStartTime();
@@ -298,16 +298,16 @@ int CNkFileConverter::ReadStsItems(CStatusItemArray& items, CPhysicalMontage*, C
   CStatusGroup* startGroup = AddGroup(groups, StsGroupId::kRecordingStart, 0, 0, 0x000000, 0, 1, 0);
   CStatusGroup* sectionGroup = AddGroup(groups, StsGroupId::kSampleSection, 1, 1, 0x00FF00, 0, 0, 0);
   for (const nkfmt::NKBLOCK& b : blocks) {
-    KVT_ASSERT(b.records >= 1 && (&b != blocks.data() || b.firstRecord == 0), kUnit);
+    KVT_ASSERT(b.records >= 1 && (&b != blocks.data() || b.firstRecord == 0), kNkConvUnit);
     const LONG first = b.firstRecord, n = b.records;
     const DOSTIME clock = TimeOfDay(b.time[0], b.time[1], b.time[2], 0);
-    const CSDateTime blockStart = MakeTime(year, b.date[1], b.date[2], clock);
+    const CSDateTime blockStart = MakeDateTime(year, b.date[1], b.date[2], clock);
     AddEvent(items, startGroup, 64 * first, blockStart, 64 * first, blockStart, "");
     // The block's length in hundredths; whole days are added apart, as the time of day wraps at 24 hours.
     const LONGLONG duration = static_cast<LONGLONG>(n) * 6400 / frequency;
     const LONGLONG kDay = 8640000;
     CSDateTime blockEnd =
-        MakeTime(year, b.date[1], b.date[2], AddTime(clock, cc2time(static_cast<LONG>(duration % kDay))));
+        MakeDateTime(year, b.date[1], b.date[2], AddTime(clock, cc2time(static_cast<LONG>(duration % kDay))));
     blockEnd += CSTimeSpan(86400.0 * static_cast<double>(duration / kDay));
     if (blockEnd < blockStart) blockEnd += CSTimeSpan(86400.0);
     AddEvent(items, sectionGroup, 64 * first, blockStart, 64 * (first + n - 1) + 63,
@@ -322,7 +322,7 @@ int CNkFileConverter::ReadStsItems(CStatusItemArray& items, CPhysicalMontage*, C
       DOSTIME clock = TimeOfDay(e.stamp[3], e.stamp[4], e.stamp[5], 0);
       if (time2cc(clock) == time2cc(previous)) clock = AddTime(clock, TimeOfDay(0, 0, 0, 32));
       previous = clock;
-      const CSDateTime time = MakeTime(century + e.stamp[0], e.stamp[1], e.stamp[2], clock);
+      const CSDateTime time = MakeDateTime(century + e.stamp[0], e.stamp[1], e.stamp[2], clock);
       AddEvent(items, annotation, sample, time, sample, time, e.text);
     }
   }

@@ -57,7 +57,7 @@ struct SleepPair {
   LONG second = 0;
 };
 
-CString Trim(CString text) {
+CString TrimField(CString text) {
   text.Trim();
   return text;
 }
@@ -89,7 +89,7 @@ std::vector<TraceDefinition> ReadTraceDefinitions(bool settings) {
     // A definition that is not there ends nothing: the numbers need not be contiguous.
     if (!profile.Read(kTraceSection, key, items) || items.GetSize() != kTraceElements) continue;
     TraceDefinition d;
-    d.label = Trim(items[0]);
+    d.label = TrimField(items[0]);
     d.type = static_cast<UINT>(IntOf(items[1]));
     d.unit = static_cast<UINT>(IntOf(items[2]));
     d.voltLow = FloatOf(items[3]);
@@ -107,9 +107,9 @@ const TraceDefinition* FindTrace(const std::vector<TraceDefinition>& traces, con
   return nullptr;
 }
 
-CString ChannelLabel(const CString& first, const CString& second) {
-  CString label = Trim(first);
-  if (!Trim(second).IsEmpty()) label += "-" + Trim(second);
+CString ChannelPairLabel(const CString& first, const CString& second) {
+  CString label = TrimField(first);
+  if (!TrimField(second).IsEmpty()) label += "-" + TrimField(second);
   return label;
 }
 
@@ -240,7 +240,7 @@ int CNkFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCalib
     physical->AddElectrode(name, CPolar3D(0, 0, 0));
     const CString reference = IsReferentialCode(code) ? kReference : "";
     UINT type = 1, unit = 1;
-    if (const TraceDefinition* d = FindTrace(traces, ChannelLabel(name, reference))) {
+    if (const TraceDefinition* d = FindTrace(traces, ChannelPairLabel(name, reference))) {
       type = d->type;
       unit = d->unit;
     }
@@ -279,7 +279,7 @@ int CNkFileConverter::ReadCalibration(CCalibration** calibration, CPhysicalMonta
     const UINT c = static_cast<UINT>(i);
     const bool inMontage = recording != nullptr && c < recording->GetNumChannels();
     const CString label =
-        inMontage ? ChannelLabel(recording->GetElectrodeName1(c), recording->GetElectrodeName2(c)) : CString();
+        inMontage ? ChannelPairLabel(recording->GetElectrodeName1(c), recording->GetElectrodeName2(c)) : CString();
     float voltLow = kVoltLow, voltHigh = kVoltHigh, worldLow, worldHigh;
     if (const TraceDefinition* d = inMontage ? FindTrace(traces, label) : nullptr) {
       voltLow = d->voltLow;

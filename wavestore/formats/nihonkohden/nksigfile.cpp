@@ -28,10 +28,10 @@ IMPLEMENT_DYNAMIC(CNkSigFile, CIntSigFile)
 
 namespace {
 
-constexpr char kUnit[] = "nksigfile";
-constexpr WORD kStsVersion = 1;
-constexpr int kArchiveBuffer = 4096;
-constexpr size_t kTimeBytes = sizeof(CSDateTime);  // the record time behind a stored record
+constexpr char kNkSigFileUnit[] = "nksigfile";
+constexpr WORD kNkSigFileStsVersion = 1;
+constexpr int kNkSigFileArchiveBuffer = 4096;
+constexpr size_t kNkSigFileTimeBytes = sizeof(CSDateTime);  // the record time behind a stored record
 
 CNkSigFile::DecodeHook s_decodeHook = nullptr;
 
@@ -89,8 +89,8 @@ class CNkStsFile : public wavestore::CForeignStsFile {
   // Reads the open ".STS"; raises what the archive raises.
   void Load() {
     m_file.SeekToBegin();
-    CArchive ar(&m_file, CArchive::load, kArchiveBuffer);
-    const WORD version = LoadStsArchive(ar, kStsVersion, RUNTIME_CLASS(CNkCoDec), m_pFileHeader, m_pPatientInfo,
+    CArchive ar(&m_file, CArchive::load, kNkSigFileArchiveBuffer);
+    const WORD version = LoadStsArchive(ar, kNkSigFileStsVersion, RUNTIME_CLASS(CNkCoDec), m_pFileHeader, m_pPatientInfo,
                                         m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups,
                                         *m_pStatusItems, [this](CArchive& a) { ExtraFields(a); });
     ar.Close();
@@ -204,7 +204,7 @@ bool CNkSigFile::InitFromConversion(LPCSTR path, BOOL readOnly, int settings, in
   if (!eeg2100)
     nkfmt::ImportReformatMontages1100(m_strBasePath, sts->m_pPhysicalMontage->GetRecordingMontageAt(0), 0);
   if (!converter.ReadStsItems(*sts->m_pStatusItems, sts->m_pPhysicalMontage, sts->m_groups)) return Unreadable();
-  sts->PatchStsInfo(kStsVersion);
+  sts->PatchStsInfo(kNkSigFileStsVersion);
   m_dtStart = converter.GetCreationDateTime();
   m_lCurrentRecord = 0;
   sts->m_nNumRecords = converter.GetNumRecords();
@@ -337,7 +337,7 @@ int CNkSigFile::Load(DWORD record, CByteArray* bytes) {
   const ULONGLONG at = nkfmt::FirstRecordOffset(block.address, m_layout.storedChannels) +
                        static_cast<ULONGLONG>(size) * static_cast<ULONGLONG>(inBlock);
   try {
-    if (static_cast<UINT>(bytes->GetSize()) != size + kTimeBytes) bytes->SetSize(size + kTimeBytes);
+    if (static_cast<UINT>(bytes->GetSize()) != size + kNkSigFileTimeBytes) bytes->SetSize(size + kNkSigFileTimeBytes);
     if (m_file.ReadAt(at, bytes->GetData(), size) != size) {
       SetIOError();
       return 0;
@@ -351,7 +351,7 @@ int CNkSigFile::Load(DWORD record, CByteArray* bytes) {
   const CSDateTime time =
       CSDateTime(m_dtStart.GetYear(), block.date[1], block.date[2], block.time[0], block.time[1], block.time[2], 0) +
       CSTimeSpan(static_cast<double>(inBlock) * nkfmt::kSamplesRecord / GetTrueFrequency());
-  memcpy(bytes->GetData() + size, &time, kTimeBytes);
+  memcpy(bytes->GetData() + size, &time, kNkSigFileTimeBytes);
   return 1;
 }
 
@@ -368,7 +368,7 @@ void CNkSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
   KVT_ASSERT(!IsReadOnly() && montage != nullptr && montage->GetNumRecordingMontages() > 0 &&
                  current->GetRecordingMontageAt(0)->GetNumChannels() ==
                      montage->GetRecordingMontageAt(0)->GetNumChannels(),
-             kUnit);
+             kNkSigFileUnit);
   CIntSigFile::SetPhysicalMontage(montage);
 }
 
