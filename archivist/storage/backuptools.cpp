@@ -25,9 +25,9 @@ constexpr UINT kBackupAction = 23;
 constexpr UINT IDS_NO_BACKUP_RIGHT = 60012;
 constexpr UINT IDS_BACKUP_LOG = 22381;
 constexpr UINT IDS_TARGET_VOLUME_MISSING = 22382;
-constexpr UINT IDS_INVALID_DEVICE = 23094;
+constexpr UINT IDS_BACKUP_INVALID_DEVICE = 23094;
 constexpr UINT IDS_FILE_NOT_READ = 22365;
-constexpr UINT IDS_VOLUME_NOT_FOUND = 22366;
+constexpr UINT IDS_BACKUP_VOLUME_NOT_FOUND = 22366;
 constexpr UINT IDS_PATH_NOT_FOUND = 22374;
 constexpr UINT IDS_SAME_VOLUME = 22375;
 constexpr UINT IDS_FILE_TARGET_VOLUME_MISSING = 22376;
@@ -142,7 +142,7 @@ int CTools::BackupFiles(CKorvantaDatabase* catalogue, LPCSTR target, const CStri
       result = 0;
     }
   } else {
-    report += Formatted(IDS_INVALID_DEVICE, drive) + "\n";
+    report += Formatted(IDS_BACKUP_INVALID_DEVICE, drive) + "\n";
     result = 0;
   }
 
@@ -175,7 +175,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
   const CString drive = GetDriveFromDrvVolStr(target);
   char saveFolder[MAX_PATH] = {};
   if (!GetDriveVolDirToSave(catalogue, drive, saveFolder, MAX_PATH)) {
-    message = Formatted(IDS_INVALID_DEVICE, drive);
+    message = Formatted(IDS_BACKUP_INVALID_DEVICE, drive);
     return 0;
   }
 
@@ -187,7 +187,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
   const std::unique_ptr<CFileInfo> source(foundFile);
   CVolumeInfo* foundVolume = nullptr;
   if (!catalogue->GetVolumeInfo(source->GetDbVolumeId(), foundVolume)) {
-    message = Formatted(IDS_VOLUME_NOT_FOUND, source->GetFileDescription());
+    message = Formatted(IDS_BACKUP_VOLUME_NOT_FOUND, source->GetFileDescription());
     return 0;
   }
   const CString sourceVolumeName = foundVolume->GetVolumeName();

@@ -29,12 +29,12 @@ namespace fs = std::filesystem;
 // The computer PC7: anna (1001) runs the program and manages files; bernd (1002, password "pw") is an
 // administrator and reviewer; carla (1003) is in none of the product's groups. anna also belongs to a system group that bears a product name with its blanks.
 // The controller DC01 serves the domain named like the computer while `controllerUp` holds.
-class Accounts : public testsupport::MappedIdentity {
+class PermissionAccounts : public testsupport::MappedIdentity {
  public:
   bool controllerUp = true;
   // Whether the name service answers for groups (it does not for a directory out of reach).
   bool groupNamesUp = true;
-  Accounts() {
+  PermissionAccounts() {
     users = {{1001, "anna"}, {1002, "bernd"}, {1003, "carla"}};
     groups = {
         {100, "users"},
@@ -171,7 +171,7 @@ class Permissions : public cattest::CatalogueTest, public ::testing::WithParamIn
   }
   static fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
-  Accounts m_accounts;
+  PermissionAccounts m_accounts;
   CKorvantaDatabase m_db;
   std::string m_connect, m_server, m_upProfile, m_downProfile;
   cattest::ReportCounter m_reports;

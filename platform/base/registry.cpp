@@ -167,7 +167,7 @@ struct OpenKey {
   bool predefined;
 };
 
-std::mutex g_mutex;
+std::mutex g_registryMutex;
 std::map<std::string, std::unique_ptr<Hive>> g_hives;  // by file; never removed, open keys point in
 std::set<OpenKey*> g_open;
 
@@ -242,7 +242,7 @@ namespace systemkeys = platform::systemkeys;
 
 // The key of the system (systemkeys.h) that a key and subkey name, if any.
 systemkeys::Kind SystemKeyOf(HKEY hKey, LPCSTR subKey) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return systemkeys::kNone;
   auto machine = g_hives.find(MachineHiveFile());
@@ -257,7 +257,7 @@ systemkeys::Kind SystemKeyOf(HKEY hKey, LPCSTR subKey) {
 LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
   if (systemkeys::Kind kind = SystemKeyOf(hKey, subKey)) return systemkeys::Open(kind, access, result);
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   Key* key;
@@ -285,7 +285,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   }
   if (!result) return ERROR_INVALID_PARAMETER;
   if (subKey && subKey[0] == '\\') return ERROR_BAD_PATHNAME;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   std::string path;
@@ -331,7 +331,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
 LONG RegCloseKey(HKEY hKey) {
   if (systemkeys::Owns(hKey)) return systemkeys::Close(hKey);
   if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey* key = reinterpret_cast<OpenKey*>(hKey);
   if (!g_open.erase(key)) return ERROR_INVALID_HANDLE;
   delete key;
@@ -340,7 +340,7 @@ LONG RegCloseKey(HKEY hKey) {
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (systemkeys::Owns(hKey)) return systemkeys::Query(hKey, valueName, type, data, dataSize);
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -355,7 +355,7 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (systemkeys::Owns(hKey)) return systemkeys::Set(hKey, valueName, type, data, size);
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
@@ -378,7 +378,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR valueName) {
   if (systemkeys::Owns(hKey)) return systemkeys::Delete(hKey, valueName);
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
@@ -401,7 +401,7 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR subKey) {
   // The system's keys are not the registry's to delete.
   if (systemkeys::Owns(hKey) || SystemKeyOf(hKey, subKey)) return ERROR_ACCESS_DENIED;
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   std::vector<std::string_view> parts = SplitPath(subKey);
@@ -431,7 +431,7 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
                   LPFILETIME lastWriteTime) {
   if (systemkeys::Owns(hKey)) return ERROR_NO_MORE_ITEMS;
   if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
@@ -450,7 +450,7 @@ LONG RegEnumValue(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD valueNameSize
                   LPBYTE data, LPDWORD dataSize) {
   if (systemkeys::Owns(hKey)) return systemkeys::Enumerate(hKey, index, valueName, valueNameSize, type, data, dataSize);
   if (!valueName || !valueNameSize) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -473,7 +473,7 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDW
     if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
     return systemkeys::Info(hKey, values, maxValueNameLength, maxValueLength);
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;

@@ -26,11 +26,11 @@ struct SystemKey {
   bool hasPendingUser = false;
 };
 
-std::mutex g_mutex;
+std::mutex g_systemKeysMutex;
 std::set<SystemKey*> g_keys;
 
 SystemKey* Find(HKEY key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_systemKeysMutex);
   auto* k = reinterpret_cast<SystemKey*>(key);
   return g_keys.count(k) ? k : nullptr;
 }
@@ -99,7 +99,7 @@ LONG Open(Kind kind, REGSAM access, PHKEY result) {
   if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) && !CurrentAdministrationService().MayAdminister())
     return ERROR_ACCESS_DENIED;
   auto* key = new SystemKey{kind, access, {}, false};
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_systemKeysMutex);
   g_keys.insert(key);
   *result = reinterpret_cast<HKEY>(key);
   return ERROR_SUCCESS;
@@ -108,7 +108,7 @@ LONG Open(Kind kind, REGSAM access, PHKEY result) {
 bool Owns(HKEY key) { return Find(key) != nullptr; }
 
 LONG Close(HKEY key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_systemKeysMutex);
   auto* k = reinterpret_cast<SystemKey*>(key);
   if (!g_keys.erase(k)) return ERROR_INVALID_HANDLE;
   delete k;

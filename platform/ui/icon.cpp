@@ -33,24 +33,24 @@ struct IconObject {
   IconPixels pixels;
 };
 
-std::mutex g_mutex;
+std::mutex g_iconMutex;
 std::unordered_set<IconObject*>& Live() {
   static auto* live = new std::unordered_set<IconObject*>;
   return *live;
 }
 
 IconObject* Register(std::unique_ptr<IconObject> object) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_iconMutex);
   IconObject* raw = object.release();
   Live().insert(raw);
   return raw;
 }
 
 // The object behind a handle; system icons get one made from their picture, once.
-const IconObject* Lookup(const void* handle) {
+const IconObject* LookupIcon(const void* handle) {
   if (!handle) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_iconMutex);
     auto* object = static_cast<IconObject*>(const_cast<void*>(handle));
     if (Live().count(object)) return object;
   }
@@ -83,7 +83,7 @@ const IconObject* Lookup(const void* handle) {
 }
 
 // Nearest-neighbour scaling of both masks.
-IconPixels Scaled(const IconPixels& in, int width, int height) {
+IconPixels ScaledIcon(const IconPixels& in, int width, int height) {
   if (in.width == width && in.height == height) return in;
   IconPixels out;
   out.width = width;
@@ -144,7 +144,7 @@ HANDLE LoadIconResource(HINSTANCE module, LPCSTR name, bool cursor, int cx, int 
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
-  object->pixels = Scaled(object->pixels, width, height);
+  object->pixels = ScaledIcon(object->pixels, width, height);
   IconObject* handle = Register(std::move(object));
   if (shared) sharedHandles[Key{image, width, height}] = handle;
   return handle;
@@ -194,7 +194,7 @@ HICON MakeIcon(PICONINFO info) {
 }
 
 BOOL Destroy(const void* handle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_iconMutex);
   auto* object = static_cast<IconObject*>(const_cast<void*>(handle));
   if (!Live().count(object)) return SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle))) != 0;
   if (object->shared) return TRUE;
@@ -204,7 +204,7 @@ BOOL Destroy(const void* handle) {
 }
 
 BOOL Info(const void* handle, PICONINFO info) {
-  const IconObject* object = Lookup(handle);
+  const IconObject* object = LookupIcon(handle);
   if (!object || !info) return FALSE;
   const IconPixels& p = object->pixels;
   std::vector<uint32_t> mask(p.transparent.size());
@@ -220,7 +220,7 @@ BOOL Info(const void* handle, PICONINFO info) {
 }  // namespace
 
 QImage IconImage(HICON icon) {
-  const IconObject* object = Lookup(icon);
+  const IconObject* object = LookupIcon(icon);
   if (!object) return QImage();
   const IconPixels& p = object->pixels;
   QImage image(p.width, p.height, QImage::Format_ARGB32);
@@ -237,10 +237,10 @@ QImage IconImage(HICON icon) {
 
 bool ResourceCursor(HCURSOR cursor, QCursor* out) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_iconMutex);
     if (!Live().count(reinterpret_cast<IconObject*>(cursor))) return false;
   }
-  const IconObject* object = Lookup(cursor);
+  const IconObject* object = LookupIcon(cursor);
   *out = QCursor(QPixmap::fromImage(IconImage(QmIconOfCursor(cursor))), object->pixels.hotSpot.x, object->pixels.hotSpot.y);
   return true;
 }
@@ -283,7 +283,7 @@ BOOL DestroyCursor(HCURSOR hCursor) { return platform::ui::Destroy(hCursor); }
 
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
                 HBRUSH hbrFlickerFreeDraw, UINT diFlags) {
-  const platform::ui::IconObject* object = platform::ui::Lookup(hIcon);
+  const platform::ui::IconObject* object = platform::ui::LookupIcon(hIcon);
   CDC* dc = CDC::FromHandle(hdc);
   if (!object || !dc || istepIfAniCur != 0 || hbrFlickerFreeDraw) return FALSE;
   const IconPixels& p = object->pixels;
