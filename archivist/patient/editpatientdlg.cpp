@@ -85,7 +85,7 @@ const TextField kTextFields[] = {
 };
 
 // "[<column>] = ?" with the value as the placeholder's.
-void FilterOn(CAdoRecordSet& set, LPCSTR column, LPCSTR value) {
+void FilterPatientsOn(CAdoRecordSet& set, LPCSTR column, LPCSTR value) {
   set.SetFilter(CString("[") + column + "] = ?", {Ado::Value(value ? value : "")});
 }
 
@@ -592,7 +592,7 @@ void CEditPatientDialog::UpdateDoctorName() {
   CString name;
   if (!m_strDoctorId.IsEmpty()) {
     CStaffSet set(m_pDatabase);
-    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), m_strDoctorId);
+    FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), m_strDoctorId);
     if (set.OpenSet() && set.IsCurSelValid(0))
       name = set.GetFieldAt(CStaffSet::GetFieldNameFirstName()) + " " + set.GetFieldAt(CStaffSet::GetFieldNameLastName());
     set.Close();
@@ -663,7 +663,7 @@ void CEditPatientDialog::PutUsrFldValues() {
 
 int CEditPatientDialog::GetPatientInfo(CKorvantaDatabase* database, LPCSTR id1, CPatient* patient) {
   CPatientSet set(database);
-  FilterOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
+  FilterPatientsOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
   int found = 0;
   if (set.OpenSet() && set.IsCurSelValid(0)) {
     set.Retrieve(patient);
@@ -675,7 +675,7 @@ int CEditPatientDialog::GetPatientInfo(CKorvantaDatabase* database, LPCSTR id1, 
 
 int CEditPatientDialog::IsPatientInDatabase(LPCSTR id1, CKorvantaDatabase* database) {
   CPatientSet set(database);
-  FilterOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
+  FilterPatientsOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
   const int found = set.OpenSet() && !set.IsEmpty(0) ? 1 : 0;
   set.Close();
   return found;
@@ -694,7 +694,7 @@ int CEditPatientDialog::AddNew() {
 
   // An empty selection of the table: the row is added to it.
   CPatientSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), "");
+  FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), "");
   if (!m_pDatabase || !set.OpenSet()) return 0;
   FillUsrFldArrays();
   int result = 0;
@@ -768,7 +768,7 @@ int CEditPatientDialog::AddNew(CPatient* patient, LPCSTR folderName, int readOnl
   }
 
   CPatientSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), "");
+  FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), "");
   if (!set.OpenSet()) return 0;
   const int result = StoreNewPatient(set, folderName);
   set.Close();
@@ -787,7 +787,7 @@ int CEditPatientDialog::StoreNewPatient(CPatientSet& patients, LPCSTR folderName
     stored = patients.AddNew() && patients.Update(&m_patient);
     if (stored) {
       CFolderInfoSet folders(m_pDatabase);
-      FilterOn(folders, CInfoSet::GetFieldNameDbObjId(), "");
+      FilterPatientsOn(folders, CInfoSet::GetFieldNameDbObjId(), "");
       auto add = [&](LPCSTR name) {
         CFolderInfo folder;
         folder.SetFolderName(name);
@@ -832,7 +832,7 @@ int CEditPatientDialog::Edit(CStringArray& ids, int readOnly) {
 
   int result = 0;
   CPatientSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), ids[0]);
+  FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), ids[0]);
   if (m_pDatabase && set.OpenSet() && !set.IsEmpty(0)) {
     if (!set.CanEdit()) {
       PatientMessage(kMasterOnly);
@@ -872,7 +872,7 @@ int CEditPatientDialog::EditSeveral(CStringArray& ids, int readOnly) {
   bool first = true;
   for (INT_PTR i = 0; m_pDatabase && i < ids.GetSize(); ++i) {
     CAdoRecordSet set(m_pDatabase);
-    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), ids[i]);
+    FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), ids[i]);
     const CString sql = CString("SELECT * FROM ") + CPatientSet::GetTableNamePatientInfo();
     if (!set.OpenSet(sql, nullptr) || set.IsEOF()) {
       set.Close();
@@ -915,7 +915,7 @@ void CEditPatientDialog::WriteSeveral() {
   if (!any || !m_pDatabase || !m_pIds) return;
   for (INT_PTR i = 0; i < m_pIds->GetSize(); ++i) {
     CAdoRecordSet set(m_pDatabase);
-    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), (*m_pIds)[i]);
+    FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), (*m_pIds)[i]);
     const CString sql = CString("SELECT * FROM ") + CPatientSet::GetTableNamePatientInfo();
     // A patient being edited elsewhere keeps its values: its editor would write them back over these.
     if (set.OpenSet(sql, nullptr) && !set.IsEOF() && set.LockEdit(1)) {

@@ -39,12 +39,12 @@ std::string MachineHiveFile() { return platform::Cp1252ToUtf8(platform::MachineS
 
 LONG ErrnoCode(int err) { return static_cast<LONG>(platform::Win32ErrorFromErrno(err)); }
 
-bool MakeFolders(const std::string& folder) {
+bool MakeKeyFolders(const std::string& folder) {
   if (folder.empty()) return true;
   struct stat st;
   if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   size_t slash = folder.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
+  if (slash != std::string::npos && slash > 0 && !MakeKeyFolders(folder.substr(0, slash))) return false;
   return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
@@ -71,7 +71,7 @@ class Hive {
   LONG Modify(const std::function<LONG(Key& root, bool& changed)>& change) {
     size_t slash = m_file.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : m_file.substr(0, slash);
-    if (!MakeFolders(folder)) return ErrnoCode(errno);
+    if (!MakeKeyFolders(folder)) return ErrnoCode(errno);
     int lock = ::open((m_file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock < 0) return ErrnoCode(errno);
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
@@ -236,7 +236,7 @@ LONG GiveData(const Value& value, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   return ERROR_SUCCESS;
 }
 
-std::string Join(const std::string& path, const std::string& name) { return path.empty() ? name : path + '\\' + name; }
+std::string JoinKeyPath(const std::string& path, const std::string& name) { return path.empty() ? name : path + '\\' + name; }
 
 namespace systemkeys = platform::systemkeys;
 
@@ -248,7 +248,7 @@ systemkeys::Kind SystemKeyOf(HKEY hKey, LPCSTR subKey) {
   auto machine = g_hives.find(MachineHiveFile());
   if (machine == g_hives.end() || handle.hive != machine->second.get()) return systemkeys::kNone;
   std::string path = handle.path;
-  for (std::string_view part : SplitPath(subKey ? subKey : "")) path = Join(path, std::string(part));
+  for (std::string_view part : SplitPath(subKey ? subKey : "")) path = JoinKeyPath(path, std::string(part));
   return systemkeys::KindOf(path);
 }
 
@@ -268,7 +268,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
   for (std::string_view part : parts) {
     key = key->Sub(part);
     if (!key) return ERROR_FILE_NOT_FOUND;
-    path = Join(path, key->name);
+    path = JoinKeyPath(path, key->name);
   }
   // A new handle to a predefined key itself behaves as that key (it cannot be deleted, for one).
   OpenKey* opened = new OpenKey{handle.hive, path, access, handle.predefined && parts.empty()};
@@ -299,7 +299,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   for (std::string_view part : SplitPath(subKey ? subKey : "")) {
     existing = existing->Sub(part);
     if (!existing) break;
-    path = Join(path, existing->name);
+    path = JoinKeyPath(path, existing->name);
   }
   if (!existing) {
     rc = handle.hive->Modify([&](Key& root, bool& changed) -> LONG {
@@ -314,7 +314,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
           created = changed = true;
         }
         key = sub;
-        path = Join(path, key->name);
+        path = JoinKeyPath(path, key->name);
       }
       return ERROR_SUCCESS;
     });
@@ -407,7 +407,7 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR subKey) {
   std::vector<std::string_view> parts = SplitPath(subKey);
   if (parts.empty() && handle.predefined) return ERROR_ACCESS_DENIED;
   std::string target = handle.path;
-  for (std::string_view part : parts) target = Join(target, std::string(part));
+  for (std::string_view part : parts) target = JoinKeyPath(target, std::string(part));
   return handle.hive->Modify([&](Key& root, bool& changed) -> LONG {
     if (!FindPath(root, handle.path)) return handle.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     std::vector<std::string_view> all = SplitPath(target);

@@ -34,15 +34,15 @@ struct IconObject {
 };
 
 std::mutex g_iconMutex;
-std::unordered_set<IconObject*>& Live() {
+std::unordered_set<IconObject*>& LiveIcons() {
   static auto* live = new std::unordered_set<IconObject*>;
   return *live;
 }
 
-IconObject* Register(std::unique_ptr<IconObject> object) {
+IconObject* RegisterIcon(std::unique_ptr<IconObject> object) {
   std::lock_guard<std::mutex> lock(g_iconMutex);
   IconObject* raw = object.release();
-  Live().insert(raw);
+  LiveIcons().insert(raw);
   return raw;
 }
 
@@ -52,7 +52,7 @@ const IconObject* LookupIcon(const void* handle) {
   {
     std::lock_guard<std::mutex> lock(g_iconMutex);
     auto* object = static_cast<IconObject*>(const_cast<void*>(handle));
-    if (Live().count(object)) return object;
+    if (LiveIcons().count(object)) return object;
   }
   const int ordinal = SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle)));
   if (!ordinal) return nullptr;
@@ -145,7 +145,7 @@ HANDLE LoadIconResource(HINSTANCE module, LPCSTR name, bool cursor, int cx, int 
     return nullptr;
   }
   object->pixels = ScaledIcon(object->pixels, width, height);
-  IconObject* handle = Register(std::move(object));
+  IconObject* handle = RegisterIcon(std::move(object));
   if (shared) sharedHandles[Key{image, width, height}] = handle;
   return handle;
 }
@@ -190,15 +190,15 @@ HICON MakeIcon(PICONINFO info) {
   }
   p.hotSpot = object->icon ? POINT{p.width / 2, p.height / 2}
                            : POINT{static_cast<LONG>(info->xHotspot), static_cast<LONG>(info->yHotspot)};
-  return reinterpret_cast<HICON>(Register(std::move(object)));
+  return reinterpret_cast<HICON>(RegisterIcon(std::move(object)));
 }
 
 BOOL Destroy(const void* handle) {
   std::lock_guard<std::mutex> lock(g_iconMutex);
   auto* object = static_cast<IconObject*>(const_cast<void*>(handle));
-  if (!Live().count(object)) return SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle))) != 0;
+  if (!LiveIcons().count(object)) return SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle))) != 0;
   if (object->shared) return TRUE;
-  Live().erase(object);
+  LiveIcons().erase(object);
   delete object;
   return TRUE;
 }
@@ -238,7 +238,7 @@ QImage IconImage(HICON icon) {
 bool ResourceCursor(HCURSOR cursor, QCursor* out) {
   {
     std::lock_guard<std::mutex> lock(g_iconMutex);
-    if (!Live().count(reinterpret_cast<IconObject*>(cursor))) return false;
+    if (!LiveIcons().count(reinterpret_cast<IconObject*>(cursor))) return false;
   }
   const IconObject* object = LookupIcon(cursor);
   *out = QCursor(QPixmap::fromImage(IconImage(QmIconOfCursor(cursor))), object->pixels.hotSpot.x, object->pixels.hotSpot.y);
