@@ -14,7 +14,7 @@ IMPLEMENT_DYNAMIC(CBitmapFile, CGdiObject)
 
 namespace {
 
-constexpr char kUnit[] = "BitmapFile";
+constexpr char kBitmapFileUnit[] = "BitmapFile";
 constexpr UINT kNoBitmapText = 51;  // "Kein Bitmap gefunden."
 constexpr size_t kFileHeaderBytes = 14;
 
@@ -71,7 +71,7 @@ int CBitmapFile::LoadBitmapA(const char* path) {
 int CBitmapFile::CreateBitmap(int width, int height, UINT bitsPerPixel, const void* bits) {
   const bool known = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
                      bitsPerPixel == 24 || bitsPerPixel == 32;
-  KVT_ASSERT(known, kUnit);
+  KVT_ASSERT(known, kBitmapFileUnit);
   if (!known) return 0;
   // The header and the depth's colour table, left zeroed.
   const size_t entries = static_cast<size_t>(GetColorNumber(static_cast<WORD>(bitsPerPixel)));
@@ -93,7 +93,7 @@ int CBitmapFile::CreateBitmapIndirect(BITMAPINFO* header, const void* bits) {
   void* pixels = nullptr;
   HBITMAP section = header ? ::CreateDIBSection(dc.GetSafeHdc(), header, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr;
   dc.DeleteDC();
-  KVT_ASSERT(section, kUnit);
+  KVT_ASSERT(section, kBitmapFileUnit);
   if (!section) return 0;
   Attach(section);
   BITMAP description{};
@@ -107,7 +107,7 @@ int CBitmapFile::CreateBitmapIndirect(BITMAPINFO* header, const void* bits) {
 }
 
 int CBitmapFile::GetBitmap(BITMAP* out) {
-  KVT_ASSERT(m_hObject, kUnit);
+  KVT_ASSERT(m_hObject, kBitmapFileUnit);
   return m_hObject && out ? GetObject(sizeof(BITMAP), out) : 0;
 }
 
@@ -152,6 +152,6 @@ int CBitmapFile::GetColorNumber(WORD bitsPerPixel) {
     case 16:
     case 24:
     case 32: return 0;
-    default: KVT_ASSERT(false, kUnit); return 0;
+    default: KVT_ASSERT(false, kBitmapFileUnit); return 0;
   }
 }

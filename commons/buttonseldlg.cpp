@@ -20,10 +20,10 @@ constexpr UINT kCloseMessage = WM_USER + 197;
 // Longer choices are cut to their first 19 characters and "...".
 constexpr int kLongestShown = 22;
 constexpr int kCutTo = 19;
-constexpr COLORREF kBackground = RGB(137, 199, 255);
-constexpr COLORREF kHeaderBand = RGB(6, 102, 188);
-constexpr COLORREF kButtonFace = RGB(20, 138, 245);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kButtonSelBackground = RGB(137, 199, 255);
+constexpr COLORREF kButtonSelHeaderBand = RGB(6, 102, 188);
+constexpr COLORREF kButtonSelButtonFace = RGB(20, 138, 245);
+constexpr COLORREF kButtonSelWhite = RGB(255, 255, 255);
 constexpr COLORREF kPageTextColour = RGB(0, 82, 155);
 
 // Moves the control so that its horizontal centre is `centre`, keeping its vertical place.
@@ -100,13 +100,13 @@ BOOL CButtonSelDialog::OnInitDialog() {
   CDialogButton* const others[] = {&m_close, &m_more, &m_back};
   auto shade = [](CDialogButton& button) {
     button.SetKvtButtonStyle(KVT_BTN_SHADED);
-    button.SetKvtBackgroundColor(kButtonFace);
-    button.SetKvtTextColor(kWhite);
+    button.SetKvtBackgroundColor(kButtonSelButtonFace);
+    button.SetKvtTextColor(kButtonSelWhite);
   };
   for (CDialogButton& button : m_choiceButtons) shade(button);
   for (CDialogButton* button : others) shade(*button);
   m_pageLabel.SetTextClr(kPageTextColour);
-  m_titleLabel.SetTextClr(kWhite);
+  m_titleLabel.SetTextClr(kButtonSelWhite);
   if (m_page * kPerPage <= m_count) FillPage();
   UpdatePaging();
   m_titleLabel.SetWindowText(m_title);
@@ -152,14 +152,14 @@ void CButtonSelDialog::OnPaint() {
     }
   }
   commons::PaintOffScreen(this, [this](CDC& picture, const CRect& client) {
-    picture.FillSolidRect(&client, kBackground);
+    picture.FillSolidRect(&client, kButtonSelBackground);
     if (!m_header) return;
-    CPen line(PS_SOLID, 1, kWhite);
+    CPen line(PS_SOLID, 1, kButtonSelWhite);
     CPen* old = picture.SelectObject(&line);
     picture.MoveTo(0, 45);
     picture.LineTo(client.right, 45);
     picture.SelectObject(old);
-    picture.FillSolidRect(0, 0, client.Width(), 45, kHeaderBand);
+    picture.FillSolidRect(0, 0, client.Width(), 45, kButtonSelHeaderBand);
   });
 }
 

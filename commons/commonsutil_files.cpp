@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr char kUnit[] = "CommonsUtil";
+constexpr char kUtilFilesUnit[] = "CommonsUtil";
 
 std::string UserRoot() {
   // A root may lie deeper than the 260 characters of old.
   std::vector<char> root(32768);
   int ok = GetUserRootPath(root.data(), static_cast<unsigned short>(root.size()));
-  KVT_ASSERT(ok, kUnit);
+  KVT_ASSERT(ok, kUtilFilesUnit);
   return root.data();
 }
 
@@ -39,7 +39,7 @@ bool FindFirst(LPCSTR path, WIN32_FIND_DATA* found) {
   HANDLE search = FindFirstFile(path, found);
   if (search == INVALID_HANDLE_VALUE) return false;
   BOOL closed = FindClose(search);
-  KVT_ASSERT(closed, kUnit);
+  KVT_ASSERT(closed, kUtilFilesUnit);
   return true;
 }
 
@@ -83,7 +83,7 @@ LPCSTR KvtGetModuleDir() {
   thread_local std::string path;
   char file[261] = {};
   GetModuleFileName(CommonsGetLibInstance(), file, sizeof(file));
-  KVT_ASSERT(file[0] != '\0', kUnit);
+  KVT_ASSERT(file[0] != '\0', kUtilFilesUnit);
   char folder[MAX_PATH];
   LPCSTR driveDir = ExtractDriveDir(file, folder, sizeof folder);
   path = driveDir ? driveDir : "";
@@ -109,7 +109,7 @@ LPCSTR KvtGetAppIniFileName() {
   thread_local std::string name;
   char file[260] = {};
   GetModuleFileName(nullptr, file, sizeof(file));
-  KVT_ASSERT(file[0] != '\0', kUnit);
+  KVT_ASSERT(file[0] != '\0', kUtilFilesUnit);
   char title[MAX_PATH];
   LPCSTR fname = ExtractFName(file, title, sizeof title);
   name = std::string(fname ? fname : "") + ".ini";
@@ -129,7 +129,7 @@ ULONGLONG KvtGetFileSize(LPCSTR path) {
 }
 
 int KvtGetFileAttributes(LPCSTR path, DWORD* attributes) {
-  KVT_ASSERT(path && attributes, kUnit);
+  KVT_ASSERT(path && attributes, kUtilFilesUnit);
   if (!path || !attributes) return 0;
   WIN32_FIND_DATA found;
   if (!FindFirst(path, &found)) return 0;
@@ -236,7 +236,7 @@ CString KvtGetStorageDeviceFreeSpace(LPCSTR path, ULONGLONG* out) {
 }
 
 int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file) {
-  KVT_ASSERT(section && key && file, kUnit);
+  KVT_ASSERT(section && key && file, kUtilFilesUnit);
   if (!section || !key || !file) return 0;
   CString text;
   text.Format("%d", value);
@@ -244,7 +244,7 @@ int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file) {
 }
 
 int WritePrivateProfileBinary(LPCSTR section, LPCSTR key, const BYTE* bytes, UINT count, LPCSTR file) {
-  KVT_ASSERT(section && file && (bytes || count == 0), kUnit);
+  KVT_ASSERT(section && file && (bytes || count == 0), kUtilFilesUnit);
   if (!section || !file || (!bytes && count > 0)) return 0;
   std::string text;
   text.reserve(2 * static_cast<size_t>(count));
@@ -256,15 +256,15 @@ int WritePrivateProfileBinary(LPCSTR section, LPCSTR key, const BYTE* bytes, UIN
 }
 
 int GetPrivateProfileBinary(LPCSTR section, LPCSTR key, BYTE** bytes, UINT* count, LPCSTR file) {
-  KVT_ASSERT(section && key && bytes && count, kUnit);
+  KVT_ASSERT(section && key && bytes && count, kUtilFilesUnit);
   if (!section || !key || !bytes || !count) return 0;
   *bytes = nullptr;
   *count = 0;
-  KVT_ASSERT(file, kUnit);
+  KVT_ASSERT(file, kUtilFilesUnit);
   if (!file) return 0;
   CString text = GetProfileString(section, key, "", file);
   if (text.IsEmpty()) return 0;
-  KVT_ASSERT(text.GetLength() % 2 == 0, kUnit);
+  KVT_ASSERT(text.GetLength() % 2 == 0, kUtilFilesUnit);
   UINT n = static_cast<UINT>(text.GetLength()) / 2;
   auto* out = new BYTE[n];
   for (UINT i = 0; i < n; ++i) {
@@ -278,10 +278,10 @@ int GetPrivateProfileBinary(LPCSTR section, LPCSTR key, BYTE** bytes, UINT* coun
 }
 
 CString GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR file) {
-  KVT_ASSERT(section && key && file, kUnit);
+  KVT_ASSERT(section && key && file, kUtilFilesUnit);
   if (!section || !key || !file) return CString();
   auto buffer = std::make_unique<char[]>(4096);
   DWORD length = GetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer.get(), 4096, file);
-  KVT_ASSERT(length <= 4094, kUnit);
+  KVT_ASSERT(length <= 4094, kUtilFilesUnit);
   return CString(buffer.get(), static_cast<int>(length));
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "CommonsUtil";
+constexpr char kUtilMailUnit[] = "CommonsUtil";
 constexpr DWORD kConnectTimeoutMs = 10000;
 constexpr UINT kSendFailedText = 42;
 constexpr UINT kConnectFailedText = 45;
@@ -35,7 +35,7 @@ int KvtCheckSMTP(CString server) {
 }
 
 CString KvtSendMail(CString server, CString sender, CStringArray& recipients, CString subject, CString body) {
-  KVT_ASSERT(recipients.GetSize() > 0, kUnit);
+  KVT_ASSERT(recipients.GetSize() > 0, kUtilMailUnit);
   platform::MailMessage message{sender.GetString(), subject.GetString(), body.GetString()};
   CString result;
   WaitCursor wait;

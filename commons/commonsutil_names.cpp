@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "CommonsUtil";
+constexpr char kUtilNamesUnit[] = "CommonsUtil";
 constexpr char kUnknown[] = "???";
 
 // The calling thread's result text of one function.
@@ -54,7 +54,7 @@ const UINT kReadStates[] = {29, 34, 35};
 
 void Report(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kUnit, line);
+  KvtAssert(nullptr, kUtilNamesUnit, line);
 }
 
 }  // namespace
@@ -230,7 +230,7 @@ UINT GetNumWords(LPCSTR text, char separator) {
 }
 
 CString GetWordAt(LPCSTR text, UINT index, char separator) {
-  KVT_ASSERT(text && *text, kUnit);
+  KVT_ASSERT(text && *text, kUtilNamesUnit);
   if (!text || !*text) return CString();
   const char* p = text;
   for (UINT i = 0; i < index; ++i) {

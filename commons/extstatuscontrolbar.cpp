@@ -9,7 +9,7 @@
 IMPLEMENT_DYNAMIC(CExtStatusControlBar, CStatusBar)
 
 namespace {
-const char kUnit[] = "ExtStatusControlBar";
+const char kExtStatusControlBarUnit[] = "ExtStatusControlBar";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CExtStatusControlBar, CStatusBar)
@@ -41,7 +41,7 @@ LRESULT CExtStatusControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 
 CExtStatusControlBar::_STATUSBAR_PANE_* CExtStatusControlBar::GetPanePtr(int index) const {
   if (index < 0 || index >= GetCount()) {
-    KVT_ASSERT(GetCount() == 0, kUnit);
+    KVT_ASSERT(GetCount() == 0, kExtStatusControlBarUnit);
     return nullptr;
   }
   return _GetPanePtr(index);
@@ -118,7 +118,7 @@ void CExtStatusControlBar::RepositionControls() {
       ::RedrawWindow(control->hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW);
     }
   }
-  KVT_ASSERT(::EndDeferWindowPos(defer), kUnit);
+  KVT_ASSERT(::EndDeferWindowPos(defer), kExtStatusControlBarUnit);
 }
 
 BOOL CExtStatusControlBar::AddPaneControl(HWND hWnd, UINT paneId, BOOL autoDestroy) {
@@ -141,7 +141,7 @@ void CExtStatusControlBar::Rebuild(const std::vector<_STATUSBAR_PANE_>& panes, i
 BOOL CExtStatusControlBar::AddPane(UINT id, int index) {
   const int count = GetCount();
   if (index < 0 || index > count || CommandToIndex(id) >= 0) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kExtStatusControlBarUnit);
     return FALSE;
   }
   std::vector<_STATUSBAR_PANE_> panes(static_cast<size_t>(count) + 1);
@@ -156,7 +156,7 @@ BOOL CExtStatusControlBar::RemovePane(UINT id) {
   const int index = CommandToIndex(id);
   const int count = GetCount();
   if (index < 0 || count <= 1) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kExtStatusControlBarUnit);
     return FALSE;
   }
   std::vector<_STATUSBAR_PANE_> panes;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "HistoryCombo";
+constexpr const char* kHistoryComboUnit = "HistoryCombo";
 constexpr const char* kDefaultDelimiter = "\r\n";
 // Stale profile keys are looked for up to this number.
 constexpr int kMaxProfileKeys = 1000;
@@ -114,7 +114,7 @@ CString CHistoryCombo::LoadHistory(LPCSTR section, LPCSTR keyPrefix, int saveCur
   m_bSaveCurrent = saveCurrent;
 
   CWinApp* app = AfxGetApp();
-  KVT_ASSERT(app != nullptr, kUnit);
+  KVT_ASSERT(app != nullptr, kHistoryComboUnit);
   if (!app) return CString();
   CString value;
   for (int i = 0; i < m_nMaxHistoryItems; ++i) {
@@ -133,7 +133,7 @@ CString CHistoryCombo::LoadHistory(LPCSTR section, LPCSTR keyPrefix, int saveCur
 void CHistoryCombo::SaveHistory(int storeCurrent) {
   if (m_strSection.IsEmpty()) return;
   CWinApp* app = AfxGetApp();
-  KVT_ASSERT(app != nullptr, kUnit);
+  KVT_ASSERT(app != nullptr, kHistoryComboUnit);
   if (!app) return;
   if (storeCurrent) StoreValue(TRUE);
 
@@ -162,7 +162,7 @@ void CHistoryCombo::ClearHistory(int removeFromProfile) {
   ResetContent();
   if (m_strSection.IsEmpty() || !removeFromProfile) return;
   CWinApp* app = AfxGetApp();
-  KVT_ASSERT(app != nullptr, kUnit);
+  KVT_ASSERT(app != nullptr, kHistoryComboUnit);
   if (!app) return;
   for (int i = 0; i < kMaxProfileKeys; ++i) {
     const CString key = NumberedKey(m_strKeyPrefix, i);
@@ -181,7 +181,7 @@ void CHistoryCombo::Serialize(CArchive& ar) {
 }
 
 void CHistoryCombo::SaveHistory(CArchive& ar, int storeCurrent) {
-  KVT_ASSERT(ar.IsStoring(), kUnit);
+  KVT_ASSERT(ar.IsStoring(), kHistoryComboUnit);
   if (!ar.IsStoring()) return;
   if (storeCurrent) StoreValue(TRUE);
   const int count = GetCount();
@@ -198,7 +198,7 @@ void CHistoryCombo::SaveHistory(CArchive& ar, int storeCurrent) {
 
 void CHistoryCombo::LoadHistory(CArchive& ar) {
   ResetContent();
-  KVT_ASSERT(ar.IsLoading(), kUnit);
+  KVT_ASSERT(ar.IsLoading(), kHistoryComboUnit);
   if (!ar.IsLoading()) return;
   CStringArray entries;
   CString last;

@@ -16,7 +16,7 @@
 IMPLEMENT_DYNAMIC(CListCtrlGrid, CListCtrl)
 
 namespace {
-const char kUnit[] = "ListCtrlGrid";
+const char kListCtrlGridUnit[] = "ListCtrlGrid";
 constexpr unsigned Kind(int kind) { return 1u << kind; }
 constexpr unsigned kTextKinds = Kind(kGridText) | Kind(kGridEdit) | Kind(kGridCombo);
 constexpr unsigned kAnyKind = 0x1F;
@@ -77,7 +77,7 @@ CListCtrlGrid::~CListCtrlGrid() {
 }
 
 void CListCtrlGrid::AddColumn(CListCtrlColumn* column) {
-  KVT_ASSERT(!m_bInitialized, kUnit);
+  KVT_ASSERT(!m_bInitialized, kListCtrlGridUnit);
   m_arrColumns.Add(column);
 }
 
@@ -98,13 +98,13 @@ void CListCtrlGrid::AddColorColumn(const char* title, UINT width, BOOL readOnly)
 }
 
 void CListCtrlGrid::AddComboColumn(const char* title, UINT width, const CStringArray* choices) {
-  KVT_ASSERT(!choices || choices->GetSize() > 0, kUnit);
+  KVT_ASSERT(!choices || choices->GetSize() > 0, kListCtrlGridUnit);
   AddColumn(new CListCtrlComboColumn(title, width, choices));
 }
 
 BOOL CListCtrlGrid::Initialize() {
   if (m_bInitialized) return TRUE;
-  KVT_ASSERT(m_arrColumns.GetSize() > 0, kUnit);
+  KVT_ASSERT(m_arrColumns.GetSize() > 0, kListCtrlGridUnit);
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_REGIONAL);
   for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i) {
     const CListCtrlColumn* column = Column(static_cast<int>(i));
@@ -130,14 +130,14 @@ CListCtrlCell* CListCtrlGrid::Cell(int row, int column) const {
 }
 
 void CListCtrlGrid::CheckCell(int row, int column, unsigned kinds) const {
-  KVT_ASSERT(m_bInitialized, kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
   const bool inRange = row >= 0 && row < GetItemCount() && column >= 0 && column < m_arrColumns.GetSize();
-  KVT_ASSERT(inRange, kUnit);
-  if (inRange) KVT_ASSERT((kinds & Kind(Column(column)->m_nKind)) != 0, kUnit);
+  KVT_ASSERT(inRange, kListCtrlGridUnit);
+  if (inRange) KVT_ASSERT((kinds & Kind(Column(column)->m_nKind)) != 0, kListCtrlGridUnit);
 }
 
 int CListCtrlGrid::AddRow() {
-  KVT_ASSERT(m_bInitialized, kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
   const int columns = static_cast<int>(m_arrColumns.GetSize());
   auto* record = new CListCtrlRow(columns);
   const int index = InsertItem(GetItemCount(), "");
@@ -151,32 +151,32 @@ int CListCtrlGrid::AddRow() {
 }
 
 void CListCtrlGrid::DeleteRow(int row) {
-  KVT_ASSERT(m_bInitialized, kUnit);
-  KVT_ASSERT(row >= 0 && row < GetItemCount(), kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
+  KVT_ASSERT(row >= 0 && row < GetItemCount(), kListCtrlGridUnit);
   if (m_nActiveRow >= 0 && GetItemCount() == m_nActiveRow + 1) --m_nActiveRow;
   DeleteItem(row);
 }
 
 int CListCtrlGrid::GetNumRows() const {
-  KVT_ASSERT(m_bInitialized, kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
   return GetItemCount();
 }
 
 int CListCtrlGrid::GetActiveRow() const {
-  KVT_ASSERT(m_bInitialized, kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
   return m_nActiveRow;
 }
 
 int CListCtrlGrid::GetActiveCell(int& column) const {
-  KVT_ASSERT(m_bInitialized, kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
   column = m_nActiveColumn;
   return m_nActiveRow;
 }
 
 void CListCtrlGrid::SetActiveCell(int row, int column) {
-  KVT_ASSERT(m_bInitialized, kUnit);
-  KVT_ASSERT(row >= 0 && row < GetItemCount(), kUnit);
-  if (m_bEditable) KVT_ASSERT(column >= 0 && column < m_arrColumns.GetSize(), kUnit);
+  KVT_ASSERT(m_bInitialized, kListCtrlGridUnit);
+  KVT_ASSERT(row >= 0 && row < GetItemCount(), kListCtrlGridUnit);
+  if (m_bEditable) KVT_ASSERT(column >= 0 && column < m_arrColumns.GetSize(), kListCtrlGridUnit);
   m_nActiveRow = row;
   m_nActiveColumn = column;
   Invalidate(FALSE);
@@ -184,7 +184,7 @@ void CListCtrlGrid::SetActiveCell(int row, int column) {
 
 void CListCtrlGrid::SetCellTextValue(int row, int column, const char* text) {
   CheckCell(row, column, kTextKinds);
-  KVT_ASSERT(text != nullptr, kUnit);
+  KVT_ASSERT(text != nullptr, kListCtrlGridUnit);
   SetItemText(row, column, text ? text : "");
 }
 
@@ -224,7 +224,7 @@ void CListCtrlGrid::SetCellReadOnly(int row, int column, BOOL readOnly) {
 
 void CListCtrlGrid::SetCellComboItems(int row, int column, const CStringArray* choices) {
   CheckCell(row, column, kAnyKind);
-  KVT_ASSERT(!choices || choices->GetSize() > 0, kUnit);
+  KVT_ASSERT(!choices || choices->GetSize() > 0, kListCtrlGridUnit);
   Cell(row, column)->SetChoices(choices);
 }
 

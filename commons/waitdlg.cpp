@@ -18,7 +18,7 @@ constexpr int kProgressBar = 2;
 constexpr int kDelayedText = 2;
 // How much taller a note with progress is: the bar lies below the template's height.
 constexpr int kProgressHeight = 40;
-constexpr const char* kUnit = "waitdlg";
+constexpr const char* kWaitDlgUnit = "waitdlg";
 
 }  // namespace
 
@@ -31,7 +31,7 @@ END_MESSAGE_MAP()
 
 CWaitDialog::CWaitDialog(LPCSTR message, LPCSTR caption, CWnd* parent, int withProgress)
     : CCommonsDialog(kWaitTemplate, parent), m_withProgress(withProgress) {
-  KVT_ASSERT(message, kUnit);
+  KVT_ASSERT(message, kWaitDlgUnit);
   if (!Create(kWaitTemplate, parent)) return;
   if (parent) ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   if (caption && *caption) SetWindowText(caption);
@@ -59,13 +59,13 @@ BOOL CWaitDialog::OnInitDialog() {
 
 void CWaitDialog::SetMessageText(LPCSTR text) {
   if (!m_hWnd) return;
-  KVT_ASSERT(text, kUnit);
+  KVT_ASSERT(text, kWaitDlgUnit);
   if (text && m_message) m_message->SetWindowText(text);
 }
 
 void CWaitDialog::StepProgressBar(UINT step) {
   if (!m_hWnd) return;
-  KVT_ASSERT(m_withProgress, kUnit);
+  KVT_ASSERT(m_withProgress, kWaitDlgUnit);
   if (!m_withProgress || !m_progress) return;
   m_position = static_cast<int>(std::min<UINT>(static_cast<UINT>(m_position) + step, 100));
   m_progress->SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_position));

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "EdElec";
+constexpr char kEditElectrodeDlgUnit[] = "EdElec";
 constexpr char kHelpElectrode[] = "ARCHIVIST_IDD_EDITELECTRODE";
 constexpr char kHelpGroup[] = "ARCHIVIST_IDD_EDITELECTRODE_GROUP";
 
@@ -42,15 +42,15 @@ constexpr UINT kThetaRange = 22257;
 constexpr UINT kPhiRange = 22258;
 constexpr UINT kNameSyntax = 22266;
 constexpr UINT kRenameRefused = 22267;
-constexpr UINT kNameExists = 22268;
+constexpr UINT kEditElectrodeDlgNameExists = 22268;
 constexpr UINT kAskRename = 22330;
 constexpr UINT kNameIsMacro = 22350;
-constexpr UINT kPlaceRange = 23363;
+constexpr UINT kEditElectrodeDlgPlaceRange = 23363;
 constexpr UINT kPlaceTaken = 23364;
 constexpr UINT kGroupExists = 60021;
 constexpr UINT kAskGroupRename = 60022;
 constexpr UINT kDistanceNotNumber = 60046;
-constexpr UINT kNameReservedByGroup = 60051;
+constexpr UINT kEditElectrodeDlgNameReservedByGroup = 60051;
 constexpr UINT kContactNameExists = 60052;
 constexpr UINT kSizeRange = 60053;
 constexpr UINT kDistanceRange = 60054;
@@ -302,7 +302,7 @@ void CEditElectrodeDialog::InitGroupControls() {
     m_strGroupName.Empty();
   } else {
     const CElecGroup* group = m_pMontage->GetElecGroup(CurrentName());
-    KVT_ASSERT(group != nullptr, kUnit);
+    KVT_ASSERT(group != nullptr, kEditElectrodeDlgUnit);
     if (!group) return;
     m_strGroupName = group->GetName();
     m_strGroupName.Remove('[');
@@ -536,7 +536,7 @@ void CEditElectrodeDialog::OnSelGroupType() {
       m_nColumns = 1;
       break;
     default:
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kEditElectrodeDlgUnit);
       return;
   }
   m_nGroupType = type;
@@ -644,7 +644,7 @@ void CEditElectrodeDialog::OnOK() {
 
 void CEditElectrodeDialog::OnOkGroup() {
   const int rows = m_rows.GetCurSel() + 1, columns = m_columns.GetCurSel() + 1;
-  KVT_ASSERT(rows >= 1 && columns >= 1, kUnit);
+  KVT_ASSERT(rows >= 1 && columns >= 1, kEditElectrodeDlgUnit);
   if (rows < 1 || columns < 1) return;
   const CString name = TrimmedField(IDC_ELEC_GROUP_NAME);
   if (!CCReformater::ValidateElectrodeName(name)) {
@@ -666,7 +666,7 @@ void CEditElectrodeDialog::OnOkGroup() {
     }
   }
   const int type = m_type.GetCurSel();
-  KVT_ASSERT(type >= CElecGroup::kGrid && type <= CElecGroup::kEpidural, kUnit);
+  KVT_ASSERT(type >= CElecGroup::kGrid && type <= CElecGroup::kEpidural, kEditElectrodeDlgUnit);
   if (type < CElecGroup::kGrid || type > CElecGroup::kEpidural) return;
   CString distanceText, sizeText;
   GetDlgItemText(IDC_ELEC_DISTANCE, distanceText);
@@ -708,7 +708,7 @@ void CEditElectrodeDialog::OnOkGroup() {
     }
   } else {
     const CElecGroup* current = m_pMontage->GetElecGroupAt(static_cast<int>(m_nIndex));
-    KVT_ASSERT(current != nullptr, kUnit);
+    KVT_ASSERT(current != nullptr, kEditElectrodeDlgUnit);
     if (!current) {
       delete group;
       return;
@@ -808,7 +808,7 @@ bool CEditElectrodeDialog::ReadMapPlace(CPolar3D& position) {
   const bool active = IsDlgButtonChecked(IDC_ELEC_INCLUDE) == BST_CHECKED;
   if (active) {
     if (x < 1 || x > 1000 || y < 1 || y > 1000) {
-      Refuse(kPlaceRange);
+      Refuse(kEditElectrodeDlgPlaceRange);
       return false;
     }
     // The caller's arrays hold one element per entry; while a new entry is made they may already hold its
@@ -842,18 +842,18 @@ void CEditElectrodeDialog::OnOkElectrode() {
     if (i == m_nIndex && !nameChanged) continue;
     const CString entry = m_pMontage->GetElectrodeName(i);
     if (entry.CompareNoCase(name) == 0) {
-      Refuse(kNameExists);
+      Refuse(kEditElectrodeDlgNameExists);
       return;
     }
     if (!CElecGroup::IsElecGroup(entry)) continue;
     const CElecGroup* group = m_pMontage->GetElecGroupAt(static_cast<int>(i));
-    KVT_ASSERT(group != nullptr, kUnit);
+    KVT_ASSERT(group != nullptr, kEditElectrodeDlgUnit);
     if (!group) continue;
     CString bare = entry;
     bare.Remove('[');
     bare.Remove(']');
     if (CElecGroup::CheckNameReservedInGroup(bare, name, group->GetNumRow(), group->GetNumCol())) {
-      Refuse(kNameReservedByGroup);
+      Refuse(kEditElectrodeDlgNameReservedByGroup);
       return;
     }
   }

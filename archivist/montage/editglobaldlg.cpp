@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITGLOBALS";
+constexpr char kEditGlobalDlgHelpTopic[] = "ARCHIVIST_IDD_EDITGLOBALS";
 // Characters a name cannot take (those of file names, and the full stop, semicolon, asterisk and ampersand).
 constexpr char kNoOperand[] = "ERROR";
 
@@ -18,13 +18,13 @@ constexpr char kNoOperand[] = "ERROR";
 constexpr UINT kNameExists = 23125;
 constexpr UINT kNameIsElectrode = 22353;
 constexpr UINT kNameInvalid = 23539;
-constexpr UINT kFormulaRefused = 22243;
+constexpr UINT kEditGlobalDlgFormulaRefused = 22243;
 constexpr UINT kAskChange = 22332;
 constexpr UINT kChannelsChanged = 22325;
-constexpr UINT kAskSave = 23133;
+constexpr UINT kEditGlobalDlgAskSave = 23133;
 
 // The controls that edit something: disabled when the global is only shown.
-constexpr int kEditingControls[] = {IDC_GLOBAL_PRINTPREVIEW, IDC_GLOBAL_NAME,    IDOK,
+constexpr int kEditGlobalDlgEditingControls[] = {IDC_GLOBAL_PRINTPREVIEW, IDC_GLOBAL_NAME,    IDOK,
                                     IDC_GLOBAL_FORMULA,      IDC_GLOBAL_CLEAR,   IDC_GLOBAL_OPERANDS,
                                     IDC_GLOBAL_MINUS,        IDC_GLOBAL_PLUS,    IDC_GLOBAL_MULTIPLY,
                                     IDC_GLOBAL_DIVIDE,       IDC_GLOBAL_LPARA,   IDC_GLOBAL_RPARA,
@@ -135,7 +135,7 @@ BOOL CEditGlobalDialog::OnInitDialog() {
     m_operands.SetColumnWidth(widest);
   }
   if (m_bReadOnly) {
-    for (int id : kEditingControls) GetDlgItem(id)->EnableWindow(FALSE);
+    for (int id : kEditGlobalDlgEditingControls) GetDlgItem(id)->EnableWindow(FALSE);
     if (m_bHelpDisabled) GetDlgItem(IDC_GLOBAL_HELP)->EnableWindow(FALSE);
   } else {
     GetDlgItem(IDC_GLOBAL_PRINTPREVIEW)->EnableWindow(m_bPrintAllowed);
@@ -292,7 +292,7 @@ void CEditGlobalDialog::OnOK() {
   }
   if (m_bNew) {
     if (!m_pEditable->AddGlobal(name, formula)) {
-      AfxMessageBox(ArchivistLoadString(kFormulaRefused), MB_OK);
+      AfxMessageBox(ArchivistLoadString(kEditGlobalDlgFormulaRefused), MB_OK);
       return;
     }
     EndDialog(IDOK);
@@ -301,7 +301,7 @@ void CEditGlobalDialog::OnOK() {
   if (AfxMessageBox(ArchivistLoadString(kAskChange), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   int rewritten = 0;
   if (!m_pEditable->CarryChangeGlobal(static_cast<UINT>(m_nIndex), &rewritten, name, formula, m_bUpdateLabels)) {
-    AfxMessageBox(ArchivistLoadString(kFormulaRefused), MB_OK);
+    AfxMessageBox(ArchivistLoadString(kEditGlobalDlgFormulaRefused), MB_OK);
     return;
   }
   if (rewritten > 0) {
@@ -314,7 +314,7 @@ void CEditGlobalDialog::OnOK() {
 
 void CEditGlobalDialog::OnPrintpreview() {
   if (m_bChanged) {
-    switch (AfxMessageBox(ArchivistLoadString(kAskSave), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AfxMessageBox(ArchivistLoadString(kEditGlobalDlgAskSave), MB_YESNOCANCEL | MB_ICONQUESTION)) {
       case IDYES: OnOK(); break;
       case IDNO: OnCancel(); break;
       default: return;
@@ -326,7 +326,7 @@ void CEditGlobalDialog::OnPrintpreview() {
   m_bPrintRequired = 1;
 }
 
-void CEditGlobalDialog::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CEditGlobalDialog::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kEditGlobalDlgHelpTopic); }
 
 BOOL CEditGlobalDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

@@ -23,21 +23,21 @@
 
 namespace {
 
-constexpr char kUnit[] = "editphysmtgdlg";
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITPHYSICALMONTAGE";
-constexpr UINT kSleepMode = 3;
-constexpr UINT kBodyMap = 4;
+constexpr char kEditPhysMtgDlgUnit[] = "editphysmtgdlg";
+constexpr char kEditPhysMtgDlgHelpTopic[] = "ARCHIVIST_IDD_EDITPHYSICALMONTAGE";
+constexpr UINT kEditPhysMtgDlgSleepMode = 3;
+constexpr UINT kEditPhysMtgDlgBodyMap = 4;
 constexpr UINT kMapTypes = 5;
 
 // The picture radio buttons, by picture type 0 to 4.
-constexpr int kMapButtons[kMapTypes] = {IDC_PHYMTG_MAP1020A, IDC_PHYMTG_MAP1020B, IDC_PHYMTG_MAP1010A,
+constexpr int kEditPhysMtgDlgMapButtons[kMapTypes] = {IDC_PHYMTG_MAP1020A, IDC_PHYMTG_MAP1020B, IDC_PHYMTG_MAP1010A,
                                         IDC_PHYMTG_MAP1010B, IDC_PHYMTG_MAPBODY};
 // Controls that change the montage: disabled while the dialog only shows it.
 constexpr int kEditControls[] = {IDC_PHYMTG_NAME,  IDC_PHYMTG_MAPTYPE, IDOK,          IDC_PHYMTG_ADD,
                                  IDC_PHYMTG_INSERT, IDC_PHYMTG_EDIT,   IDC_PHYMTG_DELETE, IDC_PHYMTG_ADDALL};
 
 // List columns: titles and widths (per cent).
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kEditPhysMtgDlgColumnFormat = 9;
 constexpr UINT kNumberTitle = 22250;
 constexpr UINT kNameTitle = 22269;
 constexpr UINT kGridXTitle = 22252;
@@ -46,22 +46,22 @@ constexpr UINT kThetaTitle = 22261;
 constexpr UINT kPhiTitle = 22262;
 
 // Messages.
-constexpr UINT kNotDeleted = 22263;
-constexpr UINT kNameExists = 22264;
-constexpr UINT kAskSaveForPrint = 22265;
+constexpr UINT kEditPhysMtgDlgNotDeleted = 22263;
+constexpr UINT kEditPhysMtgDlgNameExists = 22264;
+constexpr UINT kEditPhysMtgDlgAskSaveForPrint = 22265;
 constexpr UINT kElectrodeExists = 22268;
 constexpr UINT kNoInsertPlace = 22270;
-constexpr UINT kAskDelete = 22327;
+constexpr UINT kEditPhysMtgDlgAskDelete = 22327;
 constexpr UINT kAskSave = 23136;
-constexpr UINT kAskAbandon = 23237;
+constexpr UINT kEditPhysMtgDlgAskAbandon = 23237;
 constexpr UINT kPlaceRange = 23363;
-constexpr UINT kDeleting = 23578;
+constexpr UINT kEditPhysMtgDlgDeleting = 23578;
 constexpr UINT kNameReservedByGroup = 60051;
 
 // The field of an unplaced electrode.
 constexpr char kNoPlace[] = " - ";
 
-int Ask(UINT text, UINT type) { return AfxMessageBox(ArchivistLoadString(text), type); }
+int AskPhysMontage(UINT text, UINT type) { return AfxMessageBox(ArchivistLoadString(text), type); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ END_MESSAGE_MAP()
 
 CEditPhysicalMontageDialog::CEditPhysicalMontageDialog(CKorvantaDatabase* database, int ownerIsPatient, CWnd* parent)
     : CArchivistDialog(IDD_EDITPHYSICALMONTAGE, parent), m_bOwnerIsPatient(ownerIsPatient), m_pDatabase(database) {
-  KVT_ASSERT(database && database->IsOpen(), kUnit);
+  KVT_ASSERT(database && database->IsOpen(), kEditPhysMtgDlgUnit);
   m_name.SetInvalidChars(montagenames::kRefusedChars, 1);
 }
 
@@ -148,14 +148,14 @@ void CEditPhysicalMontageDialog::DoDataExchange(CDataExchange* pDX) {
 
   const UINT system = m_montage.GetMapType();
   m_electrodes.RemoveColumn();
-  m_electrodes.AddColumn(ArchivistLoadString(kNumberTitle), 20, kColumnFormat);
-  m_electrodes.AddColumn(ArchivistLoadString(kNameTitle), 30, kColumnFormat);
+  m_electrodes.AddColumn(ArchivistLoadString(kNumberTitle), 20, kEditPhysMtgDlgColumnFormat);
+  m_electrodes.AddColumn(ArchivistLoadString(kNameTitle), 30, kEditPhysMtgDlgColumnFormat);
   if (system == kSphere) {
-    m_electrodes.AddColumn(ArchivistLoadString(kThetaTitle), 25, kColumnFormat);
-    m_electrodes.AddColumn(ArchivistLoadString(kPhiTitle), 25, kColumnFormat);
+    m_electrodes.AddColumn(ArchivistLoadString(kThetaTitle), 25, kEditPhysMtgDlgColumnFormat);
+    m_electrodes.AddColumn(ArchivistLoadString(kPhiTitle), 25, kEditPhysMtgDlgColumnFormat);
   } else if (system == kGrid) {
-    m_electrodes.AddColumn(ArchivistLoadString(kGridXTitle), 25, kColumnFormat);
-    m_electrodes.AddColumn(ArchivistLoadString(kGridYTitle), 25, kColumnFormat);
+    m_electrodes.AddColumn(ArchivistLoadString(kGridXTitle), 25, kEditPhysMtgDlgColumnFormat);
+    m_electrodes.AddColumn(ArchivistLoadString(kGridYTitle), 25, kEditPhysMtgDlgColumnFormat);
     ThetaPhiToXY(&m_montage);
   }
   m_electrodes.ResetContent();
@@ -201,7 +201,7 @@ void CEditPhysicalMontageDialog::DestroyMapWindow() {
 
 void CEditPhysicalMontageDialog::CheckMapButton(UINT mapType) {
   for (UINT type = 0; type < kMapTypes; ++type)
-    CheckDlgButton(kMapButtons[type], type == mapType ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(kEditPhysMtgDlgMapButtons[type], type == mapType ? BST_CHECKED : BST_UNCHECKED);
 }
 
 BOOL CEditPhysicalMontageDialog::OnInitDialog() {
@@ -211,9 +211,9 @@ BOOL CEditPhysicalMontageDialog::OnInitDialog() {
   GetDlgItem(IDC_PHYMTG_PRINTPREVIEW)->EnableWindow(complete && !m_bReadOnly);
   // Shown again after a store failed: the user's changes are still to be stored, so OK is offered.
   if (m_bChanged && !m_bReadOnly) SetFlagOfChanging();
-  if (CQuilmaraModes::GetMode() == kSleepMode) {
-    LoadPic(kBodyMap);
-    CheckMapButton(kBodyMap);
+  if (CQuilmaraModes::GetMode() == kEditPhysMtgDlgSleepMode) {
+    LoadPic(kEditPhysMtgDlgBodyMap);
+    CheckMapButton(kEditPhysMtgDlgBodyMap);
   }
   return TRUE;
 }
@@ -233,7 +233,7 @@ void CEditPhysicalMontageDialog::On1020A() { LoadPic(0); }
 void CEditPhysicalMontageDialog::On1020B() { LoadPic(1); }
 void CEditPhysicalMontageDialog::On1010A() { LoadPic(2); }
 void CEditPhysicalMontageDialog::On1010B() { LoadPic(3); }
-void CEditPhysicalMontageDialog::OnBody() { LoadPic(kBodyMap); }
+void CEditPhysicalMontageDialog::OnBody() { LoadPic(kEditPhysMtgDlgBodyMap); }
 
 // ---- The electrode list ----------------------------------------------------------------------------------
 
@@ -502,8 +502,8 @@ void CEditPhysicalMontageDialog::OnDeleteElectrode() {
     if (first < 0) first = row;
     const UINT index = static_cast<UINT>(row);
     if (!yesToAll) {
-      const CString text = ArchivistLoadString(kDeleting) + "\n" + m_montage.GetElectrodeName(index) + "\n\n" +
-                           ArchivistLoadString(kAskDelete);
+      const CString text = ArchivistLoadString(kEditPhysMtgDlgDeleting) + "\n" + m_montage.GetElectrodeName(index) + "\n\n" +
+                           ArchivistLoadString(kEditPhysMtgDlgAskDelete);
       const int answer = KvMsgBox(GetSafeHwnd(), text, caption, style);
       const int button = answer & KVID_BUTTONMASK;
       const bool forAll = answer > 0 && (answer & KVID_ASKAGAIN) == KVID_ASKAGAIN;
@@ -528,7 +528,7 @@ void CEditPhysicalMontageDialog::OnDeleteElectrode() {
       ++deleted;
       continue;
     }
-    AfxMessageBox(ArchivistLoadString(kNotDeleted), MB_OK);
+    AfxMessageBox(ArchivistLoadString(kEditPhysMtgDlgNotDeleted), MB_OK);
     ++row;
   }
   if (deleted == 0) return;
@@ -566,7 +566,7 @@ bool CEditPhysicalMontageDialog::IsNameRefused(const CString& name) {
     return true;
   }
   names.Close();
-  if (taken) AfxMessageBox(ArchivistLoadString(kNameExists), MB_OK);
+  if (taken) AfxMessageBox(ArchivistLoadString(kEditPhysMtgDlgNameExists), MB_OK);
   return taken;
 }
 
@@ -583,7 +583,7 @@ void CEditPhysicalMontageDialog::OnCancel() {
     EndDialog(IDCANCEL);
     return;
   }
-  switch (Ask(kAskSave, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (AskPhysMontage(kAskSave, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: OnOK(); break;
     case IDNO: EndDialog(IDCANCEL); break;
     default: break;
@@ -591,13 +591,13 @@ void CEditPhysicalMontageDialog::OnCancel() {
 }
 
 void CEditPhysicalMontageDialog::OnClickCancel() {
-  if (GetDlgItem(IDOK)->IsWindowEnabled() && Ask(kAskAbandon, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (GetDlgItem(IDOK)->IsWindowEnabled() && AskPhysMontage(kEditPhysMtgDlgAskAbandon, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   EndDialog(IDCANCEL);
 }
 
 void CEditPhysicalMontageDialog::OnPrintpreview() {
   if (m_bChanged) {
-    switch (Ask(kAskSaveForPrint, MB_YESNOCANCEL)) {
+    switch (AskPhysMontage(kEditPhysMtgDlgAskSaveForPrint, MB_YESNOCANCEL)) {
       case IDYES: OnOK(); break;
       case IDNO: OnCancel(); break;
       default: return;
@@ -608,7 +608,7 @@ void CEditPhysicalMontageDialog::OnPrintpreview() {
   m_bPrintRequired = 1;
 }
 
-void CEditPhysicalMontageDialog::OnHelpbuttoneditphy() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CEditPhysicalMontageDialog::OnHelpbuttoneditphy() { HelpFunction(ArchivistGetLibInstance(), kEditPhysMtgDlgHelpTopic); }
 
 BOOL CEditPhysicalMontageDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbuttoneditphy();

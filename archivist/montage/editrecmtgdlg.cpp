@@ -34,7 +34,7 @@ constexpr UINT kBodyMap = 4;
 constexpr struct {
   UINT title;
   UINT width;
-} kColumns[] = {{23169, 13}, {23170, 35}, {23171, 10}, {23172, 12}, {23173, 12}, {23176, 18}};
+} kEditRecMtgDlgColumns[] = {{23169, 13}, {23170, 35}, {23171, 10}, {23172, 12}, {23173, 12}, {23176, 18}};
 constexpr UINT kColumnFormat = 9;
 
 // The map radio buttons, by map type 0 to 5.
@@ -50,21 +50,21 @@ constexpr int kViewOnlyControls[] = {IDOK, IDC_RECMTG_REPLACE, IDC_RECMTG_COLOR}
 
 // Messages.
 constexpr UINT kTooSlow = 22063;
-constexpr UINT kNotMovedUp = 22272;
-constexpr UINT kNotMovedDown = 22273;
+constexpr UINT kEditRecMtgDlgNotMovedUp = 22272;
+constexpr UINT kEditRecMtgDlgNotMovedDown = 22273;
 constexpr UINT kAskDelete = 22328;
 constexpr UINT kClipboardRefused = 23102;
-constexpr UINT kClipboardBusy = 23103;
+constexpr UINT kEditRecMtgDlgClipboardBusy = 23103;
 constexpr UINT kNothingToPaste = 23104;
 constexpr UINT kPasteRefused = 23105;
-constexpr UINT kAskReplaceMontage = 23106;
+constexpr UINT kEditRecMtgDlgAskReplaceMontage = 23106;
 constexpr UINT kNotDeleted = 23119;
-constexpr UINT kNameExists = 23120;
+constexpr UINT kEditRecMtgDlgNameExists = 23120;
 constexpr UINT kAskSaveForPrint = 23121;
 constexpr UINT kAskSetBase = 23132;
 constexpr UINT kNameIsTemplate = 23134;
-constexpr UINT kAskSave = 23136;
-constexpr UINT kCopyWord = 23137;
+constexpr UINT kEditRecMtgDlgAskSave = 23136;
+constexpr UINT kEditRecMtgDlgCopyWord = 23137;
 constexpr UINT kAskAbandon = 23237;
 constexpr UINT kDeleting = 23579;
 constexpr UINT kAskKeepBase = 61266;
@@ -81,7 +81,7 @@ struct PastedDeleter {
 
 int Ask(UINT text, UINT type) { return AfxMessageBox(ArchivistLoadString(text), type); }
 
-CString ProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
+CString RecMontageProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
 
 bool StartsWithNoCase(const CString& text, const char* prefix) {
   const CString head = text.Left(static_cast<int>(CString(prefix).GetLength()));
@@ -200,7 +200,7 @@ void CEditRecordingMontageDialog::DoDataExchange(CDataExchange* pDX) {
     return;
   }
   if (!m_bColumnsDefined) {
-    for (const auto& column : kColumns)
+    for (const auto& column : kEditRecMtgDlgColumns)
       m_channels.AddColumn(ArchivistLoadString(column.title), column.width, kColumnFormat);
     m_bColumnsDefined = 1;
   }
@@ -231,7 +231,7 @@ void CEditRecordingMontageDialog::DoDataExchange(CDataExchange* pDX) {
 
 void CEditRecordingMontageDialog::ReadProfile() {
   CFileProfile profile;
-  if (!profile.Open(ProfilePath(), 0)) return;
+  if (!profile.Open(RecMontageProfilePath(), 0)) return;
   CString frequency, type, unit;
   UINT colour = 0;
   profile.Read(kProfileSection, "Frequency", frequency, "200");
@@ -252,7 +252,7 @@ void CEditRecordingMontageDialog::ReadProfile() {
 
 void CEditRecordingMontageDialog::WriteProfile() {
   CFileProfile profile;
-  if (!profile.Open(ProfilePath(), 0)) return;
+  if (!profile.Open(RecMontageProfilePath(), 0)) return;
   profile.Write(kProfileSection, "Electrode1", Electrode(IDC_RECMTG_ELECTRODE1));
   profile.Write(kProfileSection, "Electrode2", Electrode(IDC_RECMTG_ELECTRODE2));
   if (m_frequency.GetCurSel() >= 0) profile.Write(kProfileSection, "Frequency", SelectedText(m_frequency));
@@ -452,7 +452,7 @@ void CEditRecordingMontageDialog::OnUpChannel() {
     for (int row = top; row <= bottom; ++row) {
       if (!IsSelected(row)) continue;
       if (!m_pWorking->SwapChannel(static_cast<UINT>(row), static_cast<UINT>(row - 1))) {
-        AfxMessageBox(ArchivistLoadString(kNotMovedUp), MB_OK);
+        AfxMessageBox(ArchivistLoadString(kEditRecMtgDlgNotMovedUp), MB_OK);
         break;
       }
       ReplaceRow(static_cast<UINT>(row - 1));
@@ -472,7 +472,7 @@ void CEditRecordingMontageDialog::OnDownChannel() {
     for (int row = bottom; row >= top; --row) {
       if (!IsSelected(row)) continue;
       if (!m_pWorking->SwapChannel(static_cast<UINT>(row), static_cast<UINT>(row + 1))) {
-        AfxMessageBox(ArchivistLoadString(kNotMovedDown), MB_OK);
+        AfxMessageBox(ArchivistLoadString(kEditRecMtgDlgNotMovedDown), MB_OK);
         break;
       }
       ReplaceRow(static_cast<UINT>(row + 1));
@@ -576,7 +576,7 @@ void CEditRecordingMontageDialog::UpdateColorSample(int defined) {
 
 void CEditRecordingMontageDialog::OnCopyToClipboard() {
   if (!OpenClipboard(GetSafeHwnd())) {
-    AfxMessageBox(ArchivistLoadString(kClipboardBusy), MB_OK | MB_ICONERROR);
+    AfxMessageBox(ArchivistLoadString(kEditRecMtgDlgClipboardBusy), MB_OK | MB_ICONERROR);
     return;
   }
   EmptyClipboard();
@@ -586,7 +586,7 @@ void CEditRecordingMontageDialog::OnCopyToClipboard() {
 
 void CEditRecordingMontageDialog::OnPasteFromClipboard() {
   if (!OpenClipboard(GetSafeHwnd())) {
-    AfxMessageBox(ArchivistLoadString(kClipboardBusy), MB_OK | MB_ICONERROR);
+    AfxMessageBox(ArchivistLoadString(kEditRecMtgDlgClipboardBusy), MB_OK | MB_ICONERROR);
     return;
   }
   const std::unique_ptr<CRecordingMontage, PastedDeleter> pasted(
@@ -596,12 +596,12 @@ void CEditRecordingMontageDialog::OnPasteFromClipboard() {
     CloseClipboard();
     return;
   }
-  if (m_channels.GetCount() > 0 && Ask(kAskReplaceMontage, MB_OKCANCEL) != IDOK) {
+  if (m_channels.GetCount() > 0 && Ask(kEditRecMtgDlgAskReplaceMontage, MB_OKCANCEL) != IDOK) {
     CloseClipboard();
     return;
   }
   CPhysicalMontage* physical = m_pWorking->GetPhysicalMontage();
-  const CString copyWord = ArchivistLoadString(kCopyWord);
+  const CString copyWord = ArchivistLoadString(kEditRecMtgDlgCopyWord);
   const CString name = montagenames::FreeName(copyWord + "_" + pasted->GetMontageName(), kMaxNameLength,
                                               [physical](const CString& candidate) {
     for (UINT m = 0; m < physical->GetNumRecordingMontages(); ++m)
@@ -658,7 +658,7 @@ void CEditRecordingMontageDialog::OnOK() {
     taken = other != m_pWorking && other != m_pCaller && name.CompareNoCase(other->GetMontageName()) == 0;
   }
   if (taken) {
-    AfxMessageBox(ArchivistLoadString(kNameExists), MB_OK);
+    AfxMessageBox(ArchivistLoadString(kEditRecMtgDlgNameExists), MB_OK);
     return;
   }
   if (name.CompareNoCase(physical->GetMontageName()) == 0) {
@@ -673,7 +673,7 @@ void CEditRecordingMontageDialog::OnCancel() {
     EndDialog(IDCANCEL);
     return;
   }
-  switch (Ask(kAskSave, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (Ask(kEditRecMtgDlgAskSave, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: OnOK(); break;
     case IDNO: EndDialog(IDCANCEL); break;
     default: break;

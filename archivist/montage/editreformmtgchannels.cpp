@@ -20,10 +20,10 @@ constexpr int kReplace = 2;
 constexpr UINT kLabelTooLong = 43;  // Commons'
 constexpr UINT kFormulaRefused = 22243;
 constexpr UINT kEmptyLabel = 22347;
-constexpr UINT kTooManyChannels = 23093;
+constexpr UINT kEditReformMtgChannelsTooManyChannels = 23093;
 constexpr UINT kAskRelabel = 22345;
 constexpr UINT kDeleteTitle = 23581;
-constexpr UINT kAskDelete = 22346;
+constexpr UINT kEditReformMtgChannelsAskDelete = 22346;
 constexpr UINT kNotMovedUp = 22274;
 constexpr UINT kNotMovedDown = 22275;
 
@@ -197,7 +197,7 @@ int CEditReformatedMontageDialog::AddRefChannel(int mode) {
   if (mode == kAdd || mode == kInsert) {
     if (m_pWorking->GetNumChannels() >= kMaxChannels) {
       CString message;
-      message.Format(ArchivistLoadString(kTooManyChannels), static_cast<int>(kMaxChannels));
+      message.Format(ArchivistLoadString(kEditReformMtgChannelsTooManyChannels), static_cast<int>(kMaxChannels));
       AfxMessageBox(message, MB_OK | MB_ICONERROR);
       return 0;
     }
@@ -321,7 +321,7 @@ void CEditReformatedMontageDialog::OnDeleteChannel() {
       }
       CString text;
       text.Format("%s\n%s\n\n%s", ArchivistLoadString(kDeleteTitle).GetString(), label.GetString(),
-                  ArchivistLoadString(kAskDelete).GetString());
+                  ArchivistLoadString(kEditReformMtgChannelsAskDelete).GetString());
       const UINT options = MB_ICONWARNING | MB_DEFBUTTON2 | MB_SYSTEMMODAL;
       const int answer =
           KvMsgBox(m_hWnd, text, caption, selected == 1 ? MB_YESNO | options : MB_YESNOCANCEL | options | KVMB_ASKAGAIN);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT kAskReplaceChannels = 22333;
+constexpr UINT kEditReformMtgDefaultAskReplaceChannels = 22333;
 constexpr UINT kDefaultName = 22334;
 constexpr UINT kChoiceTitle = 22336;
 constexpr UINT kNotReferenced = 22352;
@@ -20,7 +20,7 @@ void CEditReformatedMontageDialog::OnCreateDefault() {
   const CRecordingMontage* recording = m_pWorking->GetRecordingMontage();
   if (!recording || recording->GetNumChannels() == 0) return;
   if (m_channels.GetCount() > 0 &&
-      AfxMessageBox(ArchivistLoadString(kAskReplaceChannels), MB_YESNO | MB_ICONQUESTION) != IDYES)
+      AfxMessageBox(ArchivistLoadString(kEditReformMtgDefaultAskReplaceChannels), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   // The name is given before the choice, so it stays when the choice is cancelled.
   if (MontageNameText().IsEmpty()) m_name.SetWindowText(FreeMontageName(ArchivistLoadString(kDefaultName)));

@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITREFORMATEDMONTAGE";
+constexpr char kEditReformMtgDlgHelpTopic[] = "ARCHIVIST_IDD_EDITREFORMATEDMONTAGE";
 // Characters a montage name cannot take (those of file names, and the full stop, semicolon, asterisk and
 // ampersand).
-constexpr char kProfileSection[] = "DlgEditRefMtg";
+constexpr char kEditReformMtgDlgProfileSection[] = "DlgEditRefMtg";
 constexpr char kUseFormulaKey[] = "UseFormula";
 constexpr char kTraceColorKey[] = "TraceColor";
 // The application mode in which the body picture is shown first.
-constexpr UINT kSleepMode = 3;
+constexpr UINT kEditReformMtgDlgSleepMode = 3;
 constexpr UINT kBodyType = 4;
 
 // Messages.
@@ -38,15 +38,15 @@ constexpr UINT kChannelsDeleted = 22322;
 constexpr UINT kClipboardNotCopied = 23102;
 constexpr UINT kClipboardBusy = 23103;
 constexpr UINT kClipboardNoMontage = 23104;
-constexpr UINT kNotReplaced = 23105;
+constexpr UINT kEditReformMtgDlgNotReplaced = 23105;
 constexpr UINT kAskReplaceMontage = 23106;
 constexpr UINT kCopyWord = 23137;
-constexpr UINT kNameExists = 23124;
+constexpr UINT kEditReformMtgDlgNameExists = 23124;
 constexpr UINT kNameIsRecordingMontage = 23134;
 constexpr UINT kMacroIsElectrode = 22350;
 constexpr UINT kAskDropEvents = 22351;
 constexpr UINT kAskSaveChanges = 23136;
-constexpr UINT kAskAbandon = 23237;
+constexpr UINT kEditReformMtgDlgAskAbandon = 23237;
 constexpr UINT kAskSaveMontage = 23123;
 
 // The channel list's columns: title string and width in per cent of the row.
@@ -54,8 +54,8 @@ struct Column {
   UINT title;
   UINT width;
 };
-constexpr Column kColumns[] = {{23169, 13}, {23170, 35}, {23171, 10}, {23172, 12}, {23173, 12}, {23176, 18}};
-constexpr UINT kColumnFormat = 9;
+constexpr Column kEditReformMtgDlgColumns[] = {{23169, 13}, {23170, 35}, {23171, 10}, {23172, 12}, {23173, 12}, {23176, 18}};
+constexpr UINT kEditReformMtgDlgColumnFormat = 9;
 
 // The picture radios in the order of their types (0 10-20A ... 5 list).
 constexpr int kPictureRadios[] = {IDC_REFMTG_1020A, IDC_REFMTG_1020B, IDC_REFMTG_1010A,
@@ -264,8 +264,8 @@ void CEditReformatedMontageDialog::ReadProfile() {
   if (!profile.Open(ProfilePath(), 1)) return;
   CString useFormula;
   UINT color = 0;
-  profile.Read(kProfileSection, kUseFormulaKey, useFormula, "No");
-  profile.Read(kProfileSection, kTraceColorKey, color, 0);
+  profile.Read(kEditReformMtgDlgProfileSection, kUseFormulaKey, useFormula, "No");
+  profile.Read(kEditReformMtgDlgProfileSection, kTraceColorKey, color, 0);
   profile.Close();
   m_color = color;
   m_useFormula.SetCheck(useFormula == "Yes" ? BST_CHECKED : BST_UNCHECKED);
@@ -275,9 +275,9 @@ void CEditReformatedMontageDialog::WriteProfile() const {
   CFileProfile profile;
   if (!profile.Open(ProfilePath(), 0)) return;
   CString present;
-  if (!profile.Read(kProfileSection, kUseFormulaKey, present)) profile.CreateSection(kProfileSection);
-  profile.Write(kProfileSection, kUseFormulaKey, m_useFormula.GetCheck() == BST_CHECKED ? "Yes" : "No");
-  profile.Write(kProfileSection, kTraceColorKey, static_cast<UINT>(m_color));
+  if (!profile.Read(kEditReformMtgDlgProfileSection, kUseFormulaKey, present)) profile.CreateSection(kEditReformMtgDlgProfileSection);
+  profile.Write(kEditReformMtgDlgProfileSection, kUseFormulaKey, m_useFormula.GetCheck() == BST_CHECKED ? "Yes" : "No");
+  profile.Write(kEditReformMtgDlgProfileSection, kTraceColorKey, static_cast<UINT>(m_color));
   profile.Close();
 }
 
@@ -311,7 +311,7 @@ BOOL CEditReformatedMontageDialog::OnInitDialog() {
   // list is given the template's (Arial, 8 points at 96 dots per inch).
   if (!m_listFont.GetSafeHandle()) m_listFont.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   m_channels.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_listFont.GetSafeHandle()), TRUE);
-  for (const Column& column : kColumns) m_channels.AddColumn(ArchivistLoadString(column.title), column.width, kColumnFormat);
+  for (const Column& column : kEditReformMtgDlgColumns) m_channels.AddColumn(ArchivistLoadString(column.title), column.width, kEditReformMtgDlgColumnFormat);
   m_print.EnableWindow(HasNameAndChannels() && !m_bReadOnly && IsToEnablePrintPreview());
   m_copy.EnableWindow(HasNameAndChannels());
   m_up.EnableWindow(FALSE);
@@ -342,7 +342,7 @@ BOOL CEditReformatedMontageDialog::OnInitDialog() {
   m_pElectrodeMap->Create(WS_CHILD | WS_VISIBLE, m_pictureRect, this, 0, FALSE);
   // The macros are entries of the picture too (the list shows them beside the recording channels).
   LoadPic(type);
-  if (CQuilmaraModes::GetMode() == kSleepMode) {
+  if (CQuilmaraModes::GetMode() == kEditReformMtgDlgSleepMode) {
     OnRefBody();
     m_pictureTypes[0].SetCheck(BST_UNCHECKED);
     m_pictureTypes[type].SetCheck(BST_UNCHECKED);
@@ -575,7 +575,7 @@ void CEditReformatedMontageDialog::OnPasteFromClipboard() {
       m_ok.EnableWindow(TRUE);
       if (IsToEnablePrintPreview()) m_print.EnableWindow(TRUE);
     } else {
-      AfxMessageBox(ArchivistLoadString(kNotReplaced), MB_OK | MB_ICONERROR);
+      AfxMessageBox(ArchivistLoadString(kEditReformMtgDlgNotReplaced), MB_OK | MB_ICONERROR);
     }
   }
   DeletePasted(pasted);
@@ -640,7 +640,7 @@ void CEditReformatedMontageDialog::OnOK() {
     taken = other != m_pWorking && other != m_pCaller && name.CompareNoCase(other->GetMontageName()) == 0;
   }
   if (taken) {
-    AfxMessageBox(ArchivistLoadString(kNameExists), MB_OK);
+    AfxMessageBox(ArchivistLoadString(kEditReformMtgDlgNameExists), MB_OK);
     return;
   }
   if (name.CompareNoCase(recording->GetMontageName()) == 0) {
@@ -692,7 +692,7 @@ void CEditReformatedMontageDialog::OnCancel() {
 
 void CEditReformatedMontageDialog::OnClickCancel() {
   if (m_ok.IsWindowEnabled() &&
-      AfxMessageBox(ArchivistLoadString(kAskAbandon), MB_YESNO | MB_ICONQUESTION) != IDYES)
+      AfxMessageBox(ArchivistLoadString(kEditReformMtgDlgAskAbandon), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   EndCancelled();
 }
@@ -720,7 +720,7 @@ void CEditReformatedMontageDialog::OnPrintpreview() {
   m_nPrintTarget = 1;
 }
 
-void CEditReformatedMontageDialog::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CEditReformatedMontageDialog::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kEditReformMtgDlgHelpTopic); }
 
 BOOL CEditReformatedMontageDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

@@ -14,7 +14,7 @@ constexpr UINT kNumBodyElectrodes = 18;
 // Size of a label box on the head pictures and on the body picture (pixels).
 constexpr int kLabelWidth = 24;
 constexpr int kBodyLabelWidth = 32;
-constexpr int kLabelHeight = 15;
+constexpr int kDefinitionLabelHeight = 15;
 // The intensive-care picture is the 10-20 head enlarged by this factor, with larger boxes.
 constexpr double kIcuScale = 1.5;
 constexpr int kIcuLabelWidth = 36;
@@ -139,7 +139,7 @@ std::array<const HeadRow*, kNum1020Electrodes> Rows1020() {
   return rows;
 }
 
-RECT LabelAt(int x, int y, int width) { return RECT{x, y, x + width, y + kLabelHeight}; }
+RECT LabelAt(int x, int y, int width) { return RECT{x, y, x + width, y + kDefinitionLabelHeight}; }
 
 }  // namespace
 

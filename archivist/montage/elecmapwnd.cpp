@@ -11,7 +11,7 @@ using namespace elecmap;
 
 namespace {
 
-constexpr char kUnit[] = "elecmapwnd";
+constexpr char kElecMapWndUnit[] = "elecmapwnd";
 constexpr char kNoGroup[] = "-";
 
 }  // namespace
@@ -76,7 +76,7 @@ int CElectrodeMapWnd::AddElectrodeName(LPCSTR name, BOOL isGroup, LPCSTR groupNa
 }
 
 BOOL CElectrodeMapWnd::GetElectrodeRectToDisplayAt(UINT entry, CRect& rect) {
-  KVT_ASSERT(entry < m_nEntries, kUnit);
+  KVT_ASSERT(entry < m_nEntries, kElecMapWndUnit);
   if (entry >= m_nEntries || !m_pMapDef) return FALSE;
   // Electrodes of a group have places of their own in the group, not on the picture.
   if (m_entryGroups[entry] != kNoGroup) return FALSE;
@@ -127,7 +127,7 @@ void CElectrodeMapWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 void CElectrodeMapWnd::LButtonClick(CPoint point, BOOL doubleClick) {
   if (m_nMapType == kListType || m_nMapType == kIcuType || !m_pMapDef) return;
-  Labels().Click(point, doubleClick, kUnit);
+  Labels().Click(point, doubleClick, kElecMapWndUnit);
   // The parent may have changed the window while it handled the message.
   if (!m_pMapDef || !::IsWindow(m_hWnd)) return;
   Labels().Restore();
@@ -155,7 +155,7 @@ void CElectrodeMapWnd::ChanListClick(BOOL doubleClick) {
   CArray<int, int> rows;
   rows.SetSize(count > 0 ? count : 0);
   const int got = count > 0 ? m_pListBox->GetSelItems(count, rows.GetData()) : 0;
-  KVT_ASSERT(got == count, kUnit);
+  KVT_ASSERT(got == count, kElecMapWndUnit);
   CStringArray picked;
   const int entries = static_cast<int>(m_entryNames.GetSize());
   for (int i = 0; i < got && i < count; ++i) {
@@ -180,7 +180,7 @@ void CElectrodeMapWnd::ChanListClick(BOOL doubleClick) {
       case kGapEntry:
         break;
       default:
-        KVT_ASSERT(FALSE, kUnit);
+        KVT_ASSERT(FALSE, kElecMapWndUnit);
         break;
     }
   }

@@ -19,7 +19,7 @@ namespace {
 constexpr UINT kBaseFrequencyIndexes = 29;
 constexpr UINT kLowestBaseFrequency = 64;
 constexpr UINT kDefaultBaseFrequency = 200;
-constexpr UINT kDefaultFrequency = 200;
+constexpr UINT kRecChannelEditDefaultFrequency = 200;
 constexpr UINT kTypes = 32;
 constexpr UINT kUnits = 16;
 constexpr UINT kSeegType = 2;
@@ -30,7 +30,7 @@ constexpr char kNoPreprocessing[] = "";
 constexpr UINT kUnderSampling = 1;
 
 // Messages.
-constexpr UINT kGap = 23118;
+constexpr UINT kRecChannelEditGap = 23118;
 constexpr UINT kInvalidBase = 23131;
 constexpr UINT kDuplicate = 23126;
 constexpr UINT kAskDropOtherReference = 23128;
@@ -323,7 +323,7 @@ LRESULT CEditRecordingMontageDialog::OnSelectList(WPARAM flags, LPARAM names) {
   if (flags & ELECTRODEMAP_DOUBLE) return OnSelect(ELECTRODEMAP_DOUBLE, reinterpret_cast<LPARAM>(&joined));
   if (m_bViewOnly) return 0;
   if (IsDlgButtonChecked(IDC_RECMTG_TARGET2)) {
-    const bool none = joined == ArchivistLoadString(kGap) || joined.Find(';') >= 0;
+    const bool none = joined == ArchivistLoadString(kRecChannelEditGap) || joined.Find(';') >= 0;
     SetDlgItemText(IDC_RECMTG_ELECTRODE2, none ? "" : joined.GetString());
   } else if (SelectedCount() <= 1) {
     SetDlgItemText(IDC_RECMTG_ELECTRODE1, joined);
@@ -390,7 +390,7 @@ void CEditRecordingMontageDialog::AddRecChannel(int mode) {
     }
   }
 
-  UINT frequency = m_frequency.GetCurSel() >= 0 ? SelectedNumber(m_frequency) : kDefaultFrequency;
+  UINT frequency = m_frequency.GetCurSel() >= 0 ? SelectedNumber(m_frequency) : kRecChannelEditDefaultFrequency;
   UINT type = static_cast<UINT>(m_type.GetCurSel() + 1);
   UINT unit = 0;
   const CString unitName = SelectedText(m_unit);

@@ -9,7 +9,7 @@ using namespace elecmap;
 
 namespace {
 
-constexpr char kUnit[] = "refelecmapwnd";
+constexpr char kRefElecMapWndUnit[] = "refelecmapwnd";
 
 }  // namespace
 
@@ -72,7 +72,7 @@ int CRefElectrodeMapWnd::AddElectrode(LPCSTR name, LPCSTR secondName, int isGrou
 }
 
 BOOL CRefElectrodeMapWnd::GetElectrodeRectToDisplayAt(UINT entry, CRect& rect) {
-  KVT_ASSERT(entry < m_nEntries, kUnit);
+  KVT_ASSERT(entry < m_nEntries, kRefElecMapWndUnit);
   rect.SetRectEmpty();
   if (entry >= m_nEntries || !m_pMapDef) return FALSE;
   // Electrodes of a group have places of their own in the group, not on the picture.
@@ -125,7 +125,7 @@ void CRefElectrodeMapWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
 void CRefElectrodeMapWnd::LButtonClick(CPoint point, BOOL doubleClick) {
   if (m_nMapType == kListType || !m_pMapDef) return;
   // Every entry that names the electrode reports it: two channels on the same first electrode send twice.
-  Labels().Click(point, doubleClick, kUnit);
+  Labels().Click(point, doubleClick, kRefElecMapWndUnit);
   // The parent may have changed the window while it handled the message.
   if (!m_pMapDef || !::IsWindow(m_hWnd)) return;
   Labels().Restore();

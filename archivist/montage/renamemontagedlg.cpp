@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UINT kNameExists = 22356;
+constexpr UINT kRenameMontageDlgNameExists = 22356;
 // Characters a montage name cannot take (those of file names, and the full stop, semicolon, asterisk and
 // ampersand).
 
@@ -17,7 +17,7 @@ BEGIN_MESSAGE_MAP(CDlgRenameMontage, CArchivistDialog)
 END_MESSAGE_MAP()
 
 CDlgRenameMontage::CDlgRenameMontage(CWnd* parent)
-    : CArchivistDialog(IDD_RENAME_MONTAGE, parent), m_strWarning(ArchivistLoadString(kNameExists)) {
+    : CArchivistDialog(IDD_RENAME_MONTAGE, parent), m_strWarning(ArchivistLoadString(kRenameMontageDlgNameExists)) {
   m_newName.SetInvalidChars(montagenames::kRefusedChars, 1);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "selectdlg";
+constexpr char kSelectDlgUnit[] = "selectdlg";
 // Stands for "keep the template's text".
 constexpr char kKeep[] = " ";
 
@@ -30,7 +30,7 @@ void CSelectDlg::SetChoices(const CString* title, const CString* prompt, CString
   if (title && !title->IsEmpty()) m_strTitle = *title;
   if (prompt && !prompt->IsEmpty()) m_strPrompt = *prompt;
   if (!choices) return;
-  KVT_ASSERT(!choices->IsEmpty(), kUnit);
+  KVT_ASSERT(!choices->IsEmpty(), kSelectDlgUnit);
   for (POSITION at = choices->GetHeadPosition(); at;) m_pChoices->AddTail(choices->GetNext(at));
 }
 

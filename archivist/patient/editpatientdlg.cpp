@@ -24,15 +24,15 @@ using namespace patientdlg;
 
 namespace {
 
-constexpr char kSource[] = "editpatientdlg";
-constexpr char kHelpTopic[] = "IDD_EDITPATIENT";
+constexpr char kEditPatientDlgSource[] = "editpatientdlg";
+constexpr char kEditPatientDlgHelpTopic[] = "IDD_EDITPATIENT";
 constexpr char kDefaultFolder[] = "<Default>";
 constexpr int kUserFieldLimit = 255;
 // What the height and weight edits refuse (with a beep): every letter and these characters.
 constexpr char kRefusedInNumbers[] =
     "\"#$%()<>[]\\|!^&*-_=}{;'?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-constexpr UINT kReadOnlyText = 23371;
+constexpr UINT kEditPatientDlgReadOnlyText = 23371;
 constexpr UINT kNamesChangedDbLess = 61249;
 constexpr UINT kNamesChanged = 61250;
 constexpr UINT kTextsCut = 61251;
@@ -85,7 +85,7 @@ const TextField kTextFields[] = {
 };
 
 // "[<column>] = ?" with the value as the placeholder's.
-void FilterOn(CAdoRecordSet& set, LPCSTR column, LPCSTR value) {
+void FilterPatientsOn(CAdoRecordSet& set, LPCSTR column, LPCSTR value) {
   set.SetFilter(CString("[") + column + "] = ?", {Ado::Value(value ? value : "")});
 }
 
@@ -95,7 +95,7 @@ CString Stored(CString text) {
   return text;
 }
 
-void Message(UINT id, UINT type = MB_OK) { AfxMessageBox(ArchivistLoadString(id), type); }
+void PatientMessage(UINT id, UINT type = MB_OK) { AfxMessageBox(ArchivistLoadString(id), type); }
 
 // Sets the flag for the lifetime of the object.
 class FillingGuard {
@@ -232,7 +232,7 @@ void CEditPatientDialog::LoadData(CDataExchange*) {
     if (m_bReadOnly) {
       CString caption;
       GetWindowText(caption);
-      SetWindowText(caption + " " + ArchivistLoadString(kReadOnlyText));
+      SetWindowText(caption + " " + ArchivistLoadString(kEditPatientDlgReadOnlyText));
     }
     for (const TextField& field : kTextFields) {
       SetItemText(field.id, (m_patient.*field.get)());
@@ -299,7 +299,7 @@ void CEditPatientDialog::SaveData(CDataExchange*) {
   }
   // kTextFields begins with the last and the first name.
   if (!m_bAdding && (texts[0] != m_patient.GetLastName() || texts[1] != m_patient.GetFirstName()))
-    Message(m_bDbLess ? kNamesChangedDbLess : kNamesChanged);
+    PatientMessage(m_bDbLess ? kNamesChangedDbLess : kNamesChanged);
   for (size_t i = 0; i < kTexts; ++i) (m_patient.*kTextFields[i].set)(texts[i], kTextFields[i].limit);
 
   if (m_bHeightChanged) {
@@ -325,7 +325,7 @@ void CEditPatientDialog::SaveData(CDataExchange*) {
   m_patient.SetBirthDate(birth);
 
   if (m_bDoctorChanged) m_patient.SetDbDoctor1Id(m_strDoctorId);
-  if (cut) Message(kTextsCut);
+  if (cut) PatientMessage(kTextsCut);
 }
 
 void CEditPatientDialog::OnOK() {
@@ -341,11 +341,11 @@ bool CEditPatientDialog::CheckPatientId() {
   const CString id = Stored(ItemText(kId1));
   if (id == m_patient.GetPatientId1() && !m_bCheckIdAlways) return true;
   if (id.IsEmpty()) {
-    Message(kIdMissing);
+    PatientMessage(kIdMissing);
     return false;
   }
   if (IsPatientInDatabase(id, m_pDatabase)) {
-    Message(kIdTaken);
+    PatientMessage(kIdTaken);
     return false;
   }
   return true;
@@ -356,18 +356,18 @@ bool CEditPatientDialog::CheckBirthDate() {
   CSDateTime birth;
   if (!birth.FromString(year + "-" + month + "-" + day)) {
     if (!year.IsEmpty() || !month.IsEmpty() || !day.IsEmpty()) {
-      Message(kBirthDateInvalid);
+      PatientMessage(kBirthDateInvalid);
       return false;
     }
-    Message(kBirthDateEmpty, MB_OK | MB_ICONEXCLAMATION);
+    PatientMessage(kBirthDateEmpty, MB_OK | MB_ICONEXCLAMATION);
     return true;
   }
   if (birth.GetYear() < 1900 || birth.GetYear() > 2999) {
-    Message(kBirthYearOutOfRange);
+    PatientMessage(kBirthYearOutOfRange);
     return false;
   }
   if (birth > CSDateTime::GetTickCount()) {
-    Message(kBirthDateInFuture);
+    PatientMessage(kBirthDateInFuture);
     return false;
   }
   return true;
@@ -470,7 +470,7 @@ void CEditPatientDialog::OnUsrFldChange(int row, CWnd* edit) {
   if (m_bSeveralPatients) {
     const int number = m_usrFlds[static_cast<size_t>(row - 1)].number;
     if (number < 1 || number > kUserFields) {
-      KVT_ASSERT(false, kSource);
+      KVT_ASSERT(false, kEditPatientDlgSource);
       return;
     }
     // A user field's mixed flag also tells that its placeholder is shown.
@@ -536,7 +536,7 @@ HBRUSH CEditPatientDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     if (row < m_usrFlds.size()) {
       const int number = m_usrFlds[row].number;
       if (number < 1 || number > kUserFields)
-        KVT_ASSERT(false, kSource);
+        KVT_ASSERT(false, kEditPatientDlgSource);
       else
         mixed = m_bUsrFldMixed[number - 1] != 0;
     }
@@ -592,7 +592,7 @@ void CEditPatientDialog::UpdateDoctorName() {
   CString name;
   if (!m_strDoctorId.IsEmpty()) {
     CStaffSet set(m_pDatabase);
-    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), m_strDoctorId);
+    FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), m_strDoctorId);
     if (set.OpenSet() && set.IsCurSelValid(0))
       name = set.GetFieldAt(CStaffSet::GetFieldNameFirstName()) + " " + set.GetFieldAt(CStaffSet::GetFieldNameLastName());
     set.Close();
@@ -640,7 +640,7 @@ void CEditPatientDialog::SaveUsrFlds() {
   for (size_t i = 0; i < m_usrFlds.size(); ++i) {
     UserFieldRow& row = m_usrFlds[i];
     if (row.number < 1 || row.number > kUserFields) {
-      KVT_ASSERT(false, kSource);
+      KVT_ASSERT(false, kEditPatientDlgSource);
       continue;
     }
     const CString text = ItemText(kUserFieldValue + static_cast<int>(i));
@@ -663,7 +663,7 @@ void CEditPatientDialog::PutUsrFldValues() {
 
 int CEditPatientDialog::GetPatientInfo(CKorvantaDatabase* database, LPCSTR id1, CPatient* patient) {
   CPatientSet set(database);
-  FilterOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
+  FilterPatientsOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
   int found = 0;
   if (set.OpenSet() && set.IsCurSelValid(0)) {
     set.Retrieve(patient);
@@ -675,7 +675,7 @@ int CEditPatientDialog::GetPatientInfo(CKorvantaDatabase* database, LPCSTR id1, 
 
 int CEditPatientDialog::IsPatientInDatabase(LPCSTR id1, CKorvantaDatabase* database) {
   CPatientSet set(database);
-  FilterOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
+  FilterPatientsOn(set, CPatientSet::GetFieldNamePatientId1(), id1);
   const int found = set.OpenSet() && !set.IsEmpty(0) ? 1 : 0;
   set.Close();
   return found;
@@ -694,7 +694,7 @@ int CEditPatientDialog::AddNew() {
 
   // An empty selection of the table: the row is added to it.
   CPatientSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), "");
+  FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), "");
   if (!m_pDatabase || !set.OpenSet()) return 0;
   FillUsrFldArrays();
   int result = 0;
@@ -768,7 +768,7 @@ int CEditPatientDialog::AddNew(CPatient* patient, LPCSTR folderName, int readOnl
   }
 
   CPatientSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), "");
+  FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), "");
   if (!set.OpenSet()) return 0;
   const int result = StoreNewPatient(set, folderName);
   set.Close();
@@ -787,7 +787,7 @@ int CEditPatientDialog::StoreNewPatient(CPatientSet& patients, LPCSTR folderName
     stored = patients.AddNew() && patients.Update(&m_patient);
     if (stored) {
       CFolderInfoSet folders(m_pDatabase);
-      FilterOn(folders, CInfoSet::GetFieldNameDbObjId(), "");
+      FilterPatientsOn(folders, CInfoSet::GetFieldNameDbObjId(), "");
       auto add = [&](LPCSTR name) {
         CFolderInfo folder;
         folder.SetFolderName(name);
@@ -832,10 +832,10 @@ int CEditPatientDialog::Edit(CStringArray& ids, int readOnly) {
 
   int result = 0;
   CPatientSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), ids[0]);
+  FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), ids[0]);
   if (m_pDatabase && set.OpenSet() && !set.IsEmpty(0)) {
     if (!set.CanEdit()) {
-      Message(kMasterOnly);
+      PatientMessage(kMasterOnly);
     } else {
       set.Retrieve(&m_patient);
       if (m_bReadOnly || set.LockEdit(1)) {
@@ -872,7 +872,7 @@ int CEditPatientDialog::EditSeveral(CStringArray& ids, int readOnly) {
   bool first = true;
   for (INT_PTR i = 0; m_pDatabase && i < ids.GetSize(); ++i) {
     CAdoRecordSet set(m_pDatabase);
-    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), ids[i]);
+    FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), ids[i]);
     const CString sql = CString("SELECT * FROM ") + CPatientSet::GetTableNamePatientInfo();
     if (!set.OpenSet(sql, nullptr) || set.IsEOF()) {
       set.Close();
@@ -915,7 +915,7 @@ void CEditPatientDialog::WriteSeveral() {
   if (!any || !m_pDatabase || !m_pIds) return;
   for (INT_PTR i = 0; i < m_pIds->GetSize(); ++i) {
     CAdoRecordSet set(m_pDatabase);
-    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), (*m_pIds)[i]);
+    FilterPatientsOn(set, CInfoSet::GetFieldNameDbObjId(), (*m_pIds)[i]);
     const CString sql = CString("SELECT * FROM ") + CPatientSet::GetTableNamePatientInfo();
     // A patient being edited elsewhere keeps its values: its editor would write them back over these.
     if (set.OpenSet(sql, nullptr) && !set.IsEOF() && set.LockEdit(1)) {
@@ -936,7 +936,7 @@ void CEditPatientDialog::WriteSeveral() {
   }
 }
 
-void CEditPatientDialog::OnHelpbuttoneditpat() { HelpFunction(nullptr, kHelpTopic); }
+void CEditPatientDialog::OnHelpbuttoneditpat() { HelpFunction(nullptr, kEditPatientDlgHelpTopic); }
 
 BOOL CEditPatientDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbuttoneditpat();

@@ -16,7 +16,7 @@ using namespace mergedlg;
 
 namespace {
 
-constexpr char kSource[] = "mergerecordingdlg";
+constexpr char kMergeRecordingDlgSource[] = "mergerecordingdlg";
 
 constexpr UINT kFoldersFailed = 22450;
 constexpr UINT kRecordingsFailed = 22452;
@@ -75,7 +75,7 @@ void Message(UINT id, UINT type) { AfxMessageBox(ArchivistLoadString(id), type);
 CMergeRecordingDlg::CMergeRecordingDlg(CKorvantaDatabase* database, const char* patientId, const char* prefix,
                                        CWnd* parent)
     : CArchivistDialog(IDD_MERGERECORDING, parent), m_pDatabase(database), m_strPrefix(prefix ? prefix : "") {
-  KVT_ASSERT(database && patientId, kSource);
+  KVT_ASSERT(database && patientId, kMergeRecordingDlgSource);
   m_strPrefix.Trim();
   if (!database || !patientId) return;
   m_strPatientId = patientId;
@@ -228,7 +228,7 @@ bool CMergeRecordingDlg::MergeFolders() {
       CFolderInfo folder;
       folder.SetFolderName(name);
       folder.SetFolderOwner(m_strPatientId);
-      KVT_ASSERT(!name.IsEmpty() && !m_strPatientId.IsEmpty(), kSource);
+      KVT_ASSERT(!name.IsEmpty() && !m_strPatientId.IsEmpty(), kMergeRecordingDlgSource);
       const bool stored = set.OpenSet() && set.AddNew() && set.Update(&folder);
       set.Close();
       if (!stored) return false;
@@ -260,7 +260,7 @@ bool CMergeRecordingDlg::MoveRecordingsToFolders() {
 }
 
 bool CMergeRecordingDlg::MoveRecordingsToPatient() {
-  KVT_ASSERT(!m_strPatientId.IsEmpty(), kSource);
+  KVT_ASSERT(!m_strPatientId.IsEmpty(), kMergeRecordingDlgSource);
   CAdoRecordSet set(m_pDatabase);
   if (!OpenWhere(set, CFileInfoSet::GetTableNameFileInfo(), kOwner, m_strMergedPatientId)) return false;
   bool moved = true;

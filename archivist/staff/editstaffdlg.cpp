@@ -15,9 +15,9 @@ IMPLEMENT_DYNAMIC(CDlgEditStaff, CArchivistDialog)
 
 namespace {
 
-constexpr char kSource[] = "editstaffdlg";
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITSTAFF";
-constexpr char kActive[] = "Active";
+constexpr char kEditStaffDlgSource[] = "editstaffdlg";
+constexpr char kEditStaffDlgHelpTopic[] = "ARCHIVIST_IDD_EDITSTAFF";
+constexpr char kEditStaffDlgActive[] = "Active";
 constexpr char kInactive[] = "Inactive";
 constexpr UINT kReadOnlyText = 23371;
 constexpr UINT kDuplicateStaffId = 23178;
@@ -68,7 +68,7 @@ CDlgEditStaff::CDlgEditStaff(CKorvantaDatabase* database, CWnd* parent, int keyb
     : CArchivistDialog(keyboardMode ? IDD_EDITSTAFF_KEYBOARD : IDD_EDITSTAFF, parent),
       m_pDatabase(database),
       m_bKeyboardMode(keyboardMode) {
-  KVT_ASSERT(database && database->IsOpen(), kSource);
+  KVT_ASSERT(database && database->IsOpen(), kEditStaffDlgSource);
 }
 
 CDlgEditStaff::~CDlgEditStaff() {
@@ -169,7 +169,7 @@ int CDlgEditStaff::AddNew() {
   m_bIdEditable = 1;
   m_bReadOnly = 0;
   for (const staffdlg::StaffField& field : staffdlg::kFields) (m_staff.*field.set)("");
-  m_staff.SetStatus(kActive);
+  m_staff.SetStatus(kEditStaffDlgActive);
 
   CStaffSet inactive(m_pDatabase);
   FilterOn(inactive, CStaffSet::GetFieldNameStatus(), kInactive);
@@ -198,7 +198,7 @@ int CDlgEditStaff::AddNew() {
   int result = 0;
   if (match && AfxMessageBox(ArchivistLoadString(kReactivateQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES) {
     inactive.Edit();
-    if (inactive.SetFieldAt(CStaffSet::GetFieldNameStatus(), kActive) && inactive.UpdateSet()) {
+    if (inactive.SetFieldAt(CStaffSet::GetFieldNameStatus(), kEditStaffDlgActive) && inactive.UpdateSet()) {
       // The edited member becomes the reactivated row: its id and times, with the texts as entered.
       CStaff row;
       inactive.Retrieve(&row, 0);
@@ -256,7 +256,7 @@ void CDlgEditStaff::Show(LPCSTR dbObjId) {
   DoModal();
 }
 
-void CDlgEditStaff::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CDlgEditStaff::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kEditStaffDlgHelpTopic); }
 
 BOOL CDlgEditStaff::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

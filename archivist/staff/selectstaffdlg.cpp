@@ -10,7 +10,7 @@ IMPLEMENT_DYNAMIC(CDlgSelectStaff, CArchivistDialog)
 
 namespace {
 
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_SELECTSTAFF";
+constexpr char kSelectStaffDlgHelpTopic[] = "ARCHIVIST_IDD_SELECTSTAFF";
 constexpr UINT kCreateStaffAction = 42;
 constexpr UINT kStaffNotFound = 23179;
 
@@ -132,7 +132,7 @@ void CDlgSelectStaff::OnPaint() {
     Default();
 }
 
-void CDlgSelectStaff::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CDlgSelectStaff::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kSelectStaffDlgHelpTopic); }
 
 BOOL CDlgSelectStaff::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

@@ -15,7 +15,7 @@ IMPLEMENT_DYNAMIC(CComboBoxStudyType, CComboBox)
 
 namespace {
 
-constexpr char kSource[] = "staffcombo";
+constexpr char kStaffComboSource[] = "staffcombo";
 constexpr char kDbLessStaffFile[] = "DbLess_Staff.adtg";
 constexpr char kActive[] = "Active";
 
@@ -30,12 +30,12 @@ constexpr UINT kSomebodyAlternative = 23229;
 
 void ReportDbFailure(int line) {
   KvtDumpStack();
-  KvtDbAssert(nullptr, kSource, line);
+  KvtDbAssert(nullptr, kStaffComboSource, line);
 }
 
 void ReportFailure(int line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kSource, line);
+  KvtAssert(nullptr, kStaffComboSource, line);
 }
 
 // Opens the set, or requeries it when it is open; whether it is open afterwards.

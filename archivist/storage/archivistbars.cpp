@@ -10,7 +10,7 @@ IMPLEMENT_DYNAMIC(CArchivistMenu, CMenu)
 
 namespace {
 
-constexpr char kUnit[] = "archivistbars";
+constexpr char kArchivistBarsUnit[] = "archivistbars";
 
 // The first 16-bit word of a tool-bar resource, its layout version; 0 when the resource is shorter.
 WORD ToolBarVersion(HINSTANCE module, HRSRC found) {
@@ -22,22 +22,22 @@ WORD ToolBarVersion(HINSTANCE module, HRSRC found) {
 }  // namespace
 
 BOOL CArchivistDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
-  KVT_ASSERT(pParentWnd != nullptr && lpszTemplateName != nullptr, kUnit);
+  KVT_ASSERT(pParentWnd != nullptr && lpszTemplateName != nullptr, kArchivistBarsUnit);
   if (!pParentWnd || !lpszTemplateName) return FALSE;
   return CDialogBar::Create(ArchivistGetLibInstance(), pParentWnd, lpszTemplateName, nStyle, nID);
 }
 
 BOOL CArchivistToolBar::LoadToolBar(LPCSTR lpszResourceName) {
-  KVT_ASSERT(lpszResourceName != nullptr, kUnit);
+  KVT_ASSERT(lpszResourceName != nullptr, kArchivistBarsUnit);
   const HINSTANCE module = ArchivistGetLibInstance();
   HRSRC found = lpszResourceName && module ? FindResource(module, lpszResourceName, RT_TOOLBAR) : nullptr;
   if (!found) return FALSE;
-  KVT_ASSERT(ToolBarVersion(module, found) == 1, kUnit);
+  KVT_ASSERT(ToolBarVersion(module, found) == 1, kArchivistBarsUnit);
   return CToolBar::LoadToolBar(module, lpszResourceName) && LoadBitmap(lpszResourceName);
 }
 
 BOOL CArchivistToolBar::LoadBitmap(LPCSTR lpszResourceName) {
-  KVT_ASSERT(lpszResourceName != nullptr, kUnit);
+  KVT_ASSERT(lpszResourceName != nullptr, kArchivistBarsUnit);
   const HINSTANCE module = ArchivistGetLibInstance();
   if (!lpszResourceName || !module || !FindResource(module, lpszResourceName, RT_BITMAP)) return FALSE;
   return CToolBar::LoadBitmap(module, lpszResourceName);

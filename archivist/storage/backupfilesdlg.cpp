@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kSection[] = "Backup";
+constexpr char kBackupFilesDlgSection[] = "Backup";
 constexpr char kLastMedia[] = "Last Media";
 constexpr char kLastSaveDV[] = "Last Save DV";
 constexpr char kUseAsMaster[] = "Use as Master";
@@ -30,18 +30,18 @@ constexpr char kDefaultSaveDV[] = "Default Save DV";
 constexpr char kDefaultAsMaster[] = "Default as Master";
 
 constexpr UINT IDS_COL_FILE = 23227;
-constexpr UINT IDS_COL_MEDIUM = 23329;
+constexpr UINT IDS_BACKUP_COL_MEDIUM = 23329;
 constexpr UINT IDS_INVALID_TARGET = 23225;
 constexpr UINT IDS_SOURCE_ON_TARGET = 23226;
 constexpr UINT IDS_TITLE = 22383;
 constexpr UINT IDS_WAVESTORE_NO_SPACE = 4;
 
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kBackupFilesDlgColumnFormat = 9;
 
 // An int key read as a flag: the default key, else the last one, else 0.
 int ReadFlag(CProfile& profile, LPCSTR defaultKey, LPCSTR lastKey) {
   int value = 0;
-  if (!profile.Read(kSection, defaultKey, value)) profile.Read(kSection, lastKey, value, 0);
+  if (!profile.Read(kBackupFilesDlgSection, defaultKey, value)) profile.Read(kBackupFilesDlgSection, lastKey, value, 0);
   return value != 0 ? 1 : 0;
 }
 
@@ -77,19 +77,19 @@ CBackupFilesDialog::CBackupFilesDialog(CKorvantaDatabase* catalogue, LPCSTR, int
 CBackupFilesDialog::~CBackupFilesDialog() {
   CFileProfile profile;
   if (!profile.Open(KvDBaseIniPath(), 0)) return;
-  profile.Write(kSection, kLastMedia, m_strTarget);
-  profile.Write(kSection, kLastSaveDV, m_bVideo);
-  profile.Write(kSection, kUseAsMaster, m_nMasterRadio);
+  profile.Write(kBackupFilesDlgSection, kLastMedia, m_strTarget);
+  profile.Write(kBackupFilesDlgSection, kLastSaveDV, m_bVideo);
+  profile.Write(kBackupFilesDlgSection, kUseAsMaster, m_nMasterRadio);
   if (m_bSetAsDefault) {
-    profile.Write(kSection, kDefaultMedia, m_strTarget);
-    profile.Write(kSection, kDefaultSaveDV, m_bVideo);
-    profile.Write(kSection, kDefaultAsMaster, m_nMasterRadio);
+    profile.Write(kBackupFilesDlgSection, kDefaultMedia, m_strTarget);
+    profile.Write(kBackupFilesDlgSection, kDefaultSaveDV, m_bVideo);
+    profile.Write(kBackupFilesDlgSection, kDefaultAsMaster, m_nMasterRadio);
   }
   profile.Close();
 }
 
 void CBackupFilesDialog::ReadBackupSettings(CProfile& profile, CString& target, int& video, int& master) {
-  if (!profile.Read(kSection, kDefaultMedia, target)) profile.Read(kSection, kLastMedia, target, "");
+  if (!profile.Read(kBackupFilesDlgSection, kDefaultMedia, target)) profile.Read(kBackupFilesDlgSection, kLastMedia, target, "");
   video = ReadFlag(profile, kDefaultSaveDV, kLastSaveDV);
   master = ReadFlag(profile, kDefaultAsMaster, kUseAsMaster);
 }
@@ -116,8 +116,8 @@ BOOL CBackupFilesDialog::OnInitDialog() {
     return TRUE;
   }
 
-  m_listFiles.AddColumn(ArchivistLoadString(IDS_COL_FILE), 50, kColumnFormat);
-  m_listFiles.AddColumn(ArchivistLoadString(IDS_COL_MEDIUM), 50, kColumnFormat);
+  m_listFiles.AddColumn(ArchivistLoadString(IDS_COL_FILE), 50, kBackupFilesDlgColumnFormat);
+  m_listFiles.AddColumn(ArchivistLoadString(IDS_BACKUP_COL_MEDIUM), 50, kBackupFilesDlgColumnFormat);
   for (INT_PTR i = 0; i < descriptions.GetSize(); ++i) {
     CString row;
     row.Format("%s\t%s", static_cast<LPCSTR>(descriptions[i]), static_cast<LPCSTR>(volumeNames[i]));

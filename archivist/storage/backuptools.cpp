@@ -25,9 +25,9 @@ constexpr UINT kBackupAction = 23;
 constexpr UINT IDS_NO_BACKUP_RIGHT = 60012;
 constexpr UINT IDS_BACKUP_LOG = 22381;
 constexpr UINT IDS_TARGET_VOLUME_MISSING = 22382;
-constexpr UINT IDS_INVALID_DEVICE = 23094;
+constexpr UINT IDS_BACKUP_INVALID_DEVICE = 23094;
 constexpr UINT IDS_FILE_NOT_READ = 22365;
-constexpr UINT IDS_VOLUME_NOT_FOUND = 22366;
+constexpr UINT IDS_BACKUP_VOLUME_NOT_FOUND = 22366;
 constexpr UINT IDS_PATH_NOT_FOUND = 22374;
 constexpr UINT IDS_SAME_VOLUME = 22375;
 constexpr UINT IDS_FILE_TARGET_VOLUME_MISSING = 22376;
@@ -45,7 +45,7 @@ constexpr UINT IDS_NONE_READ = 23223;
 constexpr UINT kMaster = 1, kBackupOfMaster = 2, kArchive = 3, kBackupOfArchive = 4, kEdited = 5,
                kBackupOfEdited = 6;
 
-CString Formatted(UINT id, LPCSTR first, LPCSTR second = nullptr, LPCSTR third = nullptr) {
+CString FormattedMessage(UINT id, LPCSTR first, LPCSTR second = nullptr, LPCSTR third = nullptr) {
   CString text;
   text.Format(ArchivistLoadString(id), first ? first : "", second ? second : "", third ? third : "");
   return text;
@@ -137,12 +137,12 @@ int CTools::BackupFiles(CKorvantaDatabase* catalogue, LPCSTR target, const CStri
     if (!volume.GetVolumeId(targetVolumeId) || targetVolumeId.IsEmpty()) {
       char saveDrive[MAX_PATH] = {};
       ExtractDrive(saveFolder, saveDrive, sizeof saveDrive);
-      report += Formatted(IDS_TARGET_VOLUME_MISSING, saveDrive) + "\n";
+      report += FormattedMessage(IDS_TARGET_VOLUME_MISSING, saveDrive) + "\n";
       targetVolumeId.Empty();
       result = 0;
     }
   } else {
-    report += Formatted(IDS_INVALID_DEVICE, drive) + "\n";
+    report += FormattedMessage(IDS_BACKUP_INVALID_DEVICE, drive) + "\n";
     result = 0;
   }
 
@@ -175,19 +175,19 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
   const CString drive = GetDriveFromDrvVolStr(target);
   char saveFolder[MAX_PATH] = {};
   if (!GetDriveVolDirToSave(catalogue, drive, saveFolder, MAX_PATH)) {
-    message = Formatted(IDS_INVALID_DEVICE, drive);
+    message = FormattedMessage(IDS_BACKUP_INVALID_DEVICE, drive);
     return 0;
   }
 
   CFileInfo* foundFile = nullptr;
   if (!catalogue->GetFileInfo(fileId, foundFile)) {
-    message = Formatted(IDS_FILE_NOT_READ, fileId);
+    message = FormattedMessage(IDS_FILE_NOT_READ, fileId);
     return 0;
   }
   const std::unique_ptr<CFileInfo> source(foundFile);
   CVolumeInfo* foundVolume = nullptr;
   if (!catalogue->GetVolumeInfo(source->GetDbVolumeId(), foundVolume)) {
-    message = Formatted(IDS_VOLUME_NOT_FOUND, source->GetFileDescription());
+    message = FormattedMessage(IDS_BACKUP_VOLUME_NOT_FOUND, source->GetFileDescription());
     return 0;
   }
   const CString sourceVolumeName = foundVolume->GetVolumeName();
@@ -197,7 +197,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
 
   CString sourcePath;
   if (!source->GetFullPathFileName(sourcePath)) {
-    message = Formatted(IDS_PATH_NOT_FOUND, labelled);
+    message = FormattedMessage(IDS_PATH_NOT_FOUND, labelled);
     return 0;
   }
   const int hasVideo = IsFileHasDigVideo(sourcePath);
@@ -205,7 +205,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
   char sourceVolumeFolder[MAX_PATH] = {};
   if (ExtractDriveVolDir(sourcePath, sourceVolumeFolder, sizeof sourceVolumeFolder) &&
       CString(sourceVolumeFolder) == saveFolder) {
-    message = Formatted(IDS_SAME_VOLUME, labelled, targetVolumeName);
+    message = FormattedMessage(IDS_SAME_VOLUME, labelled, targetVolumeName);
     return 0;
   }
 
@@ -228,7 +228,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
     if (!volume.GetVolumeId(volumeId) || volumeId.IsEmpty()) {
       char targetDrive[MAX_PATH] = {};
       ExtractDrive(targetPath, targetDrive, sizeof targetDrive);
-      message = Formatted(IDS_FILE_TARGET_VOLUME_MISSING, labelled, targetDrive);
+      message = FormattedMessage(IDS_FILE_TARGET_VOLUME_MISSING, labelled, targetDrive);
       return 0;
     }
   }
@@ -240,7 +240,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
   const CString storedPath = CString(dir) + targetNameExt;
   CString existing;
   if (catalogue->GetDbFileId(volumeId, storedPath, existing) && !existing.IsEmpty()) {
-    message = Formatted(IDS_CATALOGUED_ON_TARGET, targetPath);
+    message = FormattedMessage(IDS_CATALOGUED_ON_TARGET, targetPath);
     return 0;
   }
 
@@ -248,13 +248,13 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
     catalogue->BeginTrans();
   } catch (const _com_error& error) {
     KvtDbDeleteException(error);
-    message = Formatted(IDS_COPY_FAILED, source->GetFileDescription(), sourceVolumeName, targetVolumeName);
+    message = FormattedMessage(IDS_COPY_FAILED, source->GetFileDescription(), sourceVolumeName, targetVolumeName);
     return 0;
   }
   const int videoCopied = withVideo && hasVideo ? 1 : 0;
   CString copyMessage;  // the copy tells nothing itself: this line of report says it
   if (!CopyFileA(progress, catalogue, fileId, targetPath, &copyMessage, videoCopied, 0, volumeId)) {
-    message = Formatted(IDS_COPY_FAILED, source->GetFileDescription(), sourceVolumeName, targetVolumeName);
+    message = FormattedMessage(IDS_COPY_FAILED, source->GetFileDescription(), sourceVolumeName, targetVolumeName);
     RollbackIfOpen(catalogue);
     return 0;
   }
@@ -275,21 +275,21 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
   }
   if (roles < 0) {
     // The copied files stay on the target volume: only the catalogue is put back.
-    message = Formatted(IDS_STATUS_NOT_UPDATED, labelled);
+    message = FormattedMessage(IDS_STATUS_NOT_UPDATED, labelled);
     RollbackIfOpen(catalogue);
     return 0;
   }
   if (roles == 0) {
     RollbackIfOpen(catalogue);
     DeleteFileA(targetPath, source->GetFileTypeEnum(), videoCopied);
-    message = Formatted(IDS_NOT_REGISTERED, labelled);
+    message = FormattedMessage(IDS_NOT_REGISTERED, labelled);
     return 0;
   }
 
-  message = Formatted(IDS_BACKED_UP, labelled);
+  message = FormattedMessage(IDS_BACKED_UP, labelled);
   if (newFileId && handedOver) *newFileId = copyId;
   try {
-    catalogue->AuditLog(Formatted(IDS_AUDIT_BACKUP, sourcePath));
+    catalogue->AuditLog(FormattedMessage(IDS_AUDIT_BACKUP, sourcePath));
   } catch (const _com_error& error) {
     KvtDbDeleteException(error);
   }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr UINT IDS_COL_DESCRIPTION = 23316;
 constexpr UINT IDS_COL_TYPE = 23317;
-constexpr UINT IDS_COL_PATH = 23318;
+constexpr UINT IDS_CATALOGFILE_COL_PATH = 23318;
 constexpr UINT IDS_COL_DATE = 23320;
 constexpr UINT IDS_COL_TIME = 23321;
 constexpr UINT IDS_COL_VOLUME = 23322;
@@ -32,14 +32,14 @@ constexpr UINT IDS_INVALID_DEVICE = 23094;
 constexpr UINT IDS_OVERWRITE = 22172;
 
 // The format word of every column of the file lists.
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kCatalogFileDlgsColumnFormat = 9;
 constexpr UINT kMasterFile = 1;
 constexpr UINT kArchiveFile = 3;
 
 // The file lists' columns: description, type, date, time, volume, path, with the dialog's widths in per cent.
 void AddFileColumns(CListBoxEx& list, const UINT (&widths)[6]) {
-  const UINT titles[6] = {IDS_COL_DESCRIPTION, IDS_COL_TYPE, IDS_COL_DATE, IDS_COL_TIME, IDS_COL_VOLUME, IDS_COL_PATH};
-  for (int i = 0; i < 6; ++i) list.AddColumn(ArchivistLoadString(titles[i]), widths[i], kColumnFormat);
+  const UINT titles[6] = {IDS_COL_DESCRIPTION, IDS_COL_TYPE, IDS_COL_DATE, IDS_COL_TIME, IDS_COL_VOLUME, IDS_CATALOGFILE_COL_PATH};
+  for (int i = 0; i < 6; ++i) list.AddColumn(ArchivistLoadString(titles[i]), widths[i], kCatalogFileDlgsColumnFormat);
 }
 
 // A row of the file lists: description, type, creation date (2005-03-01) and time (14:05:09), volume, path.

@@ -29,7 +29,7 @@ constexpr UINT IDS_FILE_IN_USE = 23100;
 constexpr UINT IDS_FILE_MISSING = 23101;
 constexpr UINT IDS_KEEP_ENTRY = 23215;
 
-CString Equals(LPCSTR column) { return CString("[") + column + "] = ?"; }
+CString DeleteColumnEquals(LPCSTR column) { return CString("[") + column + "] = ?"; }
 
 int AskYesNo(UINT id) {
   return AfxMessageBox(ArchivistLoadString(id), MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
@@ -73,7 +73,7 @@ CString SeriesName(const CString& description, bool& cut) {
 int CTools::DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask) {
   if (!catalogue) return 0;
   CFileInfoSet set(catalogue);
-  set.SetFilter(Equals(CInfoSet::GetFieldNameDbObjId()), {Ado::Value(fileId ? fileId : "")});
+  set.SetFilter(DeleteColumnEquals(CInfoSet::GetFieldNameDbObjId()), {Ado::Value(fileId ? fileId : "")});
   if (!set.OpenSet()) return 0;
   if (!set.IsCurSelValid(0)) {
     set.Close();
@@ -139,8 +139,8 @@ int CTools::DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask) {
     if (!set.Update(&file)) return giveUp();
   }
 
-  statistics.SetFilter(Equals(CFileStatisticSet::GetFieldNameDbFileId()), {Ado::Value(file.GetDbObjId())});
-  reports.SetFilter(Equals(CFileReportSet::GetFieldNameDbFileId()), {Ado::Value(file.GetDbObjId())});
+  statistics.SetFilter(DeleteColumnEquals(CFileStatisticSet::GetFieldNameDbFileId()), {Ado::Value(file.GetDbObjId())});
+  reports.SetFilter(DeleteColumnEquals(CFileReportSet::GetFieldNameDbFileId()), {Ado::Value(file.GetDbObjId())});
   const int statisticsOpen = statistics.OpenSet();
   const int reportsOpen = reports.OpenSet();
   int keepEntry = 0;
@@ -231,7 +231,7 @@ int CTools::IsSigFilePartOfRestarts(CKorvantaDatabase* catalogue, CString patien
   DWORD size = sizeof computer;
   if (!GetComputerName(computer, &size)) computer[0] = '\0';
   CRecordingInfoSet set(catalogue);
-  set.SetFilter(Equals(CRecordingInfoSet::GetFieldNameWorkStation()), {Ado::Value(computer)});
+  set.SetFilter(DeleteColumnEquals(CRecordingInfoSet::GetFieldNameWorkStation()), {Ado::Value(computer)});
   if (!set.OpenSet()) return 0;
   if (set.IsEmpty(0)) {
     set.Close();

@@ -12,31 +12,31 @@
 
 namespace {
 
-constexpr char kUnit[] = "diskvolume";
+constexpr char kDiskVolumeUnit[] = "diskvolume";
 constexpr char kVolumeSection[] = "Volume Info";
 constexpr char kVolumeIdKey[] = "Volume ID";
 constexpr char kVolumeNameKey[] = "Volume Name";
-constexpr char kScanSection[] = "Media Scan Setting";
-constexpr char kTimeoutKey[] = "Timeout";
-constexpr UINT kDefaultTimeout = 4000;
+constexpr char kDiskVolumeScanSection[] = "Media Scan Setting";
+constexpr char kDiskVolumeTimeoutKey[] = "Timeout";
+constexpr UINT kDiskVolumeDefaultTimeout = 4000;
 
 // Archivist's texts of the messages.
 constexpr UINT IDS_DISKVOLUME_CREATETHREAD = 22390;
 constexpr UINT IDS_DISKVOLUME_WAITABANDONED = 22391;
 constexpr UINT IDS_DISKVOLUME_WAITFAILED = 22392;
 
-void ShowMessage(UINT id) { AfxMessageBox(ArchivistLoadString(id), MB_OK); }
+void ShowVolumeMessage(UINT id) { AfxMessageBox(ArchivistLoadString(id), MB_OK); }
 
 // The scan time-out of "DiskVol.ini", written back so that the file always holds the key.
 UINT ReadScanTimeout() {
-  UINT timeout = kDefaultTimeout;
+  UINT timeout = kDiskVolumeDefaultTimeout;
   CString path = KvtGetUserPath();
   path += "DiskVol.ini";
   VerifyIniFileVersion(path, 1, 0, 0);
   CFileProfile profile;
   if (profile.Open(path, 0)) {
-    profile.Read(kScanSection, kTimeoutKey, timeout, kDefaultTimeout);
-    profile.Write(kScanSection, kTimeoutKey, timeout);
+    profile.Read(kDiskVolumeScanSection, kDiskVolumeTimeoutKey, timeout, kDiskVolumeDefaultTimeout);
+    profile.Write(kDiskVolumeScanSection, kDiskVolumeTimeoutKey, timeout);
     profile.Close();
   }
   return timeout;
@@ -68,8 +68,8 @@ struct CDiskVolume::CScan {
 
 CDiskVolume::CDiskVolume(LPCSTR path, int wait) {
   const UINT timeout = ReadScanTimeout();
-  KVT_ASSERT(path != nullptr, kUnit);
-  KVT_ASSERT(path == nullptr || *path != '\0', kUnit);
+  KVT_ASSERT(path != nullptr, kDiskVolumeUnit);
+  KVT_ASSERT(path == nullptr || *path != '\0', kDiskVolumeUnit);
   m_bThreadDone = wait;
 
   char drive[MAX_PATH] = {};
@@ -89,7 +89,7 @@ CDiskVolume::CDiskVolume(LPCSTR path, int wait) {
   if (!m_hThread) {
     delete share;
     m_pScan.reset();
-    ShowMessage(IDS_DISKVOLUME_CREATETHREAD);
+    ShowVolumeMessage(IDS_DISKVOLUME_CREATETHREAD);
   }
   if (!wait) return;
 
@@ -102,11 +102,11 @@ CDiskVolume::CDiskVolume(LPCSTR path, int wait) {
       Abandon();
       break;
     case WAIT_ABANDONED:
-      ShowMessage(IDS_DISKVOLUME_WAITABANDONED);
+      ShowVolumeMessage(IDS_DISKVOLUME_WAITABANDONED);
       Abandon();
       break;
     default:
-      ShowMessage(IDS_DISKVOLUME_WAITFAILED);
+      ShowVolumeMessage(IDS_DISKVOLUME_WAITFAILED);
       Abandon();
       break;
   }

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr char kUnit[] = "filefamily";
-constexpr UINT kNativeFormat = 1;
+constexpr char kFileFamilyUnit[] = "filefamily";
+constexpr UINT kFileFamilyNativeFormat = 1;
 
-bool IsEmpty(const char* text) { return !text || !*text; }
+bool IsEmptyText(const char* text) { return !text || !*text; }
 
 // The folder that holds the path's file, without its closing backslash; empty when the path cannot be split.
 CString FolderOf(const char* path) {
@@ -38,7 +38,7 @@ CString RecordingFolder(const char* path) {
   return FolderOf(path);
 }
 
-CString BasePath(const char* path) {
+CString FamilyBasePath(const char* path) {
   char base[MAX_PATH];
   return ExtractDriveDirFName(path, base, sizeof base) ? CString(base) : CString();
 }
@@ -113,8 +113,8 @@ int CopyIntoFolder(const char* source, const char* destination, const CString& f
     ok = CopyRecordingFolder(sourceFolder, targetFolder, progress, withVideo) != 0;
   } else {
     ok = CSigFile::Copy(source, targetFile, progress) != 0;
-    if (ok && withVideo && GetSigFileFormat(source) == kNativeFormat) {
-      const CString base = BasePath(source);
+    if (ok && withVideo && GetSigFileFormat(source) == kFileFamilyNativeFormat) {
+      const CString base = FamilyBasePath(source);
       const CString videoFolder = targetFolder + "\\DV";
       ok = EnsureFolder(videoFolder);
       const char* extensions[] = {".MPG", ".MPX"};
@@ -143,7 +143,7 @@ int CTools::DeleteFileA(const char* path, unsigned fileType, int withVideo) {
     case 2:
       return CCsaFile::Delete(path) ? 1 : 0;
     case 3: {
-      if (IsEmpty(path)) return 0;
+      if (IsEmptyText(path)) return 0;
       const CString folder = RecordingFolder(path);
       if (!folder.IsEmpty()) return DeleteDirTree(folder);
       try {
@@ -155,30 +155,30 @@ int CTools::DeleteFileA(const char* path, unsigned fileType, int withVideo) {
       return 1;
     }
     default:
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kFileFamilyUnit);
       return 0;
   }
 }
 
 int CTools::SigFileDelete(const char* path, int withVideo) {
-  if (IsEmpty(path)) return 0;
+  if (IsEmptyText(path)) return 0;
   const CString folder = RecordingFolder(path);
   if (!folder.IsEmpty()) return DeleteDirTree(folder);
   if (!CSigFile::Delete(path)) return 0;
-  if (withVideo && GetSigFileFormat(path) == kNativeFormat) SigFileDeleteDV(path);
+  if (withVideo && GetSigFileFormat(path) == kFileFamilyNativeFormat) SigFileDeleteDV(path);
   return 1;
 }
 
 int CTools::SigFileDeleteDV(const char* path) {
-  if (IsEmpty(path)) return 0;
+  if (IsEmptyText(path)) return 0;
   char extension[MAX_PATH];
   const bool split = ExtractExt(path, extension, sizeof extension) != nullptr;
   KVT_ASSERT(!split || (CString(extension).CompareNoCase(".MPG") != 0 && CString(extension).CompareNoCase(".MPX") != 0),
-             kUnit);
+             kFileFamilyUnit);
   CWaitCursor wait;
   const CString folder = RecordingFolder(path);
   if (!folder.IsEmpty()) return DeleteDirTree(folder + "\\DV");
-  const CString base = BasePath(path);
+  const CString base = FamilyBasePath(path);
   if (base.IsEmpty()) return 0;
   int result = 1;
   const char* extensions[] = {".MPG", ".MPX"};
@@ -191,7 +191,7 @@ int CTools::SigFileDeleteDV(const char* path) {
 
 int CTools::SigFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
                         int withVideo) {
-  if (IsEmpty(source) || IsEmpty(destination)) return 0;
+  if (IsEmptyText(source) || IsEmptyText(destination)) return 0;
   CString folderName;
   const CString sourceFolder = RecordingFolder(source);
   if (!sourceFolder.IsEmpty()) {
@@ -209,7 +209,7 @@ int CTools::SigFileCopy(const char* source, const char* destination, char* outPa
 
 int CTools::EMGFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
                         int withVideo) {
-  if (IsEmpty(source) || IsEmpty(destination)) return 0;
+  if (IsEmptyText(source) || IsEmptyText(destination)) return 0;
   // Only a recording's own folder is copied: the directory of any other path may be a volume directory
   // that the clean-up of a failed copy would delete at the destination.
   const CString sourceFolder = RecordingFolder(source);
@@ -222,13 +222,13 @@ int CTools::EMGFileCopy(const char* source, const char* destination, char* outPa
 
 CString CTools::GetDVIndexPathName(const char* path) {
   CString result;
-  if (IsEmpty(path)) return result;
+  if (IsEmptyText(path)) return result;
   char folderName[MAX_PATH];
   if (IsFolderBasedStorage(path, folderName, sizeof folderName)) {
     char driveDir[MAX_PATH];
     if (ExtractDriveDir(path, driveDir, sizeof driveDir)) result.Format("%s%s\\%s%s", driveDir, "DV", "DV", ".MPX");
   } else {
-    const CString base = BasePath(path);
+    const CString base = FamilyBasePath(path);
     if (!base.IsEmpty()) result.Format("%s%s", base.GetString(), ".MPX");
   }
   return result;
@@ -255,7 +255,7 @@ bool FamilyAside::Rename(const CString& from, const CString& to) const {
 }
 
 bool FamilyAside::MoveAside(const char* path, unsigned fileType) {
-  if (m_moved || IsEmpty(path)) return false;
+  if (m_moved || IsEmptyText(path)) return false;
   m_path = path;
   m_type = fileType;
   const CString folder = RecordingFolder(path);
@@ -270,7 +270,7 @@ bool FamilyAside::MoveAside(const char* path, unsigned fileType) {
     stem = folder;
   } else {
     char ext[MAX_PATH];
-    stem = BasePath(path);
+    stem = FamilyBasePath(path);
     if (stem.IsEmpty() || !ExtractExt(path, ext, sizeof ext)) return false;
     extension = ext;
   }

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr char kUnit[] = "NwVolDlg";
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_NEWVOLUME";
+constexpr char kNewVolumeDlgUnit[] = "NwVolDlg";
+constexpr char kNewVolumeDlgHelpTopic[] = "ARCHIVIST_IDD_NEWVOLUME";
 constexpr int kNameLimit = 16;
 constexpr int kDescriptionLimit = 255;
 
 constexpr UINT IDS_OTHER_CATALOGUE = 23182;
 constexpr UINT IDS_UNKNOWN = 61240;
 constexpr UINT IDS_ALREADY_THIS_CATALOGUE = 61241;
-constexpr UINT IDS_INVALID_DRIVE = 23135;
+constexpr UINT IDS_NEWVOLUME_INVALID_DRIVE = 23135;
 constexpr UINT IDS_NAME_BRACKETS = 23576;
 constexpr UINT IDS_NAME_EXISTS = 23168;
 constexpr UINT IDS_REPLACE_VOLUME = 23115;
@@ -141,7 +141,7 @@ BOOL CNewVolumeDialog::OnInitDialog() {
       m_comboDevices.EnableWindow(FALSE);
       GetDlgItem(IDC_NEWVOLUME_SCAN)->EnableWindow(FALSE);
       if (m_strDevicePath.IsEmpty())
-        ShowMessage(IDS_INVALID_DRIVE);
+        ShowMessage(IDS_NEWVOLUME_INVALID_DRIVE);
       else
         m_bDeviceChosen = 1;
       break;
@@ -162,7 +162,7 @@ BOOL CNewVolumeDialog::OnInitDialog() {
       break;
     }
     default:
-      KVT_ASSERT(m_nMode >= 0 && m_nMode <= 2, kUnit);
+      KVT_ASSERT(m_nMode >= 0 && m_nMode <= 2, kNewVolumeDlgUnit);
       return FALSE;
   }
   UpdateOkButton();
@@ -346,7 +346,7 @@ int CNewVolumeDialog::Validate() {
 
 void CNewVolumeDialog::ShowMessage(UINT id) { AfxMessageBox(ArchivistLoadString(id), MB_OK); }
 
-void CNewVolumeDialog::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CNewVolumeDialog::OnHelpbutton() { HelpFunction(ArchivistGetLibInstance(), kNewVolumeDlgHelpTopic); }
 
 BOOL CNewVolumeDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_OPENDATABASE";
+constexpr char kOpenDbDlgHelpTopic[] = "ARCHIVIST_IDD_OPENDATABASE";
 constexpr UINT IDS_NO_DATABASE = 22436;
 constexpr UINT IDS_SERVER_UNAVAILABLE = 23053;
 
@@ -130,7 +130,7 @@ void CDbBrowseDialog::OnOK() {
   EndDialog(IDOK);
 }
 
-void CDbBrowseDialog::OnHelpbuttonBrowseDb() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CDbBrowseDialog::OnHelpbuttonBrowseDb() { HelpFunction(ArchivistGetLibInstance(), kOpenDbDlgHelpTopic); }
 
 BOOL CDbBrowseDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbuttonBrowseDb();

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "renametools";
+constexpr char kRenameToolsUnit[] = "renametools";
 constexpr UINT kNativeFormat = 1;
 constexpr UINT IDS_RECORDING_RUNS = 22357;
 
@@ -99,7 +99,7 @@ int CTools::RenameFile(const char* oldPath, const char* newPath, unsigned fileTy
       return 0;
     }
     default:
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kRenameToolsUnit);
       return 0;
   }
 }

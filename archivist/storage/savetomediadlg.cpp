@@ -17,7 +17,7 @@ constexpr UINT IDS_COL_FREE = 23240;
 constexpr UINT IDS_NO_MEDIUM = 61232;
 constexpr UINT IDS_NO_VOLUME_ON_PATH = 22335;
 
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kSaveToMediaDlgColumnFormat = 9;
 constexpr COLORREF kLargeBackground = RGB(137, 199, 255);
 constexpr COLORREF kLargeButtonFace = RGB(20, 138, 245);
 constexpr COLORREF kLargeButtonText = RGB(255, 255, 255);
@@ -66,9 +66,9 @@ BOOL CDbSaveToMediaDlg::OnInitDialog() {
 
 void CDbSaveToMediaDlg::UpdateMediaListbox() {
   m_listMedia.RemoveColumn();
-  m_listMedia.AddColumn(ArchivistLoadString(IDS_COL_PATH), 50, kColumnFormat);
-  m_listMedia.AddColumn(ArchivistLoadString(IDS_COL_MEDIUM), 30, kColumnFormat);
-  m_listMedia.AddColumn(ArchivistLoadString(IDS_COL_FREE), 20, kColumnFormat);
+  m_listMedia.AddColumn(ArchivistLoadString(IDS_COL_PATH), 50, kSaveToMediaDlgColumnFormat);
+  m_listMedia.AddColumn(ArchivistLoadString(IDS_COL_MEDIUM), 30, kSaveToMediaDlgColumnFormat);
+  m_listMedia.AddColumn(ArchivistLoadString(IDS_COL_FREE), 20, kSaveToMediaDlgColumnFormat);
   m_listMedia.ResetContent();
   m_arrDrvVol.RemoveAll();
 

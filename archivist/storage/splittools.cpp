@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "splittools";
+constexpr char kSplitToolsUnit[] = "splittools";
 
 constexpr UINT kInvalidName = 22271;
 constexpr UINT kTooShort = 23680;
@@ -45,7 +45,7 @@ constexpr ULONGLONG kRunBytes = 4 << 20;
 constexpr UINT kCatalogued = 23709;
 constexpr UINT kExists = 23710;
 
-constexpr UINT kNativeFormat = 1;
+constexpr UINT kSplitToolsNativeFormat = 1;
 constexpr UINT kStartGroupType = 0;
 constexpr UINT kRangeExtent = 1;
 
@@ -130,7 +130,7 @@ class RecordingSplit {
       if (part.firstSample < 0) continue;
       const LONGLONG samples = static_cast<LONGLONG>(part.lastSample) - part.firstSample + 1;
       const bool whole = part.firstSample % perRecord == 0 && samples % perRecord == 0;
-      KVT_ASSERT(whole, kUnit);
+      KVT_ASSERT(whole, kSplitToolsUnit);
       if (!whole) return false;
       if (part.lastSample >= recorded) {
         CSigFile::ErrorMessageBox(m_sourcePath, ERROR_BAD_FORMAT);
@@ -218,7 +218,7 @@ class RecordingSplit {
       *montage = *m_source->GetPhysicalMontage();
     }
     // Create takes the four objects whatever it returns.
-    m_part = CSigFile::Create(m_partPath, header, patient, montage, calibration, kNativeFormat, nullptr);
+    m_part = CSigFile::Create(m_partPath, header, patient, montage, calibration, kSplitToolsNativeFormat, nullptr);
     if (!m_part) {
       ShowError(Text(kCannotCreate, static_cast<LPCSTR>(m_partPath)));
       return false;
@@ -306,7 +306,7 @@ class RecordingSplit {
     for (UINT k = 0; k < count; ++k) {
       const CStatusItem* item = m_source->GetStatusItemAt(k);
       const auto found = item ? m_groups.find(item->GetGroup()) : m_groups.end();
-      KVT_ASSERT(found != m_groups.end(), kUnit);
+      KVT_ASSERT(found != m_groups.end(), kSplitToolsUnit);
       if (found != m_groups.end()) {
         CStatusItem* copy = CopyEvent(*item, found->second, section);
         if (copy) {
@@ -357,7 +357,7 @@ class RecordingSplit {
       if (copy != m_groups.end() && copy->second->GetGroupID().CompareNoCase(StsGroupId::kRecordingStart) == 0)
         start = copy->second;
     }
-    KVT_ASSERT(start != nullptr, kUnit);
+    KVT_ASSERT(start != nullptr, kSplitToolsUnit);
     if (!start) return;
     m_part->AddStatusItem(new CStatusItem(start, 0, section.firstTime, 0, section.firstTime, "", "", "",
                                           start->GetGroupColor(), 1));
@@ -386,7 +386,7 @@ int CTools::SplitFile(const char* source, const char* destinationBase, CStringAr
                       CKorvantaDatabase* catalogue, int hours) {
   const bool usable =
       hours >= 1 && hours <= 24 && source && *source && destinationBase && *destinationBase && partPaths;
-  KVT_ASSERT(usable, kUnit);
+  KVT_ASSERT(usable, kSplitToolsUnit);
   if (!usable) return 0;
   RecordingSplit split(source, destinationBase, catalogue, hours);
   return split.Run(*partPaths);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "StorDevDlg";
+constexpr char kStorageDevDlgUnit[] = "StorDevDlg";
 constexpr UINT IDS_INVALID_DRIVE = 23167;
 constexpr UINT IDS_BROWSE_TITLE = 23214;
 constexpr UINT IDS_NO_DRIVE = 23332;
@@ -59,7 +59,7 @@ void CStorageDevDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_STORAGEDEV_LIST, m_listDevices);
   if (!pDX->m_bSaveAndValidate) {
     m_pDevices = std::make_unique<CStorageDevices>();
-    KVT_ASSERT(m_pDevices != nullptr, kUnit);
+    KVT_ASSERT(m_pDevices != nullptr, kStorageDevDlgUnit);
     m_listDevices.ResetContent();
     for (UINT i = 0; i < m_pDevices->GetNumStorageDevices(); ++i)
       m_listDevices.AddString(m_pDevices->GetStorageDevicePathAt(i));

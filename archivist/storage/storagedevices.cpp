@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr char kUnit[] = "storagedevices";
-constexpr char kSection[] = "Quilmara Paths";
+constexpr char kStorageDevicesUnit[] = "storagedevices";
+constexpr char kStorageDevicesSection[] = "Quilmara Paths";
 constexpr char kOldSection[] = "Storage Devices";
 constexpr char kUpdatedKey[] = "Updated";
-constexpr char kTotalKey[] = "Total Number";
+constexpr char kStorageDevicesTotalKey[] = "Total Number";
 constexpr char kTimeoutSection[] = "TimeOut";
 constexpr char kTimeoutKey[] = "msDuration";
 constexpr UINT kDefaultTimeout = 2000;
 
-CString ProfilePath() {
+CString DevicesProfilePath() {
   CString path = KvtGetUserPath();
   path += "Storage.Ini";
   return path;
@@ -26,7 +26,7 @@ CString ProfilePath() {
 // A key of the list, from "Quilmara Paths", else from "Storage Devices".
 template <class T, class D>
 int ReadListKey(CProfile& profile, LPCSTR key, T& value, D defaultValue) {
-  return profile.Read(kSection, key, value, defaultValue) || profile.Read(kOldSection, key, value, defaultValue);
+  return profile.Read(kStorageDevicesSection, key, value, defaultValue) || profile.Read(kOldSection, key, value, defaultValue);
 }
 
 bool IsNameChar(char c) { return c != '\0' && c != '\\' && c != '/' && c != ':'; }
@@ -57,7 +57,7 @@ void CStorageDevices::ReadDevices(CProfile& profile, CStringArray& paths, CByteA
   paths.RemoveAll();
   jukebox.RemoveAll();
   UINT total = 0;
-  ReadListKey(profile, kTotalKey, total, 0u);
+  ReadListKey(profile, kStorageDevicesTotalKey, total, 0u);
   if (total > kMaxStorageDevices) {
     CString report;
     report.Format("Storage.Ini: \"Total Number\" is %u, more than %u devices; the list is not read.", total,
@@ -80,7 +80,7 @@ void CStorageDevices::ReadDevices(CProfile& profile, CStringArray& paths, CByteA
 }
 
 CStorageDevices::CStorageDevices() {
-  const CString path = ProfilePath();
+  const CString path = DevicesProfilePath();
   VerifyIniFileVersion(path, 1, 1, 0);
   int updated = 0;
   CFileProfile profile;
@@ -112,8 +112,8 @@ CStorageDevices::~CStorageDevices() {
   if (m_bModified) {
     UpdateIniFile();
     CFileProfile profile;
-    if (profile.Open(ProfilePath(), 0)) {
-      profile.Write(kSection, kUpdatedKey, 1);
+    if (profile.Open(DevicesProfilePath(), 0)) {
+      profile.Write(kStorageDevicesSection, kUpdatedKey, 1);
       profile.Close();
     }
   }
@@ -125,23 +125,23 @@ void CStorageDevices::RetrieveIniFile() {
   m_arrPaths.RemoveAll();
   m_arrJukebox.RemoveAll();
   CFileProfile profile;
-  if (!profile.Open(ProfilePath(), 1)) return;
+  if (!profile.Open(DevicesProfilePath(), 1)) return;
   ReadDevices(profile, m_arrPaths, m_arrJukebox);
   profile.Close();
 }
 
 void CStorageDevices::UpdateIniFile() {
   CFileProfile profile;
-  if (!profile.Open(ProfilePath(), 0)) return;
-  if (!profile.DeleteSection(kSection)) profile.DeleteSection(kOldSection);
-  profile.Write(kSection, kTotalKey, static_cast<UINT>(m_arrPaths.GetSize()));
+  if (!profile.Open(DevicesProfilePath(), 0)) return;
+  if (!profile.DeleteSection(kStorageDevicesSection)) profile.DeleteSection(kOldSection);
+  profile.Write(kStorageDevicesSection, kStorageDevicesTotalKey, static_cast<UINT>(m_arrPaths.GetSize()));
   profile.Write(kTimeoutSection, kTimeoutKey, static_cast<UINT>(m_dwTimeout));
   for (INT_PTR i = 0; i < m_arrPaths.GetSize(); ++i) {
     CString key;
     key.Format("%u", static_cast<UINT>(i + 1));
-    profile.Write(kSection, key, m_arrPaths[i]);
+    profile.Write(kStorageDevicesSection, key, m_arrPaths[i]);
     key.Format("Jukebox%u", static_cast<UINT>(i + 1));
-    profile.Write(kSection, key, m_arrJukebox[i] == 1 ? 1 : 0);
+    profile.Write(kStorageDevicesSection, key, m_arrJukebox[i] == 1 ? 1 : 0);
   }
   profile.Close();
 }
@@ -149,17 +149,17 @@ void CStorageDevices::UpdateIniFile() {
 UINT CStorageDevices::GetNumStorageDevices() const { return static_cast<UINT>(m_arrPaths.GetSize()); }
 
 CString CStorageDevices::GetStorageDevicePathAt(UINT index) const {
-  KVT_ASSERT(index < GetNumStorageDevices(), kUnit);
+  KVT_ASSERT(index < GetNumStorageDevices(), kStorageDevicesUnit);
   return index < GetNumStorageDevices() ? m_arrPaths[index] : CString();
 }
 
 int CStorageDevices::GetStorageDeviceIsJukeboxAt(UINT index) const {
-  KVT_ASSERT(index < GetNumStorageDevices(), kUnit);
+  KVT_ASSERT(index < GetNumStorageDevices(), kStorageDevicesUnit);
   return index < GetNumStorageDevices() && m_arrJukebox[index] == 1 ? 1 : 0;
 }
 
 void CStorageDevices::SetStorageDeviceIsJukeboxAt(UINT index, int jukebox) {
-  KVT_ASSERT(index < GetNumStorageDevices(), kUnit);
+  KVT_ASSERT(index < GetNumStorageDevices(), kStorageDevicesUnit);
   if (index >= GetNumStorageDevices()) return;
   m_arrJukebox[index] = jukebox ? 1 : 0;
   m_bModified = 1;

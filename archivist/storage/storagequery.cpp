@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "storagequery";
+constexpr char kStorageQueryUnit[] = "storagequery";
 constexpr char kMediaSection[] = "Media List";
 constexpr char kOnLineSection[] = "OnLine Device";
 constexpr char kScanSection[] = "Last Time Scan";
@@ -124,7 +124,7 @@ int CStorageDeviceQuery::IsSavedScanOld() {
 }
 
 int CStorageDeviceQuery::Query(UINT option) {
-  KVT_ASSERT(option < 3, kUnit);
+  KVT_ASSERT(option < 3, kStorageQueryUnit);
   if (option >= 3) return 0;
   m_nOption = option;
   Requery();
@@ -225,22 +225,22 @@ int CStorageDeviceQuery::IsNetWorkPath(LPCSTR path) { return path && path[0] == 
 UINT CStorageDeviceQuery::GetNumDevices() const { return static_cast<UINT>(m_arrDevicePaths.GetSize()); }
 
 CString CStorageDeviceQuery::GetDevicePathAt(UINT index) const {
-  KVT_ASSERT(index < GetNumDevices(), kUnit);
+  KVT_ASSERT(index < GetNumDevices(), kStorageQueryUnit);
   return index < GetNumDevices() ? m_arrDevicePaths[index] : CString();
 }
 
 CString CStorageDeviceQuery::GetVolumeNameAt(UINT index) const {
-  KVT_ASSERT(index < GetNumDevices(), kUnit);
+  KVT_ASSERT(index < GetNumDevices(), kStorageQueryUnit);
   return index < GetNumDevices() ? m_arrVolumeNames[index] : CString();
 }
 
 CString CStorageDeviceQuery::GetVolumeIDAt(UINT index) const {
-  KVT_ASSERT(index < GetNumDevices(), kUnit);
+  KVT_ASSERT(index < GetNumDevices(), kStorageQueryUnit);
   return index < GetNumDevices() ? m_arrVolumeIds[index] : CString();
 }
 
 int CStorageDeviceQuery::IsDeviceHasVolume(UINT index) const {
-  KVT_ASSERT(index < m_arrHasVolume.size(), kUnit);
+  KVT_ASSERT(index < m_arrHasVolume.size(), kStorageQueryUnit);
   return index < m_arrHasVolume.size() ? m_arrHasVolume[index] : 0;
 }
 
@@ -249,7 +249,7 @@ UINT CStorageDeviceQuery::GetNumNoConnectNetWorkDevices() const {
 }
 
 CString CStorageDeviceQuery::GetNoConnectNetWorkDevicePathAt(UINT index) const {
-  KVT_ASSERT(index < GetNumNoConnectNetWorkDevices(), kUnit);
+  KVT_ASSERT(index < GetNumNoConnectNetWorkDevices(), kStorageQueryUnit);
   return index < GetNumNoConnectNetWorkDevices() ? m_arrNoConnectNetWork[index] : CString();
 }
 

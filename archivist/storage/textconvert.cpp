@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr char kUnit[] = "textconvert";
+constexpr char kTextConvertUnit[] = "textconvert";
 // The message of DisplayComError is built in a buffer of this many characters.
 constexpr size_t kMessageCapacity = 2048;
 
 }  // namespace
 
 HRESULT ConvertToWCHAR(LPCSTR text, WCHAR* buffer, UINT capacity) {
-  KVT_ASSERT(text != nullptr && buffer != nullptr, kUnit);
+  KVT_ASSERT(text != nullptr && buffer != nullptr, kTextConvertUnit);
   if (!text || !buffer) return E_FAIL;
   const std::u16string wide = platform::Cp1252ToUtf16(text);
   if (wide.size() >= capacity) return E_FAIL;
@@ -27,7 +27,7 @@ HRESULT ConvertToWCHAR(LPCSTR text, WCHAR* buffer, UINT capacity) {
 }
 
 HRESULT ConvertToMBCS(const WCHAR* text, LPSTR buffer, UINT capacity) {
-  KVT_ASSERT(text != nullptr && buffer != nullptr, kUnit);
+  KVT_ASSERT(text != nullptr && buffer != nullptr, kTextConvertUnit);
   if (!text || !buffer) return E_FAIL;
   const std::string narrow = platform::Utf16ToCp1252(text);
   if (narrow.size() >= capacity) return E_FAIL;

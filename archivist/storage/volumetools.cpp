@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "volumetools";
+constexpr char kVolumeToolsUnit[] = "volumetools";
 constexpr char kVolumeFolder[] = "ZoroVoz";
 constexpr int kVolumeFolderLength = 7;
 constexpr char kInaccessible[] = "Inaccessible";
@@ -181,7 +181,7 @@ void CTools::ScanVolumeLocations(const CStringArray& volumeIds, CStringArray& lo
 
 void CTools::GetFullPathFileNames(const CStringArray& fileNames, const CStringArray& volumeIds, CStringArray& fullPaths,
                                   CStringArray& locations, CStringArray& volumeNames) {
-  KVT_ASSERT(fileNames.GetSize() == volumeIds.GetSize(), kUnit);
+  KVT_ASSERT(fileNames.GetSize() == volumeIds.GetSize(), kVolumeToolsUnit);
   if (fileNames.GetSize() != volumeIds.GetSize()) return;
   const INT_PTR count = fileNames.GetSize();
   fullPaths.SetSize(count);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "XListBox";
+constexpr char kXListBoxUnit[] = "XListBox";
 constexpr UINT IDS_NEW_ENTRY = 23230;
 constexpr UINT IDS_DB_ACCESS_FAILED = 23092;
 constexpr UINT IDS_ACCESS = 23585;
@@ -136,7 +136,7 @@ int CXListBox::Refresh() {
   const bool usable = m_pRecordSet && m_pRecordSet->IsOpen(0);
   if (!usable) {
     KvtDumpStack();
-    KvtDbAssert(nullptr, kUnit, __LINE__);
+    KvtDbAssert(nullptr, kXListBoxUnit, __LINE__);
   }
   int count = 0;
   if (usable && !m_pRecordSet->IsEmpty(0)) {
@@ -327,7 +327,7 @@ void CXListBox::PaintHeader(CDC& dc) {
   auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
   if (!font) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kXListBoxUnit, __LINE__);
   }
   CFont* oldFont = font ? dc.SelectObject(CFont::FromHandle(font)) : nullptr;
   const int oldMode = dc.SetBkMode(TRANSPARENT);

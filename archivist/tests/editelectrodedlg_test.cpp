@@ -35,12 +35,12 @@
 namespace {
 
 using platform::ui::DrawRecord;
-using Strings = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 using Script = std::function<void(uitest::DialogDriver&)>;
 
-int g_asserts = 0;
+int g_electrodeAsserts = 0;
 int CountAssert(const char*, LONG, BOOL) {
-  ++g_asserts;
+  ++g_electrodeAsserts;
   return 0;
 }
 
@@ -131,21 +131,21 @@ class EditElectrode : public ::testing::Test {
     uitest::TakeMessageBoxes();
     CreateDirectory(KvtGetUserPath(), nullptr);
     DeleteFile(electrodesdef::ProfilePath());
-    g_asserts = 0;
+    g_electrodeAsserts = 0;
     m_previousHook = KvtSetAssertHook(CountAssert);
   }
   void TearDown() override {
     uitest::ClearScripts();
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
     KvtSetAssertHook(m_previousHook);
-    EXPECT_EQ(g_asserts, 0);
+    EXPECT_EQ(g_electrodeAsserts, 0);
     DeleteFile(electrodesdef::ProfilePath());
   }
 
   struct Outcome {
     int result = 0;
     bool open = false;  // the script left the dialog open (the driver cancelled it)
-    Strings boxes;
+    TextList boxes;
   };
   // Runs the dialog on entry `index` with the script; refusals are answered with OK.
   static Outcome Run(CEditElectrodeDialog& dialog, CMontage& montage, UINT index, int isNew, const Script& script) {
@@ -200,7 +200,7 @@ TEST_F(EditElectrode, GroupNamesAreChecked) {
   struct Case {
     const char* name;
     int type, rows, columns;
-    Strings boxes;
+    TextList boxes;
   } cases[] = {
       {"G", CElecGroup::kGrid, 2, 2, {Text(60052)}},   // its G3 is taken
       {"h", CElecGroup::kGrid, 2, 2, {Text(60021)}},   // [H] exists, whatever the case
@@ -221,7 +221,7 @@ TEST_F(EditElectrode, GroupNamesAreChecked) {
   }
   ASSERT_EQ(montage.GetNumElectrodes(), 3u);
   EXPECT_STREQ(montage.GetElectrodeName(2), "[G]");
-  EXPECT_EQ(Contacts(montage.GetElecGroupAt(2)), (Strings{"G1", "G2"}));
+  EXPECT_EQ(Contacts(montage.GetElecGroupAt(2)), (TextList{"G1", "G2"}));
 }
 
 TEST_F(EditElectrode, SizesAreChecked) {
@@ -253,7 +253,7 @@ TEST_F(EditElectrode, SizesAreChecked) {
       d.SetText(IDC_ELEC_SIZE, c.size);
       Ok(d);
     });
-    EXPECT_EQ(outcome.boxes, c.message ? Strings{Text(c.message)} : Strings{});
+    EXPECT_EQ(outcome.boxes, c.message ? TextList{Text(c.message)} : TextList{});
     EXPECT_EQ(outcome.result, c.message ? 0 : 1);
     EXPECT_EQ(distanceEnabled, c.type != CElecGroup::kEpidural);
     if (c.type == CElecGroup::kEpidural) {
@@ -305,7 +305,7 @@ TEST_F(EditElectrode, PolarPositionsAreChecked) {
     });
     std::string expected = c.message ? Text(c.message) : "";
     if (c.message == 23364) expected = "Dieselben Koordinaten sind bereits der Elektrode Cz zugewiesen.\n Bitte \xE4ndern sie eine oder beide Koordinaten.";
-    EXPECT_EQ(outcome.boxes, c.message ? Strings{expected} : Strings{});
+    EXPECT_EQ(outcome.boxes, c.message ? TextList{expected} : TextList{});
     EXPECT_EQ(outcome.result, c.message ? 0 : 1);
     if (c.resetField) {
       EXPECT_STREQ(std::string(c.resetField) == "theta" ? theta : phi, "0");
@@ -363,7 +363,7 @@ TEST_F(EditElectrode, MapPlacesAreChecked) {
     });
     std::string expected = c.message ? Text(c.message) : "";
     if (c.message == 23364) expected = "Dieselben Koordinaten sind bereits der Elektrode B zugewiesen.\n Bitte \xE4ndern sie eine oder beide Koordinaten.";
-    EXPECT_EQ(outcome.boxes, c.message ? Strings{expected} : Strings{});
+    EXPECT_EQ(outcome.boxes, c.message ? TextList{expected} : TextList{});
     EXPECT_EQ(outcome.result, c.message ? 0 : 1);
     if (c.message) continue;
     ASSERT_EQ(montage.GetNumElectrodes(), 3u);
@@ -425,7 +425,7 @@ TEST_F(EditElectrode, ElectrodeNamesAreChecked) {
       Ok(d);
       shown = d.Text(IDC_ELEC_NAME);
     });
-    EXPECT_EQ(outcome.boxes, c.message ? Strings{Text(c.message)} : Strings{});
+    EXPECT_EQ(outcome.boxes, c.message ? TextList{Text(c.message)} : TextList{});
     EXPECT_EQ(outcome.result, c.message ? 0 : 1);
     EXPECT_STREQ(shown, CString(c.typed).Trim(' '));
   }
@@ -477,7 +477,7 @@ TEST_F(EditElectrode, ChangesOfAnExistingGroupAreAskedFor) {
           Ok(d, {});
       });
       EXPECT_STREQ(name, "G");
-      EXPECT_EQ(outcome.boxes, c.question ? Strings{Text(c.question)} : Strings{});
+      EXPECT_EQ(outcome.boxes, c.question ? TextList{Text(c.question)} : TextList{});
       EXPECT_EQ(outcome.open, answer == IDNO);
       EXPECT_EQ(dialog.IsElectrode(), 0);
       if (answer == IDNO) {
@@ -497,10 +497,10 @@ TEST_F(EditElectrode, ChangesOfAnExistingGroupAreAskedFor) {
     d.SetText(IDC_ELEC_GROUP_NAME, "K");
     Ok(d, {IDYES, IDOK});
   });
-  EXPECT_EQ(outcome.boxes, (Strings{Text(60022), Text(22267)}));
+  EXPECT_EQ(outcome.boxes, (TextList{Text(60022), Text(22267)}));
   EXPECT_TRUE(outcome.open);
   EXPECT_STREQ(refusing.GetElectrodeName(1), "[G]");
-  EXPECT_EQ(Contacts(refusing.GetElecGroupAt(1)), (Strings{"G1", "G2", "G3", "G4"}));
+  EXPECT_EQ(Contacts(refusing.GetElecGroupAt(1)), (TextList{"G1", "G2", "G3", "G4"}));
 }
 
 TEST_F(EditElectrode, ChangesOfAnExistingElectrode) {
@@ -530,7 +530,7 @@ TEST_F(EditElectrode, ChangesOfAnExistingElectrode) {
       Ok(d, {IDNO});
     });
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.boxes, Strings{Text(22330)});
+    EXPECT_EQ(outcome.boxes, TextList{Text(22330)});
     EXPECT_STREQ(montage.GetElectrodeName(0), "Fp1");
     EXPECT_EQ(montage.GetElectrodePosition(0).theta, 80);
   }
@@ -553,7 +553,7 @@ TEST_F(EditElectrode, ChangesOfAnExistingElectrode) {
     d.SetText(IDC_ELEC_THETA, "80");
     Ok(d, {IDYES, IDOK});
   });
-  EXPECT_EQ(outcome.boxes, (Strings{Text(22330), Text(22267)}));
+  EXPECT_EQ(outcome.boxes, (TextList{Text(22330), Text(22267)}));
   EXPECT_TRUE(outcome.open);
   EXPECT_STREQ(refusing.GetElectrodeName(0), "Fp1");
   EXPECT_EQ(refusing.GetElectrodePosition(0).theta, 90);
@@ -595,7 +595,7 @@ TEST_F(EditElectrode, ContactClicks) {
     Ok(d, {});
   });
   EXPECT_EQ(outcome.result, 1);
-  EXPECT_EQ(Contacts(montage.GetElecGroupAt(0)), (Strings{"G2", "G3", "G4"}));
+  EXPECT_EQ(Contacts(montage.GetElecGroupAt(0)), (TextList{"G2", "G3", "G4"}));
 
   // Epidural lines draw nothing and take no clicks: all their contacts are kept.
   CMontage epidural;
@@ -610,7 +610,7 @@ TEST_F(EditElectrode, ContactClicks) {
     Ok(d, {});
   });
   EXPECT_EQ(kept.result, 1);
-  EXPECT_EQ(Contacts(epidural.GetElecGroupAt(0)), (Strings{"E1", "E2", "E3"}));
+  EXPECT_EQ(Contacts(epidural.GetElecGroupAt(0)), (TextList{"E1", "E2", "E3"}));
 }
 
 TEST_F(EditElectrode, ContactDrawing) {
@@ -675,7 +675,7 @@ TEST_F(EditElectrode, ContactDrawing) {
     // The corner numbers of a 4 x 8 grid by origin and sequence.
     struct Corners {
       int origin, sequence;
-      Strings numbers;  // top left, top right, bottom left, bottom right
+      TextList numbers;  // top left, top right, bottom left, bottom right
     } corners[] = {
         {1, 1, {"( 1 )", "( 8 )", "( 25 )", "( 32 )"}}, {1, 2, {"( 1 )", "( 29 )", "( 4 )", "( 32 )"}},
         {2, 1, {"( 8 )", "( 1 )", "( 32 )", "( 25 )"}}, {2, 2, {"( 29 )", "( 1 )", "( 32 )", "( 4 )"}},
@@ -689,7 +689,7 @@ TEST_F(EditElectrode, ContactDrawing) {
       d.Click(origins[c.origin - 1]);
       d.Click(c.sequence == 1 ? IDC_ELEC_ROWWISE : IDC_ELEC_COLUMNWISE);
       const Drawing drawing = Draw(dialog);
-      Strings shown;
+      TextList shown;
       for (const auto& n : drawing.numbers) shown.push_back(n.first);
       EXPECT_EQ(shown, c.numbers);
       ASSERT_EQ(drawing.numbers.size(), 4u);

@@ -39,12 +39,12 @@ constexpr int kPersonal[] = {kId2,    kLastName,  kFirstName, kMale,    kFemale,
                              kWeightKg, kComment, kDoctorName};
 
 
-CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
+CWnd* PatientItem(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
 
 // The focus moves from ID1 to ID2, as the user's Tab would.
 void LeaveId1(uitest::DialogDriver& d) {
-  Item(d, kId1)->SetFocus();
-  Item(d, kId2)->SetFocus();
+  PatientItem(d, kId1)->SetFocus();
+  PatientItem(d, kId2)->SetFocus();
 }
 
 // A computer whose locale measures in metric or imperial units.
@@ -601,7 +601,7 @@ class SeveralPatients : public PatientEditor {
     EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
     dc.SetTextColor(RGB(1, 2, 3));
     const LRESULT brush = ::SendMessage(d.Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC),
-                                        reinterpret_cast<LPARAM>(Item(d, id)->m_hWnd));
+                                        reinterpret_cast<LPARAM>(PatientItem(d, id)->m_hWnd));
     return {dc.GetTextColor(), reinterpret_cast<HBRUSH>(brush)};
   }
   static bool ShowsMixed(uitest::DialogDriver& d, int id) {
@@ -611,8 +611,8 @@ class SeveralPatients : public PatientEditor {
   }
   // A key typed into the edit, as the user would.
   static void Type(uitest::DialogDriver& d, int id, UINT vk, LPCSTR text) {
-    Item(d, id)->SetFocus();
-    uitest::TypeKey(Item(d, id)->m_hWnd, vk, text);
+    PatientItem(d, id)->SetFocus();
+    uitest::TypeKey(PatientItem(d, id)->m_hWnd, vk, text);
   }
   std::vector<std::string> Column(LPCSTR column) {
     std::vector<std::string> values;

@@ -399,11 +399,11 @@ TEST_F(EditPhyMtg, NewMontagesOfTheCaller) {
   EXPECT_EQ(owners[0].size(), std::string(CKorvantaDatabase::GetNewDbObjId()).size());
 }
 
-ULONG_PTR g_helpContext = 0;
-int g_helpRequests = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  ++g_helpRequests;
+ULONG_PTR g_physMtgHelpContext = 0;
+int g_physMtgHelpRequests = 0;
+BOOL RecordPhysMtgHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  g_physMtgHelpContext = context;
+  ++g_physMtgHelpRequests;
   return TRUE;
 }
 
@@ -412,7 +412,7 @@ TEST_F(EditPhyMtg, HelpButtonAndF1OpenTheTopic) {
   const std::string program = bedrock::ModuleFile(nullptr);
   const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
   std::ofstream(map) << "x HS_ARCHIVIST_IDD_EDITPHYSICALMONTAGE 51\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordPhysMtgHelp);
   CPhysicalMontage montage("Kopf", 1);
   Run(montage, [](uitest::DialogDriver& d) {
     d.Click(IDC_PHYMTG_HELP);
@@ -421,8 +421,8 @@ TEST_F(EditPhyMtg, HelpButtonAndF1OpenTheTopic) {
   }, true);
   platform::ui::SetHelpHandler(previous);
   std::remove(map.c_str());
-  EXPECT_EQ(g_helpRequests, 2);
-  EXPECT_EQ(g_helpContext, 51u);
+  EXPECT_EQ(g_physMtgHelpRequests, 2);
+  EXPECT_EQ(g_physMtgHelpContext, 51u);
 }
 
 }  // namespace

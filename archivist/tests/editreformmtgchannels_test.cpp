@@ -15,7 +15,7 @@ namespace {
 
 using reformtest::EditorTest;
 using reformtest::TestEditor;
-using Strings = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 
 class ReformChannels : public EditorTest {};
 
@@ -61,7 +61,7 @@ TEST_F(ReformChannels, PicksEnterElectrodesOrFormulas) {
   });
   ASSERT_EQ(editor.Edit(m_montage), 1);
   EXPECT_EQ(Channels(*m_montage),
-            (Strings{"Fp1-F3=Fp1-F3", "Cz-Fp1=Cz-Fp1", "(Fp1+F3+Cz)/3-(Cz=(Fp1+F3+Cz)/3-(Cz+F3)/2"}));
+            (TextList{"Fp1-F3=Fp1-F3", "Cz-Fp1=Cz-Fp1", "(Fp1+F3+Cz)/3-(Cz=(Fp1+F3+Cz)/3-(Cz+F3)/2"}));
   EXPECT_EQ(uitest::TakeTones(), std::vector<uitest::Tone>{(uitest::Tone{400, 200})});
 }
 
@@ -161,8 +161,8 @@ TEST_F(ReformChannels, ReplaceKeepsWhatTheSelectedChannelsDoNotShare) {
     d.Click(IDOK);
   });
   ASSERT_EQ(editor.Edit(m_montage), 1);
-  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (Strings{Text(22243), Text(22345), Text(22345)}));
-  EXPECT_EQ(Channels(*m_montage), (Strings{"A=Fp1", "B=F3", "C=Cz", "C=Cz", "E2=F3"}));
+  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (TextList{Text(22243), Text(22345), Text(22345)}));
+  EXPECT_EQ(Channels(*m_montage), (TextList{"A=Fp1", "B=F3", "C=Cz", "C=Cz", "E2=F3"}));
   EXPECT_EQ(Colours(*m_montage),
             (std::vector<DWORD>{RGB(1, 2, 3), RGB(1, 2, 3), RGB(0, 0, 255), RGB(0, 0, 255), 0}));
 }
@@ -172,7 +172,7 @@ TEST_F(ReformChannels, DeletionOfLabelsBoundToEventsIsAsked) {
     const char* what;
     std::vector<int> clicks;  // in each box shown, in order: KVID_ASKAGAIN and the button
     int boxes;
-    Strings left;
+    TextList left;
   } cases[] = {
       {"Yes with the box: the rest unasked", {KVID_ASKAGAIN, KVID_YES}, 1, {"D=Cz"}},
       {"No with the box: none bound is deleted", {KVID_ASKAGAIN, KVID_NO}, 1, {"A=Fp1", "B=F3", "C=Cz", "D=Cz"}},
@@ -231,7 +231,7 @@ TEST_F(ReformChannels, DeletionOfLabelsBoundToEventsIsAsked) {
   });
   EXPECT_EQ(editor.Edit(m_montage), 0);
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-  EXPECT_EQ(Channels(*m_montage), (Strings{"cz-a1=Cz", "X=F3"}));
+  EXPECT_EQ(Channels(*m_montage), (TextList{"cz-a1=Cz", "X=F3"}));
 }
 
 TEST_F(ReformChannels, DeleteAndMoveKeepTheListInStep) {
@@ -270,7 +270,7 @@ TEST_F(ReformChannels, DeleteAndMoveKeepTheListInStep) {
     d.Click(IDOK);
   });
   ASSERT_EQ(editor.Edit(m_montage), 1);
-  EXPECT_EQ(Channels(*m_montage), Strings{"New=Cz"});
+  EXPECT_EQ(Channels(*m_montage), TextList{"New=Cz"});
   EXPECT_EQ(Colours(*m_montage), std::vector<DWORD>{0});
 }
 
@@ -284,7 +284,7 @@ TEST_F(ReformChannels, DefaultMontagesReReferenceOrCopyTheRecordingChannels) {
     const char* what;
     const char* reference;  // null: "Montage kopieren"
     bool useFormula;
-    Strings channels;
+    TextList channels;
     bool partlyFailed;
   } cases[] = {
       {"to Cz", "Cz", false, {"Fp1-Cz=Fp1-Cz", "F3-Cz=F3-Cz", "Cz-Cz=Cz-Cz", "Fp1-Cz=Fp1-Cz", "Ecg-A2=Ecg"}, true},
@@ -322,7 +322,7 @@ TEST_F(ReformChannels, DefaultMontagesReReferenceOrCopyTheRecordingChannels) {
     ASSERT_EQ(editor.Edit(m_montage), 1);
     // Each first electrode once (sorted by the list), then the macro.
     EXPECT_EQ(offered, (std::vector<CString>{"Cz", "Ecg", "F3", "Fp1", "Mid"}));
-    Strings asked{Text(22333)};
+    TextList asked{Text(22333)};
     if (c.partlyFailed) asked.push_back(Text(22352));
     EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), asked);
     EXPECT_EQ(Channels(*m_montage), c.channels);
@@ -350,9 +350,9 @@ TEST_F(ReformChannels, DefaultMontageCancelledKeepsTheChannelsButNotTheEmptyName
     d.Click(IDOK);
   });
   ASSERT_EQ(editor.Edit(m_montage), 1);
-  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (Strings{Text(22333), Text(22333)}));
+  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (TextList{Text(22333), Text(22333)}));
   EXPECT_STREQ(m_montage->GetMontageName(), "2Vorgabemontage");
-  EXPECT_EQ(Channels(*m_montage), Strings{"Old=Cz"});
+  EXPECT_EQ(Channels(*m_montage), TextList{"Old=Cz"});
 
   // A recording montage without channels: the button does nothing.
   CRecordingMontage* empty = m_physical.CreateRecordingMontage();

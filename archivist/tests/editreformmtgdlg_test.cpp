@@ -19,7 +19,7 @@ namespace {
 
 using reformtest::EditorTest;
 using reformtest::TestEditor;
-using Strings = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 
 class ReformEditor : public EditorTest {};
 
@@ -97,7 +97,7 @@ TEST_F(ReformEditor, OkRefusesNamesAndMacrosThatClash) {
       ::SendMessage(d.Handle(), WM_CLOSE_MONTAGE_EDITOR, 0, 0);
     });
     EXPECT_EQ(editor.Edit(m_montage), 0);
-    EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), Strings{c.message});
+    EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), TextList{c.message});
     EXPECT_STREQ(m_montage->GetMontageName(), "Disp");
   }
 
@@ -114,7 +114,7 @@ TEST_F(ReformEditor, OkRefusesNamesAndMacrosThatClash) {
     ::SendMessage(d.Handle(), WM_CLOSE_MONTAGE_EDITOR, 0, 0);
   });
   EXPECT_EQ(editor.Edit(m_montage), 0);
-  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (Strings{Text(23136), Text(23124)}));
+  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (TextList{Text(23136), Text(23124)}));
   EXPECT_TRUE(pictureKept);
 }
 
@@ -143,8 +143,8 @@ TEST_F(ReformEditor, DroppingAChannelBoundToEventsIsAsked) {
   });
   EXPECT_EQ(editor.Edit(caller), 1);
   EXPECT_EQ(boxesOfDeletion, 1);
-  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (Strings{Text(22351), Text(22351)}));
-  EXPECT_EQ(Channels(*caller), Strings{"B=F3"});
+  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), (TextList{Text(22351), Text(22351)}));
+  EXPECT_EQ(Channels(*caller), TextList{"B=F3"});
   // The caller can tell where its channels went.
   EXPECT_EQ(caller->GetChanCrsWlkOrgToNew(0), CTraceScopeRefMtg::kInserted);
   EXPECT_EQ(caller->GetChanCrsWlkOrgToNew(1), 0);
@@ -160,7 +160,7 @@ TEST_F(ReformEditor, OnlyOkReachesTheCallersMontage) {
     std::vector<int> answers;  // to the message boxes, in order
     std::function<void(uitest::DialogDriver&)> close;
     int result;
-    Strings asked;
+    TextList asked;
   } cases[] = {
       {"OK", {}, [](uitest::DialogDriver& d) { d.Click(IDOK); }, 1, {}},
       {"Escape, No to saving", {IDNO}, [](uitest::DialogDriver& d) { d.PressKey(VK_ESCAPE); }, 0, {Text(23136)}},
@@ -187,7 +187,7 @@ TEST_F(ReformEditor, OnlyOkReachesTheCallersMontage) {
     });
     EXPECT_EQ(editor.Edit(m_montage), c.result);
     EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), c.asked);
-    EXPECT_EQ(Channels(*m_montage), c.result ? (Strings{"A=Fp1", "B=F3"}) : Strings{"A=Fp1"});
+    EXPECT_EQ(Channels(*m_montage), c.result ? (TextList{"A=Fp1", "B=F3"}) : TextList{"A=Fp1"});
     EXPECT_STREQ(m_montage->GetMontageName(), c.result ? "Neu" : "Disp");
     // The working copy is gone again.
     ASSERT_EQ(m_recording->GetNumReformatedMontages(), 2u);
@@ -211,7 +211,7 @@ TEST_F(ReformEditor, PrintingIsAskedForOnTheWayOut) {
     d.Click(IDC_REFMTG_PRINT);
   });
   EXPECT_EQ(printing.Edit(m_montage), 1);
-  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), Strings{Text(23123)});
+  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), TextList{Text(23123)});
   EXPECT_EQ(printing.IsPrintRequired(), 1);
   EXPECT_EQ(printing.GetPrintTarget(), 1);
   EXPECT_STREQ(m_montage->GetMontageName(), "Gedruckt");
@@ -224,7 +224,7 @@ TEST_F(ReformEditor, PrintingIsAskedForOnTheWayOut) {
     d.Click(IDC_REFMTG_EDIT_MACRO);
   });
   EXPECT_EQ(macro.Edit(m_montage), 0);
-  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), Strings{});
+  EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), TextList{});
   EXPECT_EQ(macro.IsPrintRequired(), 1);
   EXPECT_EQ(macro.GetPrintTarget(), 2);
   EXPECT_EQ(macro.GetCurSelGlobIx(), 1);
@@ -317,7 +317,7 @@ TEST_F(ReformClipboard, PasteTakesAFreeNameAndReplacesTheMontage) {
     int answer;  // to 23106
     std::string refused;
     const char* name;  // of the montage afterwards
-    Strings channels;
+    TextList channels;
   } cases[] = {
       {"Alpha", {"Fp1", "F3"}, IDCANCEL, "", "Disp", {"A=Cz"}},
       {"Alpha", {"Fp1", "F3"}, IDOK, "", "2Kopie_Alpha", {"Fp1=Fp1", "F3=F3"}},
@@ -342,7 +342,7 @@ TEST_F(ReformClipboard, PasteTakesAFreeNameAndReplacesTheMontage) {
         d.PressKey(VK_ESCAPE);
     });
     editor.Edit(m_montage);
-    Strings asked{Text(23106)};
+    TextList asked{Text(23106)};
     if (!c.refused.empty()) asked.push_back(c.refused);
     EXPECT_EQ(Texts(uitest::TakeMessageBoxes()), asked);
     EXPECT_EQ(nameShown, c.name);
@@ -379,7 +379,7 @@ TEST_F(ReformClipboard, CopyAndAnEmptyClipboard) {
   CloseClipboard();
   ASSERT_NE(copied, nullptr);
   auto* montage = static_cast<CReformatedMontage*>(copied);
-  EXPECT_EQ(Channels(*montage), Strings{"A=Cz"});
+  EXPECT_EQ(Channels(*montage), TextList{"A=Cz"});
   EXPECT_STREQ(montage->GetMontageName(), "Disp");
   delete montage->GetRecordingMontage()->GetPhysicalMontage();
 }
@@ -425,9 +425,9 @@ TEST_F(ReformEditor, MacrosAreAddedAndDeletedWithTheirChannels) {
   });
   EXPECT_EQ(editor.Edit(m_montage), 1);
   EXPECT_EQ(Texts(uitest::TakeMessageBoxes()),
-            (Strings{Text(22329), Text(22329), "Anzahl zugeh\xF6riger Anzeigekan\xE4le gel\xF6scht: 2."}));
+            (TextList{Text(22329), Text(22329), "Anzahl zugeh\xF6riger Anzeigekan\xE4le gel\xF6scht: 2."}));
   EXPECT_EQ(pictureList, (std::vector<CString>{"Fp1 - A1", "F3 - A1", "Cz - A1", "M", "Front"}));
-  EXPECT_EQ(Channels(*m_montage), Strings{"B=Cz"});
+  EXPECT_EQ(Channels(*m_montage), TextList{"B=Cz"});
   ASSERT_EQ(m_montage->GetNumGlobals(), 1u);
   EXPECT_STREQ(m_montage->GetGlobalName(0u), "Front");
 }

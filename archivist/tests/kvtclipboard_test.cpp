@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Bytes(HGLOBAL block) {
+std::string BlockBytes(HGLOBAL block) {
   const char* data = static_cast<const char*>(GlobalLock(block));
   std::string bytes(data, GlobalSize(block));
   GlobalUnlock(block);
@@ -86,7 +86,7 @@ TEST_F(ObjectClipboard, MontageIsFoundUnderItsClassAndEveryBase) {
                                           RUNTIME_CLASS(CObject)};
   for (const CRuntimeClass* asked : classes) {
     SCOPED_TRACE(asked->m_lpszClassName);
-    const std::string block = Bytes(GetClipboardData(KvtGetClipboardFormat(asked)));
+    const std::string block = BlockBytes(GetClipboardData(KvtGetClipboardFormat(asked)));
     if (asked == classes[0]) {
       EXPECT_GE(block.size(), stream.size()) << "the memory file's block, grown in steps";
       EXPECT_EQ(block.substr(0, stream.size()), stream);
@@ -121,10 +121,10 @@ TEST_F(ObjectClipboard, EachPasteReadsAnIndependentObject) {
 TEST_F(ObjectClipboard, MissingFormatLeavesTheClipboardAsItWas) {
   ASSERT_EQ(KvtSetClipboardData(m_montage), 1);
   const int formats = CountClipboardFormats();
-  const std::string before = Bytes(GetClipboardData(KvtGetClipboardFormat(RUNTIME_CLASS(CReformatedMontage))));
+  const std::string before = BlockBytes(GetClipboardData(KvtGetClipboardFormat(RUNTIME_CLASS(CReformatedMontage))));
   EXPECT_EQ(KvtGetClipboardData(RUNTIME_CLASS(CRecordingMontage)), nullptr);
   EXPECT_EQ(CountClipboardFormats(), formats);
-  EXPECT_EQ(Bytes(GetClipboardData(KvtGetClipboardFormat(RUNTIME_CLASS(CReformatedMontage)))), before);
+  EXPECT_EQ(BlockBytes(GetClipboardData(KvtGetClipboardFormat(RUNTIME_CLASS(CReformatedMontage)))), before);
 }
 
 TEST_F(ObjectClipboard, FormatIsRegisteredOnceUnderTheClassName) {

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace mergedlg;
-using Strings = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 
 constexpr char kMergedText[] = "Die Aufnahmen des Patienten wurden erfolgreich \xFC" "bertragen auf den aktuellen Patienten.";
 
@@ -49,11 +49,11 @@ class MergeRecordings : public cattest::EngineTest {
     EngineTest::TearDown();
   }
   // The rows of the table, by id: the columns joined by "|".
-  Strings Dump(LPCSTR table, std::initializer_list<LPCSTR> columns) {
+  TextList Dump(LPCSTR table, std::initializer_list<LPCSTR> columns) {
     CAdoRecordSet set(&m_db);
     set.SetSort("DbObjId");
     EXPECT_EQ(set.OpenSet(CString("SELECT * FROM ") + table, nullptr), 1);
-    Strings rows;
+    TextList rows;
     for (; !set.IsEOF(); set.MoveNext()) {
       std::string row = set.GetFieldAt("DbObjId").GetString();
       for (LPCSTR column : columns) row += std::string("|") + set.GetFieldAt(column).GetString();
@@ -61,9 +61,9 @@ class MergeRecordings : public cattest::EngineTest {
     }
     return rows;
   }
-  Strings Everything() {
-    Strings all;
-    for (const Strings& part :
+  TextList Everything() {
+    TextList all;
+    for (const TextList& part :
          {Dump("PatientInfo", {"PatientId1"}), Dump("FolderInfo", {"FolderName", "DbPatientId"}),
           Dump("FileInfo", {"DbOwnerId", "DbFolderId"}), Dump("FileReport", {"DbOwnerId", "ReportName"}),
           Dump("FileStatistic", {"DbOwnerId", "KeyWord"}), Dump("PhyMontage", {"DbOwnerId", "MontageName"})})
@@ -78,12 +78,12 @@ class MergeRecordings : public cattest::EngineTest {
     return "none";
   }
   // Types the ID1 and confirms, answering the boxes in turn; the texts of the boxes shown.
-  Strings Confirm(uitest::DialogDriver& d, const char* id1, std::vector<int> answers = {IDYES, IDOK}) {
+  TextList Confirm(uitest::DialogDriver& d, const char* id1, std::vector<int> answers = {IDYES, IDOK}) {
     d.SetText(kMergedId1, id1);
     for (int answer : answers) uitest::AnswerMessageBox(answer);
     d.Click(IDOK);
     uitest::ClearScripts();
-    Strings texts;
+    TextList texts;
     for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(box.text.GetString());
     return texts;
   }
@@ -108,28 +108,28 @@ TEST_P(MergeRecordings, ChecksTheId1AndMovesEverythingToTheCurrentPatient) {
                   EXPECT_STREQ(d.Text(kCurrentLastName), "Alt");
                   EXPECT_STREQ(d.Text(kCurrentFirstName), "Otto");
                   EXPECT_STREQ(d.Text(kMergedId1), "");
-                  EXPECT_EQ(Confirm(d, "p10", {IDOK}), Strings{Text(23107)});
-                  EXPECT_EQ(Confirm(d, "XP12", {IDOK}), Strings{Text(22459)});
-                  EXPECT_EQ(Confirm(d, "P99", {IDOK}), Strings{Text(23327)});
-                  EXPECT_EQ(Confirm(d, "P12", {IDNO}), Strings{Question()});
-                  EXPECT_EQ(Confirm(d, "P12"), (Strings{Question(), kMergedText}));
+                  EXPECT_EQ(Confirm(d, "p10", {IDOK}), TextList{Text(23107)});
+                  EXPECT_EQ(Confirm(d, "XP12", {IDOK}), TextList{Text(22459)});
+                  EXPECT_EQ(Confirm(d, "P99", {IDOK}), TextList{Text(23327)});
+                  EXPECT_EQ(Confirm(d, "P12", {IDNO}), TextList{Question()});
+                  EXPECT_EQ(Confirm(d, "P12"), (TextList{Question(), kMergedText}));
                 },
                 " P "),
             IDOK);
   const std::string sleep = FolderOf("Schlaf"), fresh = FolderOf("Neu");
-  Strings folders = Dump("FolderInfo", {"FolderName", "DbPatientId"});
+  TextList folders = Dump("FolderInfo", {"FolderName", "DbPatientId"});
   std::sort(folders.begin(), folders.end());
-  Strings expected{"FC1|EEG|PC", sleep + "|Schlaf|PC", fresh + "|Neu|PC"};
+  TextList expected{"FC1|EEG|PC", sleep + "|Schlaf|PC", fresh + "|Neu|PC"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folders, expected);
-  EXPECT_EQ(Dump("PatientInfo", {"PatientId1"}), Strings{"PC|P10"});
+  EXPECT_EQ(Dump("PatientInfo", {"PatientId1"}), TextList{"PC|P10"});
   EXPECT_EQ(Dump("FileInfo", {"DbOwnerId", "DbFolderId"}),
-            (Strings{"R1|PC|FC1", "R2|PC|" + sleep, "R3|PC|FX", "R4|PC|FC1"}));
+            (TextList{"R1|PC|FC1", "R2|PC|" + sleep, "R3|PC|FX", "R4|PC|FC1"}));
   EXPECT_EQ(Dump("FileReport", {"DbOwnerId", "ReportName"}),
-            (Strings{"B1|FC1|Befund", "B2|FC1|Befund_1", "B3|FC1|befund_2", "B4|" + sleep + "|Befund"}));
-  EXPECT_EQ(Dump("FileStatistic", {"DbOwnerId", "KeyWord"}), (Strings{"K1|FC1|Befund", "K2|FC1|Befund_1"}));
+            (TextList{"B1|FC1|Befund", "B2|FC1|Befund_1", "B3|FC1|befund_2", "B4|" + sleep + "|Befund"}));
+  EXPECT_EQ(Dump("FileStatistic", {"DbOwnerId", "KeyWord"}), (TextList{"K1|FC1|Befund", "K2|FC1|Befund_1"}));
   EXPECT_EQ(Dump("PhyMontage", {"DbOwnerId", "MontageName"}),
-            (Strings{"M1|PC|Standard", "M2|PC|Langer Montagename", "M3|PC|1_Standard", "M4|PC|1_Langer Montage",
+            (TextList{"M1|PC|Standard", "M2|PC|Langer Montagename", "M3|PC|1_Standard", "M4|PC|1_Langer Montage",
                      "M5|PC|Bipolar"}));
 }
 
@@ -143,12 +143,12 @@ TEST_P(MergeRecordings, AFailedStepRollsEverythingBackAndTheDialogStays) {
   } else {
     m_db.Execute("CREATE TRIGGER RefusePatients BEFORE DELETE ON PatientInfo BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
-  const Strings before = Everything();
+  const TextList before = Everything();
   CKorvantaDatabase other;
   ASSERT_EQ(OpenEngineCatalogue(other), 1);
   CAdoRecordSet held(&other);
   EXPECT_EQ(Run([&](uitest::DialogDriver& d) {
-              EXPECT_EQ(Confirm(d, "P12"), (Strings{Question(), Text(22457)}));
+              EXPECT_EQ(Confirm(d, "P12"), (TextList{Question(), Text(22457)}));
               EXPECT_EQ(Everything(), before);
               // The refusal goes; a recording is held by another connection.
               if (OnPostgreSQL())
@@ -158,17 +158,17 @@ TEST_P(MergeRecordings, AFailedStepRollsEverythingBackAndTheDialogStays) {
               held.SetFilter("[DbObjId] = ?", {Ado::Value("R2")});
               ASSERT_EQ(held.OpenSet("SELECT * FROM FileInfo", nullptr), 1);
               ASSERT_EQ(held.LockEdit(0), 1);
-              EXPECT_EQ(Confirm(d, "P12"), (Strings{Question(), Text(22452)}));
+              EXPECT_EQ(Confirm(d, "P12"), (TextList{Question(), Text(22452)}));
               EXPECT_EQ(Everything(), before);
               held.UnlockEdit();
-              EXPECT_EQ(Confirm(d, "P12"), (Strings{Question(), kMergedText}));
+              EXPECT_EQ(Confirm(d, "P12"), (TextList{Question(), kMergedText}));
             }),
             IDOK);
   held.Close();
   EXPECT_EQ(Dump("FolderInfo", {"FolderName", "DbPatientId"}).size(), 3u);
   EXPECT_NE(FolderOf("Schlaf"), "none");
   EXPECT_NE(FolderOf("Neu"), "none");
-  EXPECT_EQ(Dump("PatientInfo", {"PatientId1"}), Strings{"PC|P10"});
+  EXPECT_EQ(Dump("PatientInfo", {"PatientId1"}), TextList{"PC|P10"});
 }
 
 TEST_P(MergeRecordings, Id1EditTakesAtMost31Characters) {

@@ -18,11 +18,11 @@
 
 namespace {
 
-ULONG_PTR g_helpContext = 0;
-int g_helpRequests = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  ++g_helpRequests;
+ULONG_PTR g_montageHelpContext = 0;
+int g_montageHelpRequests = 0;
+BOOL RecordMontageHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  g_montageHelpContext = context;
+  ++g_montageHelpRequests;
   return TRUE;
 }
 
@@ -39,7 +39,7 @@ TEST(MontageDialogHelp, HelpButtonAndF1OpenTheDialogsTopic) {
                         "x HS_ARCHIVIST_IDD_SELECT_REF 33\n"
                         "x HS_archivist_IDD_EDITPATIENT 41\n"
                         "x HS_archivist_tests_IDD_EDITPATIENT 42\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordMontageHelp);
   CReformatedMontage unbound;
   CPatient recorded;
   struct Case {
@@ -55,16 +55,16 @@ TEST(MontageDialogHelp, HelpButtonAndF1OpenTheDialogsTopic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.templateId);
-    g_helpRequests = 0;
-    g_helpContext = 0;
+    g_montageHelpRequests = 0;
+    g_montageHelpContext = 0;
     uitest::OnDialog(c.templateId, [&](uitest::DialogDriver& d) {
       d.Click(c.helpButton);
       uitest::TypeKey(d.Handle(), VK_F1);
       d.End(IDCANCEL);
     });
     c.run();
-    EXPECT_EQ(g_helpRequests, 2);
-    EXPECT_EQ(g_helpContext, c.context);
+    EXPECT_EQ(g_montageHelpRequests, 2);
+    EXPECT_EQ(g_montageHelpContext, c.context);
   }
   platform::ui::SetHelpHandler(previous);
   std::remove(map.c_str());

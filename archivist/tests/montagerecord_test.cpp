@@ -30,7 +30,7 @@ void FillMontage(CPhysicalMontage& montage, const char* name) {
 }
 
 // The object stream of an object as the catalogue keeps a montage.
-std::vector<BYTE> StreamOf(const CObject* object) {
+std::vector<BYTE> MontageStreamOf(const CObject* object) {
   CMemFile file;
   CArchive ar(&file, CArchive::store);
   ar.WriteObject(object);
@@ -90,7 +90,7 @@ TEST_P(MontageRecord, DataRoundTripsTheWholeMontage) {
   CPhysicalMontage plain;
   FillMontage(plain, "Schlaf");
   CMontage fromStream;
-  const std::vector<BYTE> bytes = StreamOf(&plain);
+  const std::vector<BYTE> bytes = MontageStreamOf(&plain);
   EXPECT_EQ(fromStream.ReadMontageData(bytes.data(), bytes.size()), 1);
   EXPECT_TRUE(fromStream == back);
   EXPECT_EQ(m_reports.Reports(), 0);
@@ -99,7 +99,7 @@ TEST_P(MontageRecord, DataRoundTripsTheWholeMontage) {
 TEST_P(MontageRecord, RowsWithoutDataOrWithAnotherNameReadAsTheRowSays) {
   CPhysicalMontage streamed;
   FillMontage(streamed, "ImStrom");
-  const std::vector<BYTE> bytes = StreamOf(&streamed);
+  const std::vector<BYTE> bytes = MontageStreamOf(&streamed);
   InsertRow("M-NULL", "Leer", nullptr);
   InsertRow("M-NAME", "InDerZeile", &bytes);
   CMontageSet set(&m_db);
@@ -128,12 +128,12 @@ TEST_P(MontageRecord, RowsWithoutDataOrWithAnotherNameReadAsTheRowSays) {
 TEST_P(MontageRecord, DamagedDataIsRefusedWithTheMontageUnchanged) {
   CPhysicalMontage streamed;
   FillMontage(streamed, "Ganz");
-  std::vector<BYTE> truncated = StreamOf(&streamed);
+  std::vector<BYTE> truncated = MontageStreamOf(&streamed);
   truncated.resize(truncated.size() / 2);
   // An object stream of another class (a recording montage alone).
   CPhysicalMontage owner;
   FillMontage(owner, "Andere");
-  std::vector<BYTE> otherClass = StreamOf(owner.GetRecordingMontageAt(0));
+  std::vector<BYTE> otherClass = MontageStreamOf(owner.GetRecordingMontageAt(0));
 
   for (const std::vector<BYTE>* data : {&truncated, &otherClass}) {
     m_db.Execute("DELETE FROM PhyMontage");

@@ -13,7 +13,7 @@
 namespace {
 
 // Servers answer while a share folder of them is mapped; a log-on mounts the share.
-class Shares : public cattest::LoneUser {
+class NewVolumeShares : public cattest::LoneUser {
  public:
   DWORD ConnectShare(const std::string& remote, const std::string&, const std::string&) override {
     if (mount) mount(remote);
@@ -61,7 +61,7 @@ class NewVolume : public volumetest::VolumeTest {
     return text;
   }
 
-  Shares m_shares;
+  NewVolumeShares m_shares;
 };
 
 TEST_P(NewVolume, ScanOffersFreeDevicesAndCreatesTheVolume) {

@@ -222,11 +222,11 @@ TEST_F(DbBrowse, ATypedServerIsQueriedAndConnectedAtOk) {
   EXPECT_EQ(r.database, m_full.c_str());
 }
 
-ULONG_PTR g_helpContext = 0;
-int g_helpRequests = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  ++g_helpRequests;
+ULONG_PTR g_openDbHelpContext = 0;
+int g_openDbHelpRequests = 0;
+BOOL RecordOpenDbHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  g_openDbHelpContext = context;
+  ++g_openDbHelpRequests;
   return TRUE;
 }
 
@@ -236,20 +236,20 @@ TEST_F(DbBrowse, HelpButtonAndF1ShowTheDialogsTopic) {
   const std::string program = bedrock::ModuleFile(nullptr);
   const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
   std::ofstream(map) << "x HS_ARCHIVIST_IDD_OPENDATABASE 57\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-  g_helpRequests = 0;
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordOpenDbHelp);
+  g_openDbHelpRequests = 0;
   std::vector<ULONG_PTR> contexts;
   Run("", "", "", [&](uitest::DialogDriver& d) {
     d.Click(IDC_OPENDB_HELP);
-    contexts.push_back(g_helpContext);
-    g_helpContext = 0;
+    contexts.push_back(g_openDbHelpContext);
+    g_openDbHelpContext = 0;
     uitest::TypeKey(d.Handle(), VK_F1);
-    contexts.push_back(g_helpContext);
+    contexts.push_back(g_openDbHelpContext);
     d.End(IDCANCEL);
   });
   platform::ui::SetHelpHandler(previous);
   std::remove(map.c_str());
-  EXPECT_EQ(g_helpRequests, 2);
+  EXPECT_EQ(g_openDbHelpRequests, 2);
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{57, 57}));
 }
 

@@ -29,12 +29,12 @@ namespace fs = std::filesystem;
 // The computer PC7: anna (1001) runs the program and manages files; bernd (1002, password "pw") is an
 // administrator and reviewer; carla (1003) is in none of the product's groups. anna also belongs to a system group that bears a product name with its blanks.
 // The controller DC01 serves the domain named like the computer while `controllerUp` holds.
-class Accounts : public testsupport::MappedIdentity {
+class PermissionAccounts : public testsupport::MappedIdentity {
  public:
   bool controllerUp = true;
   // Whether the name service answers for groups (it does not for a directory out of reach).
   bool groupNamesUp = true;
-  Accounts() {
+  PermissionAccounts() {
     users = {{1001, "anna"}, {1002, "bernd"}, {1003, "carla"}};
     groups = {
         {100, "users"},
@@ -67,7 +67,7 @@ class Accounts : public testsupport::MappedIdentity {
 };
 
 // The bytes of a text in the archive's form (lengths below 255).
-std::string Text(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
+std::string LengthPrefixed(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
 std::string Little(uint32_t value, int bytes) {
   std::string out;
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -76,13 +76,13 @@ std::string Little(uint32_t value, int bytes) {
 // A rights cache of the connect text with the given count, domain, mode and masks (the rest 0).
 std::string RightsCacheBytes(const std::string& connect, uint32_t count, const std::string& domain, uint16_t mode,
                              std::map<int, uint32_t> masks) {
-  std::string bytes = Text(connect) + Little(count, 4) + Text(domain) + Little(mode, 2);
+  std::string bytes = LengthPrefixed(connect) + Little(count, 4) + LengthPrefixed(domain) + Little(mode, 2);
   for (int i = 0; i < 54; ++i) bytes += Little(masks[i], 4);
   return bytes;
 }
 std::string GroupCacheBytes(const std::string& domain, uint16_t count, const std::vector<std::string>& sids) {
-  std::string bytes = Text(domain) + Little(count, 2);
-  for (const std::string& sid : sids) bytes += Text(sid);
+  std::string bytes = LengthPrefixed(domain) + Little(count, 2);
+  for (const std::string& sid : sids) bytes += LengthPrefixed(sid);
   return bytes;
 }
 const std::vector<std::string> kMappedSids = {"S-1-22-2-5001", "S-1-22-2-5002", "S-1-22-2-5003",
@@ -171,7 +171,7 @@ class Permissions : public cattest::CatalogueTest, public ::testing::WithParamIn
   }
   static fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
-  Accounts m_accounts;
+  PermissionAccounts m_accounts;
   CKorvantaDatabase m_db;
   std::string m_connect, m_server, m_upProfile, m_downProfile;
   cattest::ReportCounter m_reports;
@@ -387,7 +387,7 @@ TEST_P(Permissions, DamagedRightsCacheGivesNoObject) {
     bool otherOwner;
   } cases[] = {
       {"whole", whole, fs::perms::owner_read | fs::perms::owner_write, false},
-      {"cut after its count", whole.substr(0, Text(m_connect).size() + 4), fs::perms::owner_read | fs::perms::owner_write,
+      {"cut after its count", whole.substr(0, LengthPrefixed(m_connect).size() + 4), fs::perms::owner_read | fs::perms::owner_write,
        false},
       {"cut in the masks", whole.substr(0, whole.size() - 1), fs::perms::owner_read | fs::perms::owner_write, false},
       {"others may write", whole, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write, false},

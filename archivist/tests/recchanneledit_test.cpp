@@ -11,7 +11,7 @@ namespace {
 
 using recmtgtest::Rows;
 
-std::vector<CString> Strings(std::initializer_list<const char*> texts) {
+std::vector<CString> CStrings(std::initializer_list<const char*> texts) {
   return std::vector<CString>(texts.begin(), texts.end());
 }
 
@@ -55,22 +55,22 @@ TEST_F(RecChannels, OfferedRatesTypesAndUnits) {
     const char* base;
     std::vector<CString> rates;
   } rates[] = {
-      {"200", Strings({"200", "100", "50", "25"})},
-      {"256", Strings({"256", "128", "64", "32", "16", "8", "4"})},
-      {"1000", Strings({"1000", "500", "250", "125"})},
-      {"250", Strings({"250", "125"})},
-      {"4096", Strings({"4096", "2048", "1024", "512", "256", "128", "64"})},
+      {"200", CStrings({"200", "100", "50", "25"})},
+      {"256", CStrings({"256", "128", "64", "32", "16", "8", "4"})},
+      {"1000", CStrings({"1000", "500", "250", "125"})},
+      {"250", CStrings({"250", "125"})},
+      {"4096", CStrings({"4096", "2048", "1024", "512", "256", "128", "64"})},
   };
   const struct {
     const char* type;
     std::vector<CString> units;
   } units[] = {
-      {"TEMP", Strings({"C", "F"})},
-      {"X3", Strings({"uV", "mV", "V", "%", "cmH2O", "mmHg", "cc", "mL", "pH", "C", "F", "BPM", "mm", "cm", "LUX", "Ad"})},
-      {"PLTH", Strings({"Ad", "mmHg", "cmH2O"})},
-      {"EKG", Strings({"uV", "mV"})},
-      {"LIGH", Strings({"Ad", "LUX"})},
-      {"ECoG", Strings({"uV"})},
+      {"TEMP", CStrings({"C", "F"})},
+      {"X3", CStrings({"uV", "mV", "V", "%", "cmH2O", "mmHg", "cc", "mL", "pH", "C", "F", "BPM", "mm", "cm", "LUX", "Ad"})},
+      {"PLTH", CStrings({"Ad", "mmHg", "cmH2O"})},
+      {"EKG", CStrings({"uV", "mV"})},
+      {"LIGH", CStrings({"Ad", "LUX"})},
+      {"ECoG", CStrings({"uV"})},
   };
   EditOf(Empty(0), [&](uitest::DialogDriver& d) {
     EXPECT_EQ(d.Items(IDC_RECMTG_TYPE).size(), 32u);

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kGrey = RGB(192, 192, 192);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kRefMapYellow = RGB(255, 255, 0);
+constexpr COLORREF kRefMapGrey = RGB(192, 192, 192);
+constexpr COLORREF kRefMapGreen = RGB(0, 255, 0);
 
 // The parent: keeps what the window tells it.
-class Parent : public CWnd {
+class RefMapParent : public CWnd {
  public:
   struct Message {
     UINT message;
@@ -35,7 +35,7 @@ class Parent : public CWnd {
   }
 };
 
-struct Entry {
+struct RefMapEntry {
   const char* name;
   const char* secondName;
   int group;
@@ -52,11 +52,11 @@ class RefElectrodeMapWindow : public ::testing::Test {
     m_parent.DestroyWindow();
   }
 
-  void Show(UINT type, BOOL showAll, const std::vector<Entry>& entries) {
+  void Show(UINT type, BOOL showAll, const std::vector<RefMapEntry>& entries) {
     m_map.DeleteMapDef();
     m_map.SetMapDef(type);
     m_map.Reset();
-    for (const Entry& e : entries) m_map.AddElectrode(e.name, e.secondName, e.group);
+    for (const RefMapEntry& e : entries) m_map.AddElectrode(e.name, e.secondName, e.group);
     if (!m_map.GetSafeHwnd()) {
       ASSERT_EQ(m_map.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 450, 450), &m_parent, 0, showAll), 1);
     }
@@ -84,8 +84,8 @@ class RefElectrodeMapWindow : public ::testing::Test {
     for (UINT i = 0; i < def->GetNumElectrodes(); ++i) {
       const CRect box = def->GetElectrodeRectAt(i);
       const COLORREF colour = shown.At(box.left + 1, box.bottom - 1);
-      EXPECT_TRUE(colour == kYellow || colour == kGrey) << def->GetElectrodeNameAt(i);
-      if (colour == kYellow) lit.insert(def->GetElectrodeNameAt(i));
+      EXPECT_TRUE(colour == kRefMapYellow || colour == kRefMapGrey) << def->GetElectrodeNameAt(i);
+      if (colour == kRefMapYellow) lit.insert(def->GetElectrodeNameAt(i));
     }
     return lit;
   }
@@ -106,24 +106,24 @@ class RefElectrodeMapWindow : public ::testing::Test {
     List().GetItemRect(row, &item);
     return item.CenterPoint();
   }
-  std::vector<Parent::Message> Take() {
-    std::vector<Parent::Message> taken;
+  std::vector<RefMapParent::Message> Take() {
+    std::vector<RefMapParent::Message> taken;
     taken.swap(m_parent.messages);
     return taken;
   }
 
-  Parent m_parent;
+  RefMapParent m_parent;
   CRefElectrodeMapWnd m_map;
 };
 
-using Names = std::set<std::string>;
+using RefMapNames = std::set<std::string>;
 
 TEST_F(RefElectrodeMapWindow, EntriesLightTheirElectrodesOnly) {
   struct Case {
     const char* what;
     UINT type;
-    std::vector<Entry> entries;
-    Names lit;
+    std::vector<RefMapEntry> entries;
+    RefMapNames lit;
   } cases[] = {
       {"no entries", 0, {}, {}},
       {"names ignore case, the picture spells them", 0, {{"fp1", "A1", 0}, {"CZ", "A1", 0}}, {"Fp1", "Cz"}},
@@ -156,7 +156,7 @@ TEST_F(RefElectrodeMapWindow, ShowAllMakesEveryBoxAvailableAndClickable) {
 TEST_F(RefElectrodeMapWindow, EveryEntryOfAnElectrodeReportsTheClick) {
   // Two recording channels on Fp1 (against A1 and A2): drawn once, reported twice.
   Show(0, FALSE, {{"Fp1", "A1", 0}, {"fp1", "A2", 0}, {"C3", "A1", 0}});
-  EXPECT_EQ(Lit(), (Names{"Fp1", "C3"}));
+  EXPECT_EQ(Lit(), (RefMapNames{"Fp1", "C3"}));
   uitest::Click(m_map.m_hWnd, Inside("Fp1"));
   auto sent = Take();
   ASSERT_EQ(sent.size(), 2u);
@@ -175,12 +175,12 @@ TEST_F(RefElectrodeMapWindow, EveryEntryOfAnElectrodeReportsTheClick) {
 TEST_F(RefElectrodeMapWindow, PressSharesTheFlagAndAReleaseElsewhereIsNoClick) {
   Show(2, FALSE, {{"FCz", "A1", 0}, {"Cz", "A1", 0}});
   uitest::MouseDown(m_map.m_hWnd, Inside("FCz"));
-  EXPECT_EQ(BoxColour("FCz"), kGreen);
-  EXPECT_EQ(BoxColour("Cz"), kYellow);
+  EXPECT_EQ(BoxColour("FCz"), kRefMapGreen);
+  EXPECT_EQ(BoxColour("Cz"), kRefMapYellow);
   EXPECT_TRUE(g_bElectrodeMapButtonDown);
   uitest::MouseUp(m_map.m_hWnd, CPoint(445, 5));
   EXPECT_FALSE(g_bElectrodeMapButtonDown);
-  EXPECT_EQ(Lit(), (Names{"FCz", "Cz"}));
+  EXPECT_EQ(Lit(), (RefMapNames{"FCz", "Cz"}));
   EXPECT_TRUE(Take().empty());
   // A release whose press went to no map window is no click either.
   uitest::MouseUp(m_map.m_hWnd, Inside("FCz"));

@@ -168,9 +168,9 @@ CATTEST_ENGINES(AddReportDialog);
 // The computer PC7: anna (1001) runs the program and manages files; bernd (1002, "pw") administers; aberg
 // (1003, "apw", full name "Anna Berg") and ckoch (1004, "cpw", no full name) manage files; dweiss (1005,
 // "dpw") reviews.
-class Accounts : public cattest::LoneUser {
+class ReportAccounts : public cattest::LoneUser {
  public:
-  Accounts() {
+  ReportAccounts() {
     users = {{1001, "anna"}, {1002, "bernd"}, {1003, "aberg"}, {1004, "ckoch"}, {1005, "dweiss"}};
     groups = {{5003, "quilmara-reviewers"}, {5004, "quilmara-file-managers"}, {5006, "quilmara-administrators"}};
     groupsOfUser = {{1001, {5004}}, {1002, {5006}}, {1003, {5004}}, {1004, {5004}}, {1005, {5003}}};
@@ -267,7 +267,7 @@ class EditReportDialog : public reporttest::ReportTest {
     return texts;
   }
 
-  Accounts m_accounts;
+  ReportAccounts m_accounts;
   std::string m_file;
 };
 
@@ -571,11 +571,11 @@ CATTEST_ENGINES(EditReportDialog);
 
 // ---- Context help -----------------------------------------------------------------------------------
 
-ULONG_PTR g_helpContext = 0;
-int g_helpRequests = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  ++g_helpRequests;
+ULONG_PTR g_reportHelpContext = 0;
+int g_reportHelpRequests = 0;
+BOOL RecordReportHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  g_reportHelpContext = context;
+  ++g_reportHelpRequests;
   return TRUE;
 }
 
@@ -587,9 +587,9 @@ TEST_P(EditReportDialog, HelpButtonAndF1OpenTheDialogsTopic) {
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\n"
                         "x HS_ARCHIVIST_IDD_ADDREPORT 41\n"
                         "x HS_ARCHIVIST_IDD_EDITREPORT 42\n";
-  g_helpRequests = 0;
-  g_helpContext = 0;
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  g_reportHelpRequests = 0;
+  g_reportHelpContext = 0;
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordReportHelp);
   const std::string report = Report("Befund", ".doc");
   auto press = [](uitest::DialogDriver& dialog) {
     dialog.Click(22035);
@@ -597,13 +597,13 @@ TEST_P(EditReportDialog, HelpButtonAndF1OpenTheDialogsTopic) {
     dialog.End(IDCANCEL);
   };
   Run(report, 1, press);
-  EXPECT_EQ(g_helpRequests, 2);
-  EXPECT_EQ(g_helpContext, 42u);
-  g_helpRequests = 0;
+  EXPECT_EQ(g_reportHelpRequests, 2);
+  EXPECT_EQ(g_reportHelpContext, 42u);
+  g_reportHelpRequests = 0;
   uitest::OnDialog(IDD_ADDREPORT, press);
   CAddReportDlg(nullptr, 0x8, 1).DoModal();
-  EXPECT_EQ(g_helpRequests, 2);
-  EXPECT_EQ(g_helpContext, 41u);
+  EXPECT_EQ(g_reportHelpRequests, 2);
+  EXPECT_EQ(g_reportHelpContext, 41u);
   EXPECT_EQ(m_reports.Reports(), 1) << "the creation dialog needs its manager";
   platform::ui::SetHelpHandler(previous);
   std::remove(map.c_str());

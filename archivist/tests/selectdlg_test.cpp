@@ -13,9 +13,9 @@
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+int g_selectReports = 0;
+int CountSelectReport(const char*, LONG, BOOL) {
+  ++g_selectReports;
   return 0;
 }
 
@@ -26,7 +26,7 @@ CStringList* Choices(std::initializer_list<const char*> texts) {
   return &list;
 }
 
-std::vector<std::string> Strings(const std::vector<CString>& items) {
+std::vector<std::string> ItemStrings(const std::vector<CString>& items) {
   std::vector<std::string> out;
   for (const CString& item : items) out.push_back(item.GetString());
   return out;
@@ -105,7 +105,7 @@ TEST_F(SelectDialogs, ReferenceStatesDecideOkAndTheAnswer) {
       EXPECT_EQ(d.Selection(IDC_SELECT_CHOICES), -1);
       EXPECT_FALSE(d.IsEnabled(IDOK));
       EXPECT_STREQ(d.Caption(), "Referenzelektrode setzen");
-      offered = Strings(d.Items(IDC_SELECT_CHOICES));
+      offered = ItemStrings(d.Items(IDC_SELECT_CHOICES));
       c.steps(d);
     });
     CSelRefRecChDlg dialog;
@@ -133,7 +133,7 @@ TEST_F(SelectDialogs, TitlePromptAndChoicesAreTakenOnce) {
     uitest::OnDialog(IDD_SELECT, [&](uitest::DialogDriver& d) {
       caption = d.Caption();
       prompt = d.Text(IDC_SELECT_PROMPT);
-      offered = Strings(d.Items(IDC_SELECT_CHOICES));
+      offered = ItemStrings(d.Items(IDC_SELECT_CHOICES));
       d.Select(IDC_SELECT_CHOICES, 1);
       d.Click(IDOK);
     });
@@ -149,7 +149,7 @@ TEST_F(SelectDialogs, TitlePromptAndChoicesAreTakenOnce) {
     // The choices went with the first run: the second offers nothing, and OK without a choice keeps the
     // earlier answer.
     uitest::OnDialog(IDD_SELECT, [&](uitest::DialogDriver& d) {
-      offered = Strings(d.Items(IDC_SELECT_CHOICES));
+      offered = ItemStrings(d.Items(IDC_SELECT_CHOICES));
       d.Click(IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -162,14 +162,14 @@ TEST_F(SelectDialogs, TitlePromptAndChoicesAreTakenOnce) {
 }
 
 TEST_F(SelectDialogs, AnEmptyListOfChoicesIsAFault) {
-  const KvtAssertHook previous = KvtSetAssertHook(&CountReport);
-  g_reports = 0;
+  const KvtAssertHook previous = KvtSetAssertHook(&CountSelectReport);
+  g_selectReports = 0;
   CSelectDlg dialog;
   CStringList none;
   dialog.SetChoices(nullptr, nullptr, &none);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_selectReports, 1);
   dialog.SetChoices(nullptr, nullptr, nullptr);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(g_selectReports, 1);
   KvtSetAssertHook(previous);
 }
 

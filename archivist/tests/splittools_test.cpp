@@ -163,18 +163,18 @@ struct Event {
 };
 
 // A part (or the source) opened read-only.
-class Opened {
+class OpenedSplit {
  public:
-  explicit Opened(const std::string& path) {
+  explicit OpenedSplit(const std::string& path) {
     LONG error = 0;
     m_file = CSigFile::Open(path.c_str(), 1, &error, 0);
     EXPECT_NE(m_file, nullptr) << path << " error " << error;
   }
-  ~Opened() {
+  ~OpenedSplit() {
     if (m_file) m_file->Close();
   }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
+  OpenedSplit(const OpenedSplit&) = delete;
+  OpenedSplit& operator=(const OpenedSplit&) = delete;
   CSigFile* operator->() const { return m_file; }
   bool IsOpen() const { return m_file != nullptr; }
 
@@ -255,11 +255,11 @@ TEST_F(SplitFile, SevenAndAHalfHoursGiveFourPartsOfWholeRecords) {
   const LONG firstRecord[] = {0, 1799, 3599, 5399};
   const double c = Created().GetValue();
   const double windowStart[] = {c, c + 7197.5, c + 14397.5, c + 21597.5};
-  Opened whole(Native(kSource));
+  OpenedSplit whole(Native(kSource));
   const size_t size = testsupport::ReadBytes(Native(kSource)).size() / 6750;
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    Opened part(Native(PartPath(i).c_str()));
+    OpenedSplit part(Native(PartPath(i).c_str()));
     ASSERT_TRUE(part.IsOpen());
     EXPECT_EQ(part->GetNumRecords(), records[i]);
     EXPECT_EQ(part.Created(), windowStart[i]);
@@ -285,7 +285,7 @@ TEST_F(SplitFile, SevenAndAHalfHoursGiveFourPartsOfWholeRecords) {
   // The duration event across the cut is in both parts, clipped to each; its property goes with it.
   const LONG firstOfPart1 = 1799 * kPerRecord;
   {
-    Opened part0(Native(PartPath(0).c_str()));
+    OpenedSplit part0(Native(PartPath(0).c_str()));
     const std::vector<Event> arousal = part0.Events(kArousal);
     ASSERT_EQ(arousal.size(), 1u);
     EXPECT_EQ(arousal[0].begin, cut - 100);
@@ -302,7 +302,7 @@ TEST_F(SplitFile, SevenAndAHalfHoursGiveFourPartsOfWholeRecords) {
     EXPECT_EQ(item->GetVisibility(), 1u);
   }
   {
-    Opened part1(Native(PartPath(1).c_str()));
+    OpenedSplit part1(Native(PartPath(1).c_str()));
     const std::vector<Event> arousal = part1.Events(kArousal);
     ASSERT_EQ(arousal.size(), 1u);
     EXPECT_EQ(arousal[0].begin, 0);
@@ -317,7 +317,7 @@ TEST_F(SplitFile, SevenAndAHalfHoursGiveFourPartsOfWholeRecords) {
   }
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    Opened part(Native(PartPath(i).c_str()));
+    OpenedSplit part(Native(PartPath(i).c_str()));
     // A recording start of its own, at the time of its first sample (the first part's window starts 1.5 s
     // earlier, at the creation time).
     const std::vector<Event> start = part.Events(kStart);
@@ -378,7 +378,7 @@ TEST_F(SplitFile, DayPartsLastADayLessOneSecond) {
   CStringArray parts;
   ASSERT_EQ(Split(24, parts), 1);
   ASSERT_EQ(parts.GetSize(), 2);
-  Opened second(Native(PartPath(1).c_str()));
+  OpenedSplit second(Native(PartPath(1).c_str()));
   EXPECT_EQ(second.Created(), Created().GetValue() + 86399);
   EXPECT_EQ(second->GetNumRecords(), 10);
   EXPECT_EQ(second.FirstRecordTime(), Created().GetValue() + 86400 + 600);
@@ -418,7 +418,7 @@ TEST_F(SplitFile, GapsGiveEmptyPartsAndALaterSectionStartsTheNextPart) {
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_STREQ(parts[i], PartPath(i).c_str());
-    Opened part(Native(PartPath(i).c_str()));
+    OpenedSplit part(Native(PartPath(i).c_str()));
     ASSERT_TRUE(part.IsOpen());
     EXPECT_EQ(part->GetNumRecords(), expected[i].records);
     EXPECT_EQ(part.Created(), expected[i].created);
@@ -428,9 +428,9 @@ TEST_F(SplitFile, GapsGiveEmptyPartsAndALaterSectionStartsTheNextPart) {
     total += part->GetNumRecords();
   }
   EXPECT_EQ(total, source.Samples() / kPerRecord) << "no section is left out";
-  Opened fourth(Native(PartPath(3).c_str()));
+  OpenedSplit fourth(Native(PartPath(3).c_str()));
   EXPECT_EQ(fourth.Events(kBreak).at(0).begin, 0);
-  Opened last(Native(PartPath(4).c_str()));
+  OpenedSplit last(Native(PartPath(4).c_str()));
   const std::vector<Event> resumedThere = last.Events(kBreak);
   ASSERT_EQ(resumedThere.size(), 1u);
   EXPECT_EQ(resumedThere[0].begin, 0);
@@ -447,7 +447,7 @@ TEST_F(SplitFile, ACreationTimeAfterTheLastSectionEndsWithThePartsFound) {
   CStringArray parts;
   ASSERT_EQ(Split(2, parts), 1);
   ASSERT_EQ(parts.GetSize(), 2);
-  Opened second(Native(PartPath(1).c_str()));
+  OpenedSplit second(Native(PartPath(1).c_str()));
   EXPECT_EQ(second->GetNumRecords(), 900);
 }
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
+int g_convertReports = 0;
+int CountConvertReport(const char*, LONG, BOOL) {
+  ++g_convertReports;
   return 0;
 }
 
@@ -35,8 +35,8 @@ TEST(TextConversion, RoundTripsAndRefusesShortBuffers) {
 }
 
 TEST(TextConversion, NullArgumentsAreFailedPreconditions) {
-  const KvtAssertHook previous = KvtSetAssertHook(&CountReport);
-  g_reports = 0;
+  const KvtAssertHook previous = KvtSetAssertHook(&CountConvertReport);
+  g_convertReports = 0;
   WCHAR wide[4];
   char narrow[4];
   EXPECT_EQ(ConvertToWCHAR(nullptr, wide, 4), E_FAIL);
@@ -44,7 +44,7 @@ TEST(TextConversion, NullArgumentsAreFailedPreconditions) {
   EXPECT_EQ(ConvertToMBCS(nullptr, narrow, 4), E_FAIL);
   EXPECT_EQ(ConvertToMBCS(u"a", nullptr, 4), E_FAIL);
   KvtSetAssertHook(previous);
-  EXPECT_EQ(g_reports, 4);
+  EXPECT_EQ(g_convertReports, 4);
 }
 
 void SetThreadError(const std::u16string& description) {

@@ -278,7 +278,7 @@ TEST_P(VolumeTools, DefaultFolderOfAPatient) {
 
 // The servers of the shares answer while a share folder of them is mapped; the fake share service mounts a
 // share when the log-on connects it.
-class Shares : public cattest::LoneUser {
+class VolumeShares : public cattest::LoneUser {
  public:
   DWORD ConnectShare(const std::string& remote, const std::string&, const std::string&) override {
     if (mount) mount(remote);
@@ -289,7 +289,7 @@ class Shares : public cattest::LoneUser {
 
 TEST_P(VolumeTools, LogOnOnlyForSharesWhoseServerIsSilent) {
   MapDevice("srv\\vol1");
-  Shares shares;
+  VolumeShares shares;
   shares.mount = [this](const std::string&) { MapDevice("silent\\daten"); };
   platform::SetIdentityProvider(&shares);
   CStringArray paths;

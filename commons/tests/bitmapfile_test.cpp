@@ -55,9 +55,9 @@ class Depths : public CBitmapFile {
   using CBitmapFile::GetColorNumber;
 };
 
-int g_asserts = 0;
-int CountAssert(const char*, LONG, BOOL) {
-  ++g_asserts;
+int g_bitmapFileAsserts = 0;
+int CountBitmapFileAssert(const char*, LONG, BOOL) {
+  ++g_bitmapFileAsserts;
   return 0;
 }
 
@@ -67,8 +67,8 @@ class BitmapFileTest : public testing::Test {
   void SetUp() override {
     uitest::TakeMessageBoxes();
     uitest::TakeUnexpectedDialogs();
-    g_asserts = 0;
-    previousHook = KvtSetAssertHook(&CountAssert);
+    g_bitmapFileAsserts = 0;
+    previousHook = KvtSetAssertHook(&CountBitmapFileAssert);
   }
   void TearDown() override {
     KvtSetAssertHook(previousHook);
@@ -169,7 +169,7 @@ TEST_F(BitmapFileTest, RefusedFilesAreReportedAndKeepThePreviousBitmap) {
   EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{std::string(kNoBitmap) + "|error"});
   EXPECT_EQ(bitmap.m_hObject, previous);
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-  EXPECT_EQ(g_asserts, 0);
+  EXPECT_EQ(g_bitmapFileAsserts, 0);
 }
 
 TEST_F(BitmapFileTest, CreateBitmapFillsTheSectionOrReportsMissingBits) {
@@ -201,16 +201,16 @@ TEST_F(BitmapFileTest, CreateBitmapFillsTheSectionOrReportsMissingBits) {
 
   // A depth outside the list asserts and makes nothing.
   EXPECT_EQ(bitmap.CreateBitmap(4, 4, 12, rows), 0);
-  EXPECT_EQ(g_asserts, 1);
+  EXPECT_EQ(g_bitmapFileAsserts, 1);
 }
 
 TEST_F(BitmapFileTest, ColourTableEntriesByDepth) {
   Depths depths;
   const std::pair<WORD, int> cases[] = {{1, 2}, {4, 16}, {8, 256}, {16, 0}, {24, 0}, {32, 0}};
   for (const auto& [bits, entries] : cases) EXPECT_EQ(depths.GetColorNumber(bits), entries) << bits;
-  EXPECT_EQ(g_asserts, 0);
+  EXPECT_EQ(g_bitmapFileAsserts, 0);
   EXPECT_EQ(depths.GetColorNumber(2), 0);
-  EXPECT_EQ(g_asserts, 1);
+  EXPECT_EQ(g_bitmapFileAsserts, 1);
 }
 
 }  // namespace

@@ -24,17 +24,17 @@ using testsupport::WriteBytes;
 
 namespace {
 
-int g_asserts = 0;
-int CountAssert(const char*, LONG, BOOL) {
-  ++g_asserts;
+int g_utilAsserts = 0;
+int CountUtilAssert(const char*, LONG, BOOL) {
+  ++g_utilAsserts;
   return 0;
 }
 
 class AssertCounter {
  public:
-  AssertCounter() : old_(KvtSetAssertHook(CountAssert)) { g_asserts = 0; }
+  AssertCounter() : old_(KvtSetAssertHook(CountUtilAssert)) { g_utilAsserts = 0; }
   ~AssertCounter() { KvtSetAssertHook(old_); }
-  int Count() const { return g_asserts; }
+  int Count() const { return g_utilAsserts; }
 
  private:
   KvtAssertHook old_;

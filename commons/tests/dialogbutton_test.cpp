@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kButtonGreen = RGB(0, 160, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kButtonBlue = RGB(0, 0, 255);
+constexpr COLORREF kButtonYellow = RGB(255, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // A window that counts the buttons' clicks it hears.
@@ -44,18 +44,18 @@ class CountingButton : public CDialogButton {
 };
 
 // What a draw left on the owner's context, top row first.
-struct Picture {
+struct ButtonPicture {
   int width = 0;
   int height = 0;
   std::vector<COLORREF> pixels;
   COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-  bool operator==(const Picture&) const = default;
+  bool operator==(const ButtonPicture&) const = default;
 };
 
 using Backdrop = std::function<COLORREF(int x, int y)>;
 
 // Draws the button as its owner's WM_DRAWITEM would, on a 32-bit context of W x H that shows `behind`.
-Picture Draw(CDialogButton& button, int W, int H, const Backdrop& behind, UINT state = 0, UINT action = ODA_DRAWENTIRE) {
+ButtonPicture Draw(CDialogButton& button, int W, int H, const Backdrop& behind, UINT state = 0, UINT action = ODA_DRAWENTIRE) {
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
   CBitmap surface;
@@ -73,7 +73,7 @@ Picture Draw(CDialogButton& button, int W, int H, const Backdrop& behind, UINT s
   item.hDC = dc.GetSafeHdc();
   item.rcItem = RECT{0, 0, W, H};
   button.DrawItem(&item);
-  Picture picture{W, H, {}};
+  ButtonPicture picture{W, H, {}};
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) picture.pixels.push_back(dc.GetPixel(x, y));
   }
@@ -174,7 +174,7 @@ std::vector<unsigned char> Dib(int width, int height, const std::function<COLORR
 
 // 40 x 20: red top-left pixel, yellow at (5, 4), blue elsewhere.
 const std::vector<unsigned char> kMarkers = Dib(40, 20, [](int x, int y) {
-  return x == 0 && y == 0 ? kRed : x == 5 && y == 4 ? kYellow : kBlue;
+  return x == 0 && y == 0 ? kRed : x == 5 && y == 4 ? kButtonYellow : kButtonBlue;
 });
 // 50 x 30: each pixel tells its place; white at (10, 15) and (45, 25).
 const std::vector<unsigned char> kLarge = Dib(50, 30, [](int x, int y) {
@@ -227,17 +227,17 @@ TEST_F(DialogButtonTest, ShadedFaceFollowsItsFormulaPixelByPixel) {
     Make(button, 0, KVT_BTN_SHADED);
     button.SetKvtBackgroundColor(back);
     button.SetPushState(c.pushState);
-    const Picture shown = Draw(button, 40, 20, Plain(kGreen), c.itemState);
+    const ButtonPicture shown = Draw(button, 40, 20, Plain(kButtonGreen), c.itemState);
     const Look look{back, c.lit, c.disabled, false};
     for (const POINT& p : points) {
       const int sx = p.x + (c.shifted ? 3 : 0), sy = p.y + (c.shifted ? 2 : 0);
       if (sx >= 40 || sy >= 20) continue;
-      EXPECT_EQ(shown.At(sx, sy), ExpectedShade(40, 20, p.x, p.y, look, kGreen)) << p.x << "," << p.y;
+      EXPECT_EQ(shown.At(sx, sy), ExpectedShade(40, 20, p.x, p.y, look, kButtonGreen)) << p.x << "," << p.y;
     }
     // Outside the rounded corners the captured background stays; a shifted copy leaves the owner's
     // pixels above and left of it.
-    EXPECT_EQ(shown.At(c.shifted ? 3 : 0, c.shifted ? 2 : 0), kGreen);
-    EXPECT_EQ(shown.At(1, 1), kGreen);
+    EXPECT_EQ(shown.At(c.shifted ? 3 : 0, c.shifted ? 2 : 0), kButtonGreen);
+    EXPECT_EQ(shown.At(1, 1), kButtonGreen);
   }
 }
 
@@ -260,7 +260,7 @@ TEST_F(DialogButtonTest, ShadedFaceColourAndHighlightStep) {
       Make(button, 0, KVT_BTN_SHADED);
       button.SetKvtBackgroundColor(c.back);
       button.SetPushState(pushState);
-      const Picture shown = Draw(button, 60, 40, Plain(kGreen));
+      const ButtonPicture shown = Draw(button, 60, 40, Plain(kButtonGreen));
       const int sx = pushState ? 3 : 0, sy = pushState ? 2 : 0;
       const COLORREF face = pushState ? c.litFace : c.face;
       int off = 0;
@@ -269,15 +269,15 @@ TEST_F(DialogButtonTest, ShadedFaceColourAndHighlightStep) {
       }
       EXPECT_EQ(off, 0);
       const Look look{c.back, pushState != 0, false, false};
-      EXPECT_EQ(shown.At(30 + sx, 5 + sy), ExpectedShade(60, 40, 30, 5, look, kGreen));
-      EXPECT_EQ(shown.At(5 + sx, 20 + sy), ExpectedShade(60, 40, 5, 20, look, kGreen));
+      EXPECT_EQ(shown.At(30 + sx, 5 + sy), ExpectedShade(60, 40, 30, 5, look, kButtonGreen));
+      EXPECT_EQ(shown.At(5 + sx, 20 + sy), ExpectedShade(60, 40, 5, 20, look, kButtonGreen));
     }
   }
   // Lit, the outline 10 pixels inside the edge is drawn every other pixel, 30 darker than the face.
   CDialogButton lit;
   Make(lit, 0, KVT_BTN_SHADED);
   lit.SetKvtBackgroundColor(RGB(250, 250, 250));
-  const Picture focused = Draw(lit, 60, 40, Plain(kGreen), ODS_FOCUS);
+  const ButtonPicture focused = Draw(lit, 60, 40, Plain(kButtonGreen), ODS_FOCUS);
   EXPECT_EQ(focused.At(10, 10), RGB(210, 210, 210));
   EXPECT_EQ(focused.At(12, 10), RGB(210, 210, 210));
   EXPECT_NE(focused.At(11, 10), RGB(210, 210, 210));
@@ -290,7 +290,7 @@ TEST_F(DialogButtonTest, BlendedFaceMixesHalfAndHalfWithWhatIsBehind) {
   CDialogButton button;
   Make(button, 0, KVT_BTN_SHADED | KVT_BTN_BLENDED);
   button.SetKvtBackgroundColor(back);
-  const Picture shown = Draw(button, 60, 40, behind);
+  const ButtonPicture shown = Draw(button, 60, 40, behind);
   const Look look{back, false, false, true};
   const POINT points[] = {{30, 20}, {20, 15}, {45, 25}, {30, 3}, {3, 20}, {1, 1}, {58, 38}};
   for (const POINT& p : points) {
@@ -307,12 +307,12 @@ TEST_F(DialogButtonTest, TabCornersAndOutline) {
     int x, y;
     COLORREF selected, unselected;
   } points[] = {
-      {0, 0, kGreen, kGreen},       // beyond the rounding
-      {3, 3, kGreen, kGreen},       // d = 162
+      {0, 0, kButtonGreen, kButtonGreen},       // beyond the rounding
+      {3, 3, kButtonGreen, kButtonGreen},       // d = 162
       {4, 4, grey, darker},         // d = 128: the rim
       {8, 3, back, darker},         // d = 97: inside
       {35, 4, grey, darker},        // top right, d = 113
-      {39, 0, kGreen, kGreen},      //
+      {39, 0, kButtonGreen, kButtonGreen},      //
       {20, 1, grey, darker},        // the selected tab's top line
       {1, 15, grey, darker},        // its left line
       {39, 15, grey, darker},       // its right line
@@ -326,7 +326,7 @@ TEST_F(DialogButtonTest, TabCornersAndOutline) {
     tab.SetKvtBackgroundColor(back);
     tab.SetKvtButtonState(state);
     tab.SetPushState(1);  // a tab is never shifted
-    const Picture shown = Draw(tab, 40, 20, Plain(kGreen));
+    const ButtonPicture shown = Draw(tab, 40, 20, Plain(kButtonGreen));
     for (const auto& p : points) EXPECT_EQ(shown.At(p.x, p.y), state == 1 ? p.selected : p.unselected) << p.x << "," << p.y;
   }
 }
@@ -355,9 +355,9 @@ TEST_F(DialogButtonTest, PushStateTwoShiftsButLeavesTheFrameUnpushed) {
     Make(button, 0, 0, 12, "Start");
     button.SetKvtBackgroundColor(RGB(137, 199, 255));
     button.SetPushState(pushState);
-    return Draw(button, 60, 30, Plain(kGreen), 0, action);
+    return Draw(button, 60, 30, Plain(kButtonGreen), 0, action);
   };
-  const Picture two = picture(2, ODA_DRAWENTIRE);
+  const ButtonPicture two = picture(2, ODA_DRAWENTIRE);
   EXPECT_EQ(two, picture(0, ODA_SELECT));
   EXPECT_NE(two, picture(1, ODA_DRAWENTIRE));
   EXPECT_NE(two, picture(0, ODA_DRAWENTIRE));
@@ -386,11 +386,11 @@ TEST_F(DialogButtonTest, ContentMovesThreeRightAndTwoDownWhilePressed) {
     button.SetModuleHandle(kModule);
     button.SetBitmapID(0x10001);  // only the low 16 bits name the resource
     button.SetPushState(c.pushState);
-    const Picture shown = Draw(button, 40, 20, Plain(kGreen), c.itemState);
+    const ButtonPicture shown = Draw(button, 40, 20, Plain(kButtonGreen), c.itemState);
     int reds = 0, yellows = 0;
     for (COLORREF pixel : shown.pixels) {
       reds += pixel == kRed;
-      yellows += pixel == kYellow;
+      yellows += pixel == kButtonYellow;
     }
     EXPECT_EQ(reds, c.red.x < 0 ? 0 : 1);
     EXPECT_EQ(yellows, c.yellow.x < 0 ? 0 : 1);
@@ -398,7 +398,7 @@ TEST_F(DialogButtonTest, ContentMovesThreeRightAndTwoDownWhilePressed) {
       EXPECT_EQ(shown.At(c.red.x, c.red.y), kRed);
     }
     if (c.yellow.x >= 0) {
-      EXPECT_EQ(shown.At(c.yellow.x, c.yellow.y), kYellow);
+      EXPECT_EQ(shown.At(c.yellow.x, c.yellow.y), kButtonYellow);
     }
   }
 }
@@ -412,7 +412,7 @@ TEST_F(DialogButtonTest, BitmapIsCutToTheFaceAndItsWhiteIsSeeThrough) {
     Make(large, BS_BITMAP, KVT_BTN_FLAT);
     large.SetModuleHandle(kModule);
     large.SetBitmapID(2);
-    const Picture shown = Draw(large, 40, 20, Plain(kGreen), disabled ? ODS_DISABLED : 0);
+    const ButtonPicture shown = Draw(large, 40, 20, Plain(kButtonGreen), disabled ? ODS_DISABLED : 0);
     EXPECT_EQ(shown.At(5, 5), disabled ? grey : RGB(20, 60, 100));
     EXPECT_EQ(shown.At(39, 19), disabled ? grey : RGB(156, 116, 100));
     EXPECT_EQ(shown.At(10, 5), buttonFace);
@@ -426,7 +426,7 @@ TEST_F(DialogButtonTest, BitmapIsCutToTheFaceAndItsWhiteIsSeeThrough) {
     Make(small, BS_BITMAP, KVT_BTN_FLAT, 13, "", WS_EX_TRANSPARENT);
     small.SetModuleHandle(kModule);
     small.SetBitmapID(3);
-    const Picture shown = Draw(small, 40, 20, behind, disabled ? ODS_DISABLED : 0);
+    const ButtonPicture shown = Draw(small, 40, 20, behind, disabled ? ODS_DISABLED : 0);
     EXPECT_EQ(shown.At(3, 3), behind(3, 13));
     EXPECT_EQ(shown.At(0, 0), disabled ? grey : kRed);
     EXPECT_EQ(shown.At(19, 9), disabled ? grey : kRed);
@@ -450,7 +450,7 @@ TEST_F(DialogButtonTest, IconSitsByTheLatchedStateOnly) {
     Make(button, BS_ICON, KVT_BTN_FLAT);
     button.SetIcon(icon);
     button.SetPushState(pushState);
-    const Picture shown = Draw(button, 40, 20, Plain(kGreen));
+    const ButtonPicture shown = Draw(button, 40, 20, Plain(kButtonGreen));
     const int right = pushState == 1 ? 3 + 14 : 3 + 12, bottom = pushState == 1 ? 2 + 12 : 2 + 11;
     EXPECT_EQ(shown.At(right, 8), kRed);
     EXPECT_NE(shown.At(right + 1, 8), kRed);

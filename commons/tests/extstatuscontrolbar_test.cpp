@@ -12,9 +12,9 @@
 
 namespace {
 
-std::vector<std::string> g_asserts;
+std::vector<std::string> g_statusBarAsserts;
 int RecordAssert(const char* file, LONG, BOOL) {
-  g_asserts.emplace_back(file);
+  g_statusBarAsserts.emplace_back(file);
   return 0;
 }
 
@@ -29,7 +29,7 @@ class ExtStatusBarTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    g_asserts.clear();
+    g_statusBarAsserts.clear();
     old = KvtSetAssertHook(RecordAssert);
     frame = new CFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "Rahmen", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 610, 310)));
@@ -102,7 +102,7 @@ TEST_F(ExtStatusBarTest, ControlsFitInsideTheirPanes) {
     }
     frame->SetWindowPos(nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
   }
-  EXPECT_TRUE(g_asserts.empty());
+  EXPECT_TRUE(g_statusBarAsserts.empty());
 }
 
 TEST_F(ExtStatusBarTest, DisabledPanesDisableTheirControls) {
@@ -166,7 +166,7 @@ TEST_F(ExtStatusBarTest, PanesAddedAndRemovedKeepTheOthersSettings) {
   EXPECT_FALSE(bar.AddPane(501, 0));
   EXPECT_EQ(bar.GetPanesCount(), 4);
   EXPECT_EQ(bar.GetPanePtr(4), nullptr);
-  EXPECT_EQ(g_asserts, (std::vector<std::string>{"ExtStatusControlBar", "ExtStatusControlBar", "ExtStatusControlBar"}));
+  EXPECT_EQ(g_statusBarAsserts, (std::vector<std::string>{"ExtStatusControlBar", "ExtStatusControlBar", "ExtStatusControlBar"}));
   // Appending at the end is allowed.
   EXPECT_TRUE(bar.AddPane(504, 4));
   EXPECT_EQ(bar.GetItemID(4), 504u);
@@ -196,13 +196,13 @@ TEST_F(ExtStatusBarTest, RemovingAPaneReleasesItsFirstControlOnly) {
   CRect pane1;
   bar.GetItemRect(1, &pane1);
   EXPECT_EQ(Placed(other, bar).left, pane1.left + GetSystemMetrics(SM_CXEDGE));
-  EXPECT_TRUE(g_asserts.empty());
+  EXPECT_TRUE(g_statusBarAsserts.empty());
   // Refused: an id no pane has, and the only pane.
   EXPECT_FALSE(bar.RemovePane(502));
   ASSERT_TRUE(bar.RemovePane(501));
   EXPECT_FALSE(bar.RemovePane(503));
   EXPECT_EQ(bar.GetPanesCount(), 1);
-  EXPECT_EQ(g_asserts.size(), 2u);
+  EXPECT_EQ(g_statusBarAsserts.size(), 2u);
 }
 
 TEST_F(ExtStatusBarTest, TheBarHidesItsControlsAndDestroysItsOwnWhenItGoes) {

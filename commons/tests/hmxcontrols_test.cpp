@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kHmxGreen = RGB(0, 160, 0);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kHmxBlue = RGB(0, 0, 255);
+constexpr COLORREF kHmxYellow = RGB(255, 255, 0);
 
 // A window painted green, for what shows through its children.
 class GreenHost : public CWnd {
@@ -23,7 +23,7 @@ class GreenHost : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC* dc) {
     CRect client;
     GetClientRect(&client);
-    dc->FillSolidRect(&client, kGreen);
+    dc->FillSolidRect(&client, kHmxGreen);
     return TRUE;
   }
   afx_msg void OnPaint() { CPaintDC dc(this); }
@@ -165,12 +165,12 @@ TEST_F(HmxTest, TransparentBitmapShowsWhatIsBehindWhereItIsMagenta) {
     CBitmap surface;
     ASSERT_TRUE(surface.CreateBitmap(50, 30, 1, 32, nullptr));
     CBitmap* old = screen.SelectObject(&surface);
-    screen.FillSolidRect(0, 0, 50, 30, kGreen);
+    screen.FillSolidRect(0, 0, 50, 30, kHmxGreen);
     label.PaintTransparent(screen, 50, 30, picture);
     const struct {
       int x, y;
       COLORREF colour;
-    } expected[] = {{5, 5, kGreen}, {19, 19, kGreen}, {20, 0, kBlue}, {39, 19, kBlue}, {45, 5, kGreen}, {5, 25, kGreen}};
+    } expected[] = {{5, 5, kHmxGreen}, {19, 19, kHmxGreen}, {20, 0, kHmxBlue}, {39, 19, kHmxBlue}, {45, 5, kHmxGreen}, {5, 25, kHmxGreen}};
     for (const auto& e : expected) EXPECT_EQ(screen.GetPixel(e.x, e.y), e.colour) << e.x << "," << e.y;
     screen.SelectObject(old);
   }
@@ -184,7 +184,7 @@ TEST_F(HmxTest, TransparentBitmapShowsWhatIsBehindWhereItIsMagenta) {
   const uitest::WindowPicture shown = uitest::GrabWindow(host.m_hWnd);
   ASSERT_GT(shown.width, 0);
   EXPECT_EQ(shown.At(105, 15), kMagenta);
-  EXPECT_EQ(shown.At(125, 15), kBlue);
+  EXPECT_EQ(shown.At(125, 15), kHmxBlue);
 }
 
 TEST_F(HmxTest, SetTextRepaintsTheStaticsPlaceInItsParent) {
@@ -222,19 +222,19 @@ TEST_F(HmxTest, OwnerDrawnListBoxWritesItsItemsInArial21OnYellow) {
   ASSERT_NE(list.GetItemRect(0, &row), LB_ERR);
   // The rows start below the list's frame line, which is neither the window's colour nor yellow.
   int border = 0;
-  while (border < shown.height && shown.At(1, border) != RGB(255, 255, 255) && shown.At(1, border) != kYellow) ++border;
+  while (border < shown.height && shown.At(1, border) != RGB(255, 255, 255) && shown.At(1, border) != kHmxYellow) ++border;
   const int top = border + row.top;
   int yellowRows = 0, dark = 0;
   for (int y = 0; y < shown.height; ++y) {
     bool yellow = false;
-    for (int x = 0; x < shown.width; ++x) yellow = yellow || shown.At(x, y) == kYellow;
+    for (int x = 0; x < shown.width; ++x) yellow = yellow || shown.At(x, y) == kHmxYellow;
     yellowRows += yellow;
   }
   for (int y = top + 4; y < top + 25; ++y) {
     for (int x = 0; x < 60; ++x) dark += shown.At(x, y) == RGB(0, 0, 0);
   }
-  EXPECT_NE(shown.At(border, top + 3), kYellow);
-  EXPECT_EQ(shown.At(border, top + 4), kYellow);
+  EXPECT_NE(shown.At(border, top + 3), kHmxYellow);
+  EXPECT_EQ(shown.At(border, top + 4), kHmxYellow);
   EXPECT_EQ(yellowRows, 21);
   EXPECT_GT(dark, 20);
   CFont arial;
@@ -244,7 +244,7 @@ TEST_F(HmxTest, OwnerDrawnListBoxWritesItsItemsInArial21OnYellow) {
   const int width = dc.GetTextExtent(kRow).cx;
   dc.SelectObject(old);
   int yellowColumns = 0;
-  for (int x = 0; x < shown.width; ++x) yellowColumns += shown.At(x, top + 4) == kYellow;
+  for (int x = 0; x < shown.width; ++x) yellowColumns += shown.At(x, top + 4) == kHmxYellow;
   EXPECT_EQ(yellowColumns, width);
 }
 
@@ -272,7 +272,7 @@ TEST_F(HmxTest, ColoursAreKeptAndTheListControlsAreItsOwn) {
   const uitest::WindowPicture shown = uitest::GrabWindow(host.m_hWnd);
   ASSERT_GT(shown.width, 0);
   EXPECT_EQ(shown.At(180, 20), RGB(200, 0, 0));
-  EXPECT_EQ(shown.At(230, 20), kGreen);
+  EXPECT_EQ(shown.At(230, 20), kHmxGreen);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 
 namespace {
 
-int g_asserts = 0;
-int CountAssert(const char*, LONG, BOOL) {
-  ++g_asserts;
+int g_gridAsserts = 0;
+int CountGridAssert(const char*, LONG, BOOL) {
+  ++g_gridAsserts;
   return 0;
 }
 
@@ -45,8 +45,8 @@ class GridTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    g_asserts = 0;
-    old = KvtSetAssertHook(CountAssert);
+    g_gridAsserts = 0;
+    old = KvtSetAssertHook(CountGridAssert);
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 300), nullptr, 0));
     ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 480, 280), &host, 7));
     grid.AddTextColumn("Kanal", 80, 0);
@@ -135,15 +135,15 @@ TEST_F(GridTest, ColumnsAndCellValues) {
 
   grid.SetCellTextValue(2, kCombo, "blau");
   EXPECT_EQ(grid.GetCellTextValue(2, kCombo), CString("blau"));
-  EXPECT_EQ(g_asserts, 0);
+  EXPECT_EQ(g_gridAsserts, 0);
 
   // Wrong kinds and ranges are failed preconditions; a cell beyond the rows raises instead of reading.
   grid.GetCellTextValue(0, kColor);
-  EXPECT_EQ(g_asserts, 1);
+  EXPECT_EQ(g_gridAsserts, 1);
   grid.AddTextColumn("Spaet", 10, 0);
-  EXPECT_EQ(g_asserts, 2);
+  EXPECT_EQ(g_gridAsserts, 2);
   EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { grid.SetCellReadOnly(9, kEdit, TRUE); }));
-  EXPECT_EQ(g_asserts, 3);
+  EXPECT_EQ(g_gridAsserts, 3);
 }
 
 TEST_F(GridTest, EditableCellsFollowColumnsAndLockedCells) {
@@ -200,7 +200,7 @@ TEST_F(GridTest, RowsGoWithTheirItemsAndMoveTheActiveRow) {
   grid.DeleteAllItems();
   EXPECT_EQ(grid.GetNumRows(), 0);
   EXPECT_EQ(grid.AddRow(), 0);
-  EXPECT_EQ(g_asserts, 0);
+  EXPECT_EQ(g_gridAsserts, 0);
 }
 
 TEST_F(GridTest, EditedValuesPassValidationBeforeTheyAreStored) {

@@ -18,9 +18,9 @@ using platform::ui::DrawRecord;
 
 namespace {
 
-int g_asserts = 0;
-int CountAssert(const char*, LONG, BOOL) {
-  ++g_asserts;
+int g_listBoxAsserts = 0;
+int CountListBoxAssert(const char*, LONG, BOOL) {
+  ++g_listBoxAsserts;
   return 0;
 }
 
@@ -68,8 +68,8 @@ std::vector<DrawRecord> OfKind(const std::vector<DrawRecord>& records, DrawRecor
 class ListBoxExTest : public commonstest::UiHostTest {
  protected:
   void SetUp() override {
-    g_asserts = 0;
-    oldHook = KvtSetAssertHook(CountAssert);
+    g_listBoxAsserts = 0;
+    oldHook = KvtSetAssertHook(CountListBoxAssert);
     commonstest::UiHostTest::SetUp();
   }
   void TearDown() override {
@@ -185,9 +185,9 @@ TEST_F(ListBoxExTest, FieldAccessorsReadTheItemsFields) {
   }
   EXPECT_EQ(std::string(list.GetCheckBoxText(0, 0)), "Tlabel");
   EXPECT_EQ(std::string(list.GetCheckBoxText(3, 1)), "Faus");
-  EXPECT_EQ(g_asserts, 0);
+  EXPECT_EQ(g_listBoxAsserts, 0);
   EXPECT_EQ(std::string(list.GetCheckBoxText(3, 0)), "");
-  EXPECT_EQ(g_asserts, 1);
+  EXPECT_EQ(g_listBoxAsserts, 1);
 
   // Two fields in three columns: the second shows again in the third.
   std::vector<std::string> shown;

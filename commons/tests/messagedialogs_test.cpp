@@ -39,7 +39,7 @@ CRect WindowOf(HWND hWnd) {
   return rect;
 }
 
-CRect PlaceIn(HWND dialog, int id) {
+CRect PlaceOfControl(HWND dialog, int id) {
   CRect rect = WindowOf(::GetDlgItem(dialog, id));
   CWnd::FromHandle(dialog)->ScreenToClient(&rect);
   return rect;
@@ -78,7 +78,7 @@ TEST_F(MessageDialogs, MessageBoxGrowsByItsLinesAndPlacesItsButtons) {
   CCommonsDialog plain(3022);
   ASSERT_TRUE(plain.Create(3022, nullptr));
   const CRect templateWindow = WindowOf(plain.m_hWnd);
-  const CRect templateMessage = PlaceIn(plain.m_hWnd, 3029);
+  const CRect templateMessage = PlaceOfControl(plain.m_hWnd, 3029);
   plain.DestroyWindow();
   const std::string longText(120, 'W');
   for (const std::string& text : {std::string("Kurz"), longText}) {
@@ -96,10 +96,10 @@ TEST_F(MessageDialogs, MessageBoxGrowsByItsLinesAndPlacesItsButtons) {
       EXPECT_EQ(window.Width(), templateWindow.Width());
       EXPECT_EQ(window.left, GetSystemMetrics(SM_CXSCREEN) / 2 - window.Width() / 2);
       EXPECT_EQ(window.top, GetSystemMetrics(SM_CYSCREEN) / 2 - window.Height() / 2);
-      const CRect message = PlaceIn(d.Handle(), 3029);
+      const CRect message = PlaceOfControl(d.Handle(), 3029);
       EXPECT_EQ(message.bottom, templateMessage.bottom + lines * metrics.tmHeight);
       for (int id : {3024, 3025, 3026}) {
-        const CRect button = PlaceIn(d.Handle(), id);
+        const CRect button = PlaceOfControl(d.Handle(), id);
         EXPECT_EQ(button.top, window.Height() - 2 * button.Height() - 10) << id;
       }
       const uitest::WindowPicture shown = uitest::GrabWindow(d.Handle());

@@ -22,7 +22,7 @@ constexpr DWORD kSeverityBits = 0x80000000u;
 constexpr DWORD kSignature = 0x654c664cu;
 constexpr char kSource[] = "EventLog";
 
-std::mutex g_mutex;
+std::mutex g_eventLogMutex;
 std::string g_file;
 
 class EventLogObject : public platform::HandleObject {
@@ -51,7 +51,7 @@ std::string LayOut(const platform::SystemEvent& event, DWORD number, const std::
   return bytes;
 }
 
-BOOL Fail(DWORD code) {
+BOOL FailEventLog(DWORD code) {
   SetLastError(code);
   return FALSE;
 }
@@ -82,7 +82,7 @@ bool ParseLoginAccounting(std::string_view bytes, std::vector<SystemEvent>* even
 }
 
 void SetLoginAccountingFile(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_eventLogMutex);
   g_file = path;
 }
 
@@ -101,7 +101,7 @@ HANDLE OpenEventLog(LPCSTR serverName, LPCSTR sourceName) {
   }
   std::string file;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_eventLogMutex);
     file = g_file.empty() ? _PATH_WTMP : g_file;
   }
   std::ifstream in(file, std::ios::binary);
@@ -124,11 +124,11 @@ HANDLE OpenEventLog(LPCSTR serverName, LPCSTR sourceName) {
 BOOL ReadEventLog(HANDLE eventLog, DWORD readFlags, DWORD, LPVOID buffer, DWORD numberOfBytesToRead, DWORD* bytesRead,
                   DWORD* minNumberOfBytesNeeded) {
   auto log = std::dynamic_pointer_cast<EventLogObject>(platform::ObjectFromHandle(eventLog));
-  if (!log) return Fail(ERROR_INVALID_HANDLE);
+  if (!log) return FailEventLog(ERROR_INVALID_HANDLE);
   const bool forwards = readFlags & EVENTLOG_FORWARDS_READ, backwards = readFlags & EVENTLOG_BACKWARDS_READ;
   if (!(readFlags & EVENTLOG_SEQUENTIAL_READ) || (readFlags & EVENTLOG_SEEK_READ) || forwards == backwards ||
       !bytesRead || !minNumberOfBytesNeeded || (!buffer && numberOfBytesToRead))
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailEventLog(ERROR_INVALID_PARAMETER);
   *bytesRead = *minNumberOfBytesNeeded = 0;
   char* out = static_cast<char*>(buffer);
   DWORD used = 0;
@@ -140,7 +140,7 @@ BOOL ReadEventLog(HANDLE eventLog, DWORD readFlags, DWORD, LPVOID buffer, DWORD 
     if (record.size() > numberOfBytesToRead - used) {
       if (used == 0) {
         *minNumberOfBytesNeeded = static_cast<DWORD>(record.size());
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return FailEventLog(ERROR_INSUFFICIENT_BUFFER);
       }
       break;
     }
@@ -148,12 +148,12 @@ BOOL ReadEventLog(HANDLE eventLog, DWORD readFlags, DWORD, LPVOID buffer, DWORD 
     used += static_cast<DWORD>(record.size());
     ++(forwards ? log->forward : log->backward);
   }
-  if (used == 0) return Fail(ERROR_HANDLE_EOF);
+  if (used == 0) return FailEventLog(ERROR_HANDLE_EOF);
   *bytesRead = used;
   return TRUE;
 }
 
 BOOL CloseEventLog(HANDLE eventLog) {
-  if (!std::dynamic_pointer_cast<EventLogObject>(platform::ObjectFromHandle(eventLog))) return Fail(ERROR_INVALID_HANDLE);
+  if (!std::dynamic_pointer_cast<EventLogObject>(platform::ObjectFromHandle(eventLog))) return FailEventLog(ERROR_INVALID_HANDLE);
   return CloseHandle(eventLog);
 }

@@ -514,7 +514,7 @@ namespace {
 // 100-ns units since 1601-01-01 of 1970-01-01.
 constexpr ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
 
-FILETIME ToFileTime(const timespec& t) {
+FILETIME FileTimeOf(const timespec& t) {
   LONGLONG units = static_cast<LONGLONG>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
   return platform::Uint64ToFileTime(kUnixEpochUnits + static_cast<ULONGLONG>(units));
 }
@@ -542,9 +542,9 @@ BOOL GetFileTime(const CFile& file, FILETIME* creation, FILETIME* lastAccess, FI
       SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (creation) *creation = ToFileTime(st.st_ctim);
-  if (lastAccess) *lastAccess = ToFileTime(st.st_atim);
-  if (lastWrite) *lastWrite = ToFileTime(st.st_mtim);
+  if (creation) *creation = FileTimeOf(st.st_ctim);
+  if (lastAccess) *lastAccess = FileTimeOf(st.st_atim);
+  if (lastWrite) *lastWrite = FileTimeOf(st.st_mtim);
   return TRUE;
 }
 

@@ -22,7 +22,7 @@ struct Block {
   SIZE_T size = 0;
 };
 
-std::mutex g_mutex;
+std::mutex g_globalMemMutex;
 // Moveable blocks are known by their Block address, fixed ones by their data address.
 std::unordered_map<HGLOBAL, std::unique_ptr<Block>>& Blocks() {
   static auto* blocks = new std::unordered_map<HGLOBAL, std::unique_ptr<Block>>;
@@ -48,13 +48,13 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   }
   if (flags & GMEM_ZEROINIT) std::memset(block->data.get(), 0, bytes ? bytes : 1);
   HGLOBAL handle = block->moveable ? static_cast<HGLOBAL>(block.get()) : static_cast<HGLOBAL>(block->data.get());
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Blocks().emplace(handle, std::move(block));
   return handle;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Block* block = Find(memory);
   if (!block) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -88,7 +88,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
 }
 
 LPVOID GlobalLock(HGLOBAL memory) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Block* block = Find(memory);
   if (!block) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -99,7 +99,7 @@ LPVOID GlobalLock(HGLOBAL memory) {
 }
 
 BOOL GlobalUnlock(HGLOBAL memory) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Block* block = Find(memory);
   if (!block) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -115,7 +115,7 @@ BOOL GlobalUnlock(HGLOBAL memory) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   if (Blocks().erase(memory) == 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return memory;
@@ -124,7 +124,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
 }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Block* block = Find(memory);
   if (!block) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -134,13 +134,13 @@ SIZE_T GlobalSize(HGLOBAL memory) {
 }
 
 UINT GlobalFlags(HGLOBAL memory) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Block* block = Find(memory);
   return block ? block->locks : GMEM_INVALID_HANDLE;
 }
 
 HGLOBAL GlobalHandle(LPCVOID memory) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_globalMemMutex);
   for (auto& [handle, block] : Blocks())
     if (block->data.get() == memory) return handle;
   SetLastError(ERROR_INVALID_HANDLE);

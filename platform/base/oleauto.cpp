@@ -470,7 +470,7 @@ std::string FormatDate(double date) {
   return buffer;
 }
 
-std::string Trim(const std::string& text) {
+std::string TrimNumberText(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
   size_t last = text.find_last_not_of(" \t");
@@ -479,7 +479,7 @@ std::string Trim(const std::string& text) {
 
 // Reads a decimal number in the "C" locale's form; false when the whole text is not one.
 bool ParseNumber(const std::string& text, Scalar* s) {
-  std::string t = Trim(text);
+  std::string t = TrimNumberText(text);
   if (t.empty()) return false;
   errno = 0;
   char* end = nullptr;
@@ -508,7 +508,7 @@ bool ParseDate(const std::string& text, double* date) {
   SYSTEMTIME t{};
   unsigned y, mo, d, h = 0, mi = 0, se = 0;
   int consumed = 0;
-  std::string s = Trim(text);
+  std::string s = TrimNumberText(text);
   if (std::sscanf(s.c_str(), "%4u-%2u-%2u%n", &y, &mo, &d, &consumed) != 3) return false;
   if (size_t(consumed) != s.size()) {
     int more = 0;
@@ -607,7 +607,7 @@ HRESULT FromText(BSTR text, VARTYPE vt, VARIANT* out) {
     }
   }
   if (vt == VT_BOOL) {
-    std::string t = Trim(narrow);
+    std::string t = TrimNumberText(narrow);
     if (platform::CompareNoCase1252(t, "True") == 0 || platform::CompareNoCase1252(t, "False") == 0) {
       VariantInit(out);
       out->vt = VT_BOOL;

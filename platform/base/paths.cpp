@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -29,7 +29,7 @@ void AppendComponents(std::string_view text, std::vector<std::string>& parts) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = start;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    while (end < text.size() && !IsPathSeparator(text[end])) ++end;
     std::string_view part = text.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
@@ -57,7 +57,7 @@ std::string MappedFolder(const char* tableKey, const std::string& name) {
   }
   RegCloseKey(key);
   folder.resize(std::strlen(folder.c_str()));
-  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   for (char& c : folder)
     if (c == '\\') c = '/';
   if (folder.empty() || folder[0] != '/') return {};
@@ -102,11 +102,11 @@ std::string FindNoCase(const std::string& folder, const std::string& name) {
 // Splits a suite path into the local folder it starts from and its components (UTF-8). False with the
 // last error set when the path cannot be mapped.
 bool Decompose(std::string_view path, std::string* base, std::vector<std::string>* parts) {
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
     std::vector<std::string> unc;
     size_t pos = 2, start = 2;
     for (int i = 0; i < 2; ++i) {
-      while (pos < path.size() && !IsSeparator(path[pos])) ++pos;
+      while (pos < path.size() && !IsPathSeparator(path[pos])) ++pos;
       unc.emplace_back(path.substr(start, pos - start));
       if (pos < path.size()) ++pos;
       start = pos;
@@ -133,7 +133,7 @@ bool Decompose(std::string_view path, std::string* base, std::vector<std::string
     return true;
   }
   *base = "/";
-  if (!IsSeparator(path[0])) AppendComponents(CurrentDirectory(), *parts);
+  if (!IsPathSeparator(path[0])) AppendComponents(CurrentDirectory(), *parts);
   AppendComponents(Cp1252ToUtf8(path), *parts);
   return true;
 }
@@ -204,7 +204,7 @@ bool DriveFormPath(LPCSTR path, std::string* drivePath) {
     return false;
   }
   std::string_view text(path);
-  bool unc = text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
+  bool unc = text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1]);
   bool drive = text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':';
   if (unc || drive) {
     std::string result(text);
@@ -214,7 +214,7 @@ bool DriveFormPath(LPCSTR path, std::string* drivePath) {
     return true;
   }
   std::vector<std::string> parts;
-  if (!IsSeparator(text[0])) AppendComponents(CurrentDirectory(), parts);
+  if (!IsPathSeparator(text[0])) AppendComponents(CurrentDirectory(), parts);
   AppendComponents(Cp1252ToUtf8(text), parts);
 
   std::vector<std::pair<std::string, std::vector<std::string>>> drives, shares;
@@ -258,13 +258,13 @@ DWORD GetFullPathName(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* 
   char separator = '/';
   std::vector<std::string> parts;
   size_t restStart = 0;
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
     // "\\server\share" is the root that ".." cannot leave.
     separator = '\\';
     size_t pos = 2;
     for (int i = 0; i < 2 && pos <= path.size(); ++i) {
       size_t start = pos;
-      while (pos < path.size() && !IsSeparator(path[pos])) ++pos;
+      while (pos < path.size() && !IsPathSeparator(path[pos])) ++pos;
       prefix += "\\" + std::string(path.substr(start, pos - start));
       ++pos;
     }
@@ -274,13 +274,13 @@ DWORD GetFullPathName(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* 
     separator = '\\';
     prefix = std::string(path.substr(0, 2));
     restStart = 2;
-  } else if (!IsSeparator(path[0])) {
+  } else if (!IsPathSeparator(path[0])) {
     AppendComponents(Utf8ToCp1252(CurrentDirectory()), parts);
   }
   AppendComponents(path.substr(restStart), parts);
   std::string full = prefix;
   for (const std::string& part : parts) full += separator + part;
-  bool trailing = IsSeparator(path.back()) && !parts.empty();
+  bool trailing = IsPathSeparator(path.back()) && !parts.empty();
   if (parts.empty() || trailing) full += separator;
   DWORD rc = CopyOut(full, bufferLength, buffer);
   if (filePart && rc == full.size()) {

@@ -56,14 +56,14 @@ class LoginManagerPower : public platform::PowerService {
   }
 };
 
-std::atomic<platform::PowerService*> g_service{nullptr};
+std::atomic<platform::PowerService*> g_powerService{nullptr};
 
-BOOL Fail(DWORD code) {
+BOOL FailPower(DWORD code) {
   SetLastError(code);
   return FALSE;
 }
 
-bool IsThisComputer(LPCSTR name) {
+bool IsThisComputerName(LPCSTR name) {
   if (!name || !*name) return true;
   std::string given(name);
   if (given.rfind("\\\\", 0) == 0) given = given.substr(2);
@@ -72,7 +72,7 @@ bool IsThisComputer(LPCSTR name) {
 
 BOOL RequestRestart() {
   DWORD rc = platform::CurrentPowerService().Restart();
-  if (rc != ERROR_SUCCESS) return Fail(rc);
+  if (rc != ERROR_SUCCESS) return FailPower(rc);
   return TRUE;
 }
 
@@ -80,18 +80,18 @@ BOOL RequestRestart() {
 
 namespace platform {
 
-void SetPowerService(PowerService* service) { g_service.store(service); }
+void SetPowerService(PowerService* service) { g_powerService.store(service); }
 
 PowerService& CurrentPowerService() {
   static LoginManagerPower system;
-  PowerService* service = g_service.load();
+  PowerService* service = g_powerService.load();
   return service ? *service : system;
 }
 
 }  // namespace platform
 
 BOOL ExitWindowsEx(UINT flags, DWORD) {
-  if ((flags & ~(EWX_FORCE | EWX_FORCEIFHUNG)) != EWX_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
+  if ((flags & ~(EWX_FORCE | EWX_FORCEIFHUNG)) != EWX_REBOOT) return FailPower(ERROR_NOT_SUPPORTED);
   return RequestRestart();
 }
 
@@ -101,15 +101,15 @@ BOOL InitiateSystemShutdown(LPSTR machineName, LPSTR message, DWORD timeout, BOO
 }
 
 BOOL InitiateSystemShutdownEx(LPSTR machineName, LPSTR, DWORD timeout, BOOL, BOOL rebootAfterShutdown, DWORD) {
-  if (!IsThisComputer(machineName)) return Fail(ERROR_BAD_NETPATH);
-  if (timeout != 0 || !rebootAfterShutdown) return Fail(ERROR_NOT_SUPPORTED);
+  if (!IsThisComputerName(machineName)) return FailPower(ERROR_BAD_NETPATH);
+  if (timeout != 0 || !rebootAfterShutdown) return FailPower(ERROR_NOT_SUPPORTED);
   return RequestRestart();
 }
 
 BOOL LookupPrivilegeValue(LPCSTR systemName, LPCSTR name, PLUID luid) {
-  if (!luid || !name) return Fail(ERROR_INVALID_PARAMETER);
-  if (!IsThisComputer(systemName)) return Fail(ERROR_BAD_NETPATH);
-  if (platform::CompareUpper1252(name, SE_SHUTDOWN_NAME) != 0) return Fail(ERROR_NO_SUCH_PRIVILEGE);
+  if (!luid || !name) return FailPower(ERROR_INVALID_PARAMETER);
+  if (!IsThisComputerName(systemName)) return FailPower(ERROR_BAD_NETPATH);
+  if (platform::CompareUpper1252(name, SE_SHUTDOWN_NAME) != 0) return FailPower(ERROR_NO_SUCH_PRIVILEGE);
   *luid = LUID{kShutdownPrivilege, 0};
   return TRUE;
 }
@@ -117,12 +117,12 @@ BOOL LookupPrivilegeValue(LPCSTR systemName, LPCSTR name, PLUID luid) {
 BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAllPrivileges, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
                            PTOKEN_PRIVILEGES previousState, PDWORD returnLength) {
   if (!platform::ObjectFromHandle(token)) return FALSE;
-  if (!disableAllPrivileges && !newState) return Fail(ERROR_INVALID_PARAMETER);
+  if (!disableAllPrivileges && !newState) return FailPower(ERROR_INVALID_PARAMETER);
   if (previousState) {
     // No privilege was enabled before: an empty list.
     if (bufferLength < sizeof(DWORD)) {
       if (returnLength) *returnLength = sizeof(DWORD);
-      return Fail(ERROR_INSUFFICIENT_BUFFER);
+      return FailPower(ERROR_INSUFFICIENT_BUFFER);
     }
     previousState->PrivilegeCount = 0;
     if (returnLength) *returnLength = sizeof(DWORD);

@@ -22,15 +22,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsProfileBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+std::string_view TrimProfileText(std::string_view text) {
+  while (!text.empty() && IsProfileBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsProfileBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return platform::CompareNoCase1252(a, b) == 0; }
+bool SameProfileName(std::string_view a, std::string_view b) { return platform::CompareNoCase1252(a, b) == 0; }
 
 // What one line of a profile is. Views point into the line.
 struct LineInfo {
@@ -41,7 +41,7 @@ struct LineInfo {
 
 LineInfo Classify(std::string_view line) {
   LineInfo info;
-  std::string_view text = Trim(line);
+  std::string_view text = TrimProfileText(line);
   if (text.empty()) return info;
   if (text.front() == ';') {
     info.kind = LineInfo::comment;
@@ -49,12 +49,12 @@ LineInfo Classify(std::string_view line) {
     // The name runs to the last ']' of the line; a header without one takes the rest of the line.
     size_t close = text.rfind(']');
     info.kind = LineInfo::section;
-    info.name = Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    info.name = TrimProfileText(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   } else {
     size_t equals = text.find('=');
     info.kind = LineInfo::entry;
-    info.name = Trim(text.substr(0, equals));
-    if (equals != std::string_view::npos) info.value = Trim(text.substr(equals + 1));
+    info.name = TrimProfileText(text.substr(0, equals));
+    if (equals != std::string_view::npos) info.value = TrimProfileText(text.substr(equals + 1));
   }
   return info;
 }
@@ -113,10 +113,10 @@ bool LoadProfile(LPCSTR fileName, Lines* lines) {
 
 // Index of the first header of the section, or npos.
 size_t FindSection(const Lines& lines, std::string_view section) {
-  section = Trim(section);
+  section = TrimProfileText(section);
   for (size_t i = 0; i < lines.size(); ++i) {
     LineInfo info = Classify(lines[i]);
-    if (info.kind == LineInfo::section && SameName(info.name, section)) return i;
+    if (info.kind == LineInfo::section && SameProfileName(info.name, section)) return i;
   }
   return std::string::npos;
 }
@@ -174,7 +174,7 @@ std::vector<std::string> SectionNames(const Lines& lines) {
   for (const std::string& line : lines) {
     LineInfo info = Classify(line);
     if (info.kind != LineInfo::section) continue;
-    bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, info.name); });
+    bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameProfileName(n, info.name); });
     if (!seen) names.emplace_back(info.name);
   }
   return names;
@@ -190,7 +190,7 @@ std::vector<std::string> SectionEntries(const Lines& lines, std::string_view sec
     LineInfo info = Classify(lines[i]);
     if (info.kind != LineInfo::entry) continue;
     std::string item(info.name);
-    if (withValues && Trim(lines[i]).find('=') != std::string_view::npos) {
+    if (withValues && TrimProfileText(lines[i]).find('=') != std::string_view::npos) {
       item += '=';
       item += info.value;
     }
@@ -201,13 +201,13 @@ std::vector<std::string> SectionEntries(const Lines& lines, std::string_view sec
 
 // Finds section/key; false when the section or key is not there.
 bool FindValue(const Lines& lines, std::string_view section, std::string_view key, std::string_view* value) {
-  key = Trim(key);
+  key = TrimProfileText(key);
   size_t header = FindSection(lines, section);
   if (header == std::string::npos) return false;
   size_t end = SectionEnd(lines, header);
   for (size_t i = header + 1; i < end; ++i) {
     LineInfo info = Classify(lines[i]);
-    if (info.kind == LineInfo::entry && SameName(info.name, key)) {
+    if (info.kind == LineInfo::entry && SameProfileName(info.name, key)) {
       *value = info.value;
       return true;
     }
@@ -304,7 +304,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
   if (GetPrivateProfileString(section, key, "", text, sizeof text, fileName) == 0)
     return static_cast<UINT>(defaultValue);
   const char* p = text;
-  while (IsBlank(*p)) ++p;
+  while (IsProfileBlank(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   UINT base = 10;
@@ -347,7 +347,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string_view sectionName = Trim(section);
+  std::string_view sectionName = TrimProfileText(section);
   return ModifyProfile(fileName, [&](Lines& lines) {
     if (!key) {
       bool changed = false;
@@ -356,7 +356,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
                     lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(lines, header)));
       return changed;
     }
-    std::string_view keyName = Trim(key);
+    std::string_view keyName = TrimProfileText(key);
     size_t header = FindSection(lines, sectionName);
     if (header == std::string::npos) {
       if (!value) return false;
@@ -369,7 +369,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     bool changed = false;
     for (size_t i = header + 1; i < end;) {
       LineInfo info = Classify(lines[i]);
-      if (info.kind == LineInfo::entry && SameName(info.name, keyName)) {
+      if (info.kind == LineInfo::entry && SameProfileName(info.name, keyName)) {
         if (!value) {
           lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
           --end;
@@ -402,7 +402,7 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR entries, LPCSTR fileName)
     }
     body.emplace_back(p);
   }
-  std::string_view sectionName = Trim(section);
+  std::string_view sectionName = TrimProfileText(section);
   return ModifyProfile(fileName, [&](Lines& lines) {
     size_t header = FindSection(lines, sectionName);
     if (header == std::string::npos) {
@@ -412,7 +412,7 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR entries, LPCSTR fileName)
     }
     size_t end = SectionEnd(lines, header);
     // A blank line that separated the section from the next one stays.
-    bool separated = end > header + 1 && Trim(lines[end - 1]).empty();
+    bool separated = end > header + 1 && TrimProfileText(lines[end - 1]).empty();
     Lines replacement = body;
     if (separated) replacement.emplace_back();
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header + 1),

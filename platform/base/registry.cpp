@@ -39,12 +39,12 @@ std::string MachineHiveFile() { return platform::Cp1252ToUtf8(platform::MachineS
 
 LONG ErrnoCode(int err) { return static_cast<LONG>(platform::Win32ErrorFromErrno(err)); }
 
-bool MakeFolders(const std::string& folder) {
+bool MakeKeyFolders(const std::string& folder) {
   if (folder.empty()) return true;
   struct stat st;
   if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   size_t slash = folder.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
+  if (slash != std::string::npos && slash > 0 && !MakeKeyFolders(folder.substr(0, slash))) return false;
   return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
@@ -71,7 +71,7 @@ class Hive {
   LONG Modify(const std::function<LONG(Key& root, bool& changed)>& change) {
     size_t slash = m_file.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : m_file.substr(0, slash);
-    if (!MakeFolders(folder)) return ErrnoCode(errno);
+    if (!MakeKeyFolders(folder)) return ErrnoCode(errno);
     int lock = ::open((m_file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock < 0) return ErrnoCode(errno);
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
@@ -167,7 +167,7 @@ struct OpenKey {
   bool predefined;
 };
 
-std::mutex g_mutex;
+std::mutex g_registryMutex;
 std::map<std::string, std::unique_ptr<Hive>> g_hives;  // by file; never removed, open keys point in
 std::set<OpenKey*> g_open;
 
@@ -236,19 +236,19 @@ LONG GiveData(const Value& value, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   return ERROR_SUCCESS;
 }
 
-std::string Join(const std::string& path, const std::string& name) { return path.empty() ? name : path + '\\' + name; }
+std::string JoinKeyPath(const std::string& path, const std::string& name) { return path.empty() ? name : path + '\\' + name; }
 
 namespace systemkeys = platform::systemkeys;
 
 // The key of the system (systemkeys.h) that a key and subkey name, if any.
 systemkeys::Kind SystemKeyOf(HKEY hKey, LPCSTR subKey) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return systemkeys::kNone;
   auto machine = g_hives.find(MachineHiveFile());
   if (machine == g_hives.end() || handle.hive != machine->second.get()) return systemkeys::kNone;
   std::string path = handle.path;
-  for (std::string_view part : SplitPath(subKey ? subKey : "")) path = Join(path, std::string(part));
+  for (std::string_view part : SplitPath(subKey ? subKey : "")) path = JoinKeyPath(path, std::string(part));
   return systemkeys::KindOf(path);
 }
 
@@ -257,7 +257,7 @@ systemkeys::Kind SystemKeyOf(HKEY hKey, LPCSTR subKey) {
 LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
   if (systemkeys::Kind kind = SystemKeyOf(hKey, subKey)) return systemkeys::Open(kind, access, result);
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   Key* key;
@@ -268,7 +268,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
   for (std::string_view part : parts) {
     key = key->Sub(part);
     if (!key) return ERROR_FILE_NOT_FOUND;
-    path = Join(path, key->name);
+    path = JoinKeyPath(path, key->name);
   }
   // A new handle to a predefined key itself behaves as that key (it cannot be deleted, for one).
   OpenKey* opened = new OpenKey{handle.hive, path, access, handle.predefined && parts.empty()};
@@ -285,7 +285,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   }
   if (!result) return ERROR_INVALID_PARAMETER;
   if (subKey && subKey[0] == '\\') return ERROR_BAD_PATHNAME;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   std::string path;
@@ -299,7 +299,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   for (std::string_view part : SplitPath(subKey ? subKey : "")) {
     existing = existing->Sub(part);
     if (!existing) break;
-    path = Join(path, existing->name);
+    path = JoinKeyPath(path, existing->name);
   }
   if (!existing) {
     rc = handle.hive->Modify([&](Key& root, bool& changed) -> LONG {
@@ -314,7 +314,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
           created = changed = true;
         }
         key = sub;
-        path = Join(path, key->name);
+        path = JoinKeyPath(path, key->name);
       }
       return ERROR_SUCCESS;
     });
@@ -331,7 +331,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
 LONG RegCloseKey(HKEY hKey) {
   if (systemkeys::Owns(hKey)) return systemkeys::Close(hKey);
   if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey* key = reinterpret_cast<OpenKey*>(hKey);
   if (!g_open.erase(key)) return ERROR_INVALID_HANDLE;
   delete key;
@@ -340,7 +340,7 @@ LONG RegCloseKey(HKEY hKey) {
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
   if (systemkeys::Owns(hKey)) return systemkeys::Query(hKey, valueName, type, data, dataSize);
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -355,7 +355,7 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (systemkeys::Owns(hKey)) return systemkeys::Set(hKey, valueName, type, data, size);
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
@@ -378,7 +378,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR valueName) {
   if (systemkeys::Owns(hKey)) return systemkeys::Delete(hKey, valueName);
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
@@ -401,13 +401,13 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR subKey) {
   // The system's keys are not the registry's to delete.
   if (systemkeys::Owns(hKey) || SystemKeyOf(hKey, subKey)) return ERROR_ACCESS_DENIED;
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   std::vector<std::string_view> parts = SplitPath(subKey);
   if (parts.empty() && handle.predefined) return ERROR_ACCESS_DENIED;
   std::string target = handle.path;
-  for (std::string_view part : parts) target = Join(target, std::string(part));
+  for (std::string_view part : parts) target = JoinKeyPath(target, std::string(part));
   return handle.hive->Modify([&](Key& root, bool& changed) -> LONG {
     if (!FindPath(root, handle.path)) return handle.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     std::vector<std::string_view> all = SplitPath(target);
@@ -431,7 +431,7 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
                   LPFILETIME lastWriteTime) {
   if (systemkeys::Owns(hKey)) return ERROR_NO_MORE_ITEMS;
   if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
@@ -450,7 +450,7 @@ LONG RegEnumValue(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD valueNameSize
                   LPBYTE data, LPDWORD dataSize) {
   if (systemkeys::Owns(hKey)) return systemkeys::Enumerate(hKey, index, valueName, valueNameSize, type, data, dataSize);
   if (!valueName || !valueNameSize) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -473,7 +473,7 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDW
     if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
     return systemkeys::Info(hKey, values, maxValueNameLength, maxValueLength);
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_registryMutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   if (!(handle.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;

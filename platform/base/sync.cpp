@@ -33,7 +33,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(5);
 // Byte of a named mutex's lock file on which every process that has the mutex open holds a read lock
 // (an open-file-description lock, dropped by the system with the process); a write lock on it succeeds
 // only when no other process has the mutex open. Far beyond the file's contents.
-constexpr off_t kPresenceOffset = off_t(1) << 40;
+constexpr off_t kSyncPresenceOffset = off_t(1) << 40;
 
 struct KernelState {
   std::mutex lock;
@@ -257,7 +257,7 @@ int OpenMutexFile(LPCSTR name, bool create, bool* existed) {
   struct flock presence = {};
   presence.l_type = F_WRLCK;
   presence.l_whence = SEEK_SET;
-  presence.l_start = kPresenceOffset;
+  presence.l_start = kSyncPresenceOffset;
   presence.l_len = 1;
   bool alone = ::fcntl(fd, F_OFD_SETLK, &presence) == 0;
   if (alone && !create) {

@@ -26,11 +26,11 @@ struct SystemKey {
   bool hasPendingUser = false;
 };
 
-std::mutex g_mutex;
+std::mutex g_systemKeysMutex;
 std::set<SystemKey*> g_keys;
 
-SystemKey* Find(HKEY key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+SystemKey* FindSystemKey(HKEY key) {
+  std::lock_guard<std::mutex> lock(g_systemKeysMutex);
   auto* k = reinterpret_cast<SystemKey*>(key);
   return g_keys.count(k) ? k : nullptr;
 }
@@ -99,16 +99,16 @@ LONG Open(Kind kind, REGSAM access, PHKEY result) {
   if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) && !CurrentAdministrationService().MayAdminister())
     return ERROR_ACCESS_DENIED;
   auto* key = new SystemKey{kind, access, {}, false};
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_systemKeysMutex);
   g_keys.insert(key);
   *result = reinterpret_cast<HKEY>(key);
   return ERROR_SUCCESS;
 }
 
-bool Owns(HKEY key) { return Find(key) != nullptr; }
+bool Owns(HKEY key) { return FindSystemKey(key) != nullptr; }
 
 LONG Close(HKEY key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_systemKeysMutex);
   auto* k = reinterpret_cast<SystemKey*>(key);
   if (!g_keys.erase(k)) return ERROR_INVALID_HANDLE;
   delete k;
@@ -116,7 +116,7 @@ LONG Close(HKEY key) {
 }
 
 LONG Query(HKEY handle, LPCSTR valueName, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
-  SystemKey* key = Find(handle);
+  SystemKey* key = FindSystemKey(handle);
   if (!key) return ERROR_INVALID_HANDLE;
   if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   std::vector<std::pair<std::string, std::string>> values;
@@ -128,7 +128,7 @@ LONG Query(HKEY handle, LPCSTR valueName, LPDWORD type, LPBYTE data, LPDWORD dat
 }
 
 LONG Set(HKEY handle, LPCSTR valueName, DWORD type, const BYTE* data, DWORD size) {
-  SystemKey* key = Find(handle);
+  SystemKey* key = FindSystemKey(handle);
   if (!key) return ERROR_INVALID_HANDLE;
   if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_PARAMETER;
@@ -157,7 +157,7 @@ LONG Set(HKEY handle, LPCSTR valueName, DWORD type, const BYTE* data, DWORD size
 }
 
 LONG Delete(HKEY handle, LPCSTR valueName) {
-  SystemKey* key = Find(handle);
+  SystemKey* key = FindSystemKey(handle);
   if (!key) return ERROR_INVALID_HANDLE;
   if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (key->kind == kRun) {
@@ -173,7 +173,7 @@ LONG Delete(HKEY handle, LPCSTR valueName) {
 
 LONG Enumerate(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD type, LPBYTE data,
                LPDWORD dataSize) {
-  SystemKey* key = Find(handle);
+  SystemKey* key = FindSystemKey(handle);
   if (!key) return ERROR_INVALID_HANDLE;
   if (!valueName || !valueNameSize) return ERROR_INVALID_PARAMETER;
   if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -189,7 +189,7 @@ LONG Enumerate(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameSize,
 }
 
 LONG Info(HKEY handle, LPDWORD valueCount, LPDWORD maxValueNameLength, LPDWORD maxValueLength) {
-  SystemKey* key = Find(handle);
+  SystemKey* key = FindSystemKey(handle);
   if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::pair<std::string, std::string>> values;
   LONG rc = Values(*key, &values);

@@ -26,7 +26,7 @@ constexpr ULONGLONG kMaxFileTime = 0x8000000000000000ULL;
 
 bool IsLeap(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-unsigned DaysInMonth(unsigned year, unsigned month) {
+unsigned DaysInSystemMonth(unsigned year, unsigned month) {
   static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
 }
@@ -91,7 +91,7 @@ void ToSystemTime(ULONGLONG fileTime, SYSTEMTIME* st) {
 
 bool FromSystemTime(const SYSTEMTIME& st, ULONGLONG* fileTime) {
   if (st.wYear < 1601 || st.wYear > 30827 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 ||
-      st.wDay > DaysInMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 ||
+      st.wDay > DaysInSystemMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 ||
       st.wMilliseconds > 999)
     return false;
   LONGLONG days = platform::DaysFromCivil(st.wYear, st.wMonth, st.wDay) + kDays1601To1970;
@@ -118,7 +118,7 @@ time_t UtcFromParts(LONGLONG year, int month, int day, int hour, int minute, int
   return static_cast<time_t>(((days * 24 + hour) * 60 + minute) * 60 + second);
 }
 
-locale_t CLocale() {
+locale_t TimeCLocale() {
   static locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return c;
 }
@@ -127,7 +127,7 @@ CString FormatTm(const struct tm& tm, LPCSTR format) {
   if (!format || !*format) return CString();
   std::string buffer(256, '\0');
   for (int attempt = 0; attempt < 3; ++attempt) {
-    size_t n = ::strftime_l(buffer.data(), buffer.size(), format, &tm, CLocale());
+    size_t n = ::strftime_l(buffer.data(), buffer.size(), format, &tm, TimeCLocale());
     if (n > 0) return CString(std::string(buffer.data(), n));
     buffer.resize(buffer.size() * 4);
   }

@@ -50,7 +50,7 @@ std::shared_ptr<FileObject> FileFromHandle(HANDLE handle) {
   return object;
 }
 
-HANDLE Fail(DWORD code) {
+HANDLE FailHandle(DWORD code) {
   SetLastError(code);
   return INVALID_HANDLE_VALUE;
 }
@@ -82,19 +82,19 @@ std::string PortDevice(int number) {
 }
 
 HANDLE OpenPort(int number, DWORD access, DWORD disposition) {
-  if (disposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+  if (disposition != OPEN_EXISTING) return FailHandle(ERROR_INVALID_PARAMETER);
   const std::string device = PortDevice(number);
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd == -1) return Fail(errno == EBUSY ? ERROR_ACCESS_DENIED : platform::Win32ErrorFromErrno(errno, device.c_str()));
+  if (fd == -1) return FailHandle(errno == EBUSY ? ERROR_ACCESS_DENIED : platform::Win32ErrorFromErrno(errno, device.c_str()));
   termios tio;
   if (::tcgetattr(fd, &tio) != 0) {
     ::close(fd);
-    return Fail(ERROR_FILE_NOT_FOUND);  // not a serial device
+    return FailHandle(ERROR_FILE_NOT_FOUND);  // not a serial device
   }
   // flock keeps the suite's processes out (root included), TIOCEXCL every other program but root's.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
+    return FailHandle(ERROR_ACCESS_DENIED);
   }
   ::ioctl(fd, TIOCEXCL);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -130,14 +130,14 @@ std::shared_ptr<FileObject> PortSettings(HANDLE file, LPDCB dcb, termios* tio) {
 HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
   if (!fileName || !*fileName || creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailHandle(ERROR_INVALID_PARAMETER);
   if (int port = PortNumber(fileName)) return OpenPort(port, desiredAccess, creationDisposition);
 
   const bool create = creationDisposition != OPEN_EXISTING && creationDisposition != TRUNCATE_EXISTING;
   std::string native;
   if (!platform::NativePath(fileName, &native, create)) return INVALID_HANDLE_VALUE;
   const bool wantRead = desiredAccess & GENERIC_READ, wantWrite = desiredAccess & GENERIC_WRITE;
-  if (creationDisposition == TRUNCATE_EXISTING && !wantWrite) return Fail(ERROR_INVALID_PARAMETER);
+  if (creationDisposition == TRUNCATE_EXISTING && !wantWrite) return FailHandle(ERROR_INVALID_PARAMETER);
 
   int flags = O_CLOEXEC | O_NOCTTY | (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH ? O_DSYNC : 0);
   if (creationDisposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
@@ -151,25 +151,25 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
     fd = ::open(native.c_str(), flags | O_WRONLY, 0666);
     lockable = false;
   }
-  if (fd == -1) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : platform::Win32ErrorFromErrno(errno, native.c_str()));
+  if (fd == -1) return FailHandle(errno == EEXIST ? ERROR_FILE_EXISTS : platform::Win32ErrorFromErrno(errno, native.c_str()));
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
+    return FailHandle(ERROR_ACCESS_DENIED);
   }
   const platform::share::Wish wish{wantRead, wantWrite, !(shareMode & FILE_SHARE_READ),
                                    !(shareMode & FILE_SHARE_WRITE), !(shareMode & FILE_SHARE_DELETE)};
   bool locked = false;
   if (!platform::share::Acquire(fd, wish, lockable, &locked)) {
     ::close(fd);
-    return Fail(ERROR_SHARING_VIOLATION);
+    return FailHandle(ERROR_SHARING_VIOLATION);
   }
   // Truncation waits for the share check so that a refused open leaves the other handle's data alone.
   const bool truncate = creationDisposition == TRUNCATE_EXISTING || creationDisposition == CREATE_ALWAYS;
   if (truncate && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
-    return Fail(platform::Win32ErrorFromErrno(err, native.c_str()));
+    return FailHandle(platform::Win32ErrorFromErrno(err, native.c_str()));
   }
   if (flagsAndAttributes & FILE_FLAG_RANDOM_ACCESS) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   HANDLE handle = platform::NewHandle(std::make_shared<FileObject>(fd, false, wantRead, wantWrite));

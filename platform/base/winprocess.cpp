@@ -113,20 +113,20 @@ class OpenedProcess : public ProcessObject {
   Process m_process;
 };
 
-ULONGLONG NowMilliseconds() { return CurrentClock().MonotonicNanoseconds() / 1'000'000; }
+ULONGLONG NowMonotonicMilliseconds() { return CurrentClock().MonotonicNanoseconds() / 1'000'000; }
 
 class ScriptedProcess : public ProcessObject {
  public:
   ScriptedProcess(DWORD readyAfter, DWORD endsAfter, DWORD exitCode)
-      : m_start(NowMilliseconds()), m_readyAfter(readyAfter), m_endsAfter(endsAfter), m_exitCode(exitCode) {}
+      : m_start(NowMonotonicMilliseconds()), m_readyAfter(readyAfter), m_endsAfter(endsAfter), m_exitCode(exitCode) {}
   DWORD Id() const override { return 0x7FFFFFF0u; }
-  bool Ended() override { return m_endsAfter != INFINITE && NowMilliseconds() - m_start >= m_endsAfter; }
+  bool Ended() override { return m_endsAfter != INFINITE && NowMonotonicMilliseconds() - m_start >= m_endsAfter; }
   BOOL ExitCode(DWORD* code) override {
     *code = Ended() ? m_exitCode : STILL_ACTIVE;
     return TRUE;
   }
   Readiness CheckReady() override {
-    const ULONGLONG elapsed = NowMilliseconds() - m_start;
+    const ULONGLONG elapsed = NowMonotonicMilliseconds() - m_start;
     if (m_readyAfter != INFINITE && elapsed >= m_readyAfter && !(Ended() && m_endsAfter <= m_readyAfter))
       return Readiness::kReady;
     return Ended() ? Readiness::kEnded : Readiness::kNotYet;
@@ -203,20 +203,20 @@ bool ResolveProgram(const std::string& word, std::string* program) {
   return false;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsCommandLineBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Where the first item of a command line (the program word) ends: at the first blank outside quotes.
 size_t EndOfProgramWord(const std::string& text) {
   size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  for (bool quoted = false; i < text.size() && (quoted || !IsBlank(text[i])); ++i)
+  while (i < text.size() && IsCommandLineBlank(text[i])) ++i;
+  for (bool quoted = false; i < text.size() && (quoted || !IsCommandLineBlank(text[i])); ++i)
     if (text[i] == '"') quoted = !quoted;
   return i;
 }
 
 // The text of a command line from `end` on, without the blanks that separate it from the program word.
 std::string ArgumentTextFrom(const std::string& text, size_t end) {
-  while (end < text.size() && IsBlank(text[end])) ++end;
+  while (end < text.size() && IsCommandLineBlank(text[end])) ++end;
   return text.substr(std::min(end, text.size()));
 }
 
@@ -234,7 +234,7 @@ void ProgramOfCommandLine(LPCSTR commandLine, CString* program, std::vector<CStr
   const std::string text(commandLine);
   *argumentText = ArgumentTextFrom(text, EndOfProgramWord(text));
   const size_t start = text.find_first_not_of(" \t");
-  const auto blank = [&](size_t k) { return k < text.size() && IsBlank(text[k]); };
+  const auto blank = [&](size_t k) { return k < text.size() && IsCommandLineBlank(text[k]); };
   if (text[start] != '"') {
     for (size_t end = start; end < text.size();) {
       while (end < text.size() && !blank(end)) ++end;
@@ -432,7 +432,7 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBU
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
   auto p = platform::ProcessFromHandle(process);
   if (!p) return WAIT_FAILED;
-  const ULONGLONG start = platform::NowMilliseconds();
+  const ULONGLONG start = platform::NowMonotonicMilliseconds();
   for (;;) {
     platform::Readiness state;
     {
@@ -444,7 +444,7 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
-    const ULONGLONG elapsed = platform::NowMilliseconds() - start;
+    const ULONGLONG elapsed = platform::NowMonotonicMilliseconds() - start;
     if (milliseconds != INFINITE && elapsed >= milliseconds) return WAIT_TIMEOUT;
     const ULONGLONG left = milliseconds == INFINITE ? platform::kReadyPollMilliseconds : milliseconds - elapsed;
     platform::CurrentClock().SleepMilliseconds(

@@ -24,8 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-CString FromUtf8(const char* text) { return CString(platform::Utf8ToCp1252(text ? text : "")); }
-std::string ToUtf8(const CString& text) { return platform::Cp1252ToUtf8(text.str()); }
+CString FromSqliteUtf8(const char* text) { return CString(platform::Utf8ToCp1252(text ? text : "")); }
+std::string ToSqliteUtf8(const CString& text) { return platform::Cp1252ToUtf8(text.str()); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -106,7 +106,7 @@ class SqliteEngine : public Engine {
     int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-      CString why = FromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+      CString why = FromSqliteUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
       sqlite3_close(m_db);
       m_db = nullptr;
       ThrowError(kEFail, "Cannot open the catalogue file: " + why, Source());
@@ -149,7 +149,7 @@ class SqliteEngine : public Engine {
     if (Prepared* cached = Lookup(sql.str())) {
       result = Execute(*cached, params, nextParam);
     } else {
-      std::string text = ToUtf8(sql);
+      std::string text = ToSqliteUtf8(sql);
       const char* tail = text.c_str();
       while (*tail) {
         sqlite3_stmt* stmt = nullptr;
@@ -341,7 +341,7 @@ class SqliteEngine : public Engine {
     p.columns.assign(static_cast<size_t>(columns), ColumnMeta{});
     for (int c = 0; c < columns; ++c) {
       ColumnMeta& meta = p.columns[static_cast<size_t>(c)];
-      meta.name = FromUtf8(sqlite3_column_name(stmt, c));
+      meta.name = FromSqliteUtf8(sqlite3_column_name(stmt, c));
       const char* decl = sqlite3_column_decltype(stmt, c);
       if (decl) TypeFromDecl(decl, meta);
       else meta.type = -1;
@@ -448,7 +448,7 @@ class SqliteEngine : public Engine {
       case Value::Int: rc = sqlite3_bind_int64(stmt, index, value.AsInt()); break;
       case Value::Double: rc = sqlite3_bind_double(stmt, index, value.AsDouble()); break;
       case Value::Text: {
-        std::string utf8 = ToUtf8(value.AsText());
+        std::string utf8 = ToSqliteUtf8(value.AsText());
         rc = sqlite3_bind_text64(stmt, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
       }
@@ -472,12 +472,12 @@ class SqliteEngine : public Engine {
         const BYTE* p = static_cast<const BYTE*>(sqlite3_column_blob(stmt, c));
         return Value(std::vector<BYTE>(p, p + sqlite3_column_bytes(stmt, c)));
       }
-      default: return Value(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
+      default: return Value(FromSqliteUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
     }
   }
 
   [[noreturn]] void Fail(int rc) {
-    CString message = FromUtf8(sqlite3_errmsg(m_db));
+    CString message = FromSqliteUtf8(sqlite3_errmsg(m_db));
     int primary = rc & 0xFF;
     HRESULT code = kErrorsInCommand;
     if (m_timedOut || primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {

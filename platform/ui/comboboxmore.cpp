@@ -21,11 +21,11 @@ namespace {
 
 constexpr const char* kListHeightProperty = "qmComboListHeight";
 constexpr const char* kFieldHeightProperty = "qmComboFieldHeight";
-constexpr const char* kExtentProperty = "qmComboExtent";
+constexpr const char* kComboExtentProperty = "qmComboExtent";
 constexpr const char* kDroppedWidthProperty = "qmComboDroppedWidth";
 constexpr int kFieldFrame = 3;  // the selection field's frame above and below, in pixels
 
-int IntProperty(const QWidget* widget, const char* name) { return widget->property(name).toInt(); }
+int ComboIntProperty(const QWidget* widget, const char* name) { return widget->property(name).toInt(); }
 
 bool OwnerDrawnField(const WindowRecord* rec) {
   return (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && (rec->style & 0x3) == CBS_DROPDOWNLIST;
@@ -33,7 +33,7 @@ bool OwnerDrawnField(const WindowRecord* rec) {
 
 // The height of the list's items: the one set, the owner's fixed height, else the view's.
 int ItemHeight(QComboBox* combo) {
-  const int fixed = IntProperty(combo, kFixedHeightProperty);
+  const int fixed = ComboIntProperty(combo, kFixedHeightProperty);
   if (fixed > 0) return fixed;
   const int row = combo->count() > 0 ? combo->view()->sizeHintForRow(0) : -1;
   return row > 0 ? row : combo->fontMetrics().height() + 2;
@@ -41,8 +41,8 @@ int ItemHeight(QComboBox* combo) {
 
 // Gives every item the fixed height and horizontal extent that were set (none: the toolkit's own).
 void ApplyItemSize(QComboBox* combo, int first, int last) {
-  const int height = IntProperty(combo, kFixedHeightProperty);
-  const int extent = IntProperty(combo, kExtentProperty);
+  const int height = ComboIntProperty(combo, kFixedHeightProperty);
+  const int extent = ComboIntProperty(combo, kComboExtentProperty);
   // The toolkit's menu-like drawing of a combo box's items keeps its own heights; an item view's does not.
   if ((height > 0 || extent > 0) && !qobject_cast<QStyledItemDelegate*>(combo->itemDelegate())) {
     combo->setItemDelegate(new QStyledItemDelegate(combo));
@@ -68,14 +68,14 @@ class SuiteComboBox : public QComboBox {
     QWidget* popup = view()->window();
     if (popup == window()) return;
     int height = popup->height();
-    const int listHeight = IntProperty(this, kListHeightProperty);
+    const int listHeight = ComboIntProperty(this, kListHeightProperty);
     if (listHeight > 0) {
       const int frame = std::max(0, popup->height() - view()->height());
       const int item = ItemHeight(this);
       height = std::min(height, std::max(1, listHeight / item) * item + frame);
     }
     const QPoint below = mapToGlobal(QPoint(0, this->height()));
-    popup->setGeometry(below.x(), below.y(), std::max({popup->width(), width(), IntProperty(this, kDroppedWidthProperty)}),
+    popup->setGeometry(below.x(), below.y(), std::max({popup->width(), width(), ComboIntProperty(this, kDroppedWidthProperty)}),
                        height);
   }
   void hidePopup() override {
@@ -120,7 +120,7 @@ class SuiteComboBox : public QComboBox {
 
  private:
   QSize WithField(QSize size) const {
-    const int field = IntProperty(this, kFieldHeightProperty);
+    const int field = ComboIntProperty(this, kFieldHeightProperty);
     if (field > 0) size.setHeight(field + 2 * kFieldFrame);
     return size;
   }
@@ -247,7 +247,7 @@ LRESULT ComboBoxMoreProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wPara
     }
     case CB_GETITEMHEIGHT: {
       if (index == -1) {
-        const int field = IntProperty(combo, kFieldHeightProperty);
+        const int field = ComboIntProperty(combo, kFieldHeightProperty);
         return field > 0 ? field : combo->height() - 2 * kFieldFrame;
       }
       WindowRecord* rec = Record(hWnd);
@@ -257,15 +257,15 @@ LRESULT ComboBoxMoreProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wPara
       return ItemHeight(combo);
     }
     case CB_SETHORIZONTALEXTENT:
-      combo->setProperty(kExtentProperty, static_cast<int>(wParam));
+      combo->setProperty(kComboExtentProperty, static_cast<int>(wParam));
       combo->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       ApplyItemSize(combo, 0, combo->count() - 1);
       return 0;
-    case CB_GETHORIZONTALEXTENT: return IntProperty(combo, kExtentProperty);
+    case CB_GETHORIZONTALEXTENT: return ComboIntProperty(combo, kComboExtentProperty);
     case CB_SETDROPPEDWIDTH:
       combo->setProperty(kDroppedWidthProperty, static_cast<int>(wParam));
       return std::max(static_cast<int>(wParam), combo->width());
-    case CB_GETDROPPEDWIDTH: return std::max(IntProperty(combo, kDroppedWidthProperty), combo->width());
+    case CB_GETDROPPEDWIDTH: return std::max(ComboIntProperty(combo, kDroppedWidthProperty), combo->width());
     case CB_SHOWDROPDOWN:
       if (wParam && !combo->view()->isVisible()) {
         combo->showPopup();

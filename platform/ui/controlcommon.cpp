@@ -59,7 +59,7 @@ LRESULT ControlNotify(HWND control, UINT code, NMHDR* header) {
 
 namespace {
 
-CString ToolkitString(const QString& text) {
+CString StringFromToolkit(const QString& text) {
   return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
 }
 
@@ -560,7 +560,7 @@ LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
         return TRUE;
       }
       if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const CString text = ToolkitString(bar->tabText(index));
+        const CString text = StringFromToolkit(bar->tabText(index));
         const int n = std::min(item->cchTextMax - 1, text.GetLength());
         std::memcpy(item->pszText, text.GetString(), static_cast<size_t>(n));
         item->pszText[n] = '\0';
@@ -609,7 +609,7 @@ void Activate(HWND hWnd, QTreeWidget* tree, QTreeWidgetItem* item, int column) {
 
 DWORD ListExStyle(const QWidget* tree) { return static_cast<DWORD>(tree->property(kExStyleProperty).toUInt()); }
 
-QColor ColorOf(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+QColor ControlColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 // Custom draw: before each paint the parent is asked (CDDS_PREPAINT); with CDRF_NOTIFYITEMDRAW each row is
 // announced before it is drawn, and the colours the parent sets are used for the row (or each column with
@@ -657,7 +657,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     PaintCell(painter, option, index);
     if (!(ListExStyle(m_tree) & LVS_EX_GRIDLINES) || !Record(m_hWnd)) return;
     painter->save();
-    painter->setPen(ColorOf(GetSysColor(COLOR_BTNFACE)));
+    painter->setPen(ControlColor(GetSysColor(COLOR_BTNFACE)));
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
@@ -677,7 +677,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     } endAsking{m_askTexts};
     if (!m_inPaint || !(m_paintAnswer & CDRF_NOTIFYITEMDRAW)) {
       const COLORREF textBk = ListViewTextBkColor(m_tree);
-      if (textBk != CLR_NONE) painter->fillRect(option.rect, ColorOf(textBk));
+      if (textBk != CLR_NONE) painter->fillRect(option.rect, ControlColor(textBk));
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
@@ -699,11 +699,11 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     if (!(answer & CDRF_SKIPDEFAULT)) {
       QStyleOptionViewItem styled(option);
       if (colors.first != CLR_DEFAULT) {
-        styled.palette.setColor(QPalette::Text, ColorOf(colors.first));
-        styled.palette.setColor(QPalette::HighlightedText, ColorOf(colors.first));
+        styled.palette.setColor(QPalette::Text, ControlColor(colors.first));
+        styled.palette.setColor(QPalette::HighlightedText, ControlColor(colors.first));
       }
       cell.PaintWith([&](QPainter* on) {
-        if (colors.second != CLR_DEFAULT) on->fillRect(option.rect, ColorOf(colors.second));
+        if (colors.second != CLR_DEFAULT) on->fillRect(option.rect, ControlColor(colors.second));
         QStyledItemDelegate::paint(on, styled, index);
       });
     }
@@ -716,7 +716,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
   // Label editing: the parent may refuse to begin and decides whether the new text is taken.
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.column() != 0) return nullptr;
-    const CString text = ToolkitString(index.data().toString());
+    const CString text = StringFromToolkit(index.data().toString());
     NMLVDISPINFO info{};
     info.item.mask = LVIF_TEXT | LVIF_PARAM;
     info.item.iItem = index.row();
@@ -734,7 +734,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     m_committed = true;
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line) return;
-    const CString text = ToolkitString(line->text());
+    const CString text = StringFromToolkit(line->text());
     if (EndEdit(index.row(), text.GetString())) model->setData(index, line->text());
   }
 
@@ -899,7 +899,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
   auto itemAt = [&](int i) -> QTreeWidgetItem* { return i >= 0 && i < count ? tree->topLevelItem(i) : nullptr; };
   auto copyText = [](const QString& text, LPSTR out, int room) {
     if (!out || room <= 0) return 0;
-    const CString bytes = ToolkitString(text);
+    const CString bytes = StringFromToolkit(text);
     const int n = std::min(room - 1, bytes.GetLength());
     std::memcpy(out, bytes.GetString(), static_cast<size_t>(n));
     out[n] = '\0';
@@ -1142,7 +1142,7 @@ const WindowClass kSpin{UPDOWN_CLASS, &CreateSpin, &SpinProc};
 const WindowClass kTab{WC_TABCONTROL, &CreateTab, &TabProc};
 const WindowClass kListView{WC_LISTVIEW, &CreateListView, &ListViewProc};
 
-const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kProgress), WindowClassRegistrar(&kSlider),
+const WindowClassRegistrar kCommonRegistrars[] = {WindowClassRegistrar(&kProgress), WindowClassRegistrar(&kSlider),
                                             WindowClassRegistrar(&kSpin), WindowClassRegistrar(&kTab),
                                             WindowClassRegistrar(&kListView)};
 

@@ -1244,7 +1244,7 @@ const WindowClass kListBox{"LISTBOX", &Colored<&CreateListBox>, &ListBoxProc};
 const WindowClass kComboBox{"COMBOBOX", &CreateComboBox, &ComboBoxProc};
 const WindowClass kScrollBar{"SCROLLBAR", &CreateScrollBar, &ScrollBarProc};
 const WindowClass kComboBoxEx{"COMBOBOXEX32", &CreateComboBox, &ComboBoxExProc};
-const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kButton),  WindowClassRegistrar(&kEdit),
+const WindowClassRegistrar kControlRegistrars[] = {WindowClassRegistrar(&kButton),  WindowClassRegistrar(&kEdit),
                                             WindowClassRegistrar(&kStatic),  WindowClassRegistrar(&kListBox),
                                             WindowClassRegistrar(&kComboBox), WindowClassRegistrar(&kScrollBar),
                                             WindowClassRegistrar(&kComboBoxEx)};

@@ -45,7 +45,7 @@ struct Design {
 
 using Key = std::tuple<std::string, int, int, bool, bool, bool, int>;
 
-std::mutex g_mutex;
+std::mutex g_fontMutex;
 std::map<std::string, Design> g_designs;
 std::map<Key, std::unique_ptr<Metrics>> g_metrics;
 
@@ -103,7 +103,7 @@ FontSpec Resolve(const LOGFONT& font, int deviceHeight) {
   chosen.underline = font.lfUnderline != 0;
   chosen.strikeOut = font.lfStrikeOut != 0;
   chosen.escapement = font.lfEscapement;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_fontMutex);
   const Design& design = DesignOf(chosen.family);
   // A negative height asks for the character (em) height, a positive one for the cell height (ascent plus
   // descent); zero asks for the default size, a 16-pixel cell.
@@ -121,7 +121,7 @@ FontSpec Resolve(const LOGFONT& font, int deviceHeight) {
 }
 
 const Metrics& MetricsOf(const FontSpec& font) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_fontMutex);
   Key key{font.family, font.emPixels, font.weight, font.italic, font.underline, font.strikeOut, font.widthPixels};
   auto it = g_metrics.find(key);
   if (it != g_metrics.end()) return *it->second;

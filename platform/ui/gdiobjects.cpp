@@ -14,7 +14,7 @@
 namespace platform::ui::detail {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_gdiMutex;
 std::unordered_set<GdiObjectData*>& Live() {
   static auto* live = new std::unordered_set<GdiObjectData*>;
   return *live;
@@ -24,12 +24,12 @@ std::unordered_set<GdiObjectData*>& Live() {
 GdiObjectData* Lookup(HGDIOBJ handle) {
   if (!handle) return nullptr;
   auto* data = static_cast<GdiObjectData*>(handle);
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_gdiMutex);
   return Live().count(data) ? data : nullptr;
 }
 
 HGDIOBJ Register(std::unique_ptr<GdiObjectData> data) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_gdiMutex);
   GdiObjectData* raw = data.release();
   Live().insert(raw);
   return raw;
@@ -104,7 +104,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (!data) return FALSE;
   if (data->stock) return TRUE;
   {
-    std::lock_guard<std::mutex> lock(platform::ui::detail::g_mutex);
+    std::lock_guard<std::mutex> lock(platform::ui::detail::g_gdiMutex);
     platform::ui::detail::Live().erase(data);
   }
   delete data;

@@ -33,26 +33,26 @@ struct IconObject {
   IconPixels pixels;
 };
 
-std::mutex g_mutex;
-std::unordered_set<IconObject*>& Live() {
+std::mutex g_iconMutex;
+std::unordered_set<IconObject*>& LiveIcons() {
   static auto* live = new std::unordered_set<IconObject*>;
   return *live;
 }
 
-IconObject* Register(std::unique_ptr<IconObject> object) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+IconObject* RegisterIcon(std::unique_ptr<IconObject> object) {
+  std::lock_guard<std::mutex> lock(g_iconMutex);
   IconObject* raw = object.release();
-  Live().insert(raw);
+  LiveIcons().insert(raw);
   return raw;
 }
 
 // The object behind a handle; system icons get one made from their picture, once.
-const IconObject* Lookup(const void* handle) {
+const IconObject* LookupIcon(const void* handle) {
   if (!handle) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_iconMutex);
     auto* object = static_cast<IconObject*>(const_cast<void*>(handle));
-    if (Live().count(object)) return object;
+    if (LiveIcons().count(object)) return object;
   }
   const int ordinal = SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle)));
   if (!ordinal) return nullptr;
@@ -83,7 +83,7 @@ const IconObject* Lookup(const void* handle) {
 }
 
 // Nearest-neighbour scaling of both masks.
-IconPixels Scaled(const IconPixels& in, int width, int height) {
+IconPixels ScaledIcon(const IconPixels& in, int width, int height) {
   if (in.width == width && in.height == height) return in;
   IconPixels out;
   out.width = width;
@@ -144,8 +144,8 @@ HANDLE LoadIconResource(HINSTANCE module, LPCSTR name, bool cursor, int cx, int 
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
-  object->pixels = Scaled(object->pixels, width, height);
-  IconObject* handle = Register(std::move(object));
+  object->pixels = ScaledIcon(object->pixels, width, height);
+  IconObject* handle = RegisterIcon(std::move(object));
   if (shared) sharedHandles[Key{image, width, height}] = handle;
   return handle;
 }
@@ -190,21 +190,21 @@ HICON MakeIcon(PICONINFO info) {
   }
   p.hotSpot = object->icon ? POINT{p.width / 2, p.height / 2}
                            : POINT{static_cast<LONG>(info->xHotspot), static_cast<LONG>(info->yHotspot)};
-  return reinterpret_cast<HICON>(Register(std::move(object)));
+  return reinterpret_cast<HICON>(RegisterIcon(std::move(object)));
 }
 
 BOOL Destroy(const void* handle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_iconMutex);
   auto* object = static_cast<IconObject*>(const_cast<void*>(handle));
-  if (!Live().count(object)) return SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle))) != 0;
+  if (!LiveIcons().count(object)) return SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle))) != 0;
   if (object->shared) return TRUE;
-  Live().erase(object);
+  LiveIcons().erase(object);
   delete object;
   return TRUE;
 }
 
 BOOL Info(const void* handle, PICONINFO info) {
-  const IconObject* object = Lookup(handle);
+  const IconObject* object = LookupIcon(handle);
   if (!object || !info) return FALSE;
   const IconPixels& p = object->pixels;
   std::vector<uint32_t> mask(p.transparent.size());
@@ -220,7 +220,7 @@ BOOL Info(const void* handle, PICONINFO info) {
 }  // namespace
 
 QImage IconImage(HICON icon) {
-  const IconObject* object = Lookup(icon);
+  const IconObject* object = LookupIcon(icon);
   if (!object) return QImage();
   const IconPixels& p = object->pixels;
   QImage image(p.width, p.height, QImage::Format_ARGB32);
@@ -237,10 +237,10 @@ QImage IconImage(HICON icon) {
 
 bool ResourceCursor(HCURSOR cursor, QCursor* out) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!Live().count(reinterpret_cast<IconObject*>(cursor))) return false;
+    std::lock_guard<std::mutex> lock(g_iconMutex);
+    if (!LiveIcons().count(reinterpret_cast<IconObject*>(cursor))) return false;
   }
-  const IconObject* object = Lookup(cursor);
+  const IconObject* object = LookupIcon(cursor);
   *out = QCursor(QPixmap::fromImage(IconImage(QmIconOfCursor(cursor))), object->pixels.hotSpot.x, object->pixels.hotSpot.y);
   return true;
 }
@@ -283,7 +283,7 @@ BOOL DestroyCursor(HCURSOR hCursor) { return platform::ui::Destroy(hCursor); }
 
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
                 HBRUSH hbrFlickerFreeDraw, UINT diFlags) {
-  const platform::ui::IconObject* object = platform::ui::Lookup(hIcon);
+  const platform::ui::IconObject* object = platform::ui::LookupIcon(hIcon);
   CDC* dc = CDC::FromHandle(hdc);
   if (!object || !dc || istepIfAniCur != 0 || hbrFlickerFreeDraw) return FALSE;
   const IconPixels& p = object->pixels;

@@ -52,7 +52,7 @@ HMENU NewMenu(bool popup) {
 }
 
 // The item at a position, or the item with the command id anywhere in the menu and its pop-ups.
-MenuItem* FindItem(HMENU hMenu, UINT item, UINT flags, HMENU* owner = nullptr, size_t* index = nullptr) {
+MenuItem* FindMenuItem(HMENU hMenu, UINT item, UINT flags, HMENU* owner = nullptr, size_t* index = nullptr) {
   MenuRecord* rec = MenuOf(hMenu);
   if (!rec) return nullptr;
   if (flags & MF_BYPOSITION) {
@@ -64,7 +64,7 @@ MenuItem* FindItem(HMENU hMenu, UINT item, UINT flags, HMENU* owner = nullptr, s
   for (size_t i = 0; i < rec->items.size(); ++i) {
     MenuItem& it = rec->items[i];
     if (it.popup) {
-      if (MenuItem* found = FindItem(it.popup, item, flags, owner, index)) return found;
+      if (MenuItem* found = FindMenuItem(it.popup, item, flags, owner, index)) return found;
     } else if (!(it.flags & MF_SEPARATOR) && it.id == item) {
       if (owner) *owner = hMenu;
       if (index) *index = i;
@@ -208,14 +208,14 @@ BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
   }
   HMENU owner = nullptr;
   size_t index = 0;
-  if (!FindItem(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
+  if (!FindMenuItem(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
   auto& items = MenuOf(owner)->items;
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), MakeItem(uFlags, uIDNewItem, lpNewItem));
   return TRUE;
 }
 
 BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
-  MenuItem* item = FindItem(hMenu, uPosition, uFlags);
+  MenuItem* item = FindMenuItem(hMenu, uPosition, uFlags);
   if (!item) return FALSE;
   *item = MakeItem(uFlags, uIDNewItem, lpNewItem);
   return TRUE;
@@ -224,14 +224,14 @@ BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
   HMENU owner = nullptr;
   size_t index = 0;
-  if (!FindItem(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
+  if (!FindMenuItem(hMenu, uPosition, uFlags, &owner, &index)) return FALSE;
   auto& items = MenuOf(owner)->items;
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
   return TRUE;
 }
 
 BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-  MenuItem* item = FindItem(hMenu, uPosition, uFlags);
+  MenuItem* item = FindMenuItem(hMenu, uPosition, uFlags);
   if (!item) return FALSE;
   const HMENU popup = item->popup;
   RemoveMenu(hMenu, uPosition, uFlags);
@@ -258,7 +258,7 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
 }
 
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
-  MenuItem* item = FindItem(hMenu, uIDCheckItem, uCheck);
+  MenuItem* item = FindMenuItem(hMenu, uIDCheckItem, uCheck);
   if (!item) return 0xFFFFFFFF;
   const DWORD previous = item->flags & MF_CHECKED;
   item->flags = (item->flags & ~MF_CHECKED) | (uCheck & MF_CHECKED);
@@ -266,7 +266,7 @@ DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
 }
 
 UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
-  MenuItem* item = FindItem(hMenu, uIDEnableItem, uEnable);
+  MenuItem* item = FindMenuItem(hMenu, uIDEnableItem, uEnable);
   if (!item) return 0xFFFFFFFF;
   const UINT previous = item->flags & (MF_GRAYED | MF_DISABLED);
   item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
@@ -274,14 +274,14 @@ UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
 }
 
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
-  MenuItem* item = FindItem(hMenu, uId, uFlags);
+  MenuItem* item = FindMenuItem(hMenu, uId, uFlags);
   if (!item) return 0xFFFFFFFF;
   if (item->popup) return MF_POPUP | (static_cast<UINT>(GetMenuItemCount(item->popup)) << 8) | (item->flags & 0xFF);
   return item->flags;
 }
 
 int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags) {
-  MenuItem* item = FindItem(hMenu, uIDItem, flags);
+  MenuItem* item = FindMenuItem(hMenu, uIDItem, flags);
   if (!item) return 0;
   if (!lpString || cchMax <= 0) return item->text.GetLength();
   const int n = std::min(cchMax - 1, item->text.GetLength());

@@ -569,7 +569,7 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, ENHMETAHEADER* lpemh) {
 namespace {
 
 // Reads one record's fields with their offsets checked against its size.
-struct Record {
+struct MetaRecord {
   const BYTE* p;
   DWORD size;
   bool Has(DWORD offset, DWORD bytes) const { return offset <= size && bytes <= size - offset; }
@@ -608,7 +608,7 @@ class Player {
     bool first = true;
     while (at < end) {
       if (end - at < 8) return false;
-      Record r{m_bytes.data() + at, ReadU32(m_bytes.data() + at + 4)};
+      MetaRecord r{m_bytes.data() + at, ReadU32(m_bytes.data() + at + 4)};
       if (r.size < 8 || r.size % 4 || r.size > end - at) return false;
       const DWORD type = ReadU32(r.p);
       if (first && type != EMR_HEADER) return false;
@@ -638,7 +638,7 @@ class Player {
   }
 
   // A DIB inside the record: its header and bits where the record says, each inside the record.
-  bool Dib(const Record& r, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, const BITMAPINFO** info,
+  bool Dib(const MetaRecord& r, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, const BITMAPINFO** info,
            const BYTE** bits) const {
     if (cbBmi < sizeof(BITMAPINFOHEADER) || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) return false;
     BITMAPINFOHEADER h;
@@ -665,7 +665,7 @@ class Player {
     return ::CreateBitmap(w, height, 1, 32, rows.data());
   }
 
-  Region RegionFrom(const Record& r, DWORD offset, DWORD size, bool* ok) const {
+  Region RegionFrom(const MetaRecord& r, DWORD offset, DWORD size, bool* ok) const {
     Region region;
     *ok = false;
     if (size < 32 || !r.Has(offset, size)) return region;
@@ -683,7 +683,7 @@ class Player {
     return region;
   }
 
-  std::vector<POINT> Points(const Record& r, DWORD offset, DWORD count, bool* ok) const {
+  std::vector<POINT> Points(const MetaRecord& r, DWORD offset, DWORD count, bool* ok) const {
     std::vector<POINT> points;
     *ok = count <= (r.size / 8) && r.Has(offset, count * 8);
     if (!*ok) return points;
@@ -692,7 +692,7 @@ class Player {
     return points;
   }
 
-  bool Play(DWORD type, const Record& r) {
+  bool Play(DWORD type, const MetaRecord& r) {
     switch (type) {
       case EMR_HEADER: return true;
       case EMR_SETBKMODE: return r.Has(8, 4) && (m_dc.SetBkMode(static_cast<int>(r.U32(8))), true);

@@ -280,17 +280,17 @@ void FreeBlock(HGLOBAL& block) {
   block = nullptr;
 }
 
-const auto& BaseTemplate = platform::ui::PlatformDialogTemplate;
-const auto& Add = platform::ui::AddDialogItem;
+const auto& PrintBaseTemplate = platform::ui::PlatformDialogTemplate;
+const auto& AddPrintItem = platform::ui::AddDialogItem;
 const UINT kLabel = 0xFFFF;
 
 void AddOrientationAndPaper(DialogTemplate& t, short y) {
-  Add(t, "BUTTON", "Papier", kLabel, BS_GROUPBOX, 7, y, 120, 44);
-  Add(t, "COMBOBOX", "", cmb2, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 14, static_cast<short>(y + 16), 106, 80);
-  Add(t, "BUTTON", "Orientierung", kLabel, BS_GROUPBOX, 133, y, 110, 44);
-  Add(t, "BUTTON", "&Hochformat", rad1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 140, static_cast<short>(y + 12),
+  AddPrintItem(t, "BUTTON", "Papier", kLabel, BS_GROUPBOX, 7, y, 120, 44);
+  AddPrintItem(t, "COMBOBOX", "", cmb2, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 14, static_cast<short>(y + 16), 106, 80);
+  AddPrintItem(t, "BUTTON", "Orientierung", kLabel, BS_GROUPBOX, 133, y, 110, 44);
+  AddPrintItem(t, "BUTTON", "&Hochformat", rad1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 140, static_cast<short>(y + 12),
       95, 10);
-  Add(t, "BUTTON", "&Querformat", rad2, BS_AUTORADIOBUTTON, 140, static_cast<short>(y + 26), 95, 10);
+  AddPrintItem(t, "BUTTON", "&Querformat", rad2, BS_AUTORADIOBUTTON, 140, static_cast<short>(y + 26), 95, 10);
 }
 
 void FillPapers(CWnd* dialog, short paper) {
@@ -311,12 +311,12 @@ class PrinterPropertiesDialog : public CCommonDialog {
   PrinterPropertiesDialog(const CString& printer, PrinterSettings* settings, CWnd* owner)
       : CCommonDialog(owner), m_printer(printer), m_settings(settings) {}
   INT_PTR Run() {
-    DialogTemplate t = BaseTemplate("Eigenschaften von " + m_printer, 250, 104);
+    DialogTemplate t = PrintBaseTemplate("Eigenschaften von " + m_printer, 250, 104);
     AddOrientationAndPaper(t, 7);
-    Add(t, "STATIC", "&Exemplare:", kLabel, SS_LEFT, 7, 60, 50, 8);
-    Add(t, "EDIT", "", edt3, ES_NUMBER | WS_BORDER | WS_TABSTOP, 60, 58, 30, 12);
-    Add(t, "BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 133, 84, 55, 14);
-    Add(t, "BUTTON", "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 188, 84, 55, 14);
+    AddPrintItem(t, "STATIC", "&Exemplare:", kLabel, SS_LEFT, 7, 60, 50, 8);
+    AddPrintItem(t, "EDIT", "", edt3, ES_NUMBER | WS_BORDER | WS_TABSTOP, 60, 58, 30, 12);
+    AddPrintItem(t, "BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 133, 84, 55, 14);
+    AddPrintItem(t, "BUTTON", "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 188, 84, 55, 14);
     return RunBuilt(platform::ui::BuildDialogTemplate(t), PRNPROPDLGORD);
   }
 
@@ -498,40 +498,40 @@ INT_PTR CPrintDialog::DoModal() {
     if (!FindPrinter(m_printer, &printer)) return IDCANCEL;
     m_settings = platform::ui::WriteDevMode(printer.name, DefaultsOf(printer));
   }
-  DialogTemplate t = BaseTemplate(m_bSetup ? "Druckeinrichtung" : "Drucken", 250, m_bSetup ? 166 : 196);
-  Add(t, "BUTTON", "Drucker", kLabel, BS_GROUPBOX, 7, 7, 236, 78);
-  Add(t, "STATIC", "&Name:", kLabel, SS_LEFT, 14, 22, 40, 8);
-  Add(t, "COMBOBOX", "", cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 56, 20, 120, 80);
-  Add(t, "BUTTON", "&Eigenschaften", psh1, BS_PUSHBUTTON | WS_TABSTOP, 180, 19, 56, 14);
-  Add(t, "STATIC", "Typ:", kLabel, SS_LEFT, 14, 40, 40, 8);
-  Add(t, "STATIC", "", stc1, SS_LEFT | SS_NOPREFIX, 56, 40, 180, 8);
-  Add(t, "STATIC", "Anschluss:", kLabel, SS_LEFT, 14, 54, 40, 8);
-  Add(t, "STATIC", "", stc2, SS_LEFT | SS_NOPREFIX, 56, 54, 180, 8);
-  Add(t, "STATIC", "Kommentar:", kLabel, SS_LEFT, 14, 68, 40, 8);
-  Add(t, "STATIC", "", stc3, SS_LEFT | SS_NOPREFIX, 56, 68, 180, 8);
+  DialogTemplate t = PrintBaseTemplate(m_bSetup ? "Druckeinrichtung" : "Drucken", 250, m_bSetup ? 166 : 196);
+  AddPrintItem(t, "BUTTON", "Drucker", kLabel, BS_GROUPBOX, 7, 7, 236, 78);
+  AddPrintItem(t, "STATIC", "&Name:", kLabel, SS_LEFT, 14, 22, 40, 8);
+  AddPrintItem(t, "COMBOBOX", "", cmb1, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 56, 20, 120, 80);
+  AddPrintItem(t, "BUTTON", "&Eigenschaften", psh1, BS_PUSHBUTTON | WS_TABSTOP, 180, 19, 56, 14);
+  AddPrintItem(t, "STATIC", "Typ:", kLabel, SS_LEFT, 14, 40, 40, 8);
+  AddPrintItem(t, "STATIC", "", stc1, SS_LEFT | SS_NOPREFIX, 56, 40, 180, 8);
+  AddPrintItem(t, "STATIC", "Anschluss:", kLabel, SS_LEFT, 14, 54, 40, 8);
+  AddPrintItem(t, "STATIC", "", stc2, SS_LEFT | SS_NOPREFIX, 56, 54, 180, 8);
+  AddPrintItem(t, "STATIC", "Kommentar:", kLabel, SS_LEFT, 14, 68, 40, 8);
+  AddPrintItem(t, "STATIC", "", stc3, SS_LEFT | SS_NOPREFIX, 56, 68, 180, 8);
   short y = 92;
   if (m_bSetup) {
     AddOrientationAndPaper(t, y);
     y = static_cast<short>(y + 52);
   } else {
-    Add(t, "BUTTON", "Druckbereich", kLabel, BS_GROUPBOX, 7, y, 120, 64);
-    Add(t, "BUTTON", "&Alles", rad1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, static_cast<short>(y + 12), 100, 10);
-    Add(t, "BUTTON", "Mar&kierung", rad2, BS_AUTORADIOBUTTON, 14, static_cast<short>(y + 26), 100, 10);
-    Add(t, "BUTTON", "&Seiten", rad3, BS_AUTORADIOBUTTON, 14, static_cast<short>(y + 40), 40, 10);
-    Add(t, "EDIT", "", edt1, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 56, static_cast<short>(y + 39), 24, 12);
-    Add(t, "STATIC", "bis", kLabel, SS_CENTER, 80, static_cast<short>(y + 41), 14, 8);
-    Add(t, "EDIT", "", edt2, ES_NUMBER | WS_BORDER | WS_TABSTOP, 94, static_cast<short>(y + 39), 24, 12);
-    Add(t, "BUTTON", "Exemplare", kLabel, BS_GROUPBOX, 133, y, 110, 64);
-    Add(t, "STATIC", "&Anzahl:", kLabel, SS_LEFT, 140, static_cast<short>(y + 14), 40, 8);
-    Add(t, "EDIT", "", edt3, ES_NUMBER | WS_BORDER | WS_TABSTOP, 184, static_cast<short>(y + 12), 30, 12);
-    Add(t, "BUTTON", "So&rtieren", chx2, BS_AUTOCHECKBOX | WS_TABSTOP, 140, static_cast<short>(y + 30), 90, 10);
+    AddPrintItem(t, "BUTTON", "Druckbereich", kLabel, BS_GROUPBOX, 7, y, 120, 64);
+    AddPrintItem(t, "BUTTON", "&Alles", rad1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 14, static_cast<short>(y + 12), 100, 10);
+    AddPrintItem(t, "BUTTON", "Mar&kierung", rad2, BS_AUTORADIOBUTTON, 14, static_cast<short>(y + 26), 100, 10);
+    AddPrintItem(t, "BUTTON", "&Seiten", rad3, BS_AUTORADIOBUTTON, 14, static_cast<short>(y + 40), 40, 10);
+    AddPrintItem(t, "EDIT", "", edt1, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 56, static_cast<short>(y + 39), 24, 12);
+    AddPrintItem(t, "STATIC", "bis", kLabel, SS_CENTER, 80, static_cast<short>(y + 41), 14, 8);
+    AddPrintItem(t, "EDIT", "", edt2, ES_NUMBER | WS_BORDER | WS_TABSTOP, 94, static_cast<short>(y + 39), 24, 12);
+    AddPrintItem(t, "BUTTON", "Exemplare", kLabel, BS_GROUPBOX, 133, y, 110, 64);
+    AddPrintItem(t, "STATIC", "&Anzahl:", kLabel, SS_LEFT, 140, static_cast<short>(y + 14), 40, 8);
+    AddPrintItem(t, "EDIT", "", edt3, ES_NUMBER | WS_BORDER | WS_TABSTOP, 184, static_cast<short>(y + 12), 30, 12);
+    AddPrintItem(t, "BUTTON", "So&rtieren", chx2, BS_AUTOCHECKBOX | WS_TABSTOP, 140, static_cast<short>(y + 30), 90, 10);
     y = static_cast<short>(y + 70);
     if (!(m_pd.Flags & PD_HIDEPRINTTOFILE)) {
-      Add(t, "BUTTON", "A&usgabe in Datei", chx1, BS_AUTOCHECKBOX | WS_TABSTOP, 7, y, 100, 10);
+      AddPrintItem(t, "BUTTON", "A&usgabe in Datei", chx1, BS_AUTOCHECKBOX | WS_TABSTOP, 7, y, 100, 10);
     }
   }
-  Add(t, "BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 133, y, 55, 14);
-  Add(t, "BUTTON", "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 188, y, 55, 14);
+  AddPrintItem(t, "BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 133, y, 55, 14);
+  AddPrintItem(t, "BUTTON", "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 188, y, 55, 14);
   const std::vector<BYTE> bytes = platform::ui::BuildDialogTemplate(t);
   return RunBuilt(bytes, m_bSetup ? PRNSETUPDLGORD : PRINTDLGORD);
 }

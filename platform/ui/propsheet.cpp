@@ -17,7 +17,7 @@ using namespace platform::ui;
 namespace {
 
 const UINT kTabControlId = 0x3020;
-const int kMargin = 7;
+const int kSheetMargin = 7;
 const int kButtonWidth = 75;
 const int kButtonHeight = 23;
 const int kTabRow = 24;
@@ -256,12 +256,12 @@ BOOL CPropertySheet::OnInitDialog() {
 // Places the tab control (or nothing in a wizard), the pages' area and the buttons, and sizes the sheet.
 void CPropertySheet::Layout() {
   const bool wizard = IsWizard();
-  const int top = wizard ? kMargin : kMargin + kTabRow;
-  const int width = m_pageSize.cx + 2 * kMargin + (wizard ? 0 : 8);
-  const int buttonsTop = top + m_pageSize.cy + (wizard ? 2 * kMargin : kMargin + 8);
-  const int height = buttonsTop + kButtonHeight + kMargin;
+  const int top = wizard ? kSheetMargin : kSheetMargin + kTabRow;
+  const int width = m_pageSize.cx + 2 * kSheetMargin + (wizard ? 0 : 8);
+  const int buttonsTop = top + m_pageSize.cy + (wizard ? 2 * kSheetMargin : kSheetMargin + 8);
+  const int height = buttonsTop + kButtonHeight + kSheetMargin;
   if (!wizard) {
-    const RECT tabRect{kMargin, kMargin, width - kMargin, buttonsTop - kMargin};
+    const RECT tabRect{kSheetMargin, kSheetMargin, width - kSheetMargin, buttonsTop - kSheetMargin};
     const HWND tab = CreateWindowRecord(nullptr, 0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect,
                                         m_hWnd, kTabControlId, nullptr);
     for (size_t i = 0; i < m_pages.size(); ++i) {
@@ -287,7 +287,7 @@ void CPropertySheet::Layout() {
     if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) buttons.push_back({ID_APPLY_NOW, "\xDC&" "bernehmen", true});
   }
   if (help) buttons.push_back({IDHELP, "Hilfe", true});
-  int x = width - kMargin - static_cast<int>(buttons.size()) * (kButtonWidth + 6) + 6;
+  int x = width - kSheetMargin - static_cast<int>(buttons.size()) * (kButtonWidth + 6) + 6;
   for (const Button& b : buttons) {
     const RECT r{x, buttonsTop, x + kButtonWidth, buttonsTop + kButtonHeight};
     MakeButton(m_hWnd, b.id, b.text, r, b.visible);
@@ -315,8 +315,8 @@ bool CPropertySheet::Activate(int index) {
     if (!t) return false;
     const DWORD remove = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE | DS_CENTER;
     if (!CreateDialogFromTemplate(page, t, m_hWnd, 0, WS_CHILD | DS_CONTROL, remove)) return false;
-    const int top = IsWizard() ? kMargin : kMargin + kTabRow;
-    const int left = IsWizard() ? kMargin : kMargin + 4;
+    const int top = IsWizard() ? kSheetMargin : kSheetMargin + kTabRow;
+    const int left = IsWizard() ? kSheetMargin : kSheetMargin + 4;
     page->SetWindowPos(nullptr, left, top, m_pageSize.cx, m_pageSize.cy, SWP_NOZORDER);
   }
   if (CPropertyPage* old = GetPage(m_active); old && old->m_hWnd) old->ShowWindow(SW_HIDE);

@@ -10,14 +10,14 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_resourceMutex;
 std::map<HINSTANCE, const QmResourceTables*>& Modules() {
   static std::map<HINSTANCE, const QmResourceTables*> modules;
   return modules;
 }
 
 const QmResourceTables* TablesOf(HINSTANCE module) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_resourceMutex);
   auto it = Modules().find(module);
   return it == Modules().end() ? nullptr : it->second;
 }
@@ -46,7 +46,7 @@ bool SameName(LPCSTR a, LPCSTR b) {
 QmResourceRegistrar::QmResourceRegistrar(const QmResourceTables* tables, HINSTANCE module)
     : m_tables(tables), m_module(module) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_resourceMutex);
     const QmResourceTables*& current = Modules()[module];
     m_previous = current;
     current = tables;
@@ -55,7 +55,7 @@ QmResourceRegistrar::QmResourceRegistrar(const QmResourceTables* tables, HINSTAN
 }
 
 QmResourceRegistrar::~QmResourceRegistrar() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_resourceMutex);
   auto it = Modules().find(m_module);
   if (it == Modules().end() || it->second != m_tables) return;
   if (m_previous)
@@ -132,7 +132,7 @@ std::vector<UINT> ModuleStringIds(HINSTANCE module) {
 }
 
 std::vector<HINSTANCE> ModulesWithResources() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_resourceMutex);
   std::vector<HINSTANCE> modules;
   for (const auto& entry : Modules()) modules.push_back(entry.first);
   return modules;

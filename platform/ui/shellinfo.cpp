@@ -11,7 +11,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_shellInfoMutex;
 platform::ui::FileTypeNameLookup g_lookup;
 
 bool MimeDatabaseTypeName(const CString& fileName, CString* typeName) {
@@ -38,7 +38,7 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD, SHFILEINFO* info, UINT infoSize, UIN
   if (separator >= 0) name = name.Mid(separator + 1);
   platform::ui::FileTypeNameLookup lookup;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_shellInfoMutex);
     lookup = g_lookup;
   }
   CString typeName;
@@ -53,7 +53,7 @@ DWORD_PTR SHGetFileInfo(LPCSTR path, DWORD, SHFILEINFO* info, UINT infoSize, UIN
 namespace platform::ui {
 
 void SetFileTypeNameLookup(FileTypeNameLookup lookup) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_shellInfoMutex);
   g_lookup = std::move(lookup);
 }
 

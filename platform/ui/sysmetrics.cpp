@@ -33,7 +33,7 @@ constexpr COLORREF kDefaultColors[COLOR_COUNT] = {
     RGB(212, 208, 200),
 };
 
-std::mutex g_mutex;
+std::mutex g_metricsMutex;
 Source& State() {
   static Source* source = [] {
     auto* s = new Source;
@@ -94,20 +94,20 @@ int Compute(const Source& s, int index) {
 
 int GetSystemMetrics(int index) {
   if (index < 0 || index >= SM_CMETRICS) return 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   const Source& s = State();
   return s.isFixed[index] ? s.fixed[index] : Compute(s, index);
 }
 
 DWORD GetSysColor(int index) {
   if (index < 0 || index >= COLOR_COUNT) return 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   return State().colors[index];
 }
 
 HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index >= COLOR_COUNT) return nullptr;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   Source& s = State();
   if (!s.brushes[index]) {
     auto data = std::make_unique<platform::ui::detail::GdiObjectData>();
@@ -139,7 +139,7 @@ static void SetColorLocked(Source& s, int index, COLORREF color) {
 
 BOOL SetSysColors(int count, const int* elements, const COLORREF* values) {
   if (count < 0 || (count > 0 && (!elements || !values))) return FALSE;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   Source& s = State();
   for (int i = 0; i < count; ++i)
     if (elements[i] >= 0 && elements[i] < COLOR_COUNT) SetColorLocked(s, elements[i], values[i]);
@@ -149,7 +149,7 @@ BOOL SetSysColors(int count, const int* elements, const COLORREF* values) {
 namespace platform::ui {
 
 void SetScreen(int width, int height, int dpi) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   Source& s = State();
   s.width = width;
   s.height = height;
@@ -157,23 +157,23 @@ void SetScreen(int width, int height, int dpi) {
 }
 
 int GetScreenWidth() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   return State().width;
 }
 
 int GetScreenHeight() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   return State().height;
 }
 
 int GetScreenDpi() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   return State().dpi;
 }
 
 void SetSystemMetric(int index, int value) {
   if (index < 0 || index >= SM_CMETRICS) return;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   State().fixed[index] = value;
   State().isFixed[index] = true;
 }
@@ -186,19 +186,19 @@ void UseToolkitScreen() {
 }
 
 void SetWorkArea(const RECT& area) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   State().work = area;
 }
 
 RECT GetWorkArea() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   const Source& s = State();
   if (s.work.right > s.work.left && s.work.bottom > s.work.top) return s.work;
   return RECT{0, 0, s.width, std::max(0, s.height - Scaled(30, s.dpi))};
 }
 
 void ResetSystemMetrics() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_metricsMutex);
   Source& s = State();
   s.width = 1920;
   s.height = 1080;

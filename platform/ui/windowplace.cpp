@@ -202,7 +202,7 @@ void SendActivateApp(BOOL active, HWND also = nullptr) {
 }
 
 // Makes the top-level window the active one (null: none of the process's), with the messages.
-void Activate(HWND hWnd, bool toolkit = false) {
+void ActivateWindow(HWND hWnd, bool toolkit = false) {
   if (hWnd == g_active) return;
   const HWND old = Record(g_active) ? g_active : nullptr;
   g_active = hWnd;
@@ -231,11 +231,11 @@ void ActivateNext(HWND leaving) {
   for (HWND h : Stack()) {
     WindowRecord* rec = Record(h);
     if (h != leaving && rec && !rec->widget->isHidden() && rec->showState != SW_SHOWMINIMIZED) {
-      Activate(h);
+      ActivateWindow(h);
       return;
     }
   }
-  Activate(nullptr);
+  ActivateWindow(nullptr);
 }
 
 // The area a window is maximised in: its parent's client area, or the work area of its screen.
@@ -1073,9 +1073,9 @@ void ToolkitActivated(HWND hWnd, bool active) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->positioning || !IsTopLevel(rec)) return;
   if (active) {
-    Activate(hWnd, true);
+    ActivateWindow(hWnd, true);
   } else if (g_active == hWnd && !QGuiApplication::focusWindow()) {
-    Activate(nullptr, true);
+    ActivateWindow(nullptr, true);
   }
 }
 
@@ -1192,7 +1192,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
       ActivateNext(hWnd);
     } else if (visible && !(flags & SWP_NOACTIVATE) &&
                (!(flags & SWP_NOZORDER) || (flags & SWP_SHOWWINDOW))) {
-      Activate(hWnd);
+      ActivateWindow(hWnd);
     }
     if (!(rec = Record(hWnd))) return FALSE;
   }
@@ -1366,7 +1366,7 @@ BOOL SetForegroundWindow(HWND hWnd) {
     top = r->parent;
   }
   if (!Record(top)) return FALSE;
-  platform::ui::Activate(top);
+  platform::ui::ActivateWindow(top);
   return TRUE;
 }
 
@@ -1378,7 +1378,7 @@ HWND SetActiveWindow(HWND hWnd) {
   const HWND old = GetActiveWindow();
   WindowRecord* rec = Record(hWnd);
   if (!rec || (rec->style & WS_CHILD)) return nullptr;
-  platform::ui::Activate(hWnd);
+  platform::ui::ActivateWindow(hWnd);
   return old;
 }
 

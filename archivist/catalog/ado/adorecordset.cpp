@@ -32,7 +32,7 @@ int Quiet(Call call) {
   }
 }
 
-CString Upper(CString text) { return text.MakeUpper(); }
+CString RecordsetUpper(CString text) { return text.MakeUpper(); }
 
 }  // namespace
 
@@ -59,8 +59,8 @@ void CAdoRecordSet::SetFilter(LPCSTR filter, const std::vector<Ado::Value>& para
 
 CString CAdoRecordSet::BuildStatement(const CString& sql, CString& filter, CString& sort) {
   CString statement = sql;
-  const CString keyword = Upper(filter).Left(7);
-  const int order = Upper(filter).Find(" ORDER BY ");
+  const CString keyword = RecordsetUpper(filter).Left(7);
+  const int order = RecordsetUpper(filter).Find(" ORDER BY ");
   if (order > 0) {
     sort = filter.Mid(order + 10);
     filter = filter.Left(order);
@@ -82,7 +82,7 @@ CString CAdoRecordSet::BuildStatement(const CString& sql, CString& filter, CStri
     statement += part;
   };
   if (!where.IsEmpty()) append(where, keyword.Find("WHERE ") >= 0, " WHERE ");
-  if (!sort.IsEmpty()) append(sort, Upper(sort).Left(10).Find("ORDER BY ") >= 0, " ORDER BY ");
+  if (!sort.IsEmpty()) append(sort, RecordsetUpper(sort).Left(10).Find("ORDER BY ") >= 0, " ORDER BY ");
   return jetsql::RewriteLike(statement);
 }
 

@@ -15,20 +15,20 @@
 
 namespace {
 
-constexpr UINT IDS_RECORDING_RUNS = 22357;
+constexpr UINT IDS_FILEINSTANCES_RECORDING_RUNS = 22357;
 constexpr UINT IDS_NOT_IN_RECORDING = 22433;
 constexpr UINT IDS_VOLUME_NOT_AVAILABLE = 23400;
 constexpr UINT IDS_CONFIRM_CHANGES = 23532;
 constexpr UINT IDS_RENAME_REFUSED = 23533;
 constexpr UINT IDS_EDITING_NOT_ALLOWED = 23534;
 constexpr UINT IDS_UPDATE_FAILED = 23535;
-constexpr char kInaccessible[] = "Inaccessible";
+constexpr char kFileInstancesInaccessible[] = "Inaccessible";
 
-CString Equals(LPCSTR column) { return CString("[") + column + "] = ?"; }
+CString InstanceColumnEquals(LPCSTR column) { return CString("[") + column + "] = ?"; }
 
 // The set filtered on one row, opened and its row locked; false (the set closed) when any of it fails.
 bool OpenLockedRow(CFileInfoSet& set, LPCSTR fileId) {
-  set.SetFilter(Equals(CInfoSet::GetFieldNameDbObjId()), {Ado::Value(fileId)});
+  set.SetFilter(InstanceColumnEquals(CInfoSet::GetFieldNameDbObjId()), {Ado::Value(fileId)});
   if (set.OpenSet() && !set.IsEmpty(0) && set.LockEdit(0)) return true;
   set.Close();
   return false;
@@ -37,7 +37,7 @@ bool OpenLockedRow(CFileInfoSet& set, LPCSTR fileId) {
 // The set of every copy of the instance, in the order of their ids, so that every pass over it meets the
 // copies in the same order whatever the server did to its rows meanwhile.
 void FilterOnInstance(CFileInfoSet& set, LPCSTR instance) {
-  set.SetFilter(Equals(CFileInfoSet::GetFieldNameFileInstance()), {Ado::Value(instance)});
+  set.SetFilter(InstanceColumnEquals(CFileInfoSet::GetFieldNameFileInstance()), {Ado::Value(instance)});
   set.SetSort(CInfoSet::GetFieldNameDbObjId());
 }
 
@@ -118,7 +118,7 @@ int CKorvantaDatabase::RenameFile(CFileInfo* file, const char* newName, CString&
   CString fullPath;
   if (!file->GetFullPathFileName(fullPath)) return 0;
   if (file->GetFileTypeEnum() == 4) {
-    errorText.Format(ArchivistLoadString(IDS_RECORDING_RUNS), fullPath.GetString());
+    errorText.Format(ArchivistLoadString(IDS_FILEINSTANCES_RECORDING_RUNS), fullPath.GetString());
     return 0;
   }
   const CString storedPath = NewStoredPath(fullPath, newName);
@@ -219,7 +219,7 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
       if (!row.GetFullPathFileName(fullPath)) {
         CString volumeName = row.GetDbVolumeId();
         CVolumeInfo volume;
-        if (volumeName != kInaccessible && set.GetVolumeInfo(&volume)) volumeName = volume.GetVolumeName();
+        if (volumeName != kFileInstancesInaccessible && set.GetVolumeInfo(&volume)) volumeName = volume.GetVolumeName();
         errorText.Format(ArchivistLoadString(IDS_VOLUME_NOT_AVAILABLE), volumeName.GetString());
         set.Close();
         return 0;

@@ -18,7 +18,7 @@
 namespace {
 
 // "[<column>] = ?" with the value as the placeholder's.
-void FilterOn(CInfoSet& set, LPCSTR column, LPCSTR value) {
+void LookupFilterOn(CInfoSet& set, LPCSTR column, LPCSTR value) {
   set.SetFilter(CString("[") + column + "] = ?", {Ado::Value(value ? value : "")});
 }
 
@@ -26,7 +26,7 @@ void FilterOn(CInfoSet& set, LPCSTR column, LPCSTR value) {
 template <class Record, class Set, class Read>
 int LookUp(CKorvantaDatabase* database, const char* id, Record*& output, Read read) {
   Set set(database);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), id);
+  LookupFilterOn(set, CInfoSet::GetFieldNameDbObjId(), id);
   if (!set.OpenSet()) return 0;
   if (set.IsBOF() || set.IsEOF()) {
     set.Close();
@@ -71,7 +71,7 @@ int CKorvantaDatabase::GetReportInfo(const char* reportId, CFileReport*& report)
   report = nullptr;
   if (!reportId || !*reportId) return 0;
   CFileReportSet set(this);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), reportId);
+  LookupFilterOn(set, CInfoSet::GetFieldNameDbObjId(), reportId);
   if (!set.OpenSet()) return 0;
   int found = 0;
   if (set.IsCurSelValid(0)) {
@@ -88,7 +88,7 @@ int CKorvantaDatabase::GetReportInfo(const char* reportId, CFileReport*& report)
 
 int CKorvantaDatabase::GetPatientDbObjId(const char* patientId1, CString& patientId) {
   CPatientSet set(this);
-  FilterOn(set, CPatientSet::GetFieldNamePatientId1(), patientId1);
+  LookupFilterOn(set, CPatientSet::GetFieldNamePatientId1(), patientId1);
   if (!set.OpenSet()) return 0;
   int found = 0;
   if (set.IsCurSelValid(0)) {
@@ -112,7 +112,7 @@ int CKorvantaDatabase::GetPhysicalMontageList(const char* ownerId, CObArray*& mo
     info.Close();
   }
   CMontageSet set(this);
-  FilterOn(set, CMontageSet::GetFieldNameDbOwnerId(), owner);
+  LookupFilterOn(set, CMontageSet::GetFieldNameDbOwnerId(), owner);
   if (!set.OpenSet()) return 0;
   montages = new CObArray;
   montages->SetSize(0, 1);
@@ -203,10 +203,10 @@ int CKorvantaDatabase::RegisterFileReport(CFileReport* report) {
 
 int CKorvantaDatabase::CopyFileReports(const char* fromFileId, const char* toFileId) {
   CFileReportSet from(this);
-  FilterOn(from, CFileReportSet::GetFieldNameDbFileId(), fromFileId);
+  LookupFilterOn(from, CFileReportSet::GetFieldNameDbFileId(), fromFileId);
   if (!from.OpenSet()) return 1;
   CFileReportSet to(this);
-  FilterOn(to, CFileReportSet::GetFieldNameDbFileId(), fromFileId);
+  LookupFilterOn(to, CFileReportSet::GetFieldNameDbFileId(), fromFileId);
   if (to.OpenSet()) {
     try {
       while (!from.IsBOF() && !from.IsEOF()) {

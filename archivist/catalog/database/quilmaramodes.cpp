@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kSection[] = "Quilmara Modes";
+constexpr char kQuilmaraModesSection[] = "Quilmara Modes";
 constexpr char kKey[] = "Current Mode";
 constexpr UINT kMaxMode = 3;
 // The names' strings: mode 0 is the first.
@@ -27,7 +27,7 @@ UINT CQuilmaraModes::GetModeFromIniFile() {
   {
     CFileProfile profile;
     if (!profile.Open(KvDBaseIniPath(), 1)) return 0;
-    if (!profile.Read(kSection, kKey, mode)) mode = 0;
+    if (!profile.Read(kQuilmaraModesSection, kKey, mode)) mode = 0;
     profile.Close();
   }
   if (mode > kMaxMode) {
@@ -45,8 +45,8 @@ int CQuilmaraModes::WriteMode(UINT mode) {
   CFileProfile profile;
   if (!profile.Open(KvDBaseIniPath(), 0)) return 0;
   UINT present = 0;
-  if (!profile.Read(kSection, kKey, present)) profile.CreateSection(kSection);
-  const int written = profile.Write(kSection, kKey, mode);
+  if (!profile.Read(kQuilmaraModesSection, kKey, present)) profile.CreateSection(kQuilmaraModesSection);
+  const int written = profile.Write(kQuilmaraModesSection, kKey, mode);
   const int closed = profile.Close();
   return written && closed ? 1 : 0;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kSource[] = "KvDb";
+constexpr char kReportsSource[] = "KvDb";
 
 constexpr char kBackupCreate[] =
     "Bericht kann nicht erstellt werden.\nDatei hat Speicherstatus Archiv, Sicherung des Originals oder Sicherung "
@@ -110,7 +110,7 @@ int CKorvantaDatabase::InternalCreateReport(CFileInfo* file, CFolderInfo* folder
                                             unsigned int markedRanges, const char* rangeStart, const char* rangeEnd,
                                             CArrayNewWindows* windows) {
   const int owners = (file ? 1 : 0) + (folder ? 1 : 0) + (Empty(noDbPath) ? 0 : 1);
-  KVT_ASSERT(owners == 1, kSource);
+  KVT_ASSERT(owners == 1, kReportsSource);
   if (owners != 1) return 0;
 
   DWORD filter = 0x102;
@@ -226,7 +226,7 @@ int CKorvantaDatabase::AddReport(const char* path, const char* reportName, const
     return 1;
   LONG count = 0;
   if (reports->get_Count(&count) < 0) return 0;
-  KVT_ASSERT(count >= 1, kSource);
+  KVT_ASSERT(count >= 1, kReportsSource);
   if (count < 1) return 0;
   // The import is the last report of the file.
   CComPtr<IReportItem> item;

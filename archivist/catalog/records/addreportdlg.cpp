@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr char kSource[] = "AddRptDg";
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_ADDREPORT";
-constexpr char kSection[] = "AddReportDialog";
+constexpr char kAddReportDlgSource[] = "AddRptDg";
+constexpr char kAddReportDlgHelpTopic[] = "ARCHIVIST_IDD_ADDREPORT";
+constexpr char kAddReportDlgSection[] = "AddReportDialog";
 constexpr char kLastTemplate[] = "LastTemplate";
 constexpr char kLastAuthor[] = "LastAuthor";
 constexpr UINT kDatabaseNotAvailable = 23375;
 
 CString ProfileText(LPCSTR key, const CString& profile) {
   char text[512] = "";
-  GetPrivateProfileString(kSection, key, "", text, sizeof text, profile);
+  GetPrivateProfileString(kAddReportDlgSection, key, "", text, sizeof text, profile);
   return text;
 }
 
@@ -99,12 +99,12 @@ BOOL CAddReportDlg::OnInitDialog() {
 }
 
 int CAddReportDlg::FillTemplateComboBox() {
-  KVT_ASSERT(m_pManager, kSource);
+  KVT_ASSERT(m_pManager, kAddReportDlgSource);
   if (!m_pManager) return 0;
   m_cbTemplate.ResetContent();
   CComPtr<IReportTemplates> templates;
   if (m_pManager->get_Templates(&templates) < 0) return 0;
-  KVT_ASSERT(templates, kSource);
+  KVT_ASSERT(templates, kAddReportDlgSource);
   LONG count = 0;
   if (!templates || templates->get_Count(&count) < 0) return 0;
   int result = 1;
@@ -114,7 +114,7 @@ int CAddReportDlg::FillTemplateComboBox() {
       result = 0;
       break;
     }
-    KVT_ASSERT(item, kSource);
+    KVT_ASSERT(item, kAddReportDlgSource);
     LONG flags = 0;
     BSTR name = nullptr;
     if (!item || item->get_Flags(&flags) < 0 || item->get_Name(&name) < 0) {
@@ -145,12 +145,12 @@ void CAddReportDlg::OnOK() {
   CString authorText;
   if (selected >= 0) m_cbTemplate.GetLBText(selected, templateText);
   if (m_cbAuthor.GetCurSel() >= 0) m_cbAuthor.GetLBText(m_cbAuthor.GetCurSel(), authorText);
-  WritePrivateProfileString(kSection, kLastTemplate, templateText, m_strProfile);
-  WritePrivateProfileString(kSection, kLastAuthor, authorText, m_strProfile);
+  WritePrivateProfileString(kAddReportDlgSection, kLastTemplate, templateText, m_strProfile);
+  WritePrivateProfileString(kAddReportDlgSection, kLastAuthor, authorText, m_strProfile);
   EndDialog(IDOK);
 }
 
-void CAddReportDlg::OnHelpButton() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CAddReportDlg::OnHelpButton() { HelpFunction(ArchivistGetLibInstance(), kAddReportDlgHelpTopic); }
 
 BOOL CAddReportDlg::OnHelpInfo(HELPINFO*) {
   OnHelpButton();

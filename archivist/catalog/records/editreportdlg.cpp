@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr char kSource[] = "Edrpt";
-constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITREPORT";
-constexpr char kProfileSection[] = "Report";
+constexpr char kEditReportDlgSource[] = "Edrpt";
+constexpr char kEditReportDlgHelpTopic[] = "ARCHIVIST_IDD_EDITREPORT";
+constexpr char kEditReportDlgProfileSection[] = "Report";
 constexpr char kLastLocker[] = "Last staff locked report";
 constexpr UINT kEditReport = 31;
 constexpr UINT kLockReport = 33;
@@ -33,7 +33,7 @@ constexpr UINT kNoUnlockRight = 22409;
 constexpr UINT kUnlockedLog = 22414;
 constexpr UINT kLockedLog = 22415;
 constexpr UINT kTypeFile = 23370;
-constexpr UINT kReadOnlyCaption = 23371;
+constexpr UINT kEditReportDlgReadOnlyCaption = 23371;
 constexpr UINT kNobody = 22367;
 // The facility of the rights model's status records.
 constexpr DWORD kRightsFacility = 0x70000;
@@ -70,8 +70,8 @@ CEditReportDialog::CEditReportDialog(CKorvantaDatabase* database, LPCSTR reportI
       m_bReadOnly(readOnly),
       m_bLockByWinLogon(lockByWinLogon),
       m_bUnlockAllowed(unlockAllowed) {
-  KVT_ASSERT(database && database->IsOpen(), kSource);
-  KVT_ASSERT(!m_strReportId.IsEmpty(), kSource);
+  KVT_ASSERT(database && database->IsOpen(), kEditReportDlgSource);
+  KVT_ASSERT(!m_strReportId.IsEmpty(), kEditReportDlgSource);
 }
 
 CEditReportDialog::~CEditReportDialog() {
@@ -238,7 +238,7 @@ BOOL CEditReportDialog::OnInitDialog() {
   if (m_bReadOnly) {
     CString caption;
     GetWindowText(caption);
-    SetWindowText(caption + " " + ArchivistLoadString(kReadOnlyCaption));
+    SetWindowText(caption + " " + ArchivistLoadString(kEditReportDlgReadOnlyCaption));
     m_editName.SetReadOnly(TRUE);
     m_btnAuthor.EnableWindow(FALSE);
     m_rbUnlocked.EnableWindow(FALSE);
@@ -329,7 +329,7 @@ void CEditReportDialog::OnCloseReport() {
   if (!m_bLockByWinLogon) {
     // The signer of a log-on is the account that logged on; others start from the last person chosen.
     char last[256] = "";
-    GetPrivateProfileString(kProfileSection, kLastLocker, "", last, sizeof last, m_strProfile);
+    GetPrivateProfileString(kEditReportDlgProfileSection, kLastLocker, "", last, sizeof last, m_strProfile);
     const int index = last[0] ? m_cbClosedBy.FindStringExact(-1, last) : -1;
     if (index >= 0) m_cbClosedBy.SetCurSel(index);
     m_cbClosedBy.EnableWindow(TRUE);
@@ -375,7 +375,7 @@ void CEditReportDialog::OnSelChangeClosedBy() {
   if (selected >= 0) {
     CString locker;
     m_cbClosedBy.GetLBText(selected, locker);
-    if (!locker.IsEmpty()) WritePrivateProfileString(kProfileSection, kLastLocker, locker, m_strProfile);
+    if (!locker.IsEmpty()) WritePrivateProfileString(kEditReportDlgProfileSection, kLastLocker, locker, m_strProfile);
   }
   OnChange();
 }
@@ -417,7 +417,7 @@ void CEditReportDialog::OnOK() {
   }
   const bool lockChanged = m_bLocked != m_bLockedWhenLoaded;
   CArchivistDialog::OnOK();
-  KVT_ASSERT(m_pSet && m_pSet->IsCurSelValid(0), kSource);
+  KVT_ASSERT(m_pSet && m_pSet->IsCurSelValid(0), kEditReportDlgSource);
   if (!m_pSet) return;
   if (m_pSet->Edit()) m_pSet->Update(m_pReport.get());
   ReleaseRow();
@@ -436,7 +436,7 @@ void CEditReportDialog::OnOK() {
 void CEditReportDialog::OnCancel() {
   CArchivistDialog::OnCancel();
   if (m_bReadOnly) return;
-  KVT_ASSERT(m_pSet, kSource);
+  KVT_ASSERT(m_pSet, kEditReportDlgSource);
   if (m_pSet) ReleaseRow();
 }
 
@@ -445,7 +445,7 @@ void CEditReportDialog::ReleaseRow() {
   m_pSet->Close();
 }
 
-void CEditReportDialog::OnHelp() { HelpFunction(ArchivistGetLibInstance(), kHelpTopic); }
+void CEditReportDialog::OnHelp() { HelpFunction(ArchivistGetLibInstance(), kEditReportDlgHelpTopic); }
 
 BOOL CEditReportDialog::OnHelpInfo(HELPINFO*) {
   OnHelp();

@@ -16,7 +16,7 @@ IMPLEMENT_DYNAMIC(CFileInfoSet, CInfoSet)
 
 namespace {
 
-constexpr char kSource[] = "FileInfo";
+constexpr char kFileInfoSource[] = "FileInfo";
 
 // The texts of the storage statuses 0 to 6 and of the read statuses 0 to 2.
 const char* const kStorageStatus[] = {"NONE",         "Master File", "Backup of Master", "Archive File",
@@ -25,7 +25,7 @@ const char* const kReadStatus[] = {"NONE", "Read", "Unread"};
 
 // A text (null as empty) longer than limit is a failed precondition; it is kept all the same.
 CString Checked(LPCSTR text, int limit) {
-  CInfoSet::CheckTextLength(text, static_cast<size_t>(limit), kSource);
+  CInfoSet::CheckTextLength(text, static_cast<size_t>(limit), kFileInfoSource);
   return text ? text : "";
 }
 
@@ -132,7 +132,7 @@ CString CFileInfo::GetFormatedVideoSize() const {
 }
 
 int CFileInfo::Retrieve(CFileInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFileInfoSource)) return 1;
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
   set->RetrieveDbObject(*this);
   m_strFileInstance = set->GetFieldAt(CFileInfoSet::GetFieldNameFileInstance());
@@ -164,7 +164,7 @@ int CFileInfo::Retrieve(CFileInfoSet* set) {
 }
 
 int CFileInfo::Store(CFileInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFileInfoSource)) return 1;
   const int width = set->GetCatalogueVersion() > 21 ? kMaxDescriptionLength : kMaxOldDescriptionLength;
   m_strFileDescription = m_strFileDescription.Left(width);
   const CSDateTime created = GetCreationDateTime();

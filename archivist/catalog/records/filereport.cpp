@@ -22,7 +22,7 @@ IMPLEMENT_DYNAMIC(CFileReportSet, CInfoSet)
 
 namespace {
 
-constexpr char kSource[] = "FileRpt";
+constexpr char kFileReportSource[] = "FileRpt";
 // A text's length limit, as a file's size limit, for the contents setters.
 constexpr uint64_t kMaxContentsSource = 0x7FFFFFF0;
 
@@ -33,7 +33,7 @@ struct ContentsFailure {
 
 void FailedPrecondition(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kSource, line);
+  KvtAssert(nullptr, kFileReportSource, line);
 }
 
 uint32_t Checksum(const BYTE* data, uint32_t length) {
@@ -102,23 +102,23 @@ CFileReport& CFileReport::operator=(const CFileReport& other) {
 CFileReport::~CFileReport() { CloseContentsMapping(); }
 
 void CFileReport::SetDbFileId(LPCSTR id) {
-  CInfoSet::KeepText(m_strDbFileId, id, kMaxIdLength, kSource);
+  CInfoSet::KeepText(m_strDbFileId, id, kMaxIdLength, kFileReportSource);
 }
 
 void CFileReport::SetDbAuthorId(LPCSTR id) {
-  CInfoSet::KeepText(m_strDbAuthorId, id, kMaxIdLength, kSource);
+  CInfoSet::KeepText(m_strDbAuthorId, id, kMaxIdLength, kFileReportSource);
 }
 
 void CFileReport::SetReportName(LPCSTR name) {
-  CInfoSet::KeepText(m_strReportName, name, kMaxReportNameLength, kSource);
+  CInfoSet::KeepText(m_strReportName, name, kMaxReportNameLength, kFileReportSource);
 }
 
 void CFileReport::SetReportType(LPCSTR type) {
-  CInfoSet::KeepText(m_strReportType, type, kMaxReportTypeLength, kSource);
+  CInfoSet::KeepText(m_strReportType, type, kMaxReportTypeLength, kFileReportSource);
 }
 
 void CFileReport::SetSignature(LPCSTR signature) {
-  CInfoSet::KeepText(m_strSignature, signature, kMaxSignatureLength, kSource);
+  CInfoSet::KeepText(m_strSignature, signature, kMaxSignatureLength, kFileReportSource);
 }
 
 // ---- The section ----
@@ -501,7 +501,7 @@ int CFileReport::StoreContentsField() {
 // ---- The row ----
 
 int CFileReport::Retrieve(CFileReportSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFileReportSource)) return 1;
   // The contents of the row read before are not this row's.
   CloseContentsMapping();
   m_bContentsChanged = 0;
@@ -520,7 +520,7 @@ int CFileReport::Retrieve(CFileReportSet* set) {
 }
 
 int CFileReport::Store(CFileReportSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFileReportSource)) return 1;
   const bool adding = set->GetEditMode() == 2;
   set->StoreDbObject(*this);
   set->SetFieldAt(CFileReportSet::GetFieldNameDbFileId(), m_strDbFileId);

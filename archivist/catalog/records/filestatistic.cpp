@@ -6,23 +6,23 @@
 IMPLEMENT_DYNAMIC(CFileStatisticSet, CInfoSet)
 
 namespace {
-constexpr char kSource[] = "FileStat";
+constexpr char kFileStatisticSource[] = "FileStat";
 }  // namespace
 
 void CFileStatistic::SetDbFileId(const char* id) {
-  CInfoSet::KeepText(m_strDbFileId, id, kMaxDbObjIdLength, kSource);
+  CInfoSet::KeepText(m_strDbFileId, id, kMaxDbObjIdLength, kFileStatisticSource);
 }
 
 void CFileStatistic::SetKeyWord(const char* keyWord) {
-  CInfoSet::KeepText(m_strKeyWord, keyWord, kMaxKeyWordLength, kSource);
+  CInfoSet::KeepText(m_strKeyWord, keyWord, kMaxKeyWordLength, kFileStatisticSource);
 }
 
 void CFileStatistic::SetValue(const char* value) {
-  CInfoSet::KeepText(m_strValue, value, kMaxValueLength, kSource);
+  CInfoSet::KeepText(m_strValue, value, kMaxValueLength, kFileStatisticSource);
 }
 
 int CFileStatistic::Retrieve(CFileStatisticSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFileStatisticSource)) return 1;
   set->RetrieveDbObject(*this);
   m_strDbFileId = set->GetFieldAt(CFileStatisticSet::GetFieldNameDbFileId());
   m_strKeyWord = set->GetFieldAt(CFileStatisticSet::GetFieldNameKeyWord());
@@ -31,7 +31,7 @@ int CFileStatistic::Retrieve(CFileStatisticSet* set) {
 }
 
 int CFileStatistic::Store(CFileStatisticSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFileStatisticSource)) return 1;
   set->StoreDbObject(*this);
   set->SetFieldAt(CFileStatisticSet::GetFieldNameDbFileId(), m_strDbFileId);
   set->SetFieldAt(CFileStatisticSet::GetFieldNameKeyWord(), m_strKeyWord);

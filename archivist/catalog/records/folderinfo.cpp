@@ -7,7 +7,7 @@ IMPLEMENT_DYNAMIC(CFolderInfo, CObject)
 IMPLEMENT_DYNAMIC(CFolderInfoSet, CInfoSet)
 
 namespace {
-constexpr char kSource[] = "FolderInfo";
+constexpr char kFolderInfoSource[] = "FolderInfo";
 }  // namespace
 
 CFolderInfo& CFolderInfo::operator=(const CFolderInfo& other) {
@@ -17,15 +17,15 @@ CFolderInfo& CFolderInfo::operator=(const CFolderInfo& other) {
 }
 
 void CFolderInfo::SetFolderName(const char* name) {
-  CInfoSet::KeepText(m_strFolderName, name, kMaxFolderNameLength, kSource);
+  CInfoSet::KeepText(m_strFolderName, name, kMaxFolderNameLength, kFolderInfoSource);
 }
 
 void CFolderInfo::SetFolderOwner(const char* ownerId) {
-  CInfoSet::KeepText(m_strFolderOwner, ownerId, kMaxDbObjIdLength, kSource);
+  CInfoSet::KeepText(m_strFolderOwner, ownerId, kMaxDbObjIdLength, kFolderInfoSource);
 }
 
 int CFolderInfo::Retrieve(CFolderInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFolderInfoSource)) return 1;
   set->RetrieveDbObject(*this);
   m_strFolderName = set->GetFieldAt(CFolderInfoSet::GetFieldNameFolderName());
   m_strFolderOwner = set->GetFieldAt(CFolderInfoSet::GetFieldNameFolderOwner());
@@ -33,7 +33,7 @@ int CFolderInfo::Retrieve(CFolderInfoSet* set) {
 }
 
 int CFolderInfo::Store(CFolderInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kFolderInfoSource)) return 1;
   set->StoreDbObject(*this);
   set->SetFieldAt(CFolderInfoSet::GetFieldNameFolderName(), m_strFolderName);
   set->SetFieldAt(CFolderInfoSet::GetFieldNameFolderOwner(), m_strFolderOwner);

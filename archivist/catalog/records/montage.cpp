@@ -14,7 +14,7 @@ IMPLEMENT_DYNAMIC(CMontageSet, CInfoSet)
 IMPLEMENT_DYNAMIC(CPhyMtgSet, CMontageSet)
 
 namespace {
-constexpr char kSource[] = "Montage";
+constexpr char kMontageSource[] = "Montage";
 // "Another workstation changed this montage: rename it to keep your changes."
 constexpr UINT kChangedElsewhere = 22355;
 }  // namespace
@@ -28,7 +28,7 @@ CMontage& CMontage::operator=(const CMontage& other) {
 }
 
 void CMontage::SetDbOwnerId(const char* ownerId) {
-  CInfoSet::KeepText(m_strDbOwnerId, ownerId, kMaxDbObjIdLength, kSource);
+  CInfoSet::KeepText(m_strDbOwnerId, ownerId, kMaxDbObjIdLength, kMontageSource);
 }
 
 int CMontage::ReadMontageData(const BYTE* bytes, size_t length) {
@@ -82,7 +82,7 @@ int CMontage::SaveAsPhysicalMontage(CKorvantaDatabase* database, const char* own
 }
 
 int CMontage::Retrieve(CMontageSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 0;
+  if (!CInfoSet::IsUsableForRecord(set, kMontageSource)) return 0;
   set->RetrieveDbObject(*this);
   SetDbOwnerId(set->GetFieldAt(CMontageSet::GetFieldNameDbOwnerId()));
   SetMontageName(set->GetFieldAt(CMontageSet::GetFieldNameMontageName()));
@@ -104,7 +104,7 @@ int CMontage::Retrieve(CMontageSet* set) {
 }
 
 int CMontage::Store(CMontageSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 0;
+  if (!CInfoSet::IsUsableForRecord(set, kMontageSource)) return 0;
   set->StoreDbObject(*this);
   set->SetFieldAt(CMontageSet::GetFieldNameDbOwnerId(), m_strDbOwnerId);
   set->SetFieldAt(CMontageSet::GetFieldNameMontageName(), GetMontageName());

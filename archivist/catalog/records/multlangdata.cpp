@@ -6,23 +6,23 @@
 IMPLEMENT_DYNAMIC(CMultLangDataSet, CInfoSet)
 
 namespace {
-constexpr char kSource[] = "MultLangData";
+constexpr char kMultLangDataSource[] = "MultLangData";
 }  // namespace
 
 void CMultLangData::SetKeyCode(const char* keyCode) {
-  CInfoSet::KeepText(m_strKeyCode, keyCode, kMaxKeyCodeLength, kSource);
+  CInfoSet::KeepText(m_strKeyCode, keyCode, kMaxKeyCodeLength, kMultLangDataSource);
 }
 
 void CMultLangData::SetLanguageId(const char* languageId) {
-  CInfoSet::KeepText(m_strLanguageId, languageId, kMaxLanguageIdLength, kSource);
+  CInfoSet::KeepText(m_strLanguageId, languageId, kMaxLanguageIdLength, kMultLangDataSource);
 }
 
 void CMultLangData::SetValue(const char* value) {
-  CInfoSet::KeepText(m_strValue, value, kMaxValueLength, kSource);
+  CInfoSet::KeepText(m_strValue, value, kMaxValueLength, kMultLangDataSource);
 }
 
 void CMultLangData::Retrieve(CMultLangDataSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return;
+  if (!CInfoSet::IsUsableForRecord(set, kMultLangDataSource)) return;
   set->RetrieveDbObject(*this);
   m_strKeyCode = set->GetFieldAt(CMultLangDataSet::GetFieldNameKeyCode());
   m_strLanguageId = set->GetFieldAt(CMultLangDataSet::GetFieldNameLanguageId());
@@ -30,7 +30,7 @@ void CMultLangData::Retrieve(CMultLangDataSet* set) {
 }
 
 void CMultLangData::Store(CMultLangDataSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return;
+  if (!CInfoSet::IsUsableForRecord(set, kMultLangDataSource)) return;
   set->StoreDbObject(*this);
   set->SetFieldAt(CMultLangDataSet::GetFieldNameKeyCode(), m_strKeyCode);
   set->SetFieldAt(CMultLangDataSet::GetFieldNameLanguageId(), m_strLanguageId);

@@ -9,12 +9,12 @@ IMPLEMENT_DYNAMIC(CPatientSet, CInfoSet)
 
 namespace {
 
-constexpr char kSource[] = "Patient";
+constexpr char kPatientSource[] = "Patient";
 
 void Failed() {
   KvtDbTerminate();
   KvtDumpStack();
-  KvtDbAssert(nullptr, kSource, __LINE__);
+  KvtDbAssert(nullptr, kPatientSource, __LINE__);
 }
 
 
@@ -36,15 +36,15 @@ CPatient& CPatient::operator=(const CPatient& other) {
 }
 
 void CPatient::SetDbDoctor1Id(LPCSTR id) {
-  CInfoSet::KeepText(m_strDoctor1Id, id, kMaxDoctorIdLength, kSource);
+  CInfoSet::KeepText(m_strDoctor1Id, id, kMaxDoctorIdLength, kPatientSource);
 }
 
 void CPatient::SetDbDoctor2Id(LPCSTR id) {
-  CInfoSet::KeepText(m_strDoctor2Id, id, kMaxDoctorIdLength, kSource);
+  CInfoSet::KeepText(m_strDoctor2Id, id, kMaxDoctorIdLength, kPatientSource);
 }
 
 int CPatient::Retrieve(CPatientSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kPatientSource)) return 1;
   if (set->IsEOF()) Failed();
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
   set->RetrieveDbObject(*this);
@@ -77,7 +77,7 @@ int CPatient::Retrieve(CPatientSet* set) {
 }
 
 int CPatient::Store(CPatientSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kPatientSource)) return 1;
   set->StoreDbObject(*this);
   set->SetFieldAt(CPatientSet::GetFieldNamePatientId1(), GetPatientId1());
   set->SetFieldAt(CPatientSet::GetFieldNamePatientId2(), GetPatientId2());

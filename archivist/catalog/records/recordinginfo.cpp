@@ -14,11 +14,11 @@ IMPLEMENT_DYNAMIC(CRecordingInfoSet, CInfoSet)
 
 namespace {
 
-constexpr char kSource[] = "RecInfo";
+constexpr char kRecordingInfoSource[] = "RecInfo";
 constexpr int kMaxFolderLength = 32768;
 
-void Keep(CString& field, const char* text, size_t limit) {
-  CInfoSet::KeepText(field, text, limit, kSource);
+void KeepRecordingField(CString& field, const char* text, size_t limit) {
+  CInfoSet::KeepText(field, text, limit, kRecordingInfoSource);
 }
 
 }  // namespace
@@ -46,20 +46,20 @@ LPCSTR CRecordingInfo::GetFilePath() const {
   return result;
 }
 
-void CRecordingInfo::SetWorkStation(const char* text) { Keep(m_strWorkStation, text, kMaxWorkStationLength); }
-void CRecordingInfo::SetTopic(const char* text) { Keep(m_strTopic, text, kMaxTopicLength); }
-void CRecordingInfo::SetPatientName(const char* text) { Keep(m_strPatientName, text, kMaxPatientNameLength); }
-void CRecordingInfo::SetPatientId1(const char* text) { Keep(m_strPatientId1, text, kMaxPatientIdLength); }
-void CRecordingInfo::SetTechStaffId(const char* text) { Keep(m_strTechStaffId, text, kMaxTechStaffIdLength); }
-void CRecordingInfo::SetFileDesc(const char* volumeId) { Keep(m_strVolumeId, volumeId, kMaxFileDescLength); }
-void CRecordingInfo::SetFilePath(const char* path) { Keep(m_strFilePath, path, kMaxFilePathLength); }
+void CRecordingInfo::SetWorkStation(const char* text) { KeepRecordingField(m_strWorkStation, text, kMaxWorkStationLength); }
+void CRecordingInfo::SetTopic(const char* text) { KeepRecordingField(m_strTopic, text, kMaxTopicLength); }
+void CRecordingInfo::SetPatientName(const char* text) { KeepRecordingField(m_strPatientName, text, kMaxPatientNameLength); }
+void CRecordingInfo::SetPatientId1(const char* text) { KeepRecordingField(m_strPatientId1, text, kMaxPatientIdLength); }
+void CRecordingInfo::SetTechStaffId(const char* text) { KeepRecordingField(m_strTechStaffId, text, kMaxTechStaffIdLength); }
+void CRecordingInfo::SetFileDesc(const char* volumeId) { KeepRecordingField(m_strVolumeId, volumeId, kMaxFileDescLength); }
+void CRecordingInfo::SetFilePath(const char* path) { KeepRecordingField(m_strFilePath, path, kMaxFilePathLength); }
 
 int CRecordingInfo::Retrieve(CRecordingInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kRecordingInfoSource)) return 1;
   if (set->IsEOF()) {
     KvtDbTerminate();
     KvtDumpStack();
-    KvtDbAssert(nullptr, kSource, __LINE__);
+    KvtDbAssert(nullptr, kRecordingInfoSource, __LINE__);
     return 1;
   }
   set->RetrieveDbObject(*this);
@@ -77,7 +77,7 @@ int CRecordingInfo::Retrieve(CRecordingInfoSet* set) {
 }
 
 int CRecordingInfo::Store(CRecordingInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kRecordingInfoSource)) return 1;
   set->StoreDbObject(*this);
   CString fileType;
   fileType.Format("%u", m_nFileType);

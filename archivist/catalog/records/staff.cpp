@@ -8,10 +8,10 @@ IMPLEMENT_DYNAMIC(CStaffSet, CInfoSet)
 
 namespace {
 
-constexpr char kSource[] = "stafinfo";
+constexpr char kStaffSource[] = "stafinfo";
 
 void Keep(CString& field, const char* text, size_t limit) {
-  CInfoSet::KeepText(field, text, limit, kSource);
+  CInfoSet::KeepText(field, text, limit, kStaffSource);
 }
 
 // The columns in their order, with the record's getter and setter.
@@ -21,7 +21,7 @@ struct StaffColumn {
   void (CStaffInfo::*set)(const char*);
 };
 
-const StaffColumn kColumns[] = {
+const StaffColumn kStaffColumns[] = {
     {&CStaffSet::GetFieldNameStaffId, &CStaffInfo::GetStaffId, &CStaffInfo::SetStaffId},
     {&CStaffSet::GetFieldNameLastName, &CStaffInfo::GetLastName, &CStaffInfo::SetLastName},
     {&CStaffSet::GetFieldNameFirstName, &CStaffInfo::GetFirstName, &CStaffInfo::SetFirstName},
@@ -52,14 +52,14 @@ void CStaffInfo::SetStatus(const char* text) { Keep(m_strStatus, text, kMaxStatu
 int CStaff::Retrieve(CStaffSet* set, int bSkipDbCheck) {
   if (!CInfoSet::IsUsableForRecord(set, "Staff", bSkipDbCheck)) return 1;
   set->RetrieveDbObject(*this);
-  for (const StaffColumn& column : kColumns) (this->*column.set)(set->GetFieldAt(column.name()));
+  for (const StaffColumn& column : kStaffColumns) (this->*column.set)(set->GetFieldAt(column.name()));
   return 1;
 }
 
 int CStaff::Store(CStaffSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, "Staff")) return 1;
   set->StoreDbObject(*this);
-  for (const StaffColumn& column : kColumns) set->SetFieldAt(column.name(), (this->*column.get)());
+  for (const StaffColumn& column : kStaffColumns) set->SetFieldAt(column.name(), (this->*column.get)());
   return 1;
 }
 

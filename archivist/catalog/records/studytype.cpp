@@ -6,7 +6,7 @@
 IMPLEMENT_DYNAMIC(CStudyTypeInfoSet, CInfoSet)
 
 namespace {
-constexpr char kSource[] = "StudyTypeInfo";
+constexpr char kStudyTypeSource[] = "StudyTypeInfo";
 }  // namespace
 
 CStudyTypeInfo& CStudyTypeInfo::operator=(const CStudyTypeInfo& other) {
@@ -15,18 +15,18 @@ CStudyTypeInfo& CStudyTypeInfo::operator=(const CStudyTypeInfo& other) {
 }
 
 void CStudyTypeInfo::SetStudyType(const char* studyType) {
-  CInfoSet::KeepText(m_strStudyType, studyType, kMaxStudyTypeLength, kSource);
+  CInfoSet::KeepText(m_strStudyType, studyType, kMaxStudyTypeLength, kStudyTypeSource);
 }
 
 int CStudyTypeInfo::Retrieve(CStudyTypeInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kStudyTypeSource)) return 1;
   set->RetrieveDbObject(*this);
   m_strStudyType = set->GetFieldAt(CStudyTypeInfoSet::GetFieldNameStudyType());
   return 1;
 }
 
 int CStudyTypeInfo::Store(CStudyTypeInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kStudyTypeSource)) return 1;
   set->StoreDbObject(*this);
   set->SetFieldAt(CStudyTypeInfoSet::GetFieldNameStudyType(), m_strStudyType);
   return 1;

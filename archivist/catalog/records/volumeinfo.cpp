@@ -7,19 +7,19 @@
 IMPLEMENT_DYNAMIC(CVolumeInfoSet, CInfoSet)
 
 namespace {
-constexpr char kSource[] = "VolInfo";
+constexpr char kVolumeInfoSource[] = "VolInfo";
 }  // namespace
 
 void CVolumeInfo::SetVolumeName(const char* name) {
-  CInfoSet::KeepText(m_strVolumeName, name, kMaxVolumeNameLength, kSource);
+  CInfoSet::KeepText(m_strVolumeName, name, kMaxVolumeNameLength, kVolumeInfoSource);
 }
 
 void CVolumeInfo::SetComment(const char* comment) {
-  CInfoSet::KeepText(m_strComment, comment, kMaxCommentLength, kSource);
+  CInfoSet::KeepText(m_strComment, comment, kMaxCommentLength, kVolumeInfoSource);
 }
 
 int CVolumeInfo::Retrieve(CVolumeInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kVolumeInfoSource)) return 1;
   set->RetrieveDbObject(*this);
   m_strVolumeName = set->GetFieldAt(CVolumeInfoSet::GetFieldNameVolumeName());
   m_strComment = set->GetFieldAt(CVolumeInfoSet::GetFieldNameComment());
@@ -31,7 +31,7 @@ int CVolumeInfo::Retrieve(CVolumeInfoSet* set) {
 }
 
 int CVolumeInfo::Store(CVolumeInfoSet* set) {
-  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kVolumeInfoSource)) return 1;
   set->StoreDbObject(*this);
   set->SetFieldAt(CVolumeInfoSet::GetFieldNameVolumeName(), m_strVolumeName);
   set->SetFieldAt(CVolumeInfoSet::GetFieldNameComment(), m_strComment);

@@ -16,8 +16,8 @@ constexpr UINT kLoginDialog = 214;
 constexpr int kExplanation = 4007;
 constexpr int kPathCombo = 4010;
 constexpr int kDomainEdit = 4002;
-constexpr int kUserNameEdit = 4003;
-constexpr int kPasswordEdit = 4004;
+constexpr int kLoginDlgUserNameEdit = 4003;
+constexpr int kLoginDlgPasswordEdit = 4004;
 constexpr int kDomainChars = 16;
 constexpr int kDomainUsed = 15;
 constexpr int kMaxCredential = 128;
@@ -25,7 +25,7 @@ constexpr int kMaxCredential = 128;
 // The explanation and caption string of each mode.
 constexpr UINT kModeText[][2] = {{61244, 61245}, {61242, 61246}, {61243, 61246}};
 
-void ShowError(const CString& text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
+void ShowLoginError(const CString& text) { AfxMessageBox(text, MB_ICONERROR | MB_OK); }
 
 }  // namespace
 
@@ -47,8 +47,8 @@ void CLoginDlg::DoDataExchange(CDataExchange* pDX) {
   CArchivistDialog::DoDataExchange(pDX);
   DDX_Control(pDX, kPathCombo, m_comboPaths);
   DDX_Control(pDX, kDomainEdit, m_editDomain);
-  DDX_Control(pDX, kUserNameEdit, m_editUserName);
-  DDX_Control(pDX, kPasswordEdit, m_editPassword);
+  DDX_Control(pDX, kLoginDlgUserNameEdit, m_editUserName);
+  DDX_Control(pDX, kLoginDlgPasswordEdit, m_editPassword);
   DDX_Control(pDX, kExplanation, m_staticText);
 }
 
@@ -78,12 +78,12 @@ void CLoginDlg::OnOK() {
   m_editUserName.GetWindowText(user);
   if (user.GetLength() > kMaxCredential || password.GetLength() > kMaxCredential) {
     catalogue::WipeText(password);
-    ShowError(ArchivistLoadString(61238));
+    ShowLoginError(ArchivistLoadString(61238));
     return;
   }
   if (user.IsEmpty() || password.IsEmpty()) {
     catalogue::WipeText(password);
-    ShowError(ArchivistLoadString(61239));
+    ShowLoginError(ArchivistLoadString(61239));
     return;
   }
 
@@ -114,19 +114,19 @@ void CLoginDlg::OnOK() {
       WNetCancelConnection2(remote, 0, TRUE);
       CString text;
       text.Format(ArchivistLoadString(61272), (LPCSTR)remote, (LPCSTR)path);
-      ShowError(text);
+      ShowLoginError(text);
       return;
     }
     case ERROR_INVALID_PASSWORD:
     case ERROR_LOGON_FAILURE:
-      ShowError(ArchivistLoadString(61236));
+      ShowLoginError(ArchivistLoadString(61236));
       return;
     case ERROR_BAD_NET_NAME:
     case ERROR_NO_NET_OR_BAD_PATH:
-      ShowError(ArchivistLoadString(61247));
+      ShowLoginError(ArchivistLoadString(61247));
       return;
     default: {
-      ShowError(ArchivistLoadString(61237));
+      ShowLoginError(ArchivistLoadString(61237));
       CString line;
       line.Format("WNetAddConnection2 failed. Error: %d; Remote=%s, User=%s", static_cast<int>(result),
                   (LPCSTR)remote, (LPCSTR)account);

@@ -44,7 +44,7 @@ Bytes Store(CObject& collection) {
   return bytes;
 }
 
-void Load(CObject& collection, Bytes bytes) {
+void LoadCollection(CObject& collection, Bytes bytes) {
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   CArchive ar(&file, CArchive::load);
   collection.Serialize(ar);
@@ -149,7 +149,7 @@ TEST(CollectionStreamTest, GoldenBytesAndReload) {
     EXPECT_EQ(Store(*original), c.stored) << c.name;
     // Loading into a collection that already holds the same elements must replace them, not add to them.
     std::unique_ptr<CObject> reloaded = c.make();
-    Load(*reloaded, c.stored);
+    LoadCollection(*reloaded, c.stored);
     EXPECT_EQ(Store(*reloaded), c.restored.empty() ? c.stored : c.restored) << c.name;
   }
 }
@@ -162,7 +162,7 @@ TEST(CollectionStreamTest, LargeCountTakesTheLongForm) {
   ASSERT_EQ(bytes.size(), 6u + 0xFFFF);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
   CByteArray b;
-  Load(b, bytes);
+  LoadCollection(b, bytes);
   ASSERT_EQ(b.GetSize(), 0xFFFF);
   EXPECT_EQ(b[0xFFFE], 0x5A);
 }
@@ -184,7 +184,7 @@ TEST(CollectionStreamTest, ObjectCollectionsWriteReferences) {
   Bytes arrayBytes = concat({{0x03, 0x00}, described, {0x02, 0x00}, {0x00, 0x00}});
   EXPECT_EQ(Store(array), arrayBytes);
   CObArray loadedArray;
-  Load(loadedArray, arrayBytes);
+  LoadCollection(loadedArray, arrayBytes);
   ASSERT_EQ(loadedArray.GetSize(), 3);
   std::unique_ptr<CObject> owned(loadedArray[0]);
   ASSERT_TRUE(owned && owned->IsKindOf(RUNTIME_CLASS(CCollItem)));
@@ -198,7 +198,7 @@ TEST(CollectionStreamTest, ObjectCollectionsWriteReferences) {
   Bytes listBytes = concat({{0x02, 0x00}, described, {0x02, 0x00}});
   EXPECT_EQ(Store(list), listBytes);
   CObList loadedList;
-  Load(loadedList, listBytes);
+  LoadCollection(loadedList, listBytes);
   ASSERT_EQ(loadedList.GetCount(), 2);
   std::unique_ptr<CObject> ownedByList(loadedList.GetHead());
   EXPECT_EQ(loadedList.GetTail(), ownedByList.get());
@@ -210,7 +210,7 @@ TEST(CollectionStreamTest, ObjectCollectionsWriteReferences) {
   Bytes byNameBytes = concat({{0x02, 0x00, 0x02, 'A', 'B'}, described, {0x01, 'A', 0x02, 0x00}});
   EXPECT_EQ(Store(byName), byNameBytes);
   CMapStringToOb loadedByName;
-  Load(loadedByName, byNameBytes);
+  LoadCollection(loadedByName, byNameBytes);
   CObject* a = nullptr;
   CObject* ab = nullptr;
   ASSERT_TRUE(loadedByName.Lookup("A", a));
@@ -223,7 +223,7 @@ TEST(CollectionStreamTest, ObjectCollectionsWriteReferences) {
   Bytes byNumberBytes = concat({{0x01, 0x00, 0x05, 0x00}, described});
   EXPECT_EQ(Store(byNumber), byNumberBytes);
   CMapWordToOb loadedByNumber;
-  Load(loadedByNumber, byNumberBytes);
+  LoadCollection(loadedByNumber, byNumberBytes);
   std::unique_ptr<CObject> ownedByNumber(loadedByNumber[5]);
   ASSERT_NE(ownedByNumber, nullptr);
   EXPECT_EQ(static_cast<CCollItem*>(ownedByNumber.get())->m_value, 7);
@@ -247,7 +247,7 @@ TEST(CollectionStreamTest, CountBeyondTheStreamFailsBeforeTakingAnythingIn) {
     std::unique_ptr<CObject> collection = make();
     int cause = -1;
     try {
-      Load(*collection, truncated);
+      LoadCollection(*collection, truncated);
     } catch (CArchiveException* e) {
       cause = e->m_cause;
       e->Delete();

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::u16string Text(BSTR b) { return std::u16string(b ? b : u"", SysStringLen(b)); }
+std::u16string BstrText(BSTR b) { return std::u16string(b ? b : u"", SysStringLen(b)); }
 
 TEST(Bstr, LengthPrefixAndTerminator) {
   BSTR b = SysAllocString(u"Abc");
@@ -25,7 +25,7 @@ TEST(Bstr, LengthPrefixAndTerminator) {
 
   // Embedded NULs are part of the text; odd byte lengths still end in a whole NUL character.
   BSTR z = SysAllocStringLen(u"a\0b", 3);
-  EXPECT_EQ(Text(z), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(BstrText(z), std::u16string(u"a\0b", 3));
   SysFreeString(z);
   BSTR odd = SysAllocStringByteLen("xyz", 3);
   EXPECT_EQ(SysStringByteLen(odd), 3u);
@@ -47,9 +47,9 @@ TEST(Bstr, LengthPrefixAndTerminator) {
 TEST(Bstr, ReAllocReplacesTheText) {
   BSTR b = SysAllocString(u"first");
   ASSERT_TRUE(SysReAllocString(&b, u"second text"));
-  EXPECT_EQ(Text(b), u"second text");
+  EXPECT_EQ(BstrText(b), u"second text");
   ASSERT_TRUE(SysReAllocStringLen(&b, u"xyz", 2));
-  EXPECT_EQ(Text(b), u"xy");
+  EXPECT_EQ(BstrText(b), u"xy");
   SysFreeString(b);
 }
 
@@ -58,11 +58,11 @@ TEST(Bstr, CStringRoundTripKeepsWindows1252) {
   const char text[] = "Gr\xFC\xDF" "e \x80 \x81";
   CString original(text);
   BSTR b = original.AllocSysString();
-  EXPECT_EQ(Text(b), std::u16string(u"Grüße € \u0081"));
+  EXPECT_EQ(BstrText(b), std::u16string(u"Grüße € \u0081"));
   EXPECT_EQ(CString(b), original);
   CString other("x");
   other.SetSysString(&b);
-  EXPECT_EQ(Text(b), u"x");
+  EXPECT_EQ(BstrText(b), u"x");
   SysFreeString(b);
 }
 
@@ -187,7 +187,7 @@ VARIANT R8(double x) { VARIANT v = Make(VT_R8); v.dblVal = x; return v; }
 VARIANT R4(float x) { VARIANT v = Make(VT_R4); v.fltVal = x; return v; }
 VARIANT Bool(bool x) { VARIANT v = Make(VT_BOOL); v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; return v; }
 VARIANT Date(double x) { VARIANT v = Make(VT_DATE); v.date = x; return v; }
-VARIANT Str(const char16_t* s) { VARIANT v = Make(VT_BSTR); v.bstrVal = SysAllocString(s); return v; }
+VARIANT BstrVariant(const char16_t* s) { VARIANT v = Make(VT_BSTR); v.bstrVal = SysAllocString(s); return v; }
 
 // The value of a converted variant as text, for comparing in the table.
 std::string Show(const VARIANT& v) {
@@ -243,22 +243,22 @@ TEST(VariantChangeType, ConversionTable) {
       {[] { return Bool(true); }, VT_BSTR, 0, S_OK, "bstr:-1"},
       {[] { return Bool(true); }, VT_BSTR, VARIANT_ALPHABOOL, S_OK, "bstr:True"},
       {[] { return Bool(false); }, VT_BSTR, VARIANT_ALPHABOOL, S_OK, "bstr:False"},
-      {[] { return Str(u" 123 "); }, VT_I4, 0, S_OK, "i4:123"},
-      {[] { return Str(u"1.5"); }, VT_R8, 0, S_OK, "r8:1.500000"},
-      {[] { return Str(u"2.5"); }, VT_I4, 0, S_OK, "i4:2"},
-      {[] { return Str(u"1e3"); }, VT_I2, 0, S_OK, "i2:1000"},
-      {[] { return Str(u"70000"); }, VT_I2, 0, DISP_E_OVERFLOW, nullptr},
-      {[] { return Str(u"12abc"); }, VT_I4, 0, DISP_E_TYPEMISMATCH, nullptr},
-      {[] { return Str(u""); }, VT_I4, 0, DISP_E_TYPEMISMATCH, nullptr},
-      {[] { return Str(u"inf"); }, VT_R8, 0, DISP_E_TYPEMISMATCH, nullptr},
-      {[] { return Str(u"0x10"); }, VT_I4, 0, DISP_E_TYPEMISMATCH, nullptr},
-      {[] { return Str(u"1e999"); }, VT_R8, 0, DISP_E_OVERFLOW, nullptr},
-      {[] { return Str(u"true"); }, VT_BOOL, 0, S_OK, "bool:-1"},
-      {[] { return Str(u"0"); }, VT_BOOL, 0, S_OK, "bool:0"},
-      {[] { return Str(u"yes"); }, VT_BOOL, 0, DISP_E_TYPEMISMATCH, nullptr},
-      {[] { return Str(u"2000-01-01 18:00:00"); }, VT_DATE, 0, S_OK, "date:36526.750000"},
-      {[] { return Str(u"2000-01-01"); }, VT_DATE, 0, S_OK, "date:36526.000000"},
-      {[] { return Str(u"2000-02-30"); }, VT_DATE, 0, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return BstrVariant(u" 123 "); }, VT_I4, 0, S_OK, "i4:123"},
+      {[] { return BstrVariant(u"1.5"); }, VT_R8, 0, S_OK, "r8:1.500000"},
+      {[] { return BstrVariant(u"2.5"); }, VT_I4, 0, S_OK, "i4:2"},
+      {[] { return BstrVariant(u"1e3"); }, VT_I2, 0, S_OK, "i2:1000"},
+      {[] { return BstrVariant(u"70000"); }, VT_I2, 0, DISP_E_OVERFLOW, nullptr},
+      {[] { return BstrVariant(u"12abc"); }, VT_I4, 0, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return BstrVariant(u""); }, VT_I4, 0, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return BstrVariant(u"inf"); }, VT_R8, 0, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return BstrVariant(u"0x10"); }, VT_I4, 0, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return BstrVariant(u"1e999"); }, VT_R8, 0, DISP_E_OVERFLOW, nullptr},
+      {[] { return BstrVariant(u"true"); }, VT_BOOL, 0, S_OK, "bool:-1"},
+      {[] { return BstrVariant(u"0"); }, VT_BOOL, 0, S_OK, "bool:0"},
+      {[] { return BstrVariant(u"yes"); }, VT_BOOL, 0, DISP_E_TYPEMISMATCH, nullptr},
+      {[] { return BstrVariant(u"2000-01-01 18:00:00"); }, VT_DATE, 0, S_OK, "date:36526.750000"},
+      {[] { return BstrVariant(u"2000-01-01"); }, VT_DATE, 0, S_OK, "date:36526.000000"},
+      {[] { return BstrVariant(u"2000-02-30"); }, VT_DATE, 0, DISP_E_TYPEMISMATCH, nullptr},
       {[] { return Date(36526.75); }, VT_BSTR, 0, S_OK, "bstr:2000-01-01 18:00:00"},
       {[] { return Date(36526.0); }, VT_BSTR, 0, S_OK, "bstr:2000-01-01"},
       {[] { return Date(36526.5); }, VT_R8, 0, S_OK, "r8:36526.500000"},
@@ -291,7 +291,7 @@ TEST(VariantChangeType, NumbersIgnoreTheProcessLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
   if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "German locale not installed";
-  VARIANT text = Str(u"1.25");
+  VARIANT text = BstrVariant(u"1.25");
   VARIANT number;
   VariantInit(&number);
   HRESULT parsed = VariantChangeType(&number, &text, 0, VT_R8);
@@ -342,11 +342,11 @@ TEST(Variant, CopyAndClearOwnWhatTheyHold) {
   EXPECT_EQ(object.refs, 1u);
   EXPECT_EQ(unknown.vt, VT_EMPTY);
 
-  VARIANT text = Str(u"abc");
+  VARIANT text = BstrVariant(u"abc");
   VARIANT textCopy = I4(1);
   ASSERT_EQ(VariantCopy(&textCopy, &text), S_OK);
   EXPECT_NE(textCopy.bstrVal, text.bstrVal);
-  EXPECT_EQ(Text(textCopy.bstrVal), u"abc");
+  EXPECT_EQ(BstrText(textCopy.bstrVal), u"abc");
   VariantClear(&text);
   VariantClear(&textCopy);
 

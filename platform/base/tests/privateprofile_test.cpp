@@ -41,7 +41,7 @@ class PrivateProfile : public ::testing::Test {
 
 // A hand-written file with the usual irregularities: blanks, quotes, mixed case, a comment, a key without a
 // value, a repeated section and a part with LF line ends only.
-const char kSample[] =
+const char kSampleProfile[] =
     "; settings\r\n"
     "[Main]\r\n"
     "  Name  =  Value with blanks  \r\n"
@@ -60,7 +60,7 @@ const char kSample[] =
     "Name=second\r\n";
 
 TEST_F(PrivateProfile, ReadsValuesAsTheSystemDid) {
-  WriteFile(kSample);
+  WriteFile(kSampleProfile);
   struct Case {
     LPCSTR section, key, fallback, expected;
   } cases[] = {
@@ -100,7 +100,7 @@ TEST_F(PrivateProfile, MissingFileGivesDefaultsAndEmptyLists) {
 }
 
 TEST_F(PrivateProfile, ListsAndTruncation) {
-  WriteFile(kSample);
+  WriteFile(kSampleProfile);
   // Null section: the section names, each once, ending with a double NUL; the result leaves out the last NUL.
   EXPECT_EQ(Get(nullptr, nullptr), std::string("Main\0\xC4rger\0", 11));
   // Null key: the keys of the first section of that name.
@@ -212,10 +212,10 @@ namespace {
 // The profile is replaced whole: a write that fails at the last step keeps the old text and leaves no file
 // beside it.
 TEST_F(PrivateProfile, AFailedReplacementKeepsTheOldText) {
-  WriteFile(kSample);
+  WriteFile(kSampleProfile);
   platform::FailNextReplaceForTesting(platform::ReplaceStep::kFolderFlush);
   EXPECT_FALSE(WritePrivateProfileString("Main", "Name", "changed", m_file.c_str()));
-  EXPECT_EQ(ReadFile(), kSample);
+  EXPECT_EQ(ReadFile(), kSampleProfile);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
   EXPECT_TRUE(WritePrivateProfileString("Main", "Name", "changed", m_file.c_str()));
   EXPECT_EQ(Get("Main", "Name"), "changed");

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kChild = testsupport::BuildProgram("platform_base_child_helper");
+const std::string kChildProgram = testsupport::BuildProgram("platform_base_child_helper");
 const std::string kReady = testsupport::BuildProgram("platform_base_ready_helper");
 
 std::vector<std::string> Texts(const std::vector<CString>& items) {
@@ -75,7 +75,7 @@ class StartedPrograms : public ::testing::Test {
 
 TEST_F(StartedPrograms, ACommandLineStartsTheProgramWithItsItemsAsArguments) {
   const std::string out = m_temp.path() + "/args.txt";
-  PROCESS_INFORMATION info = Start(std::string(kChild) + " " + out + " 9 \"two words\" a\\\"b $HOME;ls");
+  PROCESS_INFORMATION info = Start(std::string(kChildProgram) + " " + out + " 9 \"two words\" a\\\"b $HOME;ls");
   EXPECT_EQ(info.dwProcessId, GetProcessId(info.hProcess));
   EXPECT_EQ(ExitCode(info), 9u);
   std::ifstream in(out);
@@ -93,7 +93,7 @@ TEST_F(StartedPrograms, TheProgramWordIsResolvedAsTheSystemResolvesIt) {
   const std::string folder = m_temp.path() + "/dde partner";
   const std::string program = folder + "/ddepartner";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
-  std::filesystem::copy_file(kChild, program);
+  std::filesystem::copy_file(kChildProgram, program);
   const std::string report = program + ".args";
   const std::string expected = program + "\nsvc\n";
   struct Case {
@@ -196,7 +196,7 @@ TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
   EXPECT_EQ(ExitCode(info), 7u);
 
   // A program that ends without reporting fails the wait as soon as it has ended.
-  PROCESS_INFORMATION quits = Start(std::string(kChild) + " --sleep 0");
+  PROCESS_INFORMATION quits = Start(std::string(kChildProgram) + " --sleep 0");
   EXPECT_EQ(WaitForInputIdle(quits.hProcess, 20000), WAIT_FAILED);
   EXPECT_EQ(ExitCode(quits), 0u);
 }
@@ -218,7 +218,7 @@ TEST_F(StartedPrograms, MakingADdeInstanceIsNotWaitingForInput) {
 }
 
 TEST_F(StartedPrograms, AProgramThatNeverReportsRunsTheWaitToItsTimeOut) {
-  PROCESS_INFORMATION info = Start(std::string(kChild) + " --sleep 300");
+  PROCESS_INFORMATION info = Start(std::string(kChildProgram) + " --sleep 300");
   platform::TestClock clock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0});
   platform::SetClock(&clock);
   const DWORD before = GetTickCount();
@@ -280,7 +280,7 @@ TEST_F(StartedPrograms, AnOpenedProcessIsWaitedForAndGivesItsExitCode) {
 }
 
 TEST_F(StartedPrograms, PriorityClassesLowerTheNiceValueAndRaiseAsFarAsAllowed) {
-  PROCESS_INFORMATION info = Start(std::string(kChild) + " --sleep 500");
+  PROCESS_INFORMATION info = Start(std::string(kChildProgram) + " --sleep 500");
   EXPECT_EQ(GetPriorityClass(info.hProcess), NORMAL_PRIORITY_CLASS);
   EXPECT_TRUE(SetPriorityClass(info.hProcess, BELOW_NORMAL_PRIORITY_CLASS));
   EXPECT_EQ(GetPriorityClass(info.hProcess), BELOW_NORMAL_PRIORITY_CLASS);

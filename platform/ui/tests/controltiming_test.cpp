@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> g_events;
+std::vector<std::string> g_timingEvents;
 bool g_refuse = false;
 enum class Answer { narrow, wide, none } g_answer = Answer::narrow;
 CString g_tipText;
@@ -23,19 +23,19 @@ class TimingPanel : public CWnd {
  public:
   afx_msg void OnTimedDelta(NMHDR* hdr, LRESULT* result) {
     auto* change = reinterpret_cast<NMUPDOWN*>(hdr);
-    g_events.push_back("delta " + std::to_string(change->iPos) + " " + std::to_string(change->iDelta));
+    g_timingEvents.push_back("delta " + std::to_string(change->iPos) + " " + std::to_string(change->iDelta));
     *result = g_refuse;
   }
   // The tip's text, in the form the test chooses; counted as "asked".
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (hdr->code == TTN_NEEDTEXTA) {
-      g_events.push_back("asked narrow");
+      g_timingEvents.push_back("asked narrow");
       if (g_answer == Answer::narrow) reinterpret_cast<NMTTDISPINFOA*>(hdr)->lpszText = g_tipText.GetBuffer();
       return TRUE;
     }
     if (hdr->code == TTN_NEEDTEXTW) {
-      g_events.push_back("asked wide");
+      g_timingEvents.push_back("asked wide");
       if (g_answer == Answer::wide) std::u16string(u"Kanal F\u00FC").copy(reinterpret_cast<NMTTDISPINFOW*>(hdr)->szText, 8);
       return TRUE;
     }
@@ -51,7 +51,7 @@ class ControlTiming : public ClockedUiTest {
  protected:
   void SetUp() override {
     ClockedUiTest::SetUp();
-    g_events.clear();
+    g_timingEvents.clear();
     g_refuse = false;
     g_answer = Answer::narrow;
     ASSERT_TRUE(panel.CreateEx(0, nullptr, "panel", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
@@ -92,14 +92,14 @@ TEST_F(ControlTiming, CallbackTipShowsTheOwnersTextAfterItsDelaysAndKeepsToItsWi
     SCOPED_TRACE(static_cast<int>(c.answer));
     g_answer = c.answer;
     g_tipText = "Kanal F\xFC mit einem langen Text, der umbricht";
-    g_events.clear();
+    g_timingEvents.clear();
     tip.RelayEvent(&move);
     Advance(49);
     EXPECT_FALSE(label->isVisible());
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_timingEvents.empty());
     Advance(1);
     ASSERT_TRUE(label->isVisible());
-    EXPECT_EQ(g_events, c.asked);
+    EXPECT_EQ(g_timingEvents, c.asked);
     const CString shown = platform::ui::FromToolkitText(reinterpret_cast<const char16_t*>(label->text().utf16()),
                                                         static_cast<int>(label->text().size()));
     EXPECT_EQ(shown, c.answer == Answer::narrow ? g_tipText : CString("Kanal F\xFC"));
@@ -121,10 +121,10 @@ TEST_F(ControlTiming, CallbackTipShowsTheOwnersTextAfterItsDelaysAndKeepsToItsWi
   g_answer = Answer::narrow;
   tip.RelayEvent(&move);
   Advance(50);
-  g_events.clear();
+  g_timingEvents.clear();
   g_tipText = "neu";
   tip.Update();
-  EXPECT_EQ(g_events, (std::vector<std::string>{"asked narrow"}));
+  EXPECT_EQ(g_timingEvents, (std::vector<std::string>{"asked narrow"}));
   EXPECT_EQ(label->text(), QString("neu"));
   MSG click{area.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, {15, 15}};
   tip.RelayEvent(&click);
@@ -160,20 +160,20 @@ TEST_F(ControlTiming, UpDownArrowKeysStepAndAccelerateWhileHeld) {
   uitest::KeyUp(edit.m_hWnd, VK_UP);
   uitest::KeyDown(edit.m_hWnd, VK_DOWN);
   uitest::KeyUp(edit.m_hWnd, VK_DOWN);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"delta 0 1", "delta 1 1", "delta 2 1", "delta 3 -1"}));
+  EXPECT_EQ(g_timingEvents, (std::vector<std::string>{"delta 0 1", "delta 1 1", "delta 2 1", "delta 3 -1"}));
   EXPECT_EQ(spin.GetPos32(), 2);
   EXPECT_EQ(CString("2"), [&] { CString t; edit.GetWindowText(t); return t; }());
 
   // A table with a larger later step: the step grows after its time and starts again after a release.
   UDACCEL steps[] = {{0, 1}, {2, 5}};
   spin.SetAccel(2, steps);
-  g_events.clear();
+  g_timingEvents.clear();
   uitest::KeyDown(edit.m_hWnd, VK_UP);
   Advance(2000);
   uitest::KeyDown(edit.m_hWnd, VK_UP);
   uitest::KeyUp(edit.m_hWnd, VK_UP);
   uitest::KeyDown(edit.m_hWnd, VK_UP);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"delta 2 1", "delta 3 5", "delta 8 1"}));
+  EXPECT_EQ(g_timingEvents, (std::vector<std::string>{"delta 2 1", "delta 3 5", "delta 8 1"}));
   uitest::KeyUp(edit.m_hWnd, VK_UP);
 
   // A parent that refuses keeps the position; the range's end stops a large step.
@@ -204,16 +204,16 @@ TEST_F(ControlTiming, UpDownArrowHeldWithTheMouseRepeatsAndAccelerates) {
   // A press steps at once; held, it repeats after half a second, then every 100 ms, by 5 from 2 s on.
   const POINT up{8, 5};
   uitest::MouseDown(spin.m_hWnd, up);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"delta 0 1"}));
+  EXPECT_EQ(g_timingEvents, (std::vector<std::string>{"delta 0 1"}));
   Advance(499);
-  EXPECT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_timingEvents.size(), 1u);
   Advance(1);
-  EXPECT_EQ(g_events.back(), "delta 1 1");
+  EXPECT_EQ(g_timingEvents.back(), "delta 1 1");
   Advance(1500);  // 2 s held
-  const size_t before = g_events.size();
+  const size_t before = g_timingEvents.size();
   Advance(100);
-  ASSERT_EQ(g_events.size(), before + 1);
-  EXPECT_EQ(g_events.back().substr(g_events.back().rfind(' ')), " 5");
+  ASSERT_EQ(g_timingEvents.size(), before + 1);
+  EXPECT_EQ(g_timingEvents.back().substr(g_timingEvents.back().rfind(' ')), " 5");
   uitest::MouseUp(spin.m_hWnd, up);
   const int released = spin.GetPos32();
   Advance(1000);

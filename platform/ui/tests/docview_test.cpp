@@ -17,8 +17,8 @@
 
 namespace {
 
-std::vector<std::string> g_log;
-void Log(const std::string& entry) { g_log.push_back(entry); }
+std::vector<std::string> g_docLog;
+void DocLog(const std::string& entry) { g_docLog.push_back(entry); }
 
 struct HelpCall {
   std::string file;
@@ -46,7 +46,7 @@ class TextDoc : public CDocument {
     }
   }
   void DeleteContents() override { text.clear(); }
-  afx_msg void OnRouteDoc() { Log("doc"); }
+  afx_msg void OnRouteDoc() { DocLog("doc"); }
   afx_msg void OnUpdateOptions(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
   DECLARE_MESSAGE_MAP()
 };
@@ -73,9 +73,9 @@ class TextView : public CView {
     CView::OnUpdate(pSender, lHint, pHint);
   }
   afx_msg void OnKeyDown(UINT nChar, UINT, UINT) { keys.push_back(nChar); }
-  afx_msg void OnFastBackward() { Log("view fast backward"); }
-  afx_msg void OnRouteView() { Log("view"); }
-  afx_msg void OnPrintDirect() { Log("view print direct " + std::string(GetDocument()->GetTitle().GetString())); }
+  afx_msg void OnFastBackward() { DocLog("view fast backward"); }
+  afx_msg void OnRouteView() { DocLog("view"); }
+  afx_msg void OnPrintDirect() { DocLog("view print direct " + std::string(GetDocument()->GetTitle().GetString())); }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(TextView, CView)
@@ -89,7 +89,7 @@ END_MESSAGE_MAP()
 class TextFrame : public CFrameWnd {
   DECLARE_DYNCREATE(TextFrame)
  public:
-  afx_msg void OnRoute() { Log("frame"); }
+  afx_msg void OnRoute() { DocLog("frame"); }
   afx_msg void OnHelpTopics() { OnHelpFinder(); }
   DECLARE_MESSAGE_MAP()
 };
@@ -106,7 +106,7 @@ class TextTemplate : public CSingleDocTemplate {
  public:
   TextTemplate()
       : CSingleDocTemplate(IDR_REVIEW, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(TextFrame), RUNTIME_CLASS(TextView)) {}
-  afx_msg void OnRoute() { Log("template"); }
+  afx_msg void OnRoute() { DocLog("template"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TextTemplate, CSingleDocTemplate)
@@ -124,7 +124,7 @@ class TextApp : public CWinApp {
     fileName = promptAnswer;
     return TRUE;
   }
-  afx_msg void OnRoute() { Log("app"); }
+  afx_msg void OnRoute() { DocLog("app"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TextApp, CWinApp)
@@ -141,7 +141,7 @@ END_MESSAGE_MAP()
 class DocViewTest : public UiTest {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_docLog.clear();
     g_help.clear();
     uitest::TakeMessageBoxes();
   }
@@ -189,7 +189,7 @@ TEST_F(DocViewTest, AcceleratorOfTheTemplateResourceReachesTheViewBeforeTheKey) 
   uitest::KeyDown(view->m_hWnd, VK_LEFT, nullptr, MK_CONTROL);
   uitest::KeyUp(view->m_hWnd, VK_LEFT, MK_CONTROL);
   uitest::PumpMessages();
-  EXPECT_EQ(g_log, std::vector<std::string>{"view fast backward"});
+  EXPECT_EQ(g_docLog, std::vector<std::string>{"view fast backward"});
   EXPECT_TRUE(view->keys.empty());
   // Without Ctrl the key is the view's.
   uitest::KeyDown(view->m_hWnd, VK_LEFT);
@@ -208,14 +208,14 @@ TEST_F(DocViewTest, CommandsGoToViewDocumentTemplateFrameAndApplicationInThatOrd
   } cases[] = {{ID_ROUTE_VIEW, "view"}, {ID_ROUTE_DOC, "doc"}, {ID_ROUTE_TEMPLATE, "template"},
                {ID_ROUTE_FRAME, "frame"}, {ID_ROUTE_APP, "app"}};
   for (const auto& c : cases) {
-    g_log.clear();
+    g_docLog.clear();
     frame->SendMessage(WM_COMMAND, c.id);
-    EXPECT_EQ(g_log, std::vector<std::string>{c.taker}) << c.id;
+    EXPECT_EQ(g_docLog, std::vector<std::string>{c.taker}) << c.id;
   }
   // Sent to the view itself, a command the view and its document do not take still reaches the frame.
-  g_log.clear();
+  g_docLog.clear();
   FirstView(doc)->SendMessage(WM_COMMAND, ID_ROUTE_FRAME);
-  EXPECT_EQ(g_log, std::vector<std::string>{"frame"});
+  EXPECT_EQ(g_docLog, std::vector<std::string>{"frame"});
 }
 
 TEST_F(DocViewTest, MenuOpeningRunsTheUpdateHandlersAlongTheRouting) {
@@ -457,10 +457,10 @@ TEST_F(DocViewTest, BarsTakeTheirSideAndTheViewGetsTheRestAlsoInAFrameInsideAVie
   ASSERT_NE(innerView, nullptr);
   EXPECT_EQ(innerView->GetParentFrame(), inner);
   EXPECT_EQ(inner->GetParentFrame(), frame);
-  g_log.clear();
+  g_docLog.clear();
   inner->SendMessage(WM_COMMAND, ID_ROUTE_APP);
   inner->SendMessage(WM_COMMAND, ID_ROUTE_VIEW);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"app", "view"}));
+  EXPECT_EQ(g_docLog, (std::vector<std::string>{"app", "view"}));
   inner->DestroyWindow();
   EXPECT_EQ(frame->GetActiveView(), view);
 }

@@ -14,15 +14,15 @@
 
 namespace {
 
-std::vector<std::string> g_notes;
+std::vector<std::string> g_editNotes;
 
-class Host : public CWnd {
+class EditHost : public CWnd {
  public:
-  afx_msg void OnUpdate() { g_notes.push_back("update"); }
-  afx_msg void OnChange() { g_notes.push_back("change"); }
+  afx_msg void OnUpdate() { g_editNotes.push_back("update"); }
+  afx_msg void OnChange() { g_editNotes.push_back("change"); }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(Host, CWnd)
+BEGIN_MESSAGE_MAP(EditHost, CWnd)
   ON_EN_UPDATE(30, OnUpdate)
   ON_EN_CHANGE(30, OnChange)
 END_MESSAGE_MAP()
@@ -33,14 +33,14 @@ const DWORD kMultiLine = ES_MULTILINE | ES_AUTOVSCROLL;
 class EditTest : public UiTest {
  protected:
   void SetUp() override {
-    g_notes.clear();
+    g_editNotes.clear();
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
   }
   void TearDown() override {
     host.DestroyWindow();
     UiTest::TearDown();
   }
-  Host host;
+  EditHost host;
 };
 
 TEST_F(EditTest, ClearDeletesTheSelectionOnlyAndCanBeUndone) {
@@ -54,17 +54,17 @@ TEST_F(EditTest, ClearDeletesTheSelectionOnlyAndCanBeUndone) {
 
     // Without a selection nothing goes, not even the character after the caret.
     edit.SetSel(1, 1);
-    g_notes.clear();
+    g_editNotes.clear();
     edit.Clear();
     edit.GetWindowText(text);
     EXPECT_STREQ(text, "F3+C3");
-    EXPECT_TRUE(g_notes.empty());
+    EXPECT_TRUE(g_editNotes.empty());
 
     edit.SetSel(1, 3);
     edit.Clear();
     edit.GetWindowText(text);
     EXPECT_STREQ(text, "FC3");
-    EXPECT_EQ(g_notes, (std::vector<std::string>{"update", "change"}));
+    EXPECT_EQ(g_editNotes, (std::vector<std::string>{"update", "change"}));
     int start = -1, end = -1;
     edit.GetSel(start, end);
     EXPECT_EQ(start, 1);

@@ -22,8 +22,8 @@ class ImageListTest : public testing::Test {
   HINSTANCE m_saved = nullptr;
 };
 
-struct GreenDC : drawtest::MemoryDC {
-  explicit GreenDC(int size) : MemoryDC(size, size) { dc.FillSolidRect(0, 0, size, size, RGB(0, 160, 0)); }
+struct GreenImageDC : drawtest::MemoryDC {
+  explicit GreenImageDC(int size) : MemoryDC(size, size) { dc.FillSolidRect(0, 0, size, size, RGB(0, 160, 0)); }
 };
 
 int StripWidth(const CImageList& list) {
@@ -40,7 +40,7 @@ TEST_F(ImageListTest, SixteenPixelStripWithWhiteMaskDrawsItsWhitePixelsTranspare
   EXPECT_EQ(arrows.GetImageCount(), 3);
   for (const UINT style : {UINT{ILD_NORMAL}, UINT{ILD_TRANSPARENT}}) {
     SCOPED_TRACE(style);
-    GreenDC target(20);
+    GreenImageDC target(20);
     EXPECT_TRUE(arrows.Draw(&target.dc, 1, CPoint(2, 2), style));
     EXPECT_EQ(target.dc.GetPixel(2, 2), RGB(0, 160, 0));
     EXPECT_EQ(target.dc.GetPixel(2 + 5, 2 + 5), RGB(0, 0, 0));  // the black square of image 1
@@ -48,7 +48,7 @@ TEST_F(ImageListTest, SixteenPixelStripWithWhiteMaskDrawsItsWhitePixelsTranspare
   }
   // With a background colour, ILD_NORMAL fills the masked pixels with it.
   arrows.SetBkColor(RGB(0, 0, 255));
-  GreenDC target(20);
+  GreenImageDC target(20);
   arrows.Draw(&target.dc, 1, CPoint(2, 2), ILD_NORMAL);
   EXPECT_EQ(target.dc.GetPixel(2, 2), RGB(0, 0, 255));
   arrows.Draw(&target.dc, 0, CPoint(2, 2), ILD_NORMAL);
@@ -71,7 +71,7 @@ TEST_F(ImageListTest, ListGrowsByItsGrowthWhenFullAndCountsItsImages) {
   EXPECT_EQ(graphs.GetImageCount(), 11);
   EXPECT_EQ(StripWidth(graphs), 18 * 32);
   // The images kept before growing are still there.
-  GreenDC target(32);
+  GreenImageDC target(32);
   graphs.Draw(&target.dc, 1, CPoint(0, 0), ILD_TRANSPARENT);
   EXPECT_EQ(target.dc.GetPixel(10, 10), RGB(255, 255, 0));
   EXPECT_EQ(target.dc.GetPixel(1, 1), RGB(0, 160, 0));
@@ -96,7 +96,7 @@ TEST(ImageList, AddReplaceAndRemoveKeepImagesWithTheirMasks) {
   EXPECT_NE(info.hbmMask, nullptr);
 
   auto drawn = [&](int image) {
-    GreenDC target(2);
+    GreenImageDC target(2);
     list.Draw(&target.dc, image, CPoint(0, 0), ILD_TRANSPARENT);
     return std::vector<COLORREF>{target.dc.GetPixel(0, 0), target.dc.GetPixel(1, 0)};
   };

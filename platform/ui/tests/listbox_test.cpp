@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> g_notes;
+std::vector<std::string> g_listBoxNotes;
 
 // Pictures to look at once by eye, written only when UITEST_IMAGE_DIR names a folder.
 void SaveForTheEye(HWND hWnd, const char* name) {
@@ -23,12 +23,12 @@ void SaveForTheEye(HWND hWnd, const char* name) {
   }
 }
 
-class Host : public CWnd {
+class ListBoxHost : public CWnd {
  public:
-  afx_msg void OnCheckChange() { g_notes.push_back("check changed"); }
+  afx_msg void OnCheckChange() { g_listBoxNotes.push_back("check changed"); }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(Host, CWnd)
+BEGIN_MESSAGE_MAP(ListBoxHost, CWnd)
   ON_CONTROL(CLBN_CHKCHANGE, 50, OnCheckChange)
 END_MESSAGE_MAP()
 
@@ -53,7 +53,7 @@ class RecordingCheckList : public CCheckListBox {
 class ListBoxTest : public UiTest {
  protected:
   void SetUp() override {
-    g_notes.clear();
+    g_listBoxNotes.clear();
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr, 0));
   }
   POINT Centre(const CListBox& box, int row, int x = -1) {
@@ -61,7 +61,7 @@ class ListBoxTest : public UiTest {
     EXPECT_NE(box.GetItemRect(row, &r), LB_ERR);
     return POINT{x >= 0 ? r.left + x : (r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  Host host;
+  ListBoxHost host;
 };
 
 TEST_F(ListBoxTest, CheckListTogglesByBoxClickAndSpaceAndDrawsTheBoxBeforeTheRow) {
@@ -75,7 +75,7 @@ TEST_F(ListBoxTest, CheckListTogglesByBoxClickAndSpaceAndDrawsTheBoxBeforeTheRow
   uitest::KeyDown(list.m_hWnd, VK_SPACE, " ");
   uitest::Click(list.m_hWnd, Centre(list, 1, 7));   // disabled row: no change
   uitest::Click(list.m_hWnd, Centre(list, 3, 100));  // beside the box: selects only
-  EXPECT_EQ(g_notes, (std::vector<std::string>{"check changed", "check changed"}));
+  EXPECT_EQ(g_listBoxNotes, (std::vector<std::string>{"check changed", "check changed"}));
   const int expected[] = {0, 0, 1, 0, 1};
   for (int row = 0; row < 5; ++row) EXPECT_EQ(list.GetCheck(row), expected[row]) << row;
   EXPECT_EQ(list.GetCurSel(), 3);
@@ -108,13 +108,13 @@ TEST_F(ListBoxTest, CheckListTogglesByBoxClickAndSpaceAndDrawsTheBoxBeforeTheRow
     SCOPED_TRACE(c.style);
     list.SetCheckStyle(c.style);
     list.SetCheck(0, 0);
-    g_notes.clear();
+    g_listBoxNotes.clear();
     for (int expectedCheck : c.checks) {
       uitest::MouseDown(list.m_hWnd, Centre(list, 0, 7));
       uitest::MouseUp(list.m_hWnd, Centre(list, 0, 7));
       EXPECT_EQ(list.GetCheck(0), expectedCheck);
     }
-    EXPECT_EQ(g_notes.size(), c.checks.size());
+    EXPECT_EQ(g_listBoxNotes.size(), c.checks.size());
   }
 }
 

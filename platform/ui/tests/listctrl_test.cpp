@@ -16,7 +16,7 @@ const COLORREF kRowBack = RGB(0, 90, 200);
 const COLORREF kOwnFill = RGB(0, 160, 0);
 const COLORREF kMark = RGB(255, 0, 0);
 
-std::vector<std::string> g_events;
+std::vector<std::string> g_listEvents;
 std::vector<DWORD> g_stages;
 LRESULT g_prepaintAnswer = CDRF_NOTIFYITEMDRAW;
 
@@ -24,14 +24,14 @@ class ListParent : public CWnd {
  public:
   afx_msg void OnItemChanged(NMHDR* hdr, LRESULT*) {
     auto* change = reinterpret_cast<NMLISTVIEW*>(hdr);
-    g_events.push_back("changed " + std::to_string(change->iItem) + " " + std::to_string(change->uOldState >> 12) +
+    g_listEvents.push_back("changed " + std::to_string(change->iItem) + " " + std::to_string(change->uOldState >> 12) +
                        "->" + std::to_string(change->uNewState >> 12));
   }
   afx_msg void OnClick(NMHDR* hdr, LRESULT*) {
-    g_events.push_back("click " + std::to_string(reinterpret_cast<NMLISTVIEW*>(hdr)->iItem));
+    g_listEvents.push_back("click " + std::to_string(reinterpret_cast<NMLISTVIEW*>(hdr)->iItem));
   }
   afx_msg void OnColumnClick(NMHDR* hdr, LRESULT*) {
-    g_events.push_back("column " + std::to_string(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem));
+    g_listEvents.push_back("column " + std::to_string(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem));
   }
   // Row 0 gets a mark after its default drawing, row 1 a background of its own, row 2 is filled by the
   // parent alone.
@@ -68,7 +68,7 @@ END_MESSAGE_MAP()
 class ListCtrlTest : public UiTest {
  protected:
   void SetUp() override {
-    g_events.clear();
+    g_listEvents.clear();
     g_stages.clear();
     g_prepaintAnswer = CDRF_NOTIFYITEMDRAW;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
@@ -91,26 +91,26 @@ TEST_F(ListCtrlTest, CheckBoxesFollowSetCheckAndTheUser) {
   list.SetExtendedStyle(LVS_EX_CHECKBOXES);
   EXPECT_EQ(list.GetExtendedStyle() & LVS_EX_CHECKBOXES, static_cast<DWORD>(LVS_EX_CHECKBOXES));
   AddRows({{"a", 1}, {"b", 2}, {"c", 3}});
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_listEvents.empty());
   list.SetCheck(1);
   list.SetCheck(2, TRUE);
   list.SetCheck(2, FALSE);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"changed 1 1->2", "changed 2 1->2", "changed 2 2->1"}));
+  EXPECT_EQ(g_listEvents, (std::vector<std::string>{"changed 1 1->2", "changed 2 1->2", "changed 2 2->1"}));
   const BOOL want[] = {FALSE, TRUE, FALSE};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(list.GetCheck(i), want[i]) << i;
 
   // The user's space bar on the current item toggles its box.
-  g_events.clear();
+  g_listEvents.clear();
   list.SetItemState(0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
-  g_events.clear();
+  g_listEvents.clear();
   Tree()->setFocus();
   uitest::TypeKey(list.m_hWnd, VK_SPACE, " ");
   EXPECT_TRUE(list.GetCheck(0));
-  EXPECT_EQ(g_events, std::vector<std::string>{"changed 0 1->2"});
+  EXPECT_EQ(g_listEvents, std::vector<std::string>{"changed 0 1->2"});
   // Text changes of the first column are no check box change.
-  g_events.clear();
+  g_listEvents.clear();
   list.SetItemText(0, 0, "neu");
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_listEvents.empty());
 }
 
 int ByData(LPARAM a, LPARAM b, LPARAM direction) { return static_cast<int>((a - b) * direction); }
@@ -124,7 +124,7 @@ TEST_F(ListCtrlTest, SortItemsOrdersByTheCallbackStablyAndKeepsSelection) {
     list.DeleteAllItems();
     AddRows({{"a", 30}, {"b", 10}, {"c", 20}, {"d", 10}});
     list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
-    g_events.clear();
+    g_listEvents.clear();
     EXPECT_TRUE(list.SortItems(&ByData, static_cast<DWORD_PTR>(c.direction)));
     std::string order;
     for (int i = 0; i < list.GetItemCount(); ++i) order += list.GetItemText(i, 0).GetString();
@@ -133,7 +133,7 @@ TEST_F(ListCtrlTest, SortItemsOrdersByTheCallbackStablyAndKeepsSelection) {
     ASSERT_GE(selected, 0);
     EXPECT_EQ(list.GetItemText(selected, 0), CString("c"));
     EXPECT_EQ(list.GetSelectedCount(), 1u);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_listEvents.empty());
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(ListCtrlTest, ClicksOnRowsAndColumnHeadingsAreNotified) {
   const QPoint heading = tree->header()->mapTo(tree, QPoint(tree->header()->sectionPosition(1) + 10, 5));
   uitest::Click(list.m_hWnd, POINT{heading.x(), heading.y()});
   std::vector<std::string> clicks;
-  for (const std::string& e : g_events) {
+  for (const std::string& e : g_listEvents) {
     if (e.rfind("changed", 0) != 0) clicks.push_back(e);
   }
   EXPECT_EQ(clicks, (std::vector<std::string>{"click 1", "column 1"}));

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_mdiLog;
 
 class PaneDoc : public CDocument {
   DECLARE_DYNCREATE(PaneDoc)
@@ -94,7 +94,7 @@ IMPLEMENT_DYNCREATE(PlainChild, CMDIChildWnd)
 
 class MainFrame : public CMDIFrameWnd {
  public:
-  afx_msg void OnFrameKey() { g_log.push_back("frame key"); }
+  afx_msg void OnFrameKey() { g_mdiLog.push_back("frame key"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(MainFrame, CMDIFrameWnd)
@@ -104,7 +104,7 @@ END_MESSAGE_MAP()
 class MdiTest : public UiTest {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_mdiLog.clear();
     main = new MainFrame;
     ASSERT_TRUE(main->LoadFrame(IDR_MDIMAIN));
     main->MoveWindow(0, 0, 800, 600);
@@ -153,7 +153,7 @@ TEST_F(MdiTest, ActiveChildsTemplateGivesTheMenuAndTranslatesKeysBeforeTheFrame)
   ASSERT_NE(own, nullptr);
   // Without a child the frame's own table translates.
   uitest::KeyDown(main->m_hWnd, VK_LEFT, nullptr, MK_CONTROL);
-  EXPECT_EQ(g_log, std::vector<std::string>{"frame key"});
+  EXPECT_EQ(g_mdiLog, std::vector<std::string>{"frame key"});
 
   CDocument* full = review->OpenDocumentFile(nullptr);
   CDocument* glance = browse->OpenDocumentFile(nullptr);
@@ -169,7 +169,7 @@ TEST_F(MdiTest, ActiveChildsTemplateGivesTheMenuAndTranslatesKeysBeforeTheFrame)
     EXPECT_EQ(main->MDIGetActive(), ChildOf(c.doc));
     EXPECT_EQ(::GetMenu(main->m_hWnd), c.tmpl->m_hMenuShared);
     PaneView* view = ViewOf(c.doc);
-    g_log.clear();
+    g_mdiLog.clear();
     view->commands.clear();
     uitest::KeyDown(view->m_hWnd, VK_LEFT, nullptr, MK_CONTROL);
     uitest::KeyUp(view->m_hWnd, VK_LEFT, MK_CONTROL);
@@ -178,7 +178,7 @@ TEST_F(MdiTest, ActiveChildsTemplateGivesTheMenuAndTranslatesKeysBeforeTheFrame)
     // A key only the frame's table has still reaches the frame; so does a key typed to the frame itself.
     uitest::KeyDown(view->m_hWnd, VK_F9);
     uitest::KeyDown(main->m_hWnd, VK_LEFT, nullptr, MK_CONTROL);
-    EXPECT_EQ(g_log, std::vector<std::string>{"frame key"});
+    EXPECT_EQ(g_mdiLog, std::vector<std::string>{"frame key"});
     EXPECT_EQ(view->commands, (std::vector<UINT>{c.command, c.command}));
     EXPECT_TRUE(view->keys.empty());
   }

@@ -10,12 +10,12 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using PageLog = std::vector<std::string>;
 
 // A page that logs what reaches it and sets the wizard buttons through its parent, the sheet.
 class LoggingPage : public CPropertyPage {
  public:
-  LoggingPage(UINT id, std::string name, DWORD buttons, Log* log)
+  LoggingPage(UINT id, std::string name, DWORD buttons, PageLog* log)
       : CPropertyPage(id), m_name(std::move(name)), m_buttons(buttons), m_log(log) {}
 
   BOOL OnInitDialog() override {
@@ -36,13 +36,13 @@ class LoggingPage : public CPropertyPage {
  protected:
   std::string m_name;
   DWORD m_buttons;
-  Log* m_log;
+  PageLog* m_log;
 };
 
 // Page 1 stays unless its name is "EEG".
 class IdentPage : public LoggingPage {
  public:
-  explicit IdentPage(Log* log) : LoggingPage(IDD_WIZ_IDENT, "1", PSWIZB_NEXT, log) {}
+  explicit IdentPage(PageLog* log) : LoggingPage(IDD_WIZ_IDENT, "1", PSWIZB_NEXT, log) {}
   LRESULT OnWizardNext() override {
     CString name;
     GetDlgItemText(IDC_WIZ_NAME, name);
@@ -53,7 +53,7 @@ class IdentPage : public LoggingPage {
 // Page 3 finishes only when allowed.
 class DisplayPage : public LoggingPage {
  public:
-  explicit DisplayPage(Log* log) : LoggingPage(IDD_WIZ_DISPLAY, "3", PSWIZB_BACK | PSWIZB_FINISH, log) {}
+  explicit DisplayPage(PageLog* log) : LoggingPage(IDD_WIZ_DISPLAY, "3", PSWIZB_BACK | PSWIZB_FINISH, log) {}
   BOOL OnWizardFinish() override {
     m_log->push_back("finish");
     return allowFinish;
@@ -71,7 +71,7 @@ class Wizard {
     sheet.AddPage(&display);
     sheet.SetWizardMode();
   }
-  Log log;
+  PageLog log;
   IdentPage ident;
   LoggingPage analysis;
   DisplayPage display;
@@ -130,19 +130,19 @@ TEST_F(PropertySheetTest, WizardPagesChooseTheirButtonsRefuseToBeLeftAndFinishOn
   });
   EXPECT_EQ(w.sheet.DoModal(), ID_WIZFINISH);
   EXPECT_EQ(captions, std::vector<CString>{"Standard Diagrammsetup: Anzeige (Schritt 3 von 3)"});
-  EXPECT_EQ(w.log, (Log{"create 1", "active 1", "create 2", "active 2", "create 3", "active 3", "active 2",
+  EXPECT_EQ(w.log, (PageLog{"create 1", "active 1", "create 2", "active 2", "create 3", "active 3", "active 2",
                         "active 3", "finish", "finish"}));
 }
 
 // Page 1 jumps over page 2 by naming page 3's template.
 class SkippingPage : public LoggingPage {
  public:
-  explicit SkippingPage(Log* log) : LoggingPage(IDD_WIZ_IDENT, "1", PSWIZB_NEXT, log) {}
+  explicit SkippingPage(PageLog* log) : LoggingPage(IDD_WIZ_IDENT, "1", PSWIZB_NEXT, log) {}
   LRESULT OnWizardNext() override { return IDD_WIZ_DISPLAY; }
 };
 
 TEST_F(PropertySheetTest, WizardPageNamesThePageToGoTo) {
-  Log log;
+  PageLog log;
   SkippingPage first(&log);
   LoggingPage second(IDD_WIZ_ANALYSIS, "2", PSWIZB_BACK | PSWIZB_NEXT, &log);
   LoggingPage third(IDD_WIZ_DISPLAY, "3", PSWIZB_BACK | PSWIZB_FINISH, &log);
@@ -161,7 +161,7 @@ TEST_F(PropertySheetTest, WizardPageNamesThePageToGoTo) {
     d.Click(ID_WIZFINISH);
   });
   EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
-  EXPECT_EQ(log, (Log{"create 1", "active 1", "create 3", "active 3", "create 2", "active 2", "active 3"}));
+  EXPECT_EQ(log, (PageLog{"create 1", "active 1", "create 3", "active 3", "create 2", "active 2", "active 3"}));
 }
 
 TEST_F(PropertySheetTest, CancelAndClosingReachEveryPageShownAndNoOther) {
@@ -182,14 +182,14 @@ TEST_F(PropertySheetTest, CancelAndClosingReachEveryPageShownAndNoOther) {
       }
     });
     EXPECT_EQ(w.sheet.DoModal(), IDCANCEL);
-    EXPECT_EQ(w.log, (Log{"create 1", "active 1", "create 2", "active 2", "cancel 1", "cancel 2"}));
+    EXPECT_EQ(w.log, (PageLog{"create 1", "active 1", "create 2", "active 2", "cancel 1", "cancel 2"}));
   }
 }
 
 // A page with help: the sheet shows Help, which reaches the active page.
 class HelpPage : public LoggingPage {
  public:
-  explicit HelpPage(Log* log) : LoggingPage(IDD_TAB_PAGE, "help", 0, log) { m_psp.dwFlags |= PSP_HASHELP; }
+  explicit HelpPage(PageLog* log) : LoggingPage(IDD_TAB_PAGE, "help", 0, log) { m_psp.dwFlags |= PSP_HASHELP; }
   afx_msg void OnHelp() { m_log->push_back("help"); }
   DECLARE_MESSAGE_MAP()
 };
@@ -198,7 +198,7 @@ BEGIN_MESSAGE_MAP(HelpPage, LoggingPage)
 END_MESSAGE_MAP()
 
 TEST_F(PropertySheetTest, ModelessSheetMakesItsPagesWhenShownAndOffersHelpForThem) {
-  Log log;
+  PageLog log;
   HelpPage help(&log);
   LoggingPage other(IDD_WIZ_ANALYSIS, "b", 0, &log);
   CPropertySheet sheet("Optionen");
@@ -215,11 +215,11 @@ TEST_F(PropertySheetTest, ModelessSheetMakesItsPagesWhenShownAndOffersHelpForThe
   EXPECT_NE(other.m_hWnd, nullptr);
   EXPECT_FALSE(::IsWindowVisible(help.m_hWnd));
   sheet.DestroyWindow();
-  EXPECT_EQ(log, (Log{"create help", "active help", "help", "create b", "active b"}));
+  EXPECT_EQ(log, (PageLog{"create help", "active help", "help", "create b", "active b"}));
 }
 
 TEST_F(PropertySheetTest, TabbedSheetAppliesThePagesMadeAndShowsTheTemplateCaptions) {
-  Log log;
+  PageLog log;
   LoggingPage first(IDD_TAB_PAGE, "a", 0, &log), second(IDD_WIZ_ANALYSIS, "b", 0, &log);
   CPropertySheet sheet("Einstellungen");
   sheet.AddPage(&first);
@@ -234,7 +234,7 @@ TEST_F(PropertySheetTest, TabbedSheetAppliesThePagesMadeAndShowsTheTemplateCapti
     d.Click(IDOK);
   });
   EXPECT_EQ(sheet.DoModal(), IDOK);
-  EXPECT_EQ(log, (Log{"create a", "active a", "apply a"}));
+  EXPECT_EQ(log, (PageLog{"create a", "active a", "apply a"}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using platform::ui::DrawRecord;
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kRasterWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 
 // The pixels of row y from x0 up to x1 as '#' (black) and '.' (white); other colours as '?'.
@@ -21,7 +21,7 @@ std::string Row(CDC& dc, int y, int x0, int x1) {
   std::string s;
   for (int x = x0; x < x1; ++x) {
     const COLORREF c = dc.GetPixel(x, y);
-    s += c == kBlack ? '#' : c == kWhite ? '.' : '?';
+    s += c == kBlack ? '#' : c == kRasterWhite ? '.' : '?';
   }
   return s;
 }
@@ -53,8 +53,8 @@ TEST(EdgeRules, FillRectExcludesRightAndBottom) {
   m.dc.FillRect(&rect, &black);
   EXPECT_EQ(CountPixels(m.dc, 20, 20, kBlack), 100);
   EXPECT_EQ(m.dc.GetPixel(9, 9), kBlack);
-  EXPECT_EQ(m.dc.GetPixel(10, 9), kWhite);
-  EXPECT_EQ(m.dc.GetPixel(9, 10), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(10, 9), kRasterWhite);
+  EXPECT_EQ(m.dc.GetPixel(9, 10), kRasterWhite);
 
   RecordingDC r;
   r.dc.FillRect(&rect, &black);
@@ -351,7 +351,7 @@ TEST(RasterOperations, TernaryOperationsOfBitBlt) {
     dest.dc.SelectObject(&brush);
     ASSERT_TRUE(dest.dc.BitBlt(0, 0, 1, 1, &source.dc, 1, 1, c.rop)) << c.name;
     EXPECT_EQ(dest.dc.GetPixel(0, 0), c.expected(p, s, d) & 0xFFFFFF) << c.name;
-    EXPECT_EQ(dest.dc.GetPixel(1, 0), kWhite) << c.name << " stays inside its rectangle";
+    EXPECT_EQ(dest.dc.GetPixel(1, 0), kRasterWhite) << c.name << " stays inside its rectangle";
   }
 }
 
@@ -370,7 +370,7 @@ TEST(Blits, CopyTakesWhatTheSourceHoldsInsideTheClip) {
       const int sx = x - 2, sy = y - 3;
       const bool copied = y >= 1 && x < 8 && x >= 1 && !(x >= 3 && x < 5 && y == 3) && sx >= 0 && sx < 5 &&
                           sy >= 0 && sy < 4;
-      EXPECT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kWhite) << x << ", " << y;
+      EXPECT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kRasterWhite) << x << ", " << y;
     }
   }
 }
@@ -393,7 +393,7 @@ TEST(Blits, LargeCopiesAndFillsLeaveEveryRowAsOnePassDoes) {
     for (int x = 0; x < width; ++x) {
       const int sx = x + 3, sy = y - 5;
       const bool copied = inClip(x, y) && sx < width && sy >= 0;
-      ASSERT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kWhite) << x << ", " << y;
+      ASSERT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kRasterWhite) << x << ", " << y;
     }
   }
   // Through the same clip, a solid fill, then black over a part of it; the hole and the rows outside the
@@ -406,7 +406,7 @@ TEST(Blits, LargeCopiesAndFillsLeaveEveryRowAsOnePassDoes) {
   dest.dc.SelectClipRgn(nullptr);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const COLORREF expected = !inClip(x, y) ? kWhite : x >= 7 && x < 607 ? kBlack : green;
+      const COLORREF expected = !inClip(x, y) ? kRasterWhite : x >= 7 && x < 607 ? kBlack : green;
       ASSERT_EQ(dest.dc.GetPixel(x, y), expected) << x << ", " << y;
     }
   }
@@ -433,7 +433,7 @@ TEST(Blits, StretchModeDecidesWhatShrinkingKeeps) {
   };
   // Two source pixels, black and white, onto one: AND keeps the black line, OR the white, HALFTONE mixes,
   // COLORONCOLOR takes the first.
-  const Case cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}, {HALFTONE, RGB(127, 127, 127)}, {COLORONCOLOR, kWhite}};
+  const Case cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kRasterWhite}, {HALFTONE, RGB(127, 127, 127)}, {COLORONCOLOR, kRasterWhite}};
   for (const Case& c : cases) {
     MemoryDC source(2, 1), dest(1, 1);
     source.dc.SetPixel(1, 0, kBlack);
@@ -506,7 +506,7 @@ TEST(Fills, HatchAndPatternBrushes) {
   CBrush pattern(&checker);
   MemoryDC p(4, 2);
   p.dc.SetTextColor(kBlack);
-  p.dc.SetBkColor(kWhite);
+  p.dc.SetBkColor(kRasterWhite);
   CRect row(0, 0, 4, 2);
   p.dc.FillRect(&row, &pattern);
   EXPECT_EQ(Row(p.dc, 0, 0, 4), "#.#.");
@@ -521,8 +521,8 @@ TEST(Fills, Draw3dRectColoursItsSides) {
   EXPECT_EQ(m.dc.GetPixel(3, 0), light);
   EXPECT_EQ(m.dc.GetPixel(4, 0), dark);  // the right side owns the top-right corner
   EXPECT_EQ(m.dc.GetPixel(0, 4), dark);  // and the bottom side the bottom-left one
-  EXPECT_EQ(m.dc.GetPixel(2, 2), kWhite);
-  EXPECT_EQ(m.dc.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(2, 2), kRasterWhite);
+  EXPECT_EQ(m.dc.GetPixel(5, 5), kRasterWhite);
   EXPECT_EQ(m.dc.GetBkColor(), dark);  // FillSolidRect leaves its colour as background
 }
 
@@ -555,11 +555,11 @@ TEST(Shapes, EllipseStaysInsideItsRectangle) {
   m.dc.SelectStockObject(BLACK_BRUSH);
   m.dc.Ellipse(0, 0, 10, 10);
   EXPECT_EQ(Row(m.dc, 5, 0, 12), "##########..");
-  EXPECT_EQ(m.dc.GetPixel(0, 0), kWhite);
-  EXPECT_EQ(m.dc.GetPixel(9, 9), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(0, 0), kRasterWhite);
+  EXPECT_EQ(m.dc.GetPixel(9, 9), kRasterWhite);
   EXPECT_EQ(m.dc.GetPixel(4, 0), kBlack);
   EXPECT_EQ(m.dc.GetPixel(5, 9), kBlack);
-  for (int y = 0; y < 12; ++y) EXPECT_EQ(m.dc.GetPixel(10, y), kWhite);
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(m.dc.GetPixel(10, y), kRasterWhite);
 }
 
 TEST(Shapes, PieTakesTheCounterClockwiseSweep) {
@@ -571,10 +571,10 @@ TEST(Shapes, PieTakesTheCounterClockwiseSweep) {
     m.dc.SetArcDirection(direction);
     m.dc.Pie(0, 0, 21, 21, 20, 10, 10, 0);
     const bool ccw = direction == AD_COUNTERCLOCKWISE;
-    EXPECT_EQ(m.dc.GetPixel(15, 5), ccw ? kBlack : kWhite) << "direction " << direction;
-    EXPECT_EQ(m.dc.GetPixel(15, 15), ccw ? kWhite : kBlack) << "direction " << direction;
-    EXPECT_EQ(m.dc.GetPixel(5, 15), ccw ? kWhite : kBlack) << "direction " << direction;
-    EXPECT_EQ(m.dc.GetPixel(5, 5), ccw ? kWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(15, 5), ccw ? kBlack : kRasterWhite) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(15, 15), ccw ? kRasterWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(5, 15), ccw ? kRasterWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(5, 5), ccw ? kRasterWhite : kBlack) << "direction " << direction;
   }
   // With logical y upwards the same quarter, named in logical points, is the same on the device.
   MemoryDC flipped(22, 22);
@@ -584,8 +584,8 @@ TEST(Shapes, PieTakesTheCounterClockwiseSweep) {
   flipped.dc.SetViewportOrg(0, 21);
   flipped.dc.Pie(0, 21, 21, 0, 20, 11, 10, 21);
   EXPECT_EQ(flipped.dc.GetPixel(15, 16), kBlack) << "logical (15, 5) is the top-right";
-  EXPECT_EQ(flipped.dc.GetPixel(5, 5), kWhite);
-  EXPECT_EQ(flipped.dc.GetPixel(15, 5), kWhite);
+  EXPECT_EQ(flipped.dc.GetPixel(5, 5), kRasterWhite);
+  EXPECT_EQ(flipped.dc.GetPixel(15, 5), kRasterWhite);
 
   RecordingDC r;
   r.dc.Arc(0, 0, 21, 21, 20, 10, 10, 0);
@@ -604,7 +604,7 @@ TEST(Shapes, DrawEdgeUsesTheSystemColoursAndAdjusts) {
   EXPECT_EQ(m.dc.GetPixel(1, 3), GetSysColor(COLOR_3DDKSHADOW));
   EXPECT_EQ(m.dc.GetPixel(7, 3), GetSysColor(COLOR_3DHILIGHT));
   EXPECT_EQ(m.dc.GetPixel(6, 3), GetSysColor(COLOR_3DLIGHT));
-  EXPECT_EQ(m.dc.GetPixel(3, 3), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(3, 3), kRasterWhite);
 }
 
 TEST(Shapes, FrameControlsDrawFaceEdgesAndGlyphs) {

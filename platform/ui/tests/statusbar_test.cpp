@@ -25,7 +25,7 @@ const char kCursorPrompt[] = "Select this tool to see the time and measure the a
 
 // A frame whose clock pane follows an update handler, and which answers the tips of commands without a
 // string in the wide form only.
-class BarFrame : public CFrameWnd {
+class StatusFrame : public CFrameWnd {
  public:
   afx_msg void OnUpdateClock(CCmdUI* pCmdUI) {
     pCmdUI->SetText(clock.GetString());
@@ -43,7 +43,7 @@ class BarFrame : public CFrameWnd {
   std::vector<UINT_PTR> asked;
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(StatusFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(kClockPane, OnUpdateClock)
   ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, OnWideTip)
 END_MESSAGE_MAP()
@@ -58,7 +58,7 @@ class BarTest : public ClockedUiTest {
  protected:
   void SetUp() override {
     ClockedUiTest::SetUp();
-    frame = new BarFrame;
+    frame = new StatusFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Befundung", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 660, 420)));
     uitest::PumpMessages();
   }
@@ -75,7 +75,7 @@ class BarTest : public ClockedUiTest {
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
   }
-  BarFrame* frame = nullptr;
+  StatusFrame* frame = nullptr;
 };
 
 TEST_F(BarTest, StatusPanesKeepTheirRecordsPlacesAndTexts) {

@@ -44,9 +44,9 @@ PdfFacts ReadPdf(const std::string& file) {
 }
 
 // A dialog of the view's own that chooses pages 1 to 2 without showing anything.
-class OwnPrintDialog : public CPrintDialog {
+class ViewPrintDialog : public CPrintDialog {
  public:
-  OwnPrintDialog() : CPrintDialog(FALSE, PD_NOSELECTION | PD_NOPAGENUMS) {}
+  ViewPrintDialog() : CPrintDialog(FALSE, PD_NOSELECTION | PD_NOPAGENUMS) {}
   INT_PTR DoModal() override {
     ++runs;
     m_pd.Flags = (m_pd.Flags & ~static_cast<DWORD>(PD_NOPAGENUMS)) | PD_PAGENUMS;
@@ -69,7 +69,7 @@ class PageView : public CView {
     pInfo->SetMaxPage(9);
     if (ownDialog) {
       delete pInfo->m_pPD;
-      pInfo->m_pPD = new OwnPrintDialog;
+      pInfo->m_pPD = new ViewPrintDialog;
     }
     return DoPreparePrinting(pInfo);
   }
@@ -220,10 +220,10 @@ TEST_F(ViewPrintTest, TheRangeEndsWhereTheViewSaysDuringTheJob) {
 
 TEST_F(ViewPrintTest, TheDialogTheViewPutsInThePrintInformationIsTheOneThatRuns) {
   view->ownDialog = true;
-  OwnPrintDialog::runs = 0;
+  ViewPrintDialog::runs = 0;
   // No script for the platform's print dialog: had it run, the test driver would report it.
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
-  EXPECT_EQ(OwnPrintDialog::runs, 1);
+  EXPECT_EQ(ViewPrintDialog::runs, 1);
   EXPECT_EQ(view->calls, (std::vector<std::string>{"prepare", "begin", "prepareDC 1", "print 1", "prepareDC 2", "print 2",
                                                    "end"}));
   // A direct print runs no dialog at all.
@@ -231,7 +231,7 @@ TEST_F(ViewPrintTest, TheDialogTheViewPutsInThePrintInformationIsTheOneThatRuns)
   view->ownDialog = false;
   view->lastPage = 1;
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
-  EXPECT_EQ(OwnPrintDialog::runs, 1);
+  EXPECT_EQ(ViewPrintDialog::runs, 1);
   EXPECT_EQ(view->calls, (std::vector<std::string>{"prepare", "begin", "prepareDC 1", "print 1", "end"}));
   EXPECT_EQ(ReadPdf(folder.path() + "/Documents/Nachtschlaf.pdf").pages, 1) << "the job bears the document's title";
 }

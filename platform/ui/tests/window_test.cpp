@@ -13,8 +13,8 @@
 
 namespace {
 
-std::vector<std::string> g_log;
-void Log(const std::string& line) { g_log.push_back(line); }
+std::vector<std::string> g_windowLog;
+void Log(const std::string& line) { g_windowLog.push_back(line); }
 
 const UINT WM_PROBE = WM_USER + 1;
 UINT g_registeredProbe = 0;
@@ -149,14 +149,14 @@ END_MESSAGE_MAP()
 
 class WindowTest : public UiTest {
  protected:
-  void SetUp() override { g_log.clear(); }
+  void SetUp() override { g_windowLog.clear(); }
 };
 
 TEST_F(WindowTest, MessagesReachTheMostDerivedHandlerWithTheirParameters) {
   g_registeredProbe = RegisterWindowMessage("QuilmaraProbe");
   DerivedWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, "PlainWindow", "w", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
-  g_log.clear();
+  g_windowLog.clear();
   struct Case {
     UINT message;
     WPARAM wParam;
@@ -172,12 +172,12 @@ TEST_F(WindowTest, MessagesReachTheMostDerivedHandlerWithTheirParameters) {
       {WM_USER + 2, 0, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
-    g_log.clear();
+    g_windowLog.clear();
     EXPECT_EQ(wnd.SendMessage(c.message, c.wParam, c.lParam), c.result) << c.message;
     if (c.logged) {
-      EXPECT_EQ(g_log, std::vector<std::string>{c.logged});
+      EXPECT_EQ(g_windowLog, std::vector<std::string>{c.logged});
     } else {
-      EXPECT_TRUE(g_log.empty());
+      EXPECT_TRUE(g_windowLog.empty());
     }
   }
 }
@@ -235,11 +235,11 @@ TEST_F(WindowTest, CreationAndDestructionOrder) {
   auto* parent = new DerivedWnd;
   parent->name = "parent";
   ASSERT_TRUE(parent->CreateEx(0, nullptr, "P", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
-  EXPECT_EQ(g_log.front(), "create P");
+  EXPECT_EQ(g_windowLog.front(), "create P");
   DerivedWnd child;
   child.name = "child";
   ASSERT_TRUE(child.Create(nullptr, "C", WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 70), parent, 42));
-  EXPECT_EQ(g_log.back(), "child size 0 100x50");
+  EXPECT_EQ(g_windowLog.back(), "child size 0 100x50");
   const HWND parentHandle = parent->m_hWnd, childHandle = child.m_hWnd;
   EXPECT_EQ(child.GetParent(), parent);
   EXPECT_EQ(parent->GetDlgItem(42), &child);
@@ -249,10 +249,10 @@ TEST_F(WindowTest, CreationAndDestructionOrder) {
   EXPECT_TRUE(parent->IsChild(&child));
   EXPECT_EQ(CWnd::FromHandle(childHandle), &child);
 
-  g_log.clear();
+  g_windowLog.clear();
   parent->DestroyWindow();
   // WM_DESTROY goes parent first, WM_NCDESTROY children first; both objects are detached.
-  EXPECT_EQ(g_log, (std::vector<std::string>{"parent destroy", "child destroy", "child ncdestroy",
+  EXPECT_EQ(g_windowLog, (std::vector<std::string>{"parent destroy", "child destroy", "child ncdestroy",
                                              "child postncdestroy", "parent ncdestroy", "parent postncdestroy"}));
   EXPECT_EQ(child.m_hWnd, nullptr);
   EXPECT_EQ(parent->m_hWnd, nullptr);
@@ -420,12 +420,12 @@ TEST_F(WindowTest, FocusAndCaptureMoveBetweenWindowsWithMessages) {
   ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
   ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
   ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(20, 0, 30, 10), &top, 2));
-  g_log.clear();
+  g_windowLog.clear();
   a.SetFocus();
   EXPECT_EQ(CWnd::GetFocus(), &a);
   EXPECT_EQ(b.SetFocus(), &a);
   EXPECT_EQ(CWnd::GetFocus(), &b);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"a setfocus", "a killfocus", "b setfocus"}));
+  EXPECT_EQ(g_windowLog, (std::vector<std::string>{"a setfocus", "a killfocus", "b setfocus"}));
   // Hiding or disabling the focus window takes the focus away.
   b.EnableWindow(FALSE);
   EXPECT_EQ(CWnd::GetFocus(), nullptr);
@@ -433,21 +433,21 @@ TEST_F(WindowTest, FocusAndCaptureMoveBetweenWindowsWithMessages) {
   EXPECT_EQ(a.SetCapture(), nullptr);
   EXPECT_EQ(CWnd::GetCapture(), &a);
   EXPECT_EQ(b.SetCapture(), &a);
-  EXPECT_EQ(g_log.back(), "a capturechanged");
+  EXPECT_EQ(g_windowLog.back(), "a capturechanged");
   ReleaseCapture();
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
-  EXPECT_EQ(g_log.back(), "b capturechanged");
+  EXPECT_EQ(g_windowLog.back(), "b capturechanged");
 }
 
 TEST_F(WindowTest, InputFromTheToolkitBecomesMouseAndKeyMessages) {
   DerivedWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, nullptr, "in", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
-  g_log.clear();
+  g_windowLog.clear();
   uitest::MouseDown(wnd, CPoint(12, 34), MK_LBUTTON, MK_CONTROL);
   uitest::MouseMove(wnd, CPoint(13, 35), MK_LBUTTON);
   uitest::KeyDown(wnd, 'A', "\xE4", MK_SHIFT);
   uitest::KeyUp(wnd, 'A', 0);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"derived ldown 9 12,34", "move 1 13,35", "keydown 65 shift 1 rep 1",
+  EXPECT_EQ(g_windowLog, (std::vector<std::string>{"derived ldown 9 12,34", "move 1 13,35", "keydown 65 shift 1 rep 1",
                                              "char 228"}));
   EXPECT_GE(GetKeyState('A'), 0);  // released again
 }
@@ -455,10 +455,10 @@ TEST_F(WindowTest, InputFromTheToolkitBecomesMouseAndKeyMessages) {
 TEST_F(WindowTest, TimersTickUntilKilled) {
   BaseWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, nullptr, "t", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-  g_log.clear();
+  g_windowLog.clear();
   EXPECT_EQ(wnd.SetTimer(7, 1), 7u);
   EXPECT_EQ(wnd.SetTimer(9, 1), 9u);
-  auto count = [](const char* line) { return std::count(g_log.begin(), g_log.end(), std::string(line)); };
+  auto count = [](const char* line) { return std::count(g_windowLog.begin(), g_windowLog.end(), std::string(line)); };
   ASSERT_TRUE(uitest::PumpUntil([&] { return count("timer 7") >= 2 && count("timer 9") >= 2; }));
   EXPECT_TRUE(wnd.KillTimer(7));
   EXPECT_FALSE(wnd.KillTimer(7));
@@ -519,11 +519,11 @@ TEST_F(WindowTest, RightClickAsksForTheContextMenuUpThroughTheParents) {
   CWnd child;
   ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
   ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 20, 60, 60), &host, 9));
-  g_log.clear();
+  g_windowLog.clear();
   uitest::Click(child, CPoint(5, 6), MK_RBUTTON);
   CPoint expected(15, 26);
   host.ClientToScreen(&expected);
-  EXPECT_EQ(g_log, std::vector<std::string>{"context from 9 at " + std::to_string(expected.x) + "," +
+  EXPECT_EQ(g_windowLog, std::vector<std::string>{"context from 9 at " + std::to_string(expected.x) + "," +
                                             std::to_string(expected.y)});
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_placeLog;
 
 // A window that notes the placement messages it gets and can change or swallow some of them.
 class PlacedWnd : public CWnd {
@@ -57,7 +57,7 @@ class PlacedWnd : public CWnd {
     if (!swallowSysCommand) Default();
   }
   void Note(const std::string& line) {
-    if (logging) g_log.push_back(name + " " + line);
+    if (logging) g_placeLog.push_back(name + " " + line);
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -77,7 +77,7 @@ class WindowPlaceTest : public UiTest {
  protected:
   void SetUp() override {
     platform::ui::ResetSystemMetrics();
-    g_log.clear();
+    g_placeLog.clear();
   }
   void TearDown() override {
     platform::ui::ResetSystemMetrics();
@@ -188,11 +188,11 @@ TEST_F(WindowPlaceTest, SetWindowPosSendsItsMessagesAndTheHandlersChangesApply) 
   child.name = "c";
   ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE | WS_THICKFRAME, CRect(10, 10, 210, 110), &parent, 1));
   child.minTrack = POINT{150, 60};
-  g_log.clear();
+  g_placeLog.clear();
   child.SetWindowPos(nullptr, 20, 30, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
   // The client area lies inside the sizing border.
   const int b = GetSystemMetrics(SM_CXFRAME);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"c changing", "c changed", "c move " + std::to_string(20 + b) + "," +
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"c changing", "c changed", "c move " + std::to_string(20 + b) + "," +
                                                                             std::to_string(30 + b)}));
 
   struct Case {
@@ -210,12 +210,12 @@ TEST_F(WindowPlaceTest, SetWindowPosSendsItsMessagesAndTheHandlersChangesApply) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_log.clear();
+    g_placeLog.clear();
     child.SetWindowPos(nullptr, c.x, c.y, c.cx, c.cy, c.flags | SWP_NOZORDER | SWP_NOACTIVATE);
     CRect r = WindowRect(child);
     parent.ScreenToClient(&r);
     EXPECT_EQ(r, c.expected);
-    EXPECT_EQ(g_log, c.log);
+    EXPECT_EQ(g_placeLog, c.log);
   }
   // The handler of WM_WINDOWPOSCHANGING moves the window elsewhere.
   child.forcedPosition = POINT{5, 6};
@@ -232,23 +232,23 @@ TEST_F(WindowPlaceTest, StackingAndActivationOfTopLevelWindows) {
   b.name = "b";
   ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
   ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_POPUP, CRect(50, 50, 150, 150), nullptr, 0));
-  g_log.clear();
+  g_placeLog.clear();
   a.ShowWindow(SW_SHOW);
   b.ShowWindow(SW_SHOW);
   EXPECT_EQ(::GetActiveWindow(), b.m_hWnd);
   // Every window of the process learns that it became active.
-  EXPECT_EQ(g_log, (std::vector<std::string>{"a changing", "a show", "b app 1", "a app 1", "a activate 1", "a changed",
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"a changing", "a show", "b app 1", "a app 1", "a activate 1", "a changed",
                                              "b changing", "b show", "a activate 0", "b activate 1", "b changed"}));
   EXPECT_EQ(::GetWindow(b, GW_HWNDNEXT), a.m_hWnd);
   EXPECT_EQ(::WindowFromPoint(POINT{60, 60}), b.m_hWnd);
 
   // Raised without activation: a stands above b, b stays active.
-  g_log.clear();
+  g_placeLog.clear();
   EXPECT_TRUE(::SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
   EXPECT_EQ(::GetWindow(a, GW_HWNDNEXT), b.m_hWnd);
   EXPECT_EQ(::GetActiveWindow(), b.m_hWnd);
   EXPECT_EQ(::WindowFromPoint(POINT{60, 60}), a.m_hWnd);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"a changing", "a changed"}));
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"a changing", "a changed"}));
 
   // A topmost window stays above a normal one that is raised, until it is made normal again.
   ::SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -262,17 +262,17 @@ TEST_F(WindowPlaceTest, StackingAndActivationOfTopLevelWindows) {
   EXPECT_EQ(::GetWindow(a, GW_HWNDNEXT), b.m_hWnd);
 
   // Hidden by a zero-sized move with only SWP_HIDEWINDOW: the other window becomes active.
-  g_log.clear();
+  g_placeLog.clear();
   EXPECT_TRUE(::SetWindowPos(a, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW));
   EXPECT_FALSE(a.IsWindowVisible());
   EXPECT_EQ(::GetActiveWindow(), b.m_hWnd);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"a changing", "a hide", "a activate 0", "b activate 1", "a changed",
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"a changing", "a hide", "a activate 0", "b activate 1", "a changed",
                                              "a size 0 0x0"}));
   a.DestroyWindow();
-  g_log.clear();
+  g_placeLog.clear();
   b.DestroyWindow();
   EXPECT_EQ(::GetActiveWindow(), nullptr);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"b activate 0", "b app 0"}));
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"b activate 0", "b app 0"}));
 }
 
 TEST_F(WindowPlaceTest, FramesFollowTheStylesAndTheMetrics) {
@@ -427,10 +427,10 @@ TEST_F(WindowPlaceTest, SystemCommandsReachTheWindowBeforeTheyAreCarriedOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     wnd.swallowSysCommand = c.swallowed;
-    g_log.clear();
+    g_placeLog.clear();
     wnd.SendMessage(WM_SYSCOMMAND, c.command, 0);
-    ASSERT_FALSE(g_log.empty());
-    EXPECT_EQ(g_log.front(), "w syscommand " + std::to_string(c.command));
+    ASSERT_FALSE(g_placeLog.empty());
+    EXPECT_EQ(g_placeLog.front(), "w syscommand " + std::to_string(c.command));
     EXPECT_EQ(wnd.IsZoomed() != FALSE, c.zoomed);
     EXPECT_EQ(wnd.IsIconic() != FALSE, c.iconic);
   }
@@ -464,11 +464,11 @@ TEST_F(WindowPlaceTest, TheWindowManagersChangesComeAsSystemCommandsFirst) {
     PlacedWnd wnd;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "s", c.style | WS_VISIBLE, CRect(10, 10, 310, 210), nullptr, 0));
     wnd.swallowSysCommand = c.swallowed;
-    g_log.clear();
+    g_placeLog.clear();
     uitest::WindowManagerShow(wnd, c.change);
     uitest::PumpMessages();
-    ASSERT_FALSE(g_log.empty());
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "w syscommand " + std::to_string(c.command)), 1);
+    ASSERT_FALSE(g_placeLog.empty());
+    EXPECT_EQ(std::count(g_placeLog.begin(), g_placeLog.end(), "w syscommand " + std::to_string(c.command)), 1);
     EXPECT_EQ(Placement(wnd).showCmd, UINT(c.showCmd));
     // A change the window refused leaves it where it was.
     if (c.showCmd == SW_SHOWNORMAL) {
@@ -488,10 +488,10 @@ class PaintedWnd : public CWnd {
   std::string name = "p";
   afx_msg void OnPaint() {
     CPaintDC dc(this);
-    g_log.push_back(name + " paint");
+    g_placeLog.push_back(name + " paint");
   }
   afx_msg LRESULT OnNcPaint(WPARAM, LPARAM) {
-    g_log.push_back(name + " ncpaint");
+    g_placeLog.push_back(name + " ncpaint");
     return 0;
   }
   DECLARE_MESSAGE_MAP()
@@ -553,7 +553,7 @@ TEST_F(WindowPlaceTest, RedrawingRegionsFramesChildrenAndSwitchedOffDrawing) {
   parent.UpdateWindow();
   parent.ValidateRect(nullptr);
   child.ValidateRect(nullptr);
-  g_log.clear();
+  g_placeLog.clear();
 
   // An L-shaped region: exactly it is left to paint, and the frame is painted before it.
   CRgn shape, leg, update;
@@ -564,12 +564,12 @@ TEST_F(WindowPlaceTest, RedrawingRegionsFramesChildrenAndSwitchedOffDrawing) {
   parent.RedrawWindow(nullptr, &shape, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   EXPECT_EQ(parent.GetUpdateRgn(&update), COMPLEXREGION);
   EXPECT_TRUE(update.EqualRgn(&shape));
-  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(g_placeLog.empty());
   parent.UpdateWindow();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"p ncpaint", "p paint"}));
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"p ncpaint", "p paint"}));
 
   // With the children: the part of the region over the child is the child's, painted by UpdateNow.
-  g_log.clear();
+  g_placeLog.clear();
   const CRect across(90, 10, 120, 20);
   parent.RedrawWindow(&across, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   CRect childUpdate;
@@ -577,7 +577,7 @@ TEST_F(WindowPlaceTest, RedrawingRegionsFramesChildrenAndSwitchedOffDrawing) {
   EXPECT_EQ(childUpdate, CRect(0, 10, 20, 20));
   // UpdateWindow of the parent paints the child too.
   parent.UpdateWindow();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"p paint", "c paint"}));
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"p paint", "c paint"}));
 
   // Validating takes a region away again.
   CRgn part;
@@ -591,14 +591,14 @@ TEST_F(WindowPlaceTest, RedrawingRegionsFramesChildrenAndSwitchedOffDrawing) {
   EXPECT_TRUE(update.EqualRgn(&rest));
 
   // Switched-off drawing keeps what became invalid and paints it when switched on.
-  g_log.clear();
+  g_placeLog.clear();
   parent.SetRedraw(FALSE);
   parent.Invalidate();
   parent.UpdateWindow();
-  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(g_placeLog.empty());
   parent.SetRedraw(TRUE);
   parent.UpdateWindow();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"p paint"}));
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"p paint"}));
   parent.DestroyWindow();
 }
 
@@ -711,17 +711,17 @@ TEST_F(WindowPlaceTest, ChildFramesHaveACaptionSystemMenuSizingBorderAndCloseBox
   // The system-menu button offers the system's items and the two added; a choice is a system command.
   uitest::TakePopupMenus();
   uitest::ChooseFromPopupMenu(2326);
-  g_log.clear();
+  g_placeLog.clear();
   uitest::Click(frame, at(b + 5, b + 5));
   const auto menus = uitest::TakePopupMenus();
   ASSERT_EQ(menus.size(), 1u);
   std::vector<UINT> ids;
   for (const auto& item : menus[0]) ids.push_back(item.id);
   EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE, 0, 2325, 2326}));
-  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f syscommand 2326"), g_log.end());
+  EXPECT_NE(std::find(g_placeLog.begin(), g_placeLog.end(), "f syscommand 2326"), g_placeLog.end());
 
   // A drag on the caption moves the frame inside its parent (WM_MOVING's change applies).
-  g_log.clear();
+  g_placeLog.clear();
   frame.logging = true;
   {
     uitest::QueuedInput queued;
@@ -733,9 +733,9 @@ TEST_F(WindowPlaceTest, ChildFramesHaveACaptionSystemMenuSizingBorderAndCloseBox
   CRect window = WindowRect(frame);
   parent.ScreenToClient(&window);
   EXPECT_EQ(window, CRect(50, 40, 250, 190));
-  EXPECT_EQ(g_log.front(), "f syscommand " + std::to_string(SC_MOVE | HTCAPTION));
-  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f enter"), g_log.end());
-  EXPECT_EQ(g_log.back(), "f exit");
+  EXPECT_EQ(g_placeLog.front(), "f syscommand " + std::to_string(SC_MOVE | HTCAPTION));
+  EXPECT_NE(std::find(g_placeLog.begin(), g_placeLog.end(), "f enter"), g_placeLog.end());
+  EXPECT_EQ(g_placeLog.back(), "f exit");
   EXPECT_EQ(::GetCapture(), nullptr);
 
   // The bottom-right corner sizes it.
@@ -751,11 +751,11 @@ TEST_F(WindowPlaceTest, ChildFramesHaveACaptionSystemMenuSizingBorderAndCloseBox
   EXPECT_EQ(window, CRect(50, 40, 270, 200));
 
   // The close box closes it.
-  g_log.clear();
+  g_placeLog.clear();
   uitest::Click(frame, at(220 - b - 8, b + 5));
   EXPECT_EQ(frame.m_hWnd, nullptr);
   std::vector<std::string> end;
-  for (const std::string& line : g_log) {
+  for (const std::string& line : g_placeLog) {
     if (line.find("syscommand") == std::string::npos && line.find("activate") == std::string::npos) end.push_back(line);
   }
   EXPECT_EQ(end, (std::vector<std::string>{"f close", "f destroy", "f ncdestroy", "f postncdestroy"}));
@@ -788,7 +788,7 @@ TEST_F(WindowPlaceTest, TheSystemMenusMoveAndSizeFollowTheArrowKeys) {
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "Zoom", 0x54CF0000, CRect(20, 20, 220, 170), &parent, 0));
     uitest::TakePopupMenus();
     uitest::ChooseFromPopupMenu(c.command);
-    g_log.clear();
+    g_placeLog.clear();
     {
       uitest::QueuedInput queued;
       uitest::Click(frame, POINT{5, 5 - caption});  // the system-menu button
@@ -798,11 +798,11 @@ TEST_F(WindowPlaceTest, TheSystemMenusMoveAndSizeFollowTheArrowKeys) {
     CRect window = WindowRect(frame);
     parent.ScreenToClient(&window);
     EXPECT_EQ(window, c.moved);
-    EXPECT_EQ(g_log.front(), "f syscommand " + std::to_string(c.command));
-    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f enter"), g_log.end());
-    EXPECT_EQ(g_log.back(), "f exit");
+    EXPECT_EQ(g_placeLog.front(), "f syscommand " + std::to_string(c.command));
+    EXPECT_NE(std::find(g_placeLog.begin(), g_placeLog.end(), "f enter"), g_placeLog.end());
+    EXPECT_EQ(g_placeLog.back(), "f exit");
     if (c.command == SC_MOVE) {
-      EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f moving"), g_log.end());
+      EXPECT_NE(std::find(g_placeLog.begin(), g_placeLog.end(), "f moving"), g_placeLog.end());
     }
     EXPECT_EQ(::GetCapture(), nullptr);
     frame.DestroyWindow();
@@ -826,7 +826,7 @@ class MenuWnd : public CWnd {
   }
   afx_msg void OnItem(UINT id) { Note("command " + std::to_string(id)); }
   LRESULT Note(const std::string& line) {
-    g_log.push_back(line);
+    g_placeLog.push_back(line);
     return 0;
   }
   DECLARE_MESSAGE_MAP()
@@ -880,9 +880,9 @@ TEST_F(WindowPlaceTest, TheMenuBarIsDrawnAboveTheClientAreaAndOpensItsMenusOnACl
   // command once the loop has ended.
   uitest::TakePopupMenus();
   uitest::ChooseFromPopupMenu(101);
-  g_log.clear();
+  g_placeLog.clear();
   uitest::Click(wnd, POINT{8, -menuHeight / 2});
-  EXPECT_EQ(g_log, (std::vector<std::string>{"enter", "init bar", "select 0 144", "popup 0", "select end", "exit",
+  EXPECT_EQ(g_placeLog, (std::vector<std::string>{"enter", "init bar", "select 0 144", "popup 0", "select end", "exit",
                                              "command 101"}));
   const auto menus = uitest::TakePopupMenus();
   ASSERT_EQ(menus.size(), 1u);
@@ -892,14 +892,14 @@ TEST_F(WindowPlaceTest, TheMenuBarIsDrawnAboveTheClientAreaAndOpensItsMenusOnACl
   // Further right the second item's menu opens; the grey item opens nothing and gives no command.
   int second = -1, grey = -1;
   for (int x = 0; x < client.Width() && (second < 0 || grey < 0); x += 4) {
-    g_log.clear();
+    g_placeLog.clear();
     uitest::ChooseFromPopupMenu(0);
     uitest::Click(wnd, POINT{x, -menuHeight / 2});
     uitest::TakePopupMenus();
-    if (second < 0 && std::find(g_log.begin(), g_log.end(), "popup 1") != g_log.end()) second = x;
-    if (grey < 0 && std::find(g_log.begin(), g_log.end(), "select 103 " + std::to_string(MF_HILITE)) != g_log.end()) {
+    if (second < 0 && std::find(g_placeLog.begin(), g_placeLog.end(), "popup 1") != g_placeLog.end()) second = x;
+    if (grey < 0 && std::find(g_placeLog.begin(), g_placeLog.end(), "select 103 " + std::to_string(MF_HILITE)) != g_placeLog.end()) {
       grey = x;
-      EXPECT_EQ(std::find(g_log.begin(), g_log.end(), "command 103"), g_log.end());
+      EXPECT_EQ(std::find(g_placeLog.begin(), g_placeLog.end(), "command 103"), g_placeLog.end());
     }
   }
   EXPECT_GT(second, 8);

@@ -16,15 +16,15 @@ struct Note {
   bool fromControl;
   bool operator==(const Note&) const = default;
 };
-std::vector<Note> g_notes;
+std::vector<Note> g_scrollNotes;
 
 class Scrolled : public CWnd {
  public:
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-    g_notes.push_back({SB_HORZ, nSBCode, nPos, pScrollBar != nullptr});
+    g_scrollNotes.push_back({SB_HORZ, nSBCode, nPos, pScrollBar != nullptr});
   }
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-    g_notes.push_back({SB_VERT, nSBCode, nPos, pScrollBar != nullptr});
+    g_scrollNotes.push_back({SB_VERT, nSBCode, nPos, pScrollBar != nullptr});
   }
   afx_msg void OnSize(UINT, int cx, int cy) { sizes.push_back(CSize(cx, cy)); }
   std::vector<CSize> sizes;
@@ -46,7 +46,7 @@ QScrollBar* ToolkitBar(HWND hWnd, Qt::Orientation orientation) {
 class WindowScrollTest : public UiTest {
  protected:
   void SetUp() override {
-    g_notes.clear();
+    g_scrollNotes.clear();
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 200, 150), nullptr, 0));
   }
   Scrolled wnd;
@@ -127,23 +127,23 @@ TEST_F(WindowScrollTest, UsersActionsArriveAsScrollMessagesWithoutMovingTheBar) 
 
   uitest::Click(wnd.m_hWnd, POINT{x, 147});  // the arrow at the bottom
   uitest::PumpMessages();
-  EXPECT_EQ(g_notes, (std::vector<Note>{{SB_VERT, SB_LINEDOWN, 0, false}, {SB_VERT, SB_ENDSCROLL, 0, false}}));
+  EXPECT_EQ(g_scrollNotes, (std::vector<Note>{{SB_VERT, SB_LINEDOWN, 0, false}, {SB_VERT, SB_ENDSCROLL, 0, false}}));
   EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 0);
 
   // Dragging the thumb (at the top, below the upper arrow) reports the track position.
-  g_notes.clear();
+  g_scrollNotes.clear();
   QScrollBar* bar = ToolkitBar(wnd.m_hWnd, Qt::Vertical);
   const int thumbY = bar->height() / 8 + barWidth / 2;
   uitest::MouseDown(wnd.m_hWnd, POINT{x, thumbY});
   uitest::MouseMove(wnd.m_hWnd, POINT{x, thumbY + 40}, MK_LBUTTON);
   uitest::MouseUp(wnd.m_hWnd, POINT{x, thumbY + 40});
   uitest::PumpMessages();
-  ASSERT_GE(g_notes.size(), 3u);
-  const Note track = g_notes[g_notes.size() - 3];
+  ASSERT_GE(g_scrollNotes.size(), 3u);
+  const Note track = g_scrollNotes[g_scrollNotes.size() - 3];
   EXPECT_EQ(track.code, static_cast<UINT>(SB_THUMBTRACK));
   EXPECT_GT(track.pos, 0u);
-  EXPECT_EQ(g_notes[g_notes.size() - 2], (Note{SB_VERT, SB_THUMBPOSITION, track.pos, false}));
-  EXPECT_EQ(g_notes.back(), (Note{SB_VERT, SB_ENDSCROLL, 0, false}));
+  EXPECT_EQ(g_scrollNotes[g_scrollNotes.size() - 2], (Note{SB_VERT, SB_THUMBPOSITION, track.pos, false}));
+  EXPECT_EQ(g_scrollNotes.back(), (Note{SB_VERT, SB_ENDSCROLL, 0, false}));
   EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 0);
 }
 
