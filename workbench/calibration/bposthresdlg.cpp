@@ -37,7 +37,7 @@ constexpr UINT kOutOfRange = 60073;        // a value outside 0 to 5000
 constexpr UINT kHwSetupNotOpened = 1;      // Auxio's text
 constexpr long kMaxThreshold = 5000;
 
-constexpr int kPositions = 5;
+constexpr int kBposThresPositions = 5;
 
 // The positions in their order supine, right, left, prone, upright; their calibration identifiers are 1 to 5
 // in this order.
@@ -49,7 +49,7 @@ struct Position {
   int edit;
   int label;
 };
-constexpr Position kPosition[kPositions] = {
+constexpr Position kPosition[kBposThresPositions] = {
     {"SUPINE", "SUPINEDEF", 29036, 22196, IDC_BPOS_SUPINE, IDC_BPOS_SUPINE_LABEL},
     {"RIGHT", "RIGHTDEF", 29037, 22197, IDC_BPOS_RIGHT, IDC_BPOS_RIGHT_LABEL},
     {"LEFT", "LEFTDEF", 29038, 22199, IDC_BPOS_LEFT, IDC_BPOS_LEFT_LABEL},
@@ -60,7 +60,7 @@ constexpr Position kPosition[kPositions] = {
 // The models the thresholds file is built with, their default values in mV.
 struct Model {
   LPCSTR name;
-  int values[kPositions];
+  int values[kBposThresPositions];
 };
 constexpr Model kModel[] = {
     {"Generic", {200, 600, 400, 800, 1000}},
@@ -153,7 +153,7 @@ CBposThresDlg::~CBposThresDlg() = default;
 
 void CBposThresDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  for (int i = 0; i < kPositions; ++i) {
+  for (int i = 0; i < kBposThresPositions; ++i) {
     DDX_Control(pDX, kPosition[i].edit, m_edit[i]);
     DDX_Control(pDX, kPosition[i].label, m_label[i]);
   }
@@ -172,7 +172,8 @@ int CBposThresDlg::CreateBposThresIni() {
   for (int device = 0; device < static_cast<int>(std::size(kModel)); ++device) {
     const CString section = DeviceKey(device);
     profile.Write(kDeviceSection, section, kModel[device].name);
-    for (int i = 0; i < kPositions; ++i) profile.Write(section, kPosition[i].defaultKey, kModel[device].values[i]);
+    for (int i = 0; i < kBposThresPositions; ++i)
+      profile.Write(section, kPosition[i].defaultKey, kModel[device].values[i]);
   }
   return profile.Close();
 }
@@ -233,13 +234,13 @@ int CBposThresDlg::LoadDefaultNominalValues(int device, CStringArray& values, CS
 
 bool CBposThresDlg::TakeCalibrationValues() {
   const UINT entries = m_Calibration.GetNumBpos();
-  CString value[kPositions];
-  bool given[kPositions] = {};
+  CString value[kBposThresPositions];
+  bool given[kBposThresPositions] = {};
   try {
     for (UINT i = 0; i < entries; ++i) {
       const WORD id = m_Calibration.GetBposUidAt(i);
       // Only the five positions have places; any other entry is not shown.
-      if (id < 1 || id > kPositions) continue;
+      if (id < 1 || id > kBposThresPositions) continue;
       value[id - 1].Format("%d", static_cast<int>(m_Calibration.GetBposThresAt(i)));
       given[id - 1] = true;
     }
@@ -283,15 +284,15 @@ int CBposThresDlg::LoadBposNominalValues(int fromCalibration) {
 }
 
 void CBposThresDlg::ShowValues(const CStringArray& values) {
-  if (values.GetSize() < kPositions) return;
-  for (int i = 0; i < kPositions; ++i) m_edit[i].SetWindowText(values[i]);
+  if (values.GetSize() < kBposThresPositions) return;
+  for (int i = 0; i < kBposThresPositions; ++i) m_edit[i].SetWindowText(values[i]);
 }
 
 BOOL CBposThresDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const bool fromCalibration = m_bUseCalibration && TakeCalibrationValues();
   LoadBposNominalValues(fromCalibration);
-  for (int i = 0; i < kPositions; ++i) {
+  for (int i = 0; i < kBposThresPositions; ++i) {
     CString label;
     label.Format("(%s): %s", KvtLoadString(kPosition[i].letter), KvtLoadString(kPosition[i].name));
     m_label[i].SetWindowText(label);
@@ -308,23 +309,23 @@ BOOL CBposThresDlg::OnInitDialog() {
 void CBposThresDlg::OnDefault() { ShowValues(m_arrDefValues); }
 
 void CBposThresDlg::OnOK() {
-  CString* thresholds[kPositions] = {&m_strThres1, &m_strThres2, &m_strThres3, &m_strThres4, &m_strThres5};
-  for (int i = 0; i < kPositions; ++i) m_edit[i].GetWindowText(*thresholds[i]);
+  CString* thresholds[kBposThresPositions] = {&m_strThres1, &m_strThres2, &m_strThres3, &m_strThres4, &m_strThres5};
+  for (int i = 0; i < kBposThresPositions; ++i) m_edit[i].GetWindowText(*thresholds[i]);
   for (const CString* text : thresholds) {
     if (text->IsEmpty()) {
       AfxMessageBox(KvtLoadString(kAllRequired));
       return;
     }
   }
-  long value[kPositions];
-  for (int i = 0; i < kPositions; ++i) value[i] = WholeNumber(*thresholds[i]);
-  for (int i = 0; i < kPositions; ++i) {
+  long value[kBposThresPositions];
+  for (int i = 0; i < kBposThresPositions; ++i) value[i] = WholeNumber(*thresholds[i]);
+  for (int i = 0; i < kBposThresPositions; ++i) {
     // The message names the range 0 to 5000; a value below it can come only from an edited file.
     if (value[i] < 0 || value[i] > kMaxThreshold) {
       AfxMessageBox(KvtLoadString(kOutOfRange));
       return;
     }
-    for (int later = i + 1; later < kPositions; ++later) {
+    for (int later = i + 1; later < kBposThresPositions; ++later) {
       if (value[i] == value[later]) {
         AfxMessageBox(KvtLoadString(kAllDifferent));
         return;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kSourceUnit[] = "CalChanLabels";
+constexpr char kCalLabelsSourceUnit[] = "CalChanLabels";
 constexpr COLORREF kActiveRow = RGB(0, 255, 255);
 // The output voltages shown never leave the converter's range.
 constexpr float kMostVolts = 10.0f;
@@ -86,7 +86,7 @@ CSize CCalChannelLabels::CalcFixedLayout(BOOL, BOOL) { return m_rcClient.Size();
 void CCalChannelLabels::SetFont() {
   if (m_nHeight == 0) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSourceUnit, __LINE__);
+    KvtAssert(nullptr, kCalLabelsSourceUnit, __LINE__);
   }
   const int menu = static_cast<int>(GetSystemMetrics(SM_CYMENUSIZE) * 0.75);
   const int height = std::min(static_cast<int>(m_nHeight / 48), menu);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kSourceUnit[] = "CalibrationDlg";
+constexpr char kCalDlgSourceUnit[] = "CalibrationDlg";
 constexpr char kCurrentFactors[] = "Current Calibration Factors";
 
 constexpr UINT kCaptionNew = 22148;        // "Kalibrationswerte - Neue Datei"
@@ -35,15 +35,15 @@ constexpr UINT kNoneModifiable = 23541;
 constexpr UINT kUnitsDiffer = 23354;
 constexpr UINT kInputsDiffer = 23356;
 constexpr UINT kGainOutOfRange = 60047;
-constexpr UINT kNameMissing = 23536;
+constexpr UINT kCalDlgNameMissing = 23536;
 constexpr UINT kReplace = 23329;
-constexpr UINT kFileInUse = 23328;
-constexpr UINT kDriverNotFound = 23320;
+constexpr UINT kCalDlgFileInUse = 23328;
+constexpr UINT kCalDlgDriverNotFound = 23320;
 constexpr UINT kCannotWrite = 60044;       // "Fehler beim Schreiben auf %s"
 
 // The set-up records' flag of a channel whose calibration may be changed.
 constexpr int32_t kModifiable = 2;
-constexpr UINT kUnitAd = 16;
+constexpr UINT kCalDlgUnitAd = 16;
 constexpr UINT kBodyPosition = 22;
 constexpr WORD kSamplesPerRecord = 64;
 
@@ -89,7 +89,7 @@ CCalibrationDlg::CCalibrationDlg(CWnd* parent, CSigFile* file, CPhysicalMontage*
       m_bViewOnly(!offline && viewOnly ? 1 : 0) {
   if ((calibration != nullptr) != (viewOnly != 0)) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSourceUnit, 199);
+    KvtAssert(nullptr, kCalDlgSourceUnit, 199);
   }
   m_strSelection = KvtGetUnitName(1);
   if (m_bViewOnly) {
@@ -170,7 +170,7 @@ BOOL CCalibrationDlg::OnInitDialog() {
 bool CCalibrationDlg::InitChannels() {
   if (!m_pPhyMontage || m_pPhyMontage->GetNumRecordingMontages() == 0 || !m_pCalibration) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSourceUnit, __LINE__);
+    KvtAssert(nullptr, kCalDlgSourceUnit, __LINE__);
     EndInitialisation();
     return false;
   }
@@ -230,7 +230,7 @@ void CCalibrationDlg::AddRows() {
       if (calfiles::CanCalibrate(p.fStdCal1, p.fStdCal2, p.fStdCal3, p.fStdCal4))
         m_pCalibration->SetCalibFromPoints(c, -1, p.fStdCal3, p.fStdCal1, -1, p.fStdCal4, p.fStdCal2);
       m_pCalibration->GetCalibGain(c, gain, offset, unit);
-      if (!IsModifiable(c) && unit == kUnitAd) gain = offset = 0.0f;
+      if (!IsModifiable(c) && unit == kCalDlgUnitAd) gain = offset = 0.0f;
       if (offset == CAL_NOVALUE) offset = 0.0f;
       m_lstChannels.UpdateChannel(c, p.fStdCal1, p.fStdCal2, p.fStdCal3, p.fStdCal4, gain, offset,
                                   IsGainOutOfRange(gain, c));
@@ -418,7 +418,7 @@ void CCalibrationDlg::OnAutomatic() {
   if (!ReadExtCalFlag()) return;
   // Only a check that the driver can be opened: the automatic calibration opens it for itself.
   if (!m_AqcDev.Open(m_strADDeviceName)) {
-    ShowMessage(kDriverNotFound);
+    ShowMessage(kCalDlgDriverNotFound);
     return;
   }
   m_AqcDev.Close();
@@ -489,7 +489,7 @@ bool CCalibrationDlg::Save() {
     // A name only: a folder typed with it would put the file outside the calibration folder.
     name = name.Mid(std::max({name.ReverseFind('\\'), name.ReverseFind('/'), name.ReverseFind(':')}) + 1);
     if (name.IsEmpty()) {
-      ShowMessage(kNameMissing);
+      ShowMessage(kCalDlgNameMissing);
       return false;
     }
     m_strCalFileName = name + ".SIG";
@@ -526,7 +526,7 @@ bool CCalibrationDlg::StoreOnline(const CString& target, bool replace) {
     // The edited file itself is replaced: it takes the calibration, the events and the missing records.
     if (m_pSigFile->IsReadOnly()) {
       CString text;
-      text.Format(KvtLoadString(kFileInUse), NameOf(target).GetString());
+      text.Format(KvtLoadString(kCalDlgFileInUse), NameOf(target).GetString());
       AfxMessageBox(text, MB_OK);
       return false;
     }
@@ -546,7 +546,7 @@ bool CCalibrationDlg::StoreOnline(const CString& target, bool replace) {
   m_pCalibration = const_cast<CCalibration*>(m_pTempSigFile->GetCalibration());
   if (replace && !CSigFile::Delete(target)) {
     CString text;
-    text.Format(KvtLoadString(kFileInUse), NameOf(target).GetString());
+    text.Format(KvtLoadString(kCalDlgFileInUse), NameOf(target).GetString());
     AfxMessageBox(text, MB_OK);
     return false;
   }

@@ -27,11 +27,11 @@ namespace {
 
 constexpr UINT kNoNewFile = 22185;   // "Konnte keine neue temporäre sig-Datei erstellen!"
 constexpr UINT kNoFileCopy = 22186;  // "Konnte keine temporäre Kopie der sig-Datei erstellen!"
-constexpr UINT kHwSetupNotOpened = 1;  // Auxio's texts
+constexpr UINT kCalFilesHwSetupNotOpened = 1;  // Auxio's texts
 constexpr UINT kHwSetupNotRead = 2;
-constexpr char kHwSetupFile[] = "hwsetup.ini";
-constexpr char kDeviceSection[] = "Device Information";
-constexpr char kSourceUnit[] = "CalibrationDlg";
+constexpr char kCalFilesHwSetupFile[] = "hwsetup.ini";
+constexpr char kCalFilesDeviceSection[] = "Device Information";
+constexpr char kCalFilesSourceUnit[] = "CalibrationDlg";
 
 // The three groups of a calibration recording, in the order they are made.
 struct CalibrationGroup {
@@ -45,7 +45,7 @@ struct CalibrationGroup {
 };
 constexpr UINT kNoChannel = static_cast<UINT>(-1);
 constexpr UINT kEventsNameChannel = static_cast<UINT>(-2);
-constexpr CalibrationGroup kGroups[] = {
+constexpr CalibrationGroup kCalFilesGroups[] = {
     {StsGroupId::kCalibrationSection, 1, 1, 1, kNoChannel, 255, 0},
     {StsGroupId::kRecordingStart, 0, 0, 0, kNoChannel, 0, 0},
     {StsGroupId::kCalibrationLabel, 3, 0, 0, kEventsNameChannel, 65535, 7},
@@ -53,17 +53,17 @@ constexpr CalibrationGroup kGroups[] = {
 // The label group's place among them: its events name their channel and move with the records.
 constexpr size_t kLabelGroup = 2;
 
-void ShowMessage(UINT id) { AfxMessageBox(KvtLoadString(id), MB_OK); }
+void CalFilesShowMessage(UINT id) { AfxMessageBox(KvtLoadString(id), MB_OK); }
 
 // "hwsetup.ini" of the user's template folder, opened to be read; false after Auxio's message.
 bool OpenHwSetup(CFileProfile& profile) {
-  if (profile.Open(CString(KvtGetUserPath()) + kHwSetupFile, 1)) return true;
-  AfxMessageBox(AuxioLoadString(kHwSetupNotOpened), MB_OK);
+  if (profile.Open(CString(KvtGetUserPath()) + kCalFilesHwSetupFile, 1)) return true;
+  AfxMessageBox(AuxioLoadString(kCalFilesHwSetupNotOpened), MB_OK);
   return false;
 }
 
 void AddCalibrationGroups(CSigFile* file) {
-  for (const CalibrationGroup& group : kGroups) {
+  for (const CalibrationGroup& group : kCalFilesGroups) {
     file->AddGroup(new CStatusGroup(group.id, GetDefaultGroupName(group.id), GetDefaultGroupDesc(group.id), group.type,
                                     group.flags, group.extent, group.channelType, "", group.color, group.access, 1,
                                     0));
@@ -178,7 +178,7 @@ CSigFile* CCalibrationDlg::CreateTempSigFileNew(LPCSTR name) {
   // The file library would refuse a montage without a recording montage 0 only later; its channels are
   // what the calibration is made for.
   if (!m_pPhyMontage || !m_pHeader || m_pPhyMontage->GetNumRecordingMontages() == 0) {
-    ShowMessage(kNoNewFile);
+    CalFilesShowMessage(kNoNewFile);
     return nullptr;
   }
   const CRecordingMontage* recording = m_pPhyMontage->GetRecordingMontageAt(0);
@@ -207,7 +207,7 @@ CSigFile* CCalibrationDlg::CreateTempSigFileNew(LPCSTR name) {
       CSigFile::Create(CalibrationPath(name), calfiles::CopyHeader(*m_pHeader), patient.release(),
                        calfiles::CopyMontage(*m_pPhyMontage), calibration.release(), 1, nullptr);
   if (!file) {
-    ShowMessage(kNoNewFile);
+    CalFilesShowMessage(kNoNewFile);
     return nullptr;
   }
   AddCalibrationGroups(file);
@@ -221,7 +221,7 @@ CSigFile* CCalibrationDlg::CreateTempSigFileCopy(const CSigFile* source, LPCSTR 
   const CCalibration* calibration = source ? source->GetCalibration() : nullptr;
   const CPhysicalMontage* montage = source ? source->GetPhysicalMontage() : nullptr;
   if (!header || !patient || !calibration || !montage || montage->GetNumRecordingMontages() == 0) {
-    ShowMessage(kNoFileCopy);
+    CalFilesShowMessage(kNoFileCopy);
     return nullptr;
   }
   auto patientCopy = std::make_unique<CPatientInfo>();
@@ -231,7 +231,7 @@ CSigFile* CCalibrationDlg::CreateTempSigFileCopy(const CSigFile* source, LPCSTR 
   CSigFile* file = CSigFile::Create(CalibrationPath(name), calfiles::CopyHeader(*header), patientCopy.release(),
                                     calfiles::CopyMontage(*montage), calibrationCopy.release(), 1, nullptr);
   if (!file) {
-    ShowMessage(kNoFileCopy);
+    CalFilesShowMessage(kNoFileCopy);
     return nullptr;
   }
   AddCalibrationGroups(file);
@@ -281,8 +281,9 @@ void CCalibrationDlg::AppendOverFlow(CSigFile* source, CSigFile* target) {
 }
 
 void CCalibrationDlg::CopyStatusItems(const CSigFile* source, CSigFile* target, int shift) {
-  CStatusGroup* targetGroup[std::size(kGroups)];
-  for (size_t g = 0; g < std::size(kGroups); ++g) targetGroup[g] = calfiles::FindGroup(target, kGroups[g].id);
+  CStatusGroup* targetGroup[std::size(kCalFilesGroups)];
+  for (size_t g = 0; g < std::size(kCalFilesGroups); ++g)
+    targetGroup[g] = calfiles::FindGroup(target, kCalFilesGroups[g].id);
   LONG sampleShift = 0;
   double timeShift = 0.0;
   const LONG records = target->GetNumRecords();
@@ -298,8 +299,8 @@ void CCalibrationDlg::CopyStatusItems(const CSigFile* source, CSigFile* target, 
     const CStatusGroup* group = item ? item->GetGroup() : nullptr;
     if (!group) continue;
     size_t g = 0;
-    while (g < std::size(kGroups) && group->GetGroupID() != kGroups[g].id) ++g;
-    if (g == std::size(kGroups) || !targetGroup[g]) continue;
+    while (g < std::size(kCalFilesGroups) && group->GetGroupID() != kCalFilesGroups[g].id) ++g;
+    if (g == std::size(kCalFilesGroups) || !targetGroup[g]) continue;
     const bool label = g == kLabelGroup;
     const LONG samples = label ? sampleShift : 0;
     const CSTimeSpan seconds(label ? timeShift : 0.0);
@@ -326,7 +327,7 @@ void CCalibrationDlg::WriteSections() {
     CStatusGroup* group = calfiles::FindGroup(file, StsGroupId::kRecordingStart);
     if (!group) {
       KvtDumpStack();
-      KvtAssert(nullptr, kSourceUnit, 1128);
+      KvtAssert(nullptr, kCalFilesSourceUnit, 1128);
     } else {
       file->AddStatusItem(new CStatusItem(group, 0, start, 0, start, "", "", "", group->GetGroupColor(), 1));
     }
@@ -342,7 +343,7 @@ void CCalibrationDlg::WriteSections() {
   CStatusGroup* group = calfiles::FindGroup(file, StsGroupId::kCalibrationSection);
   if (!group) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSourceUnit, 1156);
+    KvtAssert(nullptr, kCalFilesSourceUnit, 1156);
     return;
   }
   file->AddStatusItem(new CStatusItem(group, 0, start, records * samples - 1, end, group->GetGroupChannel(), "", "",
@@ -403,7 +404,7 @@ int CCalibrationDlg::SetCalValuesForBPos() {
 int CCalibrationDlg::ReadAdcDLLName() {
   CFileProfile profile;
   if (!OpenHwSetup(profile)) return 0;
-  const int found = profile.Read(kDeviceSection, "ADC DLL", m_strADDeviceName);
+  const int found = profile.Read(kCalFilesDeviceSection, "ADC DLL", m_strADDeviceName);
   profile.Close();
   if (!found) {
     AfxMessageBox(AuxioLoadString(kHwSetupNotRead), MB_OK);
@@ -415,7 +416,7 @@ int CCalibrationDlg::ReadAdcDLLName() {
 int CCalibrationDlg::ReadExtCalFlag() {
   CFileProfile profile;
   if (!OpenHwSetup(profile)) return 0;
-  profile.Read(kDeviceSection, "EXTCAL", m_bExtCal, 0);
+  profile.Read(kCalFilesDeviceSection, "EXTCAL", m_bExtCal, 0);
   profile.Close();
   return 1;
 }

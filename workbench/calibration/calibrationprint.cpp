@@ -16,21 +16,21 @@
 
 namespace {
 
-constexpr char kSourceUnit[] = "CalibrationDlg";
+constexpr char kCalPrintSourceUnit[] = "CalibrationDlg";
 // The clipping precision of TrueType fonts that are always clipped (the platform's contexts clip every font).
-constexpr BYTE kClipTrueTypeAlways = 0x20;
+constexpr BYTE kCalPrintClipTrueTypeAlways = 0x20;
 
 constexpr UINT kPrinting = 22151;       // "Drucken..."
 constexpr UINT kDocument = 22153;       // "Kalibrierung"
-constexpr UINT kTitle = 22154;          // "Liste der Kalibrationswerte"
+constexpr UINT kCalPrintTitle = 22154;          // "Liste der Kalibrationswerte"
 constexpr UINT kCreated = 22155;        // "Erstellungsdatum: %s"
 constexpr UINT kMontage = 22156;        // "Aufnahmemontage: %s"
 constexpr UINT kCard = 22157;           // "Datenerfassungskarte: %s"
 constexpr UINT kInputs = 22158;         // "Eing."
 constexpr UINT kOutputs = 22159;        // "Ausgabe"
-constexpr UINT kName = 22137;           // "Name"
+constexpr UINT kCalPrintName = 22137;           // "Name"
 constexpr UINT kType = 22138;           // "Typ"
-constexpr UINT kUnit = 22144;           // "Einh."
+constexpr UINT kCalPrintUnit = 22144;           // "Einh."
 constexpr UINT kMin = 22139;            // "Min"
 constexpr UINT kMax = 22140;            // "Max"
 constexpr UINT kGain = 22187;           // "Verst\xE4rkung"
@@ -91,12 +91,12 @@ int CCalibrationDlg::PrintList(CDC& dc, CProgressDlg* progress) {
   MapPage(dc, MM_ISOTROPIC);
 
   CFont font;
-  font.CreateFont(10, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, kClipTrueTypeAlways,
+  font.CreateFont(10, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, kCalPrintClipTrueTypeAlways,
                   PROOF_QUALITY, 6, "Arial");
   CFont* previous = dc.SelectObject(&font);
   if (!previous) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSourceUnit, 1736);
+    KvtAssert(nullptr, kCalPrintSourceUnit, 1736);
   }
   TEXTMETRIC metrics{};
   dc.GetTextMetrics(&metrics);
@@ -123,7 +123,7 @@ int CCalibrationDlg::PrintList(CDC& dc, CProgressDlg* progress) {
   int y = kTop;
   auto write = [&](int column, const CString& text) { dc.TextOut(at(column), y, text); };
   CString text;
-  write(0, KvtLoadString(kTitle));
+  write(0, KvtLoadString(kCalPrintTitle));
   y += line;
   const CSDateTime created = m_pHeader ? m_pHeader->GetCreationDateTime() : CSDateTime();
   text.Format(KvtLoadString(kCreated), created.AsString(kDateForm));
@@ -147,7 +147,7 @@ int CCalibrationDlg::PrintList(CDC& dc, CProgressDlg* progress) {
     int column;
     UINT heading;
     int rule;
-  } headings[] = {{kColName, kName, 5},   {kColType, kType, 4},       {kColUnit, kUnit, 4},
+  } headings[] = {{kColName, kCalPrintName, 5},   {kColType, kType, 4},       {kColUnit, kCalPrintUnit, 4},
                   {kColInLow, kMin, 3},   {kColInHigh, kMax, 4},      {kColOutLow, kMin, 3},
                   {kColOutHigh, kMax, 4}, {kColGain, kGain, 4},       {kColOffset, kOffset, 6}};
   for (const auto& heading : headings) write(heading.column, KvtLoadString(heading.heading));
@@ -180,7 +180,7 @@ int CCalibrationDlg::PrintList(CDC& dc, CProgressDlg* progress) {
   dc.EndDoc();
   if (previous && !dc.SelectObject(previous)) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSourceUnit, 1903);
+    KvtAssert(nullptr, kCalPrintSourceUnit, 1903);
   }
   return 1;
 }

@@ -15,13 +15,13 @@ constexpr UINT kTitleMax = 22140;
 constexpr UINT kTitleGain = 22141;
 constexpr UINT kTitleUnit = 22144;
 // "Alle": the selection of every row.
-constexpr UINT kAllTypes = 22150;
+constexpr UINT kCalListAllTypes = 22150;
 // "Außerhalb des Bereichs": the mark of a gain outside its range.
-constexpr UINT kOutOfRange = 60041;
+constexpr UINT kCalListOutOfRange = 60041;
 // The format value every column is added with.
 constexpr UINT kColumnKind = 2;
 // Raw converter units: the channel has no gain of its own.
-constexpr UINT kUnitAd = 16;
+constexpr UINT kCalListUnitAd = 16;
 
 // A value as text, or nothing for a missing one.
 CString ValueText(float value, LPCSTR format) {
@@ -72,7 +72,7 @@ void CCalListBox::CheckRow(UINT row) const {
 void CCalListBox::StoreValues(UINT row, CALCHANINFO& info, float inLow, float inHigh, float outLow, float outHigh,
                               float gain, float offset, int outOfRange) {
   info.SetValues(inLow, inHigh, outLow, outHigh, gain, offset);
-  info.bOutOfRange = info.nUnit == kUnitAd ? 0 : outOfRange;
+  info.bOutOfRange = info.nUnit == kCalListUnitAd ? 0 : outOfRange;
   // A channel without calibration points has no gain either.
   if (AllPointsZero(info)) {
     info.fGain = CAL_NOVALUE;
@@ -87,7 +87,7 @@ CString CCalListBox::RowText(UINT row, const CALCHANINFO& info) {
   CString gain;
   if (noPoints) {
     // Stays empty with the values.
-  } else if (info.nUnit == kUnitAd) {
+  } else if (info.nUnit == kCalListUnitAd) {
     gain = "N/A";
   } else {
     gain = ValueText(info.fGain, info.fGain < 1.0f ? "%.3f" : "%.0f");
@@ -98,7 +98,7 @@ CString CCalListBox::RowText(UINT row, const CALCHANINFO& info) {
               noPoints ? "" : ValueText(info.fInHigh, "%.2f").GetString(), KvtGetUnitName(info.nUnit),
               gain.GetString(), noPoints ? "" : ValueText(info.fOutLow, "%.3f").GetString(),
               noPoints ? "" : ValueText(info.fOutHigh, "%.3f").GetString(),
-              info.bOutOfRange ? KvtLoadString(kOutOfRange) : "");
+              info.bOutOfRange ? KvtLoadString(kCalListOutOfRange) : "");
   return text;
 }
 
@@ -145,7 +145,7 @@ int CCalListBox::IsChannelSelectedAt(UINT row) {
 int CCalListBox::GetNumChannelsSelected() { return GetSelCount(); }
 
 void CCalListBox::SelectChannelsOfType(const CString& text, int byUnit) {
-  if (text == KvtLoadString(kAllTypes)) {
+  if (text == KvtLoadString(kCalListAllTypes)) {
     SetSel(-1, TRUE);
     return;
   }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kSourceUnit[] = "CalTraceWindow";
+constexpr char kCalTraceSourceUnit[] = "CalTraceWindow";
 constexpr float kStartSensitivity = 0.05f;
 constexpr float kNoLowest = 10000.0f;
 constexpr float kNoHighest = -10000.0f;
@@ -35,7 +35,7 @@ constexpr int kReadOutId = 20024;
 
 void Report(int line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kSourceUnit, line);
+  KvtAssert(nullptr, kCalTraceSourceUnit, line);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kEditLimit = 8;
 // The valid range of the values; with eight characters at most no typed number reaches it.
-constexpr double kHighest = 100000000.0;
+constexpr double kCalValuesHighest = 100000000.0;
 constexpr double kLowest = -9999999.0;
-constexpr UINT kBodyPosition = 22;
+constexpr UINT kCalValuesBodyPosition = 22;
 // Gives the edit of the id in wParam the focus, once the focus change under way has ended.
 constexpr UINT kRefocus = WM_APP + 1;
 
@@ -32,12 +32,12 @@ constexpr UINT kEnterOutHigh = 23338;
 constexpr UINT kOutputsEqual = 23340;
 constexpr UINT kInputsReversed = 60057;
 constexpr UINT kOutputsReversed = 60058;
-constexpr UINT kOutOfRange = 60059;
+constexpr UINT kCalValuesOutOfRange = 60059;
 constexpr UINT kNegativeOffset = 60060;
 constexpr UINT kBadGain = 60061;
 constexpr UINT kNotNumeric = 60076;
 
-void ShowMessage(UINT id) { AfxMessageBox(KvtLoadString(id), MB_OK); }
+void CalValuesShowMessage(UINT id) { AfxMessageBox(KvtLoadString(id), MB_OK); }
 
 CString ItemText(const CWnd* dialog, int id) {
   CString text;
@@ -54,7 +54,7 @@ bool Numeric(const CString& text, bool signedText) {
   return true;
 }
 
-bool OutOfRange(double value) { return value > kHighest || value < kLowest; }
+bool OutOfRange(double value) { return value > kCalValuesHighest || value < kLowest; }
 
 void FocusItem(CDialog* dialog, int id) {
   if (CWnd* item = dialog->GetDlgItem(id)) dialog->GotoDlgCtrl(item);
@@ -149,7 +149,7 @@ BOOL CCalValuesDlg::OnInitDialog() {
   m_fOutHigh = first.fOutHigh;
   m_fGain = first.fGain;
   m_fOffset = first.fOffset;
-  if (first.nType == kBodyPosition) {
+  if (first.nType == kCalValuesBodyPosition) {
     if (CWnd* thresholds = GetDlgItem(IDC_CALV_THRESHOLDS)) thresholds->ShowWindow(SW_SHOW);
   }
   CString names;
@@ -177,7 +177,7 @@ void CCalValuesDlg::CheckEqualVoltages(int leftEdit) {
   const float low = static_cast<float>(std::atof(ItemText(this, IDC_CALV_OUT_LOW).GetString()));
   const float high = static_cast<float>(std::atof(ItemText(this, IDC_CALV_OUT_HIGH).GetString()));
   if (low != high || low == 0.0f || high == 0.0f) return;
-  ShowMessage(kOutputsEqual);
+  CalValuesShowMessage(kOutputsEqual);
   SetDlgItemText(leftEdit, " ");
   // The edit is told it lost the focus while the focus is still on its way to another window: taken back
   // now, the move would end on that window all the same.
@@ -262,24 +262,24 @@ int CCalValuesDlg::CurrentValuesValid() {
     for (const auto& point : points) {
       const CString text = ItemText(this, point.edit);
       if (text.IsEmpty()) {
-        ShowMessage(point.missing);
+        CalValuesShowMessage(point.missing);
         FocusItem(this, point.edit);
         return 0;
       }
       const double value = std::atof(text.GetString());
       *point.value = static_cast<float>(value);
       if (OutOfRange(value)) {
-        ShowMessage(kOutOfRange);
+        CalValuesShowMessage(kCalValuesOutOfRange);
         return 0;
       }
     }
     if (*pair.highValue < *pair.lowValue) {
-      ShowMessage(pair.reversed);
+      CalValuesShowMessage(pair.reversed);
       FocusItem(this, pair.high);
       return 0;
     }
     if (*pair.highValue == *pair.lowValue) {
-      ShowMessage(pair.equal);
+      CalValuesShowMessage(pair.equal);
       FocusItem(this, pair.low);
       return 0;
     }
@@ -290,7 +290,7 @@ int CCalValuesDlg::CurrentValuesValid() {
 void CCalValuesDlg::OnOK() {
   for (int id : {IDC_CALV_OUT_LOW, IDC_CALV_OUT_HIGH, IDC_CALV_IN_LOW, IDC_CALV_IN_HIGH}) {
     if (!Numeric(ItemText(this, id), true)) {
-      ShowMessage(kNotNumeric);
+      CalValuesShowMessage(kNotNumeric);
       return;
     }
   }
@@ -339,21 +339,21 @@ void CGainDlg::OnOK() {
   const CString gainText = ItemText(this, IDC_GAIN_GAIN);
   const CString offsetText = ItemText(this, IDC_GAIN_OFFSET);
   if (!Numeric(gainText, false) || !Numeric(offsetText, true)) {
-    ShowMessage(kNotNumeric);
+    CalValuesShowMessage(kNotNumeric);
     return;
   }
   const double gain = std::atof(gainText.GetString());
   const double offset = std::atof(offsetText.GetString());
-  if (gain <= 0.0 || gain > kHighest) {
-    ShowMessage(kBadGain);
+  if (gain <= 0.0 || gain > kCalValuesHighest) {
+    CalValuesShowMessage(kBadGain);
     return;
   }
-  if (offset > kHighest) {
-    ShowMessage(kOutOfRange);
+  if (offset > kCalValuesHighest) {
+    CalValuesShowMessage(kCalValuesOutOfRange);
     return;
   }
   if (offset < 0.0) {
-    ShowMessage(kNegativeOffset);
+    CalValuesShowMessage(kNegativeOffset);
     return;
   }
   CDialog::OnOK();

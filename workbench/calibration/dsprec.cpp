@@ -11,7 +11,7 @@ IMPLEMENT_DYNCREATE(CDspRec, CObject)
 
 namespace {
 
-constexpr char kUnit[] = "DSPREC";
+constexpr char kDspRecUnit[] = "DSPREC";
 
 // The lowest and the highest sample of src[first, stop), written in the order they occur; the first of
 // equal extremes counts, and when both are the first sample the highest is written first. Without branches
@@ -154,7 +154,7 @@ void CDspRec::Assign(const CFmtSigRec* record, UINT samples, UINT channels, cons
     float* out = m_pData.get() + static_cast<size_t>(i) * samples;
     const UINT source = map ? map[i] : i;
     if (source >= sourceChannels) {
-      KVT_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kDspRecUnit);
       std::fill_n(out, samples, 0.0f);
       continue;
     }
@@ -175,7 +175,7 @@ void CDspRec::AssignWithOffset(const CFmtSigRec* record, UINT slots, UINT sample
   m_endTime = time + CSTimeSpan((static_cast<double>(samples) + firstSlot) * perSlot);
   const size_t total = static_cast<size_t>(channels) * samples;
   if (firstSlot < 0 || static_cast<uint64_t>(firstSlot) + samples > slots) {
-    KVT_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kDspRecUnit);
     std::fill_n(m_pData.get(), total, 0.0f);
     return;
   }
@@ -186,7 +186,7 @@ void CDspRec::AssignWithOffset(const CFmtSigRec* record, UINT slots, UINT sample
 }
 
 bool CDspRec::ChannelInRange(UINT channel) const {
-  KVT_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kDspRecUnit);
   return channel < m_nChannels;
 }
 
@@ -199,7 +199,7 @@ const float* CDspRec::GetAt(UINT channel) const {
 }
 
 float CDspRec::GetAt(UINT channel, UINT sample) const {
-  KVT_ASSERT(sample < m_nSamples, kUnit);
+  KVT_ASSERT(sample < m_nSamples, kDspRecUnit);
   if (!ChannelInRange(channel) || sample >= m_nSamples) return 0.0f;
   return m_pData[static_cast<size_t>(channel) * m_nSamples + sample];
 }
@@ -211,7 +211,7 @@ void CDspRec::SetAt(UINT channel, float value) {
 }
 
 void CDspRec::SetAt(UINT channel, UINT sample, float value) {
-  KVT_ASSERT(sample < m_nSamples, kUnit);
+  KVT_ASSERT(sample < m_nSamples, kDspRecUnit);
   if (!ChannelInRange(channel) || sample >= m_nSamples) return;
   m_pData[static_cast<size_t>(channel) * m_nSamples + sample] = value;
 }

@@ -20,8 +20,8 @@ IMPLEMENT_SERIAL(CImpedanceDlg, CDialog, 1)
 
 namespace {
 
-constexpr char kUnit[] = "ImpedanceDlg";
-constexpr char kSection[] = "Impedence";
+constexpr char kImpedanceUnit[] = "ImpedanceDlg";
+constexpr char kImpedanceSection[] = "Impedence";
 
 // Controls of the template.
 constexpr UINT IDC_COMPLETE_LIST = 3000;
@@ -63,11 +63,11 @@ constexpr UINT kViewTimer = 1;
 constexpr int kListFontHeight = 16;
 constexpr int kLargeFontHeight = 26;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kImpedanceRed = RGB(255, 0, 0);
+constexpr COLORREF kImpedanceGreen = RGB(0, 255, 0);
+constexpr COLORREF kImpedanceYellow = RGB(255, 255, 0);
+constexpr COLORREF kImpedanceBlack = RGB(0, 0, 0);
+constexpr COLORREF kImpedanceWhite = RGB(255, 255, 255);
 
 // The head drawing's boxes: each row's names share a box, the first is the one GetString gives.
 struct HeadBox {
@@ -89,13 +89,13 @@ constexpr HeadBox kBoxes[] = {
 void MakeFont(CFont& font, int height) {
   const BOOL made = font.CreateFont(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
-  KVT_ASSERT(made, kUnit);
+  KVT_ASSERT(made, kImpedanceUnit);
 }
 
 // Selects the font, reporting a failure; the previous font.
 CFont* SelectChecked(CDC* pDC, CFont* font) {
   CFont* old = pDC->SelectObject(font);
-  KVT_ASSERT(old != nullptr, kUnit);
+  KVT_ASSERT(old != nullptr, kImpedanceUnit);
   return old;
 }
 
@@ -140,11 +140,11 @@ void CImpedanceDlg::Init() {
 CImpedanceDlg::~CImpedanceDlg() {
   CFileProfile profile;
   if (!profile.Open(GetProfilePath(), 0)) return;
-  profile.Write(kSection, "Show List View", m_bShowListView);
-  profile.Write(kSection, "Show Values", m_bShowValues);
-  profile.Write(kSection, "Threshold1", m_nThreshold1);
-  profile.Write(kSection, "Threshold2", m_nThreshold2);
-  profile.Write(kSection, "Max Minutes To Stay Open", m_nTimeout);
+  profile.Write(kImpedanceSection, "Show List View", m_bShowListView);
+  profile.Write(kImpedanceSection, "Show Values", m_bShowValues);
+  profile.Write(kImpedanceSection, "Threshold1", m_nThreshold1);
+  profile.Write(kImpedanceSection, "Threshold2", m_nThreshold2);
+  profile.Write(kImpedanceSection, "Max Minutes To Stay Open", m_nTimeout);
   profile.Close();
 }
 
@@ -168,11 +168,11 @@ int CImpedanceDlg::Create(const CRecordingMontage* pMontage, unsigned short nCha
 
   CFileProfile profile;
   if (profile.Open(GetProfilePath(), 1)) {
-    profile.Read(kSection, "Show List View", m_bShowListView, 0);
-    profile.Read(kSection, "Show Values", m_bShowValues, 1);
-    profile.Read(kSection, "Threshold1", m_nThreshold1, 5);
-    profile.Read(kSection, "Threshold2", m_nThreshold2, 10);
-    profile.Read(kSection, "Max Minutes To Stay Open", m_nTimeout, 30U);
+    profile.Read(kImpedanceSection, "Show List View", m_bShowListView, 0);
+    profile.Read(kImpedanceSection, "Show Values", m_bShowValues, 1);
+    profile.Read(kImpedanceSection, "Threshold1", m_nThreshold1, 5);
+    profile.Read(kImpedanceSection, "Threshold2", m_nThreshold2, 10);
+    profile.Read(kImpedanceSection, "Max Minutes To Stay Open", m_nTimeout, 30U);
     profile.Close();
   }
   return 1;
@@ -390,11 +390,11 @@ void CImpedanceDlg::ReadThresholds() {
 }
 
 COLORREF CImpedanceDlg::GetColor(int nIndex) const {
-  if (nIndex < 0 || nIndex >= m_values.GetSize()) return kRed;
+  if (nIndex < 0 || nIndex >= m_values.GetSize()) return kImpedanceRed;
   const float v = m_values[nIndex];
-  if (v > -0.5f && v <= m_nThreshold1) return kGreen;
-  if (v > m_nThreshold1 && v <= m_nThreshold2) return kYellow;
-  return kRed;
+  if (v > -0.5f && v <= m_nThreshold1) return kImpedanceGreen;
+  if (v > m_nThreshold1 && v <= m_nThreshold2) return kImpedanceYellow;
+  return kImpedanceRed;
 }
 
 CString CImpedanceDlg::GetImpedenceValueString(UINT nIndex) const {
@@ -455,9 +455,9 @@ void CImpedanceDlg::DrawHead(CDC* pDC) {
   const CRect oz = GetBoxRect(IDC_BOX_OZ);
   const CRect frame(GetBoxRect(IDC_LEGEND_GOOD).left, GetBoxRect(IDC_BOX_LOC).top - 4, GetBoxRect(IDC_BOX_ROC).right + 10,
                     oz.bottom + oz.Height() * 3 / 2 + 14);
-  CBrush white(kWhite);
+  CBrush white(kImpedanceWhite);
   pDC->FillRect(&frame, &white);
-  Lines(pDC, kBlack, 2, {CPoint(frame.left, frame.bottom), frame.TopLeft(), CPoint(frame.right, frame.top)});
+  Lines(pDC, kImpedanceBlack, 2, {CPoint(frame.left, frame.bottom), frame.TopLeft(), CPoint(frame.right, frame.top)});
   Lines(pDC, RGB(128, 128, 128), 1,
         {CPoint(frame.left, frame.bottom - 3), CPoint(frame.right - 3, frame.bottom - 3), CPoint(frame.right - 3, frame.top)});
   Lines(pDC, RGB(192, 192, 192), 2,
@@ -467,7 +467,7 @@ void CImpedanceDlg::DrawHead(CDC* pDC) {
   const CRect t9 = GetBoxRect(IDC_BOX_T9), t10 = GetBoxRect(IDC_BOX_T10), fpz = GetBoxRect(IDC_BOX_FPZ);
   const int w = t10.right - t9.left, h = oz.bottom - fpz.top;
   const CRect head(t9.left - w / 25, fpz.top - h / 10, t10.right + w / 25, oz.bottom + h / 10);
-  CPen outline(PS_SOLID, 1, kBlack);
+  CPen outline(PS_SOLID, 1, kImpedanceBlack);
   CPen* oldPen = pDC->SelectObject(&outline);
   CBrush* oldBrush = pDC->SelectObject(&white);
   pDC->Ellipse(&head);
@@ -482,7 +482,7 @@ void CImpedanceDlg::DrawHead(CDC* pDC) {
   }
   CFont* oldFont = SelectChecked(pDC, &m_largeFont);
   const int oldMode = pDC->SetBkMode(TRANSPARENT);
-  const COLORREF oldText = pDC->SetTextColor(kBlack);
+  const COLORREF oldText = pDC->SetTextColor(kImpedanceBlack);
   const int x = head.left + 12, y = head.CenterPoint().y - 26;
   pDC->TextOut(x, y, KvtLoadString(IDS_PROMPT_TEST));
   pDC->TextOut(x, y + 32, KvtLoadString(IDS_PROMPT_CLOSE));
@@ -494,7 +494,7 @@ void CImpedanceDlg::DrawHead(CDC* pDC) {
 void CImpedanceDlg::DrawElectrodes(CDC* pDC) {
   ReadThresholds();
   const int oldMode = pDC->SetBkMode(OPAQUE);
-  const COLORREF oldText = pDC->SetTextColor(kBlack);
+  const COLORREF oldText = pDC->SetTextColor(kImpedanceBlack);
   const COLORREF oldBack = pDC->GetBkColor();
   CFont* oldFont = SelectChecked(pDC, &m_largeFont);
   for (int i = 0; i < m_names.GetSize(); ++i) {
@@ -516,7 +516,7 @@ void CImpedanceDlg::DrawElectrodes(CDC* pDC) {
     CFont* previous = SelectChecked(pDC, boxFont ? boxFont : GetFont());
     TEXTMETRIC metrics{};
     pDC->GetTextMetrics(&metrics);
-    pDC->SetBkColor(kWhite);
+    pDC->SetBkColor(kImpedanceWhite);
     pDC->TextOut(inner.left + inner.Width() / 2 - value.GetLength() * metrics.tmAveCharWidth / 2, box.bottom, value);
     pDC->SelectObject(previous);
   }
@@ -536,10 +536,12 @@ void CImpedanceDlg::DrawLegend(CDC* pDC) {
     UINT box;
     COLORREF color;
     UINT text;
-  } legend[] = {{IDC_LEGEND_GOOD, kGreen, IDS_GOOD}, {IDC_LEGEND_FAIR, kYellow, IDS_FAIR}, {IDC_LEGEND_POOR, kRed, IDS_POOR}};
+  } legend[] = {{IDC_LEGEND_GOOD, kImpedanceGreen, IDS_GOOD},
+                {IDC_LEGEND_FAIR, kImpedanceYellow, IDS_FAIR},
+                {IDC_LEGEND_POOR, kImpedanceRed, IDS_POOR}};
   CFont* oldFont = SelectChecked(pDC, &m_listFont);
   const int oldMode = pDC->SetBkMode(TRANSPARENT);
-  const COLORREF oldText = pDC->SetTextColor(kBlack);
+  const COLORREF oldText = pDC->SetTextColor(kImpedanceBlack);
   for (const auto& entry : legend) {
     CWnd* box = GetDlgItem(static_cast<int>(entry.box));
     if (!box->IsWindowVisible()) continue;
@@ -574,7 +576,7 @@ void CImpedanceDlg::DrawListItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) 
   const int h = kListFontHeight;
   CFont* oldFont = SelectChecked(pDC, &m_listFont);
   const int oldMode = pDC->SetBkMode(TRANSPARENT);
-  const COLORREF oldText = pDC->SetTextColor(kBlack);
+  const COLORREF oldText = pDC->SetTextColor(kImpedanceBlack);
   pDC->TextOut(rect.left + 2, rect.top + h / 2, m_names[electrode]);
   CBrush fill(GetColor(electrode));
   const CRect colorBox(rect.left + 77, rect.top + h / 2, rect.left + 107, rect.top + h + 2);

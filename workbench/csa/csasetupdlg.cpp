@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "csasetupdlg";
+constexpr char kCsaSetupUnit[] = "csasetupdlg";
 
 constexpr int IDC_CSASETUP_MONTAGE = 21834;
 constexpr int IDC_CSASETUP_AVAILABLE = 21835;
@@ -51,24 +51,24 @@ constexpr UINT IDS_CSA_INVALID_NAME = 22160;
 constexpr UINT IDS_CSA_NO_VOLUME = 22170;
 constexpr UINT IDS_CSA_NO_MONTAGE = 23195;
 constexpr UINT IDS_CSA_NO_CHANNEL = 23196;
-constexpr UINT IDS_CSA_NO_FFTEPOCH = 23197;
-constexpr UINT IDS_CSA_NO_RESTART = 23198;
-constexpr UINT IDS_CSA_BAD_RESTART = 23199;
+constexpr UINT IDS_CSASETUP_NO_FFTEPOCH = 23197;
+constexpr UINT IDS_CSASETUP_NO_RESTART = 23198;
+constexpr UINT IDS_CSASETUP_BAD_RESTART = 23199;
 constexpr UINT IDS_CSA_RESTART_BELOW_FFT = 23200;
 constexpr UINT IDS_CSA_NO_FILENAME = 23201;
 constexpr UINT IDS_CSA_FFT_ABOVE_CSAEPOCH = 23202;
-constexpr UINT IDS_CSA_REALTIME_RESTART = 23203;
+constexpr UINT IDS_CSASETUP_REALTIME_RESTART = 23203;
 constexpr UINT IDS_CSA_FILE_EXISTS = 23205;
 constexpr UINT IDS_CSA_FILE_IN_CATALOGUE = 23206;
 constexpr UINT IDS_CSA_NO_PROFILE = 23233;
-constexpr UINT IDS_CSA_RESTART_NOT_NUMERIC = 23639;
+constexpr UINT IDS_CSASETUP_RESTART_NOT_NUMERIC = 23639;
 constexpr UINT IDS_CSA_NO_RIGHT = 60011;
 // Archivist's "the chosen storage path is invalid".
 constexpr UINT IDS_ARCHIVIST_BAD_SAVE_PATH = 23094;
 
 // The catalogue's action of creating a spectral file.
 constexpr UINT kCreateSpectralFile = 19;
-constexpr double kLengthTolerance = 0.001;
+constexpr double kCsaSetupLengthTolerance = 0.001;
 constexpr double kMaxRestart = 300;
 constexpr int kFolderSize = 260;
 
@@ -118,7 +118,7 @@ CCsaSetupDlg::CCsaSetupDlg(int offline, const CLogicalMontage* montage, const ch
       m_strProfileSection(profileSection ? profileSection : ""),
       m_bFixedRestart(restartInterval > 0),
       m_dRestartInterval(restartInterval > 0 ? restartInterval : 0) {
-  KVT_ASSERT(montage != nullptr, kUnit);
+  KVT_ASSERT(montage != nullptr, kCsaSetupUnit);
 }
 
 const CLogicalMontage* CCsaSetupDlg::GetLogicalMontage() const {
@@ -400,11 +400,11 @@ void CCsaSetupDlg::ModifyFftEpoch() {
 void CCsaSetupDlg::OnSelchangeIdcFftepochlength() {
   const int item = m_cmbFftEpoch.GetCurSel();
   if (item == CB_ERR) {
-    Refuse(IDS_CSA_NO_FFTEPOCH);
+    Refuse(IDS_CSASETUP_NO_FFTEPOCH);
     return;
   }
   if ((m_bAdvanced || m_bFromProfile) &&
-      std::fabs(csasetup::ItemValue(m_cmbFftEpoch, item) - m_dFftEpoch) >= kLengthTolerance) {
+      std::fabs(csasetup::ItemValue(m_cmbFftEpoch, item) - m_dFftEpoch) >= kCsaSetupLengthTolerance) {
     m_bAdvanced = FALSE;
     m_bFromProfile = FALSE;
   }
@@ -416,7 +416,7 @@ void CCsaSetupDlg::OnChangeIdcCsarestartinterval() {
   if (!m_bAdvanced && !m_bFromProfile) return;
   CString text;
   GetDlgItemText(IDC_CSASETUP_RESTART, text);
-  if (std::fabs(std::atof(text) - m_dRestartInterval) < kLengthTolerance) return;
+  if (std::fabs(std::atof(text) - m_dRestartInterval) < kCsaSetupLengthTolerance) return;
   m_bAdvanced = FALSE;
   m_bFromProfile = FALSE;
   m_nOverlap = 0;
@@ -533,11 +533,11 @@ void CCsaSetupDlg::OnOK() {
   if (montage == CB_ERR) return Refuse(IDS_CSA_NO_MONTAGE);
   if (m_lstChosen.GetCount() == 0) return Refuse(IDS_CSA_NO_CHANNEL);
   const int fftItem = m_cmbFftEpoch.GetCurSel();
-  if (fftItem == CB_ERR) return Refuse(IDS_CSA_NO_FFTEPOCH);
-  if (!csasetup::IsPlainNumber(restartText)) return Refuse(IDS_CSA_RESTART_NOT_NUMERIC);
-  if (restartText.IsEmpty()) return Refuse(IDS_CSA_NO_RESTART);
+  if (fftItem == CB_ERR) return Refuse(IDS_CSASETUP_NO_FFTEPOCH);
+  if (!csasetup::IsPlainNumber(restartText)) return Refuse(IDS_CSASETUP_RESTART_NOT_NUMERIC);
+  if (restartText.IsEmpty()) return Refuse(IDS_CSASETUP_NO_RESTART);
   const double restart = std::atof(restartText);
-  if (restart == 0 || restart > kMaxRestart) return Refuse(IDS_CSA_BAD_RESTART);
+  if (restart == 0 || restart > kMaxRestart) return Refuse(IDS_CSASETUP_BAD_RESTART);
   const double fftEpoch = csasetup::ItemValue(m_cmbFftEpoch, fftItem);
   if (fftEpoch > restart) return Refuse(IDS_CSA_RESTART_BELOW_FFT);
   if (name.IsEmpty()) return Refuse(IDS_CSA_NO_FILENAME);
@@ -566,7 +566,7 @@ void CCsaSetupDlg::OnOK() {
   double csaEpoch = m_dCsaEpoch;
   if (m_bAdvanced) {
     if (fftEpoch > csaEpoch) return Refuse(IDS_CSA_FFT_ABOVE_CSAEPOCH);
-    if (!m_bOffline && restart < csaEpoch) return Refuse(IDS_CSA_REALTIME_RESTART);
+    if (!m_bOffline && restart < csaEpoch) return Refuse(IDS_CSASETUP_REALTIME_RESTART);
   } else {
     csaEpoch = csasetup::CsaEpochFromRestart(restart, fftEpoch);
   }

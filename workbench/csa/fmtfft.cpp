@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kUnit[] = "FmtFft";
+const char kFmtFftUnit[] = "FmtFft";
 
 // Quotients of durations that are whole numbers in exact arithmetic may come out a little above.
 constexpr double kSlack = 1e-9;
@@ -45,7 +45,7 @@ int CFmtFftFactory::Create(double epoch, double restart, UINT preprocessing, UIN
   m_tapering = tapering;
   m_montage = montage;
   m_filter = filter;
-  KVT_ASSERT(channels || channelCount == 0, kUnit);
+  KVT_ASSERT(channels || channelCount == 0, kFmtFftUnit);
   if (channels)
     m_channels.assign(channels, channels + channelCount);
   else
@@ -54,10 +54,10 @@ int CFmtFftFactory::Create(double epoch, double restart, UINT preprocessing, UIN
   // A restart of 0 would never leave the first epoch, one above the epoch would drop records not yet
   // buffered.
   const bool restartFits = restart > 0 && restart <= epoch;
-  KVT_ASSERT(restartFits, kUnit);
+  KVT_ASSERT(restartFits, kFmtFftUnit);
   const CRecordingMontage* recording = montage ? montage->GetRecordingMontage() : nullptr;
   const bool sampled = recording && recording->GetBaseFrequency() > 0 && recording->GetSamplesRecord() > 0;
-  KVT_ASSERT(sampled, kUnit);
+  KVT_ASSERT(sampled, kFmtFftUnit);
   if (!restartFits || !sampled) return 0;
 
   std::unique_ptr<CCReformater> reformater;
@@ -115,8 +115,8 @@ int CFmtFftFactory::GetLastRecOfs() const { return m_reformater ? std::max(m_ref
 CFftRec* CFmtFftFactory::CreateCompatibleFftRec() const { return m_fft ? m_fft->CreateCompatibleFftRec() : nullptr; }
 
 void CFmtFftFactory::NewSection(double offset, double length) {
-  KVT_ASSERT(m_pendingHead == m_pending.size(), kUnit);
-  KVT_ASSERT(offset >= 0 && offset < m_recordDuration, kUnit);
+  KVT_ASSERT(m_pendingHead == m_pending.size(), kFmtFftUnit);
+  KVT_ASSERT(offset >= 0 && offset < m_recordDuration, kFmtFftUnit);
   m_position = offset;
   m_fill = 0;
   m_sectionLength = length;
@@ -127,14 +127,14 @@ void CFmtFftFactory::NewSection(double offset, double length) {
 }
 
 int CFmtFftFactory::Append(const CFmtSigRec* record) {
-  KVT_ASSERT(m_pendingHead == m_pending.size(), kUnit);
+  KVT_ASSERT(m_pendingHead == m_pending.size(), kFmtFftUnit);
   const bool ready = record && m_fft && !m_buffer.empty();
-  KVT_ASSERT(ready, kUnit);
+  KVT_ASSERT(ready, kFmtFftUnit);
   if (!ready) return 0;
 
   const CFmtSigRec* output = record;
   if (m_reformater) {
-    KVT_ASSERT(m_windowSize > 0, kUnit);
+    KVT_ASSERT(m_windowSize > 0, kFmtFftUnit);
     if (m_windowSize == 0) return 0;
     if (!m_primed && m_windowFill + 1 < m_windowSize) {
       *m_window[m_windowFill++] = *record;
@@ -174,7 +174,7 @@ void CFmtFftFactory::TransformBuffered(UINT buffered) {
       const UINT first = static_cast<UINT>(std::floor((m_position + half) / m_recordDuration));
       const double offset = std::max(m_position - first * m_recordDuration, 0.0);
       CFftRec* fft = first < buffered ? m_fft->CreateCompatibleFftRec() : nullptr;
-      KVT_ASSERT(fft, kUnit);
+      KVT_ASSERT(fft, kFmtFftUnit);
       if (!fft) break;
       m_fft->Transform(offset, &m_bufferPointers[first], *fft);
       m_pending.push_back(fft);
@@ -186,18 +186,18 @@ void CFmtFftFactory::TransformBuffered(UINT buffered) {
   // The records before the one that holds the next start are used up: the others move to the front (the
   // record objects change places, nothing is made anew).
   const double drop = std::floor((m_position + half) / m_recordDuration);
-  KVT_ASSERT(drop >= 0, kUnit);
+  KVT_ASSERT(drop >= 0, kFmtFftUnit);
   const UINT k = static_cast<UINT>(std::clamp(drop, 0.0, static_cast<double>(buffered)));
   std::rotate(m_buffer.begin(), m_buffer.begin() + k, m_buffer.begin() + buffered);
   for (UINT i = 0; i < buffered; ++i) m_bufferPointers[i] = m_buffer[i].get();
-  KVT_ASSERT(m_position >= 0, kUnit);
+  KVT_ASSERT(m_position >= 0, kFmtFftUnit);
   const double sample = std::floor(m_baseFrequency * std::max(m_position, 0.0) + 0.5);
   m_position = std::fmod(sample, static_cast<double>(m_samplesRecord)) / m_baseFrequency;
   m_fill = buffered - k;
 }
 
 int CFmtFftFactory::Retrieve(CFftRec* out) {
-  KVT_ASSERT(out, kUnit);
+  KVT_ASSERT(out, kFmtFftUnit);
   if (!out || m_pendingHead == m_pending.size()) return 0;
   CFftRec* oldest = m_pending[m_pendingHead++];
   *out = *oldest;

@@ -13,7 +13,7 @@ IMPLEMENT_SERIAL(CFrequencyBands, CObject, 1)
 
 namespace {
 
-constexpr const char* kUnit = "freqband";
+constexpr const char* kFreqBandUnit = "freqband";
 // Band files are read and written through an object stream with a buffer of this size.
 constexpr UINT kStreamBuffer = 4096;
 
@@ -48,7 +48,7 @@ void CFrequencyBands::Reset() {
 }
 
 UINT CFrequencyBands::Checked(UINT index) const {
-  KVT_ASSERT(index < m_nNumBands, kUnit);
+  KVT_ASSERT(index < m_nNumBands, kFreqBandUnit);
   if (index >= kMaxBands) AfxThrowInvalidArgException();
   return index;
 }
@@ -93,7 +93,7 @@ int CFrequencyBands::ReplaceBand(UINT index, LPCSTR name, DWORD colour, float mi
 }
 
 int CFrequencyBands::DeleteBand(UINT index) {
-  KVT_ASSERT(index < m_nNumBands, kUnit);
+  KVT_ASSERT(index < m_nNumBands, kFreqBandUnit);
   if (index >= m_nNumBands) return 1;
   for (UINT i = index; i + 1 < m_nNumBands; ++i) {
     m_strNames[i] = m_strNames[i + 1];
@@ -133,7 +133,7 @@ void CFrequencyBands::Serialize(CArchive& ar) {
   ar >> base >> count;
   if (count > kMaxBands) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kFreqBandUnit, __LINE__);
     AfxThrowArchiveException(CArchiveException::badIndex);
   }
   std::array<CString, kMaxBands> names;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "frqbnddg";
+constexpr const char* kFreqBandDlgUnit = "frqbnddg";
 
 // Lengths of the texts.
 constexpr int kNameLength = 7;
@@ -35,7 +35,7 @@ constexpr UINT kSaveChanges = 23191;
 constexpr UINT kUnknownBand = 23192;
 constexpr UINT kNoNumerator = 23193;
 constexpr UINT kNoDenominator = 23194;
-constexpr UINT kCaption = 23631;
+constexpr UINT kFreqBandDlgCaption = 23631;
 constexpr UINT kUntitled = 23632;
 // The captions New and Save give, which are not in the string table.
 constexpr const char* kUntitledCaption = "Frequency Bands Definition [Untitled]";
@@ -45,7 +45,7 @@ constexpr const char* kIncrements[] = {"0.01", "0.1", "1.0", "10.0"};
 constexpr UINT kIncrementCount = 4;
 
 // The picture's colours.
-constexpr COLORREF kBackground = RGB(192, 192, 192);
+constexpr COLORREF kFreqBandDlgBackground = RGB(192, 192, 192);
 constexpr COLORREF kHalfShade = RGB(206, 206, 206);
 constexpr COLORREF kRowColour = RGB(255, 255, 255);
 
@@ -75,7 +75,7 @@ int NameStart(const CString& path) {
 }  // namespace
 
 const char* KvtGetIncrement(UINT index) {
-  KVT_ASSERT(index < kIncrementCount, kUnit);
+  KVT_ASSERT(index < kIncrementCount, kFreqBandDlgUnit);
   return index < kIncrementCount ? kIncrements[index] : "???";
 }
 
@@ -99,7 +99,7 @@ END_MESSAGE_MAP()
 CFrequencyBandsDlg::CFrequencyBandsDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
 int CFrequencyBandsDlg::Edit(CFrequencyBands* bands, int) {
-  KVT_ASSERT(bands, kUnit);
+  KVT_ASSERT(bands, kFreqBandDlgUnit);
   if (!bands) return 0;
   m_pCallerBands = bands;
   m_workBands = *bands;
@@ -165,7 +165,7 @@ BOOL CFrequencyBandsDlg::OnInitDialog() {
 
 void CFrequencyBandsDlg::SetCaptionFile(LPCSTR shown) {
   CString caption;
-  caption.Format(KvtLoadString(kCaption), shown);
+  caption.Format(KvtLoadString(kFreqBandDlgCaption), shown);
   SetWindowText(caption);
 }
 
@@ -447,7 +447,7 @@ void CFrequencyBandsDlg::OnPaint() {
   const int right = m_nRightX;
   const int axis = m_nAxisY;
   const int middle = (left + right) / 2;
-  CBrush background(kBackground);
+  CBrush background(kFreqBandDlgBackground);
   CBrush white(kRowColour);
   CBrush shade(kHalfShade);
   const CRect area(left - left / 55, m_nTop[0], right + right / 123, axis + axis / 7);
@@ -489,7 +489,7 @@ void CFrequencyBandsDlg::OnPaint() {
 
   CFont* oldFont = dc.SelectObject(GetFont());
   dc.SetBkMode(OPAQUE);
-  dc.SetBkColor(kBackground);
+  dc.SetBkColor(kFreqBandDlgBackground);
   dc.SetTextColor(RGB(0, 0, 0));
   const int labelY = axis + axis / 25;
   CString quarter;

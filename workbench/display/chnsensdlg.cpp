@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr char kUnit[] = "CHNSNDLG";
-constexpr UINT kTraceTypes = 32;
+constexpr char kChnSensDlgUnit[] = "CHNSNDLG";
+constexpr UINT kChnSensDlgTraceTypes = 32;
 constexpr UINT kEntryChars = 64;
 constexpr float kBaselineLimit = 999999.0f;
 
@@ -31,7 +31,7 @@ enum : UINT {
   kReadOutOn = 23978,
   kReadOutOff = 23979,
   kDouble = 23980,
-  kNormal = 23981,
+  kChnSensDlgNormal = 23981,
   kGridOn = 23982,
   kGridOff = 23983,
   kSensCaption = 23984,
@@ -98,7 +98,7 @@ CChannelSensitivityDlg::CChannelSensitivityDlg(CWnd* pParent, int threeDecimals,
 CChannelSensitivityDlg::~CChannelSensitivityDlg() = default;
 
 void CChannelSensitivityDlg::GetGridAmplitude(const CGridSettings& grid) {
-  for (UINT type = 1; type <= kTraceTypes; ++type) {
+  for (UINT type = 1; type <= kChnSensDlgTraceTypes; ++type) {
     m_gridLines[type].RemoveAll();
     for (UINT i = 0; i < grid.GetNumGridLine(type); ++i) m_gridLines[type].Add(grid.GetGridAmplitudeAt(type, i));
   }
@@ -116,7 +116,7 @@ void CChannelSensitivityDlg::AddChannel(const char* label, float sensitivity, un
 }
 
 bool CChannelSensitivityDlg::Valid(unsigned channel) const {
-  KVT_ASSERT(channel < m_channels.size(), kUnit);
+  KVT_ASSERT(channel < m_channels.size(), kChnSensDlgUnit);
   return channel < m_channels.size();
 }
 
@@ -140,16 +140,16 @@ int CChannelSensitivityDlg::IsChannelDigitROOn(unsigned channel) const {
 }
 
 unsigned CChannelSensitivityDlg::GetNumGridLine(unsigned traceType) const {
-  KVT_ASSERT(traceType >= 1 && traceType <= kTraceTypes, kUnit);
-  if (traceType < 1 || traceType > kTraceTypes) return 0;
+  KVT_ASSERT(traceType >= 1 && traceType <= kChnSensDlgTraceTypes, kChnSensDlgUnit);
+  if (traceType < 1 || traceType > kChnSensDlgTraceTypes) return 0;
   return static_cast<unsigned>(m_gridLines[traceType].GetSize());
 }
 
 float CChannelSensitivityDlg::GetGridAmplitudeAt(unsigned traceType, unsigned index) const {
-  KVT_ASSERT(traceType >= 1 && traceType <= kTraceTypes, kUnit);
-  if (traceType < 1 || traceType > kTraceTypes) return 0.0f;
+  KVT_ASSERT(traceType >= 1 && traceType <= kChnSensDlgTraceTypes, kChnSensDlgUnit);
+  if (traceType < 1 || traceType > kChnSensDlgTraceTypes) return 0.0f;
   const CFloatArray& lines = m_gridLines[traceType];
-  KVT_ASSERT(index < static_cast<unsigned>(lines.GetSize()), kUnit);
+  KVT_ASSERT(index < static_cast<unsigned>(lines.GetSize()), kChnSensDlgUnit);
   return index < static_cast<unsigned>(lines.GetSize()) ? lines.GetData()[index] : 0.0f;
 }
 
@@ -160,7 +160,7 @@ void CChannelSensitivityDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 CString CChannelSensitivityDlg::GetModeName(int mode) const {
-  KVT_ASSERT(mode >= 0 && mode <= 5, kUnit);
+  KVT_ASSERT(mode >= 0 && mode <= 5, kChnSensDlgUnit);
   return KvtLoadString(kModeNames + static_cast<UINT>(std::clamp(mode, 0, 5)));
 }
 
@@ -239,13 +239,13 @@ CString CChannelSensitivityDlg::ValueText(const Channel& c) const {
       text = KvtLoadString(c.readOutOn ? kReadOutOn : kReadOutOff);
       break;
     case 4:
-      text = KvtLoadString(c.doubleWidth ? kDouble : kNormal);
+      text = KvtLoadString(c.doubleWidth ? kDouble : kChnSensDlgNormal);
       break;
     case 5:
       text = KvtLoadString(c.gridOn ? kGridOn : kGridOff);
       break;
     default:
-      KVT_ASSERT(FALSE, kUnit);
+      KVT_ASSERT(FALSE, kChnSensDlgUnit);
   }
   return text;
 }
@@ -312,7 +312,7 @@ void CChannelSensitivityDlg::OnSelchangeMode() {
 }
 
 void CChannelSensitivityDlg::ActivateButtons() {
-  KVT_ASSERT(m_nMode >= 0 && m_nMode <= 5, kUnit);
+  KVT_ASSERT(m_nMode >= 0 && m_nMode <= 5, kChnSensDlgUnit);
   // Hide every group first: the grid's "Editieren..." shares its place with the sensitivity's.
   for (int pass = 0; pass < 2; ++pass)
     for (int mode = 0; mode <= 5; ++mode) {

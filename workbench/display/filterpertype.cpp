@@ -8,10 +8,10 @@
 #include "platform/ui/app.h"
 
 namespace {
-constexpr UINT IDS_FILTER_TITLE_TYPE = 60143;
-constexpr UINT IDS_FILTER_TITLE_LF = 60129;
-constexpr UINT IDS_FILTER_TITLE_HF = 60128;
-constexpr UINT IDS_FILTER_TITLE_NOTCH = 60127;
+constexpr UINT IDS_TYPEFILTER_TITLE_TYPE = 60143;
+constexpr UINT IDS_TYPEFILTER_TITLE_LF = 60129;
+constexpr UINT IDS_TYPEFILTER_TITLE_HF = 60128;
+constexpr UINT IDS_TYPEFILTER_TITLE_NOTCH = 60127;
 constexpr UINT IDS_FILTER_DELETE_TYPE = 60122;
 }  // namespace
 
@@ -56,10 +56,10 @@ void CFilterPerTypeList::StoreFilter(int row, bool low, const CString* name) {
   RebuildRow(row, type);
 }
 
-void CFilterPerTypeList::SetChanTypeColumn(int width) { AddRoleColumn(kTypeRole, IDS_FILTER_TITLE_TYPE, width); }
-void CFilterPerTypeList::SetLFSetColumn(int width) { AddRoleColumn(kLFRole, IDS_FILTER_TITLE_LF, width); }
-void CFilterPerTypeList::SetHFSetColumn(int width) { AddRoleColumn(kHFRole, IDS_FILTER_TITLE_HF, width); }
-void CFilterPerTypeList::SetNotchSetColumn(int width) { AddRoleColumn(kNotchRole, IDS_FILTER_TITLE_NOTCH, width); }
+void CFilterPerTypeList::SetChanTypeColumn(int width) { AddRoleColumn(kTypeRole, IDS_TYPEFILTER_TITLE_TYPE, width); }
+void CFilterPerTypeList::SetLFSetColumn(int width) { AddRoleColumn(kLFRole, IDS_TYPEFILTER_TITLE_LF, width); }
+void CFilterPerTypeList::SetHFSetColumn(int width) { AddRoleColumn(kHFRole, IDS_TYPEFILTER_TITLE_HF, width); }
+void CFilterPerTypeList::SetNotchSetColumn(int width) { AddRoleColumn(kNotchRole, IDS_TYPEFILTER_TITLE_NOTCH, width); }
 
 void CFilterPerTypeList::SetSelectionPerType(const CString* lf, const CString* hf, const int* notch) {
   for (int type = 0; type < kFilterTraceTypes; ++type) {

@@ -25,7 +25,7 @@ constexpr UINT IDS_DELETE_ITEM = 60239;
 constexpr UINT IDS_DELETING = 60240;
 constexpr UINT IDS_NEW_FILTER = 60241;
 constexpr UINT IDS_REMOVE_FILTER = 60242;
-constexpr UINT kLowPass = 1, kHighPass = 2;
+constexpr UINT kFiltersDlgLowPass = 1, kHighPass = 2;
 
 // A cut-off text ends two digits behind its decimal point.
 CString CutDecimals(const CString& text) {
@@ -44,7 +44,7 @@ CString TypeName(const CFilter& filter) { return KvtGetFilterTypeName(filter.Get
 // The row of item i: frequency, class, order and cut-off, each followed by a tab.
 CString RowText(const CFilter& filter, UINT i) {
   const UINT filterClass = filter.GetFilterClass(i);
-  const float cut = filter.GetFilterType() == kLowPass ? filter.GetFilterCut2(i) : filter.GetFilterCut1(i);
+  const float cut = filter.GetFilterType() == kFiltersDlgLowPass ? filter.GetFilterCut2(i) : filter.GetFilterCut1(i);
   return Number(filter.GetTraceFreq(i)) + "\t" +
          (filterClass == 1 || filterClass == 2 ? CString(KvtGetFilterClassName(filterClass)) : CString()) + "\t" +
          Number(filter.GetFilterOrder(i)) + "\t" + CutDecimals(GcvtText(cut, 5)) +
@@ -71,7 +71,7 @@ ItemValues Values(const CFilterSettingsDlg& dlg) {
   v.order = static_cast<UINT>(std::atoi(dlg.m_strOrder));
   v.filterClass = dlg.m_strClass == KvtGetFilterClassName(1) ? 1 : dlg.m_strClass == KvtGetFilterClassName(2) ? 2 : 0;
   const float cut = dlg.m_fCutOff;
-  if (dlg.m_strType == KvtGetFilterTypeName(kLowPass)) {
+  if (dlg.m_strType == KvtGetFilterTypeName(kFiltersDlgLowPass)) {
     v.cut1 = 0;
     v.cut2 = cut;
   } else if (dlg.m_strType == KvtGetFilterTypeName(kHighPass)) {
@@ -197,7 +197,7 @@ void CFiltersDlg::OnEdit() {
   const UINT filterClass = filter->GetFilterClass(item);
   dlg.m_strClass = KvtGetFilterClassName(filterClass);
   const UINT type = filter->GetFilterType();
-  if (type == kLowPass) {
+  if (type == kFiltersDlgLowPass) {
     dlg.m_fCutOff = filter->GetFilterCut2(item);
   } else {
     if (type < 2 || type > 4) {
@@ -295,7 +295,7 @@ void CFiltersDlg::OnFreqResponse() {
   float cut1 = filter->GetFilterCut1(item);
   float cut2 = filter->GetFilterCut2(item);
   // The response window takes a low pass's edge in cut-off 1.
-  if (typeName.CompareNoCase(KvtGetFilterTypeName(kLowPass)) == 0) std::swap(cut1, cut2);
+  if (typeName.CompareNoCase(KvtGetFilterTypeName(kFiltersDlgLowPass)) == 0) std::swap(cut1, cut2);
   CFrqResponseDlg dlg(className, typeName, filter->GetFilterOrder(item), filter->GetTraceFreq(item), cut1, cut2, this);
   dlg.DoModal();
 }

@@ -11,8 +11,8 @@
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
-constexpr UINT IDS_ADDING = 60236;
-constexpr UINT IDS_EDITING = 60237;
+constexpr UINT IDS_FILTER_ADDING = 60236;
+constexpr UINT IDS_FILTER_EDITING = 60237;
 constexpr UINT IDS_INCOMPLETE = 60243;
 constexpr UINT IDS_IIR_RANGE = 60244;
 constexpr UINT IDS_FIR_RANGE = 60245;
@@ -22,7 +22,7 @@ constexpr UINT IDS_RAISE_ORDER_LOWER = 60248;
 constexpr UINT IDS_LOWER_CUTOFF = 60249;
 constexpr int kMaxFirOrder = 63;
 
-CString Formatted(UINT id, const CString& value) {
+CString FilterSettingsFormatted(UINT id, const CString& value) {
   CString text;
   text.Format(KvtLoadString(id), value.GetString());
   return text;
@@ -101,7 +101,7 @@ CString CFilterSettingsDlg::Chosen(CComboBox& list, const CString& none) {
 }
 
 void CFilterSettingsDlg::Refuse(const CString& text) {
-  MessageBox(text, KvtLoadString(m_bAdd ? IDS_ADDING : IDS_EDITING), MB_OK);
+  MessageBox(text, KvtLoadString(m_bAdd ? IDS_FILTER_ADDING : IDS_FILTER_EDITING), MB_OK);
 }
 
 void CFilterSettingsDlg::OnOK() {
@@ -117,14 +117,14 @@ void CFilterSettingsDlg::OnOK() {
   if (m_strClass == KvtGetFilterClassName(1)) {
     const int half = std::atoi(m_strFrequency) / 2;
     if (cut <= 0 || cut >= static_cast<float>(half)) {
-      Refuse(Formatted(IDS_IIR_RANGE, GcvtText(half, 4)));
+      Refuse(FilterSettingsFormatted(IDS_IIR_RANGE, GcvtText(half, 4)));
       return;
     }
   } else if (m_strType == KvtGetFilterTypeName(1) || m_strType == KvtGetFilterTypeName(2)) {
     const float fs = static_cast<float>(platform::StrToDoubleC(m_strFrequency));
     const float half = fs / 2;
     if (cut < 0 || cut > half) {
-      Refuse(Formatted(IDS_FIR_RANGE, GcvtText(half, 4)));
+      Refuse(FilterSettingsFormatted(IDS_FIR_RANGE, GcvtText(half, 4)));
       return;
     }
     // The band of a FIR of order k reaches fs / k to either side of the cut-off; it must stay within 0
@@ -139,12 +139,13 @@ void CFilterSettingsDlg::OnOK() {
     };
     if (!lowFits(order)) {
       const int k = smallest(lowFits);
-      Refuse(k ? Formatted(IDS_RAISE_ORDER, OrderText(k)) : CString(KvtLoadString(IDS_RAISE_CUTOFF)));
+      Refuse(k ? FilterSettingsFormatted(IDS_RAISE_ORDER, OrderText(k)) : CString(KvtLoadString(IDS_RAISE_CUTOFF)));
       return;
     }
     if (!highFits(order)) {
       const int k = smallest(highFits);
-      Refuse(k ? Formatted(IDS_RAISE_ORDER_LOWER, OrderText(k)) : CString(KvtLoadString(IDS_LOWER_CUTOFF)));
+      Refuse(k ? FilterSettingsFormatted(IDS_RAISE_ORDER_LOWER, OrderText(k))
+               : CString(KvtLoadString(IDS_LOWER_CUTOFF)));
       return;
     }
   }

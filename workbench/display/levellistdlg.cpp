@@ -12,13 +12,13 @@
 namespace {
 
 // The entry dialog's limit.
-constexpr UINT kEntryChars = 10;
+constexpr UINT kLevelListEntryChars = 10;
 // The width of a column of the multi-column level lists, in pixels.
 constexpr int kColumnWidth = 50;
-constexpr UINT kTraceTypes = 32;
+constexpr UINT kLevelListTraceTypes = 32;
 constexpr UINT kNotPositive = 23140;  // "Die Eingabe sollte positiv sein."
 
-void Warn(UINT text) { AfxMessageBox(KvtLoadString(text), MB_ICONWARNING); }
+void LevelListWarn(UINT text) { AfxMessageBox(KvtLoadString(text), MB_ICONWARNING); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ BOOL CLevelListDlg::OnInitDialog() {
 void CLevelListDlg::InitTypeCombo() {
   CDataExchange dx(this, FALSE);
   DDX_Control(&dx, IDC_LEVEL_TYPE, m_cmbType);
-  for (UINT type = 1; type <= kTraceTypes; ++type) m_cmbType.AddString(KvtGetTraceTypeName(type));
+  for (UINT type = 1; type <= kLevelListTraceTypes; ++type) m_cmbType.AddString(KvtGetTraceTypeName(type));
   m_cmbType.SetCurSel(static_cast<int>(m_nCurrent) - 1);
 }
 
@@ -87,7 +87,7 @@ void CLevelListDlg::FillSensiLst() {
 
 void CLevelListDlg::OnOK() {
   if (Current().GetSize() == 0) {
-    Warn(m_nEmptyList);
+    LevelListWarn(m_nEmptyList);
     return;
   }
   CDialog::OnOK();
@@ -96,7 +96,7 @@ void CLevelListDlg::OnOK() {
 void CLevelListDlg::OnSelchangeType() {
   const int chosen = m_cmbType.GetCurSel();
   if (Current().GetSize() == 0) {
-    Warn(m_nEmptyList);
+    LevelListWarn(m_nEmptyList);
     m_cmbType.SetCurSel(static_cast<int>(m_nCurrent) - 1);
     return;
   }
@@ -110,7 +110,7 @@ bool CLevelListDlg::AskLevel(UINT caption, UINT prompt, LPCSTR allowed, bool pos
   // The entry dialog loads its texts before it runs: KvtLoadString's texts last only 99 further calls.
   const CString captionText = KvtLoadString(caption);
   const CString promptText = KvtLoadString(prompt);
-  CEditStrDlg entry(this, captionText, promptText, "", kEntryChars);
+  CEditStrDlg entry(this, captionText, promptText, "", kLevelListEntryChars);
   if (entry.DoModal() != IDOK) return false;
   const char* text = entry.GetValue();
   char* end = nullptr;
@@ -118,7 +118,7 @@ bool CLevelListDlg::AskLevel(UINT caption, UINT prompt, LPCSTR allowed, bool pos
   // "7.5.1" passes the character test and is read as 7.5; a text that gives no number at all ("", "-",
   // ".") would be read as 0, which is not what was typed.
   if (std::strspn(text, allowed) != std::strlen(text) || end == text || (positive && number == 0.0)) {
-    Warn(refusal);
+    LevelListWarn(refusal);
     return false;
   }
   *value = static_cast<float>(number);

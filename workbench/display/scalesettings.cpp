@@ -8,14 +8,14 @@ namespace {
 constexpr UINT kKinds = 3;
 constexpr UINT kLevelsPerKind = 25;
 // Texts of the editor (Workbench's string table).
-constexpr UINT kEmptyList = 23139;    // "Für jede Kurve sollte mindestens eine Empfindlichkeitsstufe ..."
-constexpr UINT kAddCaption = 23147;   // "Bereich hinzufügen"
-constexpr UINT kAddPrompt = 23148;    // "Bereich (Fließkomma):"
+constexpr UINT kScaleSettingsEmptyList = 23139;    // "Für jede Kurve sollte mindestens eine Empfindlichkeitsstufe ..."
+constexpr UINT kScaleSettingsAddCaption = 23147;   // "Bereich hinzufügen"
+constexpr UINT kScaleSettingsAddPrompt = 23148;    // "Bereich (Fließkomma):"
 constexpr UINT kSensitivityCaption = 23151;
 constexpr UINT kScaleCaption = 23152;
 constexpr UINT kSensitivityLabel = 23153;
 constexpr UINT kScaleLabel = 23154;
-constexpr UINT kUnits = 23155;  // 23155 to 23157: the kinds' units, "Leistung" first
+constexpr UINT kScaleSettingsUnits = 23155;  // 23155 to 23157: the kinds' units, "Leistung" first
 
 LPCSTR Section(int sensitivity) { return sensitivity ? "Sensitivity" : "Scale"; }
 
@@ -66,7 +66,7 @@ int CScaleSettings::Edit(CWnd* parent, UINT kind, int sensitivity, int threeDeci
 
 CScaleSettingDlg::CScaleSettingDlg(const CFloatArray* levels, const CFloatArray*, CScaleSettings* holder,
                                    UINT kind, CWnd* parent, int sensitivity, int threeDecimals)
-    : CLevelListDlg(IDD, parent, holder, levels, kKinds, kind, threeDecimals ? "%.3f" : "%.1f", kEmptyList,
+    : CLevelListDlg(IDD, parent, holder, levels, kKinds, kind, threeDecimals ? "%.3f" : "%.1f", kScaleSettingsEmptyList,
                     "WORKBENCH_IDD_SCALESETTINGDLG"),
       m_bSensitivity(sensitivity) {}
 
@@ -74,8 +74,8 @@ BOOL CScaleSettingDlg::OnInitDialog() {
   CLevelListDlg::OnInitDialog();
   SetWindowText(KvtLoadString(m_bSensitivity ? kSensitivityCaption : kScaleCaption));
   SetDlgItemText(IDC_LEVEL_LABEL, KvtLoadString(m_bSensitivity ? kSensitivityLabel : kScaleLabel));
-  SetDlgItemText(IDC_LEVEL_UNIT, KvtLoadString(kUnits + m_nCurrent - 1));
+  SetDlgItemText(IDC_LEVEL_UNIT, KvtLoadString(kScaleSettingsUnits + m_nCurrent - 1));
   return TRUE;
 }
 
-void CScaleSettingDlg::OnAdd() { AddPositiveLevel(kAddCaption, kAddPrompt); }
+void CScaleSettingDlg::OnAdd() { AddPositiveLevel(kScaleSettingsAddCaption, kScaleSettingsAddPrompt); }

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr char kUnit[] = "TIMESCDLG";
-constexpr UINT kEntryChars = 3;
+constexpr char kTimeScaleUnit[] = "TIMESCDLG";
+constexpr UINT kTimeScaleEntryChars = 3;
 constexpr WORD kDefaultMmSeconds[] = {10, 15, 20, 30, 40, 50, 100};
 constexpr WORD kDefaultSecondsPage[] = {5, 10, 15, 18, 20, 30, 60, 90, 120, 150, 180};
 
@@ -29,7 +29,7 @@ enum : UINT {
   kSecPageCaption = 23914,    // "Anzahl Sekunden pro Seite"
   kSecPagePrompt = 23915,     // "Anzahl Sekunden pro Seite eingeben:"
   kNotWhole = 23916,          // "Wert muss ganze Zahl sein."
-  kNotPositive = 23917,       // "Eingegebene Zahl muss > 0 ."
+  kTimeScaleNotPositive = 23917,       // "Eingegebene Zahl muss > 0 ."
   kMmSecRange = 23918,        // "Bitte geben Sie einen Wert >= %d und <= %d mm/s ein."
   kSecPageRange = 23919,      // "Bitte geben Sie einen Wert <= %d Sekunden pro Seite ein."
   kTooFew = 23920,            // "Zeitskala kann nicht gelöscht werden. Es müssen mind. 4 Zeitskalen sein."
@@ -71,7 +71,7 @@ CTimeScaleDlg::CTimeScaleDlg(UINT maxSamplesRecord, UINT baseFrequency, UINT tra
       m_bDisableHelp(disableHelp),
       m_nMmSecond(static_cast<UINT>(currentMmSecond)),
       m_nSecondsPage(static_cast<UINT>(currentSecondsPage)) {
-  KVT_ASSERT(maxSamplesRecord >= 2 && maxSamplesRecord % 2 == 0, kUnit);
+  KVT_ASSERT(maxSamplesRecord >= 2 && maxSamplesRecord % 2 == 0, kTimeScaleUnit);
   for (INT_PTR i = 0; i < mmSeconds.GetSize(); ++i) {
     const WORD value = mmSeconds[i];
     if (value != 0 && value >= minMmSecond) m_mmSeconds.Add(value);
@@ -154,7 +154,7 @@ void CTimeScaleDlg::DoDataExchange(CDataExchange* pDX) {
 int CTimeScaleDlg::SelectedValue() const {
   const int selected = m_lstScales.GetCurSel();
   if (selected < 0) return -1;
-  KVT_ASSERT(selected < m_entries.GetSize(), kUnit);
+  KVT_ASSERT(selected < m_entries.GetSize(), kTimeScaleUnit);
   if (selected >= m_entries.GetSize()) return -1;
   return std::atoi(m_entries[selected].GetString());
 }
@@ -215,7 +215,7 @@ BOOL CTimeScaleDlg::AcceptEntry(const CString& text, int& value) {
   }
   value = std::atoi(text.GetString());
   if (value <= 0) {
-    AfxMessageBox(KvtLoadString(kNotPositive), MB_OK);
+    AfxMessageBox(KvtLoadString(kTimeScaleNotPositive), MB_OK);
     return FALSE;
   }
   CString message;
@@ -236,7 +236,7 @@ void CTimeScaleDlg::OnAdd() {
   const CString prompt = KvtLoadString(m_bMmSecond ? kMmSecPrompt : kSecPagePrompt);
   int value = 0;
   for (;;) {
-    CEditStrDlg entry(this, caption, prompt, "", kEntryChars);
+    CEditStrDlg entry(this, caption, prompt, "", kTimeScaleEntryChars);
     if (entry.DoModal() != IDOK) return;
     if (AcceptEntry(entry.GetValue(), value)) break;
   }
@@ -305,7 +305,7 @@ float CTimeScaleDlg::GetScreenMMSecond(UINT n, UINT m, float p) {
 }
 
 float CTimeScaleDlg::GetScreenSecondPage(UINT n, UINT m, float p, UINT w) {
-  KVT_ASSERT(n >= 2 && n % 2 == 0 && n <= m, kUnit);
+  KVT_ASSERT(n >= 2 && n % 2 == 0 && n <= m, kTimeScaleUnit);
   const float v = m != 0 ? p * static_cast<float>(n) / static_cast<float>(m) : 0.0f;
   if (v == 0.0f) return 0.0f;
   const float k = KvtGetLogPixelsX();

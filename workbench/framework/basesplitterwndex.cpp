@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "splitterex";
+constexpr const char* kSplitterUnit = "splitterex";
 
 }  // namespace
 
@@ -62,7 +62,7 @@ BOOL CBaseSplitterWndEx::SplitColumn(int cxBefore) {
 void CBaseSplitterWndEx::DeleteRow(int rowDelete) {
   s_bSplitted = FALSE;
   const bool valid = (GetStyle() & SPLS_DYNAMIC_SPLIT) && m_nRows > 1 && rowDelete >= 0 && rowDelete < m_nRows;
-  KVT_ASSERT(valid, kUnit);
+  KVT_ASSERT(valid, kSplitterUnit);
   if (!valid) return;
   CSplitterWnd::DeleteRow(rowDelete);
   if (m_nRows == 1) m_bRowSplit = FALSE;
@@ -71,7 +71,7 @@ void CBaseSplitterWndEx::DeleteRow(int rowDelete) {
 void CBaseSplitterWndEx::DeleteColumn(int colDelete) {
   s_bSplitted = FALSE;
   const bool valid = (GetStyle() & SPLS_DYNAMIC_SPLIT) && m_nCols > 1 && colDelete >= 0 && colDelete < m_nCols;
-  KVT_ASSERT(valid, kUnit);
+  KVT_ASSERT(valid, kSplitterUnit);
   if (!valid) return;
   CSplitterWnd::DeleteColumn(colDelete);
   if (m_nCols == 1) m_bColSplit = FALSE;
@@ -85,9 +85,9 @@ CView* CBaseSplitterWndEx::PaneView(int row, int col) const {
 void CBaseSplitterWndEx::DeleteView(int row, int col) {
   CWnd* pane = GetDlgItem(IdFromRowCol(row, col));
   CView* view = PaneView(row, col);
-  KVT_ASSERT(view != nullptr, kUnit);
+  KVT_ASSERT(view != nullptr, kSplitterUnit);
   CFrameWnd* frame = GetParentFrame();
-  KVT_ASSERT(frame != nullptr, kUnit);
+  KVT_ASSERT(frame != nullptr, kSplitterUnit);
   if (frame && view && frame->GetActiveView() == view) {
     ActivateNext(TRUE);
     // With no other pane to take over, the frame must not keep a view that is about to go.
@@ -98,7 +98,7 @@ void CBaseSplitterWndEx::DeleteView(int row, int col) {
 
 void CBaseSplitterWndEx::ActivateNext(BOOL bPrev) {
   CFrameWnd* frame = GetParentFrame();
-  KVT_ASSERT(frame != nullptr, kUnit);
+  KVT_ASSERT(frame != nullptr, kSplitterUnit);
   if (!frame) return;
   CView* active = frame->GetActiveView();
   int row = 0, col = 0;
@@ -106,7 +106,7 @@ void CBaseSplitterWndEx::ActivateNext(BOOL bPrev) {
   StepPane(bPrev, row, col);
   CWnd* pane = GetPane(row, col);
   CWnd* next = pane ? pane->GetDlgItem(IdFromRowCol(row, col)) : nullptr;
-  KVT_ASSERT(next != nullptr, kUnit);
+  KVT_ASSERT(next != nullptr, kSplitterUnit);
   if (auto* view = dynamic_cast<CView*>(next)) frame->SetActiveView(view);
 }
 

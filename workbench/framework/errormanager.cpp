@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "ErrMan";
+constexpr char kErrorManagerUnit[] = "ErrMan";
 constexpr UINT_PTR kBeepTimer = 1;
 constexpr UINT kFirstBeep = 5000;
 constexpr UINT kNextBeep = 3000;
@@ -70,7 +70,7 @@ void CErrorManager::Signal(UINT code, const char* text) {
 void CErrorManager::Translate(UINT code, const char* text) {
   if (m_nCount >= kMaxErrors) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kErrorManagerUnit, __LINE__);
     return;
   }
   Entry& entry = m_entries[m_nCount];
@@ -91,7 +91,7 @@ void CErrorManager::Clear() {
 const CErrorManager::Entry* CErrorManager::At(int index) const {
   if (m_nCount <= 0 || index < 0 || index >= m_nCount) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kErrorManagerUnit, __LINE__);
     return nullptr;
   }
   return &m_entries[m_nCount - index - 1];

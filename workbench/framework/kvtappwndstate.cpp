@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char kSection[] = "Application Window";
+constexpr char kAppWndStateSection[] = "Application Window";
 constexpr int kMaximised = SW_SHOWMAXIMIZED;
 constexpr int kNormal = SW_SHOWNORMAL;
 
@@ -21,11 +21,11 @@ BOOL CKvtAppWndState::RestoreState(HWND hWnd) {
   CFileProfile profile;
   // A file that cannot be opened, or does not exist, leaves the defaults.
   if (profile.Open(PlacementFile().GetString(), TRUE)) {
-    profile.Read(kSection, "Top", top, -1);
-    profile.Read(kSection, "Left", left, -1);
-    profile.Read(kSection, "Bottom", bottom, -1);
-    profile.Read(kSection, "Right", right, -1);
-    profile.Read(kSection, "State", state, kMaximised);
+    profile.Read(kAppWndStateSection, "Top", top, -1);
+    profile.Read(kAppWndStateSection, "Left", left, -1);
+    profile.Read(kAppWndStateSection, "Bottom", bottom, -1);
+    profile.Read(kAppWndStateSection, "Right", right, -1);
+    profile.Read(kAppWndStateSection, "State", state, kMaximised);
     profile.Close();
   }
 
@@ -60,12 +60,12 @@ BOOL CKvtAppWndState::SaveState(HWND hWnd) {
   if (!maximised) {
     CRect rect;
     ::GetWindowRect(hWnd, &rect);
-    profile.Write(kSection, "Top", static_cast<int>(rect.top));
-    profile.Write(kSection, "Left", static_cast<int>(rect.left));
-    profile.Write(kSection, "Bottom", static_cast<int>(rect.bottom));
-    profile.Write(kSection, "Right", static_cast<int>(rect.right));
+    profile.Write(kAppWndStateSection, "Top", static_cast<int>(rect.top));
+    profile.Write(kAppWndStateSection, "Left", static_cast<int>(rect.left));
+    profile.Write(kAppWndStateSection, "Bottom", static_cast<int>(rect.bottom));
+    profile.Write(kAppWndStateSection, "Right", static_cast<int>(rect.right));
   }
-  profile.Write(kSection, "State", maximised ? kMaximised : kNormal);
+  profile.Write(kAppWndStateSection, "State", maximised ? kMaximised : kNormal);
   // Closing writes the file back; a file that cannot take it keeps its old text, and the caller learns
   // that nothing was saved.
   return profile.Close() ? TRUE : FALSE;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "KvtWinApp";
+constexpr char kWinAppUnit[] = "KvtWinApp";
 constexpr char kReadOnlySwitch[] = "ReadOnly";
 constexpr char kReadOnlyMarker[] = "[ReadOnly]";
 
@@ -46,8 +46,8 @@ CRecentFileListFolderBased::CRecentFileListFolderBased(UINT nStart, LPCSTR lpszS
     : CRecentFileList(nStart, lpszSection, lpszEntryFormat, nSize, nMaxDispLen) {}
 
 BOOL CRecentFileListFolderBased::GetDisplayName(CString& strName, int nIndex, LPCSTR, int, BOOL) const {
-  KVT_ASSERT(m_arrNames != nullptr, kUnit);
-  KVT_ASSERT(nIndex < m_nSize, kUnit);
+  KVT_ASSERT(m_arrNames != nullptr, kWinAppUnit);
+  KVT_ASSERT(nIndex < m_nSize, kWinAppUnit);
   // Reported above; an index outside the list has no entry to show.
   if (!m_arrNames || nIndex < 0 || nIndex >= m_nSize) return FALSE;
   const CString& path = m_arrNames[nIndex];
@@ -63,7 +63,7 @@ BOOL CRecentFileListFolderBased::GetDisplayName(CString& strName, int nIndex, LP
 }
 
 void CRecentFileListFolderBased::UpdateMenu(CCmdUI* pCmdUI) {
-  KVT_ASSERT(m_arrNames != nullptr, kUnit);
+  KVT_ASSERT(m_arrNames != nullptr, kWinAppUnit);
   // The framework's filling of the menu asks GetDisplayName for each entry's name, so it shows the names
   // given above; the current folder it offers is not used.
   CRecentFileList::UpdateMenu(pCmdUI);
@@ -107,7 +107,7 @@ BOOL CKvtWinApp::OnDDECommand(LPSTR lpszCommand) {
 }
 
 void CKvtWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
-  KVT_ASSERT(m_pRecentFileList == nullptr, kUnit);
+  KVT_ASSERT(m_pRecentFileList == nullptr, kWinAppUnit);
   if (nMaxMRU != 0) {
     // A list from an earlier call gives way to the new one.
     delete m_pRecentFileList;

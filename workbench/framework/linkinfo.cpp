@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "LinkInfo";
+constexpr char kLinkInfoUnit[] = "LinkInfo";
 constexpr char kService[] = "coherenc";
 // Names tried after the first before a Run gives up: each already taken by another file.
 constexpr int kNameTries = 10000;
@@ -61,14 +61,14 @@ BOOL CLinkInfo::Create(const char* sigFileName, const char* defMontageName, cons
 }
 
 void CLinkInfo::AddSection(LONG start, LONG end) {
-  KVT_ASSERT(end >= start, kUnit);
+  KVT_ASSERT(end >= start, kLinkInfoUnit);
   m_sections.push_back(start);
   m_sections.push_back(end);
 }
 
 void CLinkInfo::GetSectionAt(UINT index, LONG& start, LONG& end) const {
   const bool there = index < GetNumSections();
-  KVT_ASSERT(there, kUnit);
+  KVT_ASSERT(there, kLinkInfoUnit);
   if (!there) AfxThrowInvalidArgException();
   start = m_sections[2 * static_cast<size_t>(index)];
   end = m_sections[2 * static_cast<size_t>(index) + 1];
@@ -89,7 +89,7 @@ BOOL CLinkInfo::Run(const char* programName) {
   std::fprintf(file, "%s\n", m_strDefMontageName.GetString());
   std::fprintf(file, "%s\n", m_strFileInstance.GetString());
   std::fprintf(file, "%d\n", static_cast<int>(GetNumSections()));
-  KVT_ASSERT(m_sections.size() % 2 == 0, kUnit);
+  KVT_ASSERT(m_sections.size() % 2 == 0, kLinkInfoUnit);
   for (size_t i = 0; i + 1 < m_sections.size(); i += 2) {
     std::fprintf(file, "%d\n", static_cast<int>(m_sections[i]));
     std::fprintf(file, "%d\n", static_cast<int>(m_sections[i + 1]));

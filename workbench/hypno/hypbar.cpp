@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "hypnobar";
+constexpr const char* kHypBarUnit = "hypnobar";
 
 // Messages.
 constexpr UINT kCreateFailed = 22128;
@@ -178,7 +178,7 @@ void CHypBar::SetOneLineMode(BOOL oneLine, int stageType, BOOL force) {
 }
 
 void CHypBar::SetHypOn(BOOL on) {
-  KVT_ASSERT(!m_bOneLine, kUnit);
+  KVT_ASSERT(!m_bOneLine, kHypBarUnit);
   if (m_bOneLine) return;
   if (!m_bHypOn && on) {
     if (m_bWideMode) {
@@ -195,7 +195,7 @@ void CHypBar::SetHypOn(BOOL on) {
 }
 
 void CHypBar::SetWideMode(BOOL on) {
-  KVT_ASSERT(!m_bOneLine, kUnit);
+  KVT_ASSERT(!m_bOneLine, kHypBarUnit);
   if (m_bOneLine) return;
   if (on != m_bWideMode) {
     // A hidden hypnogram keeps its one-pixel place; it takes the width when it is shown again.
@@ -308,7 +308,7 @@ UINT CHypBar::GetCursorRPos() const { return m_pHypBarWnd ? m_pHypBarWnd->GetCur
 
 void CHypBar::CursorMoved() {
   const bool shown = !m_bOneLine && m_bHypOn;
-  KVT_ASSERT(shown, kUnit);
+  KVT_ASSERT(shown, kHypBarUnit);
   if (shown) PostMessage(WM_COMMAND, m_nCursorCmd, 0);
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kUnit[] = "hypbrwnd";
+const char kHypBarWndUnit[] = "hypbrwnd";
 
 constexpr int kNoStage = -1;
 constexpr int kNumWndLens = 7;
@@ -141,7 +141,7 @@ UINT CHypBarWnd::WindowEpochs() const {
 
 void CHypBarWnd::SetWndLenIx(int index) {
   if (!m_pActiveInfo) return;
-  KVT_ASSERT(index >= 0 && index < kNumWndLens, kUnit);
+  KVT_ASSERT(index >= 0 && index < kNumWndLens, kHypBarWndUnit);
   if (index < 0 || index >= kNumWndLens) return;
   m_nWndLenIx = index;
   SetCursorPos(GetCursorEpoch());
@@ -191,7 +191,7 @@ double CHypBarWnd::PlaceCursor(double x) {
 void CHypBarWnd::SetCursorPos(UINT epoch) {
   if (!m_pActiveInfo) return;
   const UINT epochs = m_pActiveInfo->GetNumEpochs();
-  KVT_ASSERT(epoch <= epochs, kUnit);
+  KVT_ASSERT(epoch <= epochs, kHypBarWndUnit);
   if (epoch > epochs) return;
   if (epoch == epochs && epoch != 0) epoch = epochs - 1;
   const double placed = PlaceCursor(epoch);
@@ -321,7 +321,7 @@ CString CHypBarWnd::PapText() {
   if (a == -FLT_MAX || b == -FLT_MAX) return KvtLoadString(kArtefactString);
   if (a == FLT_MAX) return CString();
   const UINT type = m_pActiveInfo->GetPapType();
-  KVT_ASSERT(type <= 1, kUnit);
+  KVT_ASSERT(type <= 1, kHypBarWndUnit);
   CString text;
   if (type == 0) text.Format("%.1f", a);
   if (type == 1) text.Format("%.1f\\%.1f", a, b);

@@ -9,9 +9,9 @@
 
 namespace {
 
-const char kUnit[] = "HypInfo";
+const char kHypInfoUnit[] = "HypInfo";
 
-constexpr int kNoStage = -1;
+constexpr int kHypInfoNoStage = -1;
 constexpr int kRem = 5;
 // Series of the built-in values.
 constexpr UINT kSao2Min = 0;
@@ -40,13 +40,13 @@ CHypInfo::CHypInfo(const CSDateTime& reference, CSDateTime start, float epochLen
       m_fSamplingFrequency(samplingFrequency),
       m_uNumEpochs(epochLength > 0 ? NumEpochs(epochLength) : 1),
       m_nStageType(stageType),
-      m_Stages(m_uNumEpochs, kNoStage),
-      m_Stages1(m_uNumEpochs, kNoStage),
+      m_Stages(m_uNumEpochs, kHypInfoNoStage),
+      m_Stages1(m_uNumEpochs, kHypInfoNoStage),
       m_Remp(m_uNumEpochs, 0),
       m_Remp1(m_uNumEpochs, 0),
       m_RealEpochIx(m_uNumEpochs, -1),
       m_nRempEpochs(PeriodEpochs(15, epochLength)) {
-  KVT_ASSERT(epochLength > 0, kUnit);
+  KVT_ASSERT(epochLength > 0, kHypInfoUnit);
   for (UINT s = 0; s < kBuiltInSeries; ++s) m_Series[s].assign(m_uNumEpochs, FLT_MAX);
   m_RealTimes.reserve(m_uNumEpochs);
   for (UINT i = 0; i < m_uNumEpochs; ++i) m_RealTimes.push_back(start + CSTimeSpan(i * static_cast<double>(epochLength)));
@@ -66,7 +66,7 @@ UINT CHypInfo::GetEpochIndex(CSDateTime time) const {
 }
 
 bool CHypInfo::IsEpoch(UINT epoch) const {
-  KVT_ASSERT(epoch < m_uNumEpochs, kUnit);
+  KVT_ASSERT(epoch < m_uNumEpochs, kHypInfoUnit);
   return epoch < m_uNumEpochs;
 }
 
@@ -99,7 +99,7 @@ void CHypInfo::SetStage(std::vector<signed char>& stages, UINT epoch, int stage)
 
 void CHypInfo::SetHypStgAt(UINT epoch, int stage) {
   if (!IsEpoch(epoch)) return;
-  if (m_Stages[epoch] == kNoStage) {
+  if (m_Stages[epoch] == kHypInfoNoStage) {
     // Epochs get their first stage in increasing order.
     if (static_cast<int>(epoch) <= m_nLastValidEpoch) return;
     m_nLastValidEpoch = static_cast<int>(epoch);
@@ -116,11 +116,11 @@ void CHypInfo::SetHypStgAt(CSDateTime time, int stage, int setRealTime) {
   SetHypStgAt(epoch, stage);
 }
 
-int CHypInfo::GetHypStgAt(UINT epoch) const { return IsEpoch(epoch) ? m_Stages[epoch] : kNoStage; }
+int CHypInfo::GetHypStgAt(UINT epoch) const { return IsEpoch(epoch) ? m_Stages[epoch] : kHypInfoNoStage; }
 
 int CHypInfo::GetHypStgAt(CSDateTime time) const {
   UINT epoch = 0;
-  return TimeEpoch(time, epoch) ? m_Stages[epoch] : kNoStage;
+  return TimeEpoch(time, epoch) ? m_Stages[epoch] : kHypInfoNoStage;
 }
 
 void CHypInfo::SetHypStg1At(UINT epoch, int stage) {
@@ -134,16 +134,16 @@ void CHypInfo::SetHypStg1At(CSDateTime time, int stage, int setRealTime) {
   SetStage(m_Stages1, epoch, stage);
 }
 
-int CHypInfo::GetHypStg1At(UINT epoch) const { return IsEpoch(epoch) ? m_Stages1[epoch] : kNoStage; }
+int CHypInfo::GetHypStg1At(UINT epoch) const { return IsEpoch(epoch) ? m_Stages1[epoch] : kHypInfoNoStage; }
 
 int CHypInfo::GetHypStg1At(CSDateTime time) const {
   UINT epoch = 0;
-  return TimeEpoch(time, epoch) ? m_Stages1[epoch] : kNoStage;
+  return TimeEpoch(time, epoch) ? m_Stages1[epoch] : kHypInfoNoStage;
 }
 
 int CHypInfo::HasOneEpoch() const {
   for (const signed char stage : m_Stages) {
-    if (stage != kNoStage) return 1;
+    if (stage != kHypInfoNoStage) return 1;
   }
   return 0;
 }
@@ -159,7 +159,7 @@ int CHypInfo::GetRealEpochIx(CSDateTime time) const {
 // REM periods
 
 void CHypInfo::SetRempPeriod(int minutes) {
-  KVT_ASSERT(minutes >= 1, kUnit);
+  KVT_ASSERT(minutes >= 1, kHypInfoUnit);
   if (minutes < 1) return;
   m_nRempPeriod = minutes;
   m_nRempEpochs = PeriodEpochs(minutes, m_fEpochLength);
@@ -275,7 +275,7 @@ int CHypInfo::GetBodyPosAt(CSDateTime time) const {
 }
 
 void CHypInfo::SetPapAt(UINT epoch, float value) {
-  KVT_ASSERT(m_uPapType == 0, kUnit);
+  KVT_ASSERT(m_uPapType == 0, kHypInfoUnit);
   if (!IsEpoch(epoch) || m_uPapType != 0) return;
   SetSeries(kPapHigh, epoch, value);
   SetSeries(kPapLow, epoch, 0);
@@ -288,7 +288,7 @@ void CHypInfo::SetPapAt(CSDateTime time, float value) {
 }
 
 float CHypInfo::GetPapAt(UINT epoch) const {
-  KVT_ASSERT(m_uPapType == 0, kUnit);
+  KVT_ASSERT(m_uPapType == 0, kHypInfoUnit);
   return IsEpoch(epoch) ? SeriesValue(kPapHigh, epoch) : FLT_MAX;
 }
 
@@ -328,7 +328,7 @@ void CHypInfo::GetPapAt(CSDateTime time, float& a, float& b) const {
 UINT CHypInfo::AddProperty(UINT graphType, const char* name, UINT values, UINT levels, double defYMin,
                            double defYMax) {
   const bool fits = m_Properties.size() < kMaxProperties && values <= kMaxSeries - m_uSeriesInUse;
-  KVT_ASSERT(fits, kUnit);
+  KVT_ASSERT(fits, kHypInfoUnit);
   if (!fits) return GetNumProperties();
   Property property;
   property.graphType = graphType;
@@ -348,16 +348,16 @@ UINT CHypInfo::AddProperty(UINT graphType, const char* name, UINT values, UINT l
 }
 
 bool CHypInfo::IsProperty(UINT property) const {
-  KVT_ASSERT(property < m_Properties.size(), kUnit);
+  KVT_ASSERT(property < m_Properties.size(), kHypInfoUnit);
   return property < m_Properties.size();
 }
 
 UINT CHypInfo::GetValueIxAt(UINT property, UINT value) const {
   if (!IsProperty(property)) return kMaxSeries;
-  KVT_ASSERT(value < m_Properties[property].numValues, kUnit);
+  KVT_ASSERT(value < m_Properties[property].numValues, kHypInfoUnit);
   if (value >= m_Properties[property].numValues) return kMaxSeries;
   const UINT series = m_Properties[property].firstSeries + value;
-  KVT_ASSERT(series < m_uSeriesInUse, kUnit);
+  KVT_ASSERT(series < m_uSeriesInUse, kHypInfoUnit);
   return series < m_uSeriesInUse ? series : kMaxSeries;
 }
 
@@ -384,14 +384,14 @@ float CHypInfo::GetValueAt(UINT property, UINT value, CSDateTime time) const {
 void CHypInfo::SetLevelNameAt(UINT property, UINT level, const char* name) {
   if (!IsProperty(property)) return;
   std::vector<CString>& names = m_Properties[property].levelNames;
-  KVT_ASSERT(level < names.size(), kUnit);
+  KVT_ASSERT(level < names.size(), kHypInfoUnit);
   if (level < names.size()) names[level] = name ? name : "";
 }
 
 CString CHypInfo::GetLevelNameAt(UINT property, UINT level) const {
   if (!IsProperty(property)) return CString();
   const std::vector<CString>& names = m_Properties[property].levelNames;
-  KVT_ASSERT(level < names.size(), kUnit);
+  KVT_ASSERT(level < names.size(), kHypInfoUnit);
   return level < names.size() ? names[level] : CString();
 }
 

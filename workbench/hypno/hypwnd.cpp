@@ -13,10 +13,10 @@
 
 namespace {
 
-const char kUnit[] = "hypwnd";
+const char kHypWndUnit[] = "hypwnd";
 
 // The title block's strings.
-constexpr UINT kEpochString = 22189;
+constexpr UINT kHypWndEpochString = 22189;
 constexpr UINT kOfString = 22190;
 constexpr UINT kGapString = 22191;
 constexpr UINT kLevelString = 22193;
@@ -24,7 +24,7 @@ constexpr UINT kUndeterminedString = 23673;
 
 constexpr int kNoLevel = CPlotSteps::kNoLevel;
 constexpr int kUndetermined = -2;
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kHypWndBlack = RGB(0, 0, 0);
 
 }  // namespace
 
@@ -42,7 +42,7 @@ CHypWnd::CHypWnd() = default;
 CHypWnd::~CHypWnd() = default;
 
 void CHypWnd::SetNumYDataItem(UINT levels) {
-  KVT_ASSERT(levels >= 2, kUnit);
+  KVT_ASSERT(levels >= 2, kHypWndUnit);
   m_uNumYDataItem = levels;
   if (::IsWindow(m_hWnd)) Invalidate(TRUE);
 }
@@ -50,7 +50,7 @@ void CHypWnd::SetNumYDataItem(UINT levels) {
 int CHypWnd::TransformStageToY(CDC* dc, int level) {
   const int n = static_cast<int>(m_uNumYDataItem);
   const bool known = level >= 0 && level < n;
-  KVT_ASSERT(known, kUnit);
+  KVT_ASSERT(known, kHypWndUnit);
   // Fewer than two levels have no spacing: every level lies on the lowest row.
   if (!known || n < 2) return 1;
   const double h = -static_cast<double>(dc->GetWindowExt().cy);
@@ -73,14 +73,14 @@ int CHypWnd::EvalHyp(double x) {
 int CHypWnd::LevelAt(double x) { return IsXValid(x) ? EvalHyp(x) : kNoLevel; }
 
 const char* CHypWnd::FormatYValue(UINT level) {
-  KVT_ASSERT(level < m_uNumYDataItem, kUnit);
+  KVT_ASSERT(level < m_uNumYDataItem, kHypWndUnit);
   m_strText.Format("#%d", static_cast<int>(level));
   return m_strText;
 }
 
 BOOL CHypWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, LevelAt(x) != kNoLevel); }
 
-const char* CHypWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
+const char* CHypWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kHypWndUnit); }
 
 const char* CHypWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
@@ -91,7 +91,7 @@ BOOL CHypWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
 void CHypWnd::DisplayWindowTitle(BOOL) {
   if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
-  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString);
+  const CString epoch = KvtLoadString(kHypWndEpochString), of = KvtLoadString(kOfString);
   const CString gap = KvtLoadString(kGapString), level = KvtLoadString(kLevelString);
   const bool cursor = m_bCursorVisible != FALSE;
   const double c = m_dCursorX;
@@ -131,7 +131,7 @@ CString CHypWnd::YLabel(UINT k) {
 }
 
 void CHypWnd::RedrawCoordinates(CDC* dc) {
-  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kHypWndUnit);
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   if (m_uNumYDataItem < 2) return;
@@ -141,10 +141,10 @@ void CHypWnd::RedrawCoordinates(CDC* dc) {
 
 void CHypWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   // The whole printed frame, ticks included, in black.
-  CPen black(PS_SOLID, 1, kBlack);
+  CPen black(PS_SOLID, 1, kHypWndBlack);
   CPen* previous = dc->SelectObject(&black);
   {
-    CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+    CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kHypWndUnit);
     frame.DrawAxes(nullptr);
     frame.DrawXTicks();
     if (m_uNumYDataItem >= 2) {
@@ -171,15 +171,15 @@ CPlotSteps CHypWnd::Steps(CPlotCanvas& canvas) {
 }
 
 void CHypWnd::DoDrawPlot(CDC* dc) {
-  CPlotCanvas canvas(this, dc, false, kBlack);
+  CPlotCanvas canvas(this, dc, false, kHypWndBlack);
   canvas.BaseLine(1);
   Steps(canvas).WalkItems(m_dXMin, GetNumXDataItem(), m_dXMax);
   canvas.BaseLine(1);
 }
 
 void CHypWnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  CPlotCanvas canvas(this, dc, false, kBlack);
+  KVT_ASSERT(!CanShowCursorVal(), kHypWndUnit);
+  CPlotCanvas canvas(this, dc, false, kHypWndBlack);
   canvas.BaseLine(1);
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
@@ -191,11 +191,12 @@ void CHypWnd::DoDrawOverflowPlot(CDC* dc) {
 }
 
 BOOL CHypWnd::IsGroupDiscontinues(double x) {
-  return ScreenGapColumn(x, [this](double item) { return EvalHyp(item) != kNoLevel; }, kUnit);
+  return ScreenGapColumn(x, [this](double item) { return EvalHyp(item) != kNoLevel; }, kHypWndUnit);
 }
 
 BOOL CHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return EvalHyp(item) != kNoLevel; }, kUnit);
+  return PageGapColumn(
+      dc, x, xStart, itemsPerPage, [this](double item) { return EvalHyp(item) != kNoLevel; }, kHypWndUnit);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -214,7 +215,7 @@ void CHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
   range.first = xStart;
   range.last = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   {
-    CPlotCanvas canvas(this, dc, true, kBlack);
+    CPlotCanvas canvas(this, dc, true, kHypWndBlack);
     Steps(canvas).WalkItems(xStart, itemsOnPage, range.last);
     canvas.BaseLine(0);
   }
@@ -223,12 +224,12 @@ void CHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
 }
 
 void CHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kHypWndUnit);
   const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
   const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   {
-    CPlotCanvas canvas(this, dc, true, kBlack);
+    CPlotCanvas canvas(this, dc, true, kHypWndBlack);
     CPlotSteps steps = Steps(canvas);
     steps.WalkColumns(range, pageLast,
                       [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage) != FALSE; });

@@ -18,11 +18,11 @@
 
 namespace {
 
-const char kUnit[] = "preswnd";
+const char kPresenceUnit[] = "preswnd";
 
 // The title block's strings and the printed title.
-constexpr UINT kEpochString = 22189;
-constexpr UINT kOfString = 22190;
+constexpr UINT kPresenceEpochString = 22189;
+constexpr UINT kPresenceOfString = 22190;
 constexpr UINT kYesString = 22194;
 constexpr UINT kNoString = 22195;
 constexpr UINT kPrintedTitleString = 23439;
@@ -86,7 +86,7 @@ CPresenceWnd::CPresenceWnd() = default;
 CPresenceWnd::~CPresenceWnd() = default;
 
 void CPresenceWnd::SetNumYDataItem(UINT rows) {
-  KVT_ASSERT(rows >= 1, kUnit);
+  KVT_ASSERT(rows >= 1, kPresenceUnit);
   m_uNumYDataItem = rows;
   if (::IsWindow(m_hWnd)) Invalidate(TRUE);
 }
@@ -109,7 +109,7 @@ const char* CPresenceWnd::FormatYValue(UINT row) {
 
 BOOL CPresenceWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, ValueAt(x, 0) != kNone); }
 
-const char* CPresenceWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
+const char* CPresenceWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kPresenceUnit); }
 
 const char* CPresenceWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
@@ -120,7 +120,7 @@ BOOL CPresenceWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
 void CPresenceWnd::DisplayWindowTitle(BOOL) {
   if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
-  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString);
+  const CString epoch = KvtLoadString(kPresenceEpochString), of = KvtLoadString(kPresenceOfString);
   const CString rowTemplate = "  #0=" + CString(KvtLoadString(kYesString));
   // The row values in the framework's own strings.
   CString yes, no;
@@ -167,9 +167,9 @@ void CPresenceWnd::DisplayWindowTitle(BOOL) {
 }
 
 int CPresenceWnd::GetCursorOverflowAmp(double& from, double& to, UINT row) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(m_bCursorVisible, kUnit);
-  KVT_ASSERT(IsXValid(m_dCursorX), kUnit);
+  KVT_ASSERT(!CanShowCursorVal(), kPresenceUnit);
+  KVT_ASSERT(m_bCursorVisible, kPresenceUnit);
+  KVT_ASSERT(IsXValid(m_dCursorX), kPresenceUnit);
   int result = kNone;
   GetItemRange().TakeCursorColumn(
       m_dCursorX,
@@ -190,8 +190,8 @@ void CPresenceWnd::PrDisplayWindowTitle(CDC* dc) {
 // Coordinate frames
 
 void CPresenceWnd::RedrawCoordinates(CDC* dc) {
-  KVT_ASSERT(m_uNumYDataItem > 0, kUnit);
-  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  KVT_ASSERT(m_uNumYDataItem > 0, kPresenceUnit);
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kPresenceUnit);
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   frame.DrawBandTicks(m_uNumYDataItem);
@@ -199,10 +199,10 @@ void CPresenceWnd::RedrawCoordinates(CDC* dc) {
 }
 
 void CPresenceWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
-  KVT_ASSERT(m_uNumYDataItem > 0, kUnit);
+  KVT_ASSERT(m_uNumYDataItem > 0, kPresenceUnit);
   // The axis lines in black, the ticks in the context's pen.
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
-  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kPresenceUnit);
   frame.DrawAxes(&black);
   frame.DrawXTicks();
   frame.DrawBandTicks(m_uNumYDataItem);
@@ -225,7 +225,7 @@ void CPresenceWnd::DoDrawPlot(CDC* dc) {
 }
 
 void CPresenceWnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(!CanShowCursorVal(), kPresenceUnit);
   Rows rows(this, dc, false);
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
@@ -234,12 +234,12 @@ void CPresenceWnd::DoDrawOverflowPlot(CDC* dc) {
 }
 
 BOOL CPresenceWnd::IsGroupDiscontinues(double x) {
-  return ScreenGapColumn(x, [this](double item) { return EvalPr(item, 0) != kNone; }, kUnit);
+  return ScreenGapColumn(x, [this](double item) { return EvalPr(item, 0) != kNone; }, kPresenceUnit);
 }
 
 BOOL CPresenceWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
   return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return EvalPr(item, 0) != kNone; },
-                       kUnit);
+                       kPresenceUnit);
 }
 
 void CPresenceWnd::WalkItems(Rows& rows, double first, UINT count) {
@@ -350,7 +350,7 @@ void CPresenceWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
 }
 
 void CPresenceWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kPresenceUnit);
   const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
   const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);

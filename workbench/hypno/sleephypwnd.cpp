@@ -19,16 +19,16 @@
 
 namespace {
 
-const char kUnit[] = "sleephypwnd";
+const char kSleepHypUnit[] = "sleephypwnd";
 
 // The title block's and the frames' strings.
-constexpr UINT kEpochString = 22189;
-constexpr UINT kOfString = 22190;
-constexpr UINT kGapString = 22191;
+constexpr UINT kSleepHypEpochString = 22189;
+constexpr UINT kSleepHypOfString = 22190;
+constexpr UINT kSleepHypGapString = 22191;
 constexpr UINT kStageString = 22193;
-constexpr UINT kYesString = 22194;
-constexpr UINT kNoString = 22195;
-constexpr UINT kPrintedTitleString = 23437;
+constexpr UINT kSleepHypYesString = 22194;
+constexpr UINT kSleepHypNoString = 22195;
+constexpr UINT kSleepHypPrintedTitleString = 23437;
 constexpr UINT kWakeLabel = 23707;
 constexpr UINT kActiveWakeLabel = 23666;
 constexpr UINT kQuietSleepLabel = 23667;
@@ -38,9 +38,9 @@ constexpr UINT kMovementLabel = 23670;
 constexpr UINT kActiveSleepPeriodLabel = 23671;
 constexpr UINT kActiveSleepLabel = 23672;
 
-constexpr int kNoStage = -1;
+constexpr int kSleepHypNoStage = -1;
 constexpr int kUnscored = 9;
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kSleepHypBlack = RGB(0, 0, 0);
 // The screen's x ticks of mode 1 hang this many pixels below the plot.
 constexpr int kTickBlockLength = 5;
 
@@ -80,7 +80,7 @@ void CSleepHypWnd::SetShowRempOn(BOOL on) {
 }
 
 void CSleepHypWnd::SetToolbarModeOn(BOOL on) {
-  KVT_ASSERT(::IsWindow(m_hWnd), kUnit);
+  KVT_ASSERT(::IsWindow(m_hWnd), kSleepHypUnit);
   if (on == m_bToolbarModeOn) return;
   m_bToolbarModeOn = on;
   LOGFONT description{};
@@ -118,22 +118,22 @@ void CSleepHypWnd::SetToolbarModeOn(BOOL on) {
 // Stages, rows and colours
 
 int CSleepHypWnd::EvalHyp(double x) {
-  if (!IsXValid(x)) return kNoStage;
-  if ((100 < x && x < 150) || (300 < x && x < 500)) return kNoStage;
+  if (!IsXValid(x)) return kSleepHypNoStage;
+  if ((100 < x && x < 150) || (300 < x && x < 500)) return kSleepHypNoStage;
   if (200 < x && x < 250) return kUnscored;
   const int remainder = SaturatingCast<int>(x) % 7;
-  KVT_ASSERT(remainder >= 0, kUnit);
+  KVT_ASSERT(remainder >= 0, kSleepHypUnit);
   static const int kPattern[7] = {6, 0, 5, 1, 2, 3, 4};
-  return remainder < 0 ? kNoStage : kPattern[remainder];
+  return remainder < 0 ? kSleepHypNoStage : kPattern[remainder];
 }
 
 int CSleepHypWnd::EvalRemp(double x) {
   const int code = EvalHyp(x);
   if (code == 5) return 1;
-  return code == kNoStage || code == kUnscored ? -1 : 0;
+  return code == kSleepHypNoStage || code == kUnscored ? -1 : 0;
 }
 
-int CSleepHypWnd::StageAt(double x) { return IsXValid(x) ? EvalHyp(x) : kNoStage; }
+int CSleepHypWnd::StageAt(double x) { return IsXValid(x) ? EvalHyp(x) : kSleepHypNoStage; }
 
 UINT CSleepHypWnd::RowIntervals(bool neonate) const { return neonate || !m_bShowRempOn ? 6 : 7; }
 
@@ -144,8 +144,8 @@ int CSleepHypWnd::TransformStageToY(CDC* dc, int code) {
   static const int kStandardRows[7] = {1, 3, 4, 5, 6, 2, 0};
   static const int kNeonateRows[7] = {1, 2, 3, 4, -1, 5, 0};
   const bool known = code >= 0 && code <= 6 && (!neonate || code != 4);
-  KVT_ASSERT(code >= 0 && code <= 6, kUnit);
-  KVT_ASSERT(!neonate || code != 4, kUnit);
+  KVT_ASSERT(code >= 0 && code <= 6, kSleepHypUnit);
+  KVT_ASSERT(!neonate || code != 4, kSleepHypUnit);
   if (!known) return 1;
   const double b = h / RowIntervals(neonate);
   const int line = neonate ? kNeonateRows[code] : kStandardRows[code];
@@ -177,9 +177,9 @@ COLORREF CSleepHypWnd::StageColor(int code) const {
 // ---------------------------------------------------------------------------------------------------------
 // Texts
 
-BOOL CSleepHypWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, StageAt(x) != kNoStage); }
+BOOL CSleepHypWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, StageAt(x) != kSleepHypNoStage); }
 
-const char* CSleepHypWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
+const char* CSleepHypWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kSleepHypUnit); }
 
 const char* CSleepHypWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
@@ -190,9 +190,9 @@ BOOL CSleepHypWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
 void CSleepHypWnd::DisplayWindowTitle(BOOL) {
   if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
-  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString);
-  const CString gap = KvtLoadString(kGapString), stage = KvtLoadString(kStageString);
-  const CString yes = KvtLoadString(kYesString);
+  const CString epoch = KvtLoadString(kSleepHypEpochString), of = KvtLoadString(kSleepHypOfString);
+  const CString gap = KvtLoadString(kSleepHypGapString), stage = KvtLoadString(kStageString);
+  const CString yes = KvtLoadString(kSleepHypYesString);
   const bool cursor = m_bCursorVisible != FALSE;
   const double c = m_dCursorX;
   CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
@@ -200,7 +200,8 @@ void CSleepHypWnd::DisplayWindowTitle(BOOL) {
   const int stageX = title.DrawEpochFields(cursor, c, SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1), epoch, of, " ");
   if (cursor) {
     const int code = EvalHyp(c);
-    const CString name = code == kNoStage ? gap : CString(KvtGetSleepStageName(static_cast<UINT>(code), m_nStageType));
+    const CString name =
+        code == kSleepHypNoStage ? gap : CString(KvtGetSleepStageName(static_cast<UINT>(code), m_nStageType));
     title.DrawPadded(stageX, "  " + stage + " " + name, "  " + stage + " " + gap);
   } else {
     title.DrawPadded(stageX, "  " + stage, stage + " " + gap);
@@ -212,7 +213,7 @@ void CSleepHypWnd::DisplayWindowTitle(BOOL) {
     if (cursor) {
       const int remp = EvalRemp(c);
       if (remp == 1) rem += yes;
-      if (remp == 0) rem += KvtLoadString(kNoString);
+      if (remp == 0) rem += KvtLoadString(kSleepHypNoString);
     }
     title.DrawPadded(title.Width(annotationTemplate), rem, "  REMP=" + yes);
     annotationTemplate += "  REMP=" + yes;
@@ -225,7 +226,7 @@ void CSleepHypWnd::DisplayWindowTitle(BOOL) {
 
 void CSleepHypWnd::PrDisplayWindowTitle(CDC* dc) {
   if (!(m_dwStyle & TitleBand)) return;
-  PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), KvtLoadString(kPrintedTitleString));
+  PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), KvtLoadString(kSleepHypPrintedTitleString));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -253,11 +254,11 @@ bool CSleepHypWnd::DrawTickBlocks(CDC* dc) {
   const bool overflow = !CanShowCursorVal();
   if (overflow) dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   const PlotItemRange range = GetItemRange();
-  CBrush black(kBlack);
+  CBrush black(kSleepHypBlack);
   CBrush* previous = dc->SelectObject(&black);
   double x = m_dXMin;
   while (GetNextXTick(m_dXMin, m_dXMax, x) && x <= m_dXMax) {
-    KVT_ASSERT(x >= m_dXMin, kUnit);
+    KVT_ASSERT(x >= m_dXMin, kSleepHypUnit);
     const int at = overflow ? range.LastColumnLimited(x) : SaturatingCast<int>((x - m_dXMin) / m_dXStep);
     dc->PatBlt(at, 0, 1, -kTickBlockLength, PATCOPY);
     x += m_dXStep;
@@ -269,7 +270,7 @@ bool CSleepHypWnd::DrawTickBlocks(CDC* dc) {
 void CSleepHypWnd::DrawFrame(CDC* dc, bool neonate) {
   PlotFrameLayout layout = GetFrameLayout();
   layout.raiseXLabels = m_bToolbarModeOn != FALSE;
-  CPlotFrame frame(dc, this, layout, GetBaseFont(), kUnit);
+  CPlotFrame frame(dc, this, layout, GetBaseFont(), kSleepHypUnit);
   frame.DrawAxes(nullptr);
   if (m_nXTicksMode == 1) {
     // The frame gives dc back its mapping and brush when the plot cannot be mapped.
@@ -288,8 +289,8 @@ void CSleepHypWnd::DrawFrame(CDC* dc, bool neonate) {
 void CSleepHypWnd::PrDrawFrame(CDC* dc, double xStart, UINT itemsPerPage, bool neonate) {
   PlotFrameLayout layout = PrGetFrameLayout(dc, xStart, itemsPerPage);
   layout.raiseXLabels = m_bToolbarModeOn != FALSE;
-  CPen black(PS_SOLID, 1, kBlack);
-  CPlotFrame frame(dc, this, layout, GetPrBaseFont(dc), kUnit);
+  CPen black(PS_SOLID, 1, kSleepHypBlack);
+  CPlotFrame frame(dc, this, layout, GetPrBaseFont(dc), kSleepHypUnit);
   frame.DrawAxes(&black);
   frame.DrawXTicks();
   const UINT intervals = RowIntervals(neonate);
@@ -348,15 +349,15 @@ void CSleepHypWnd::PaintPlot(CPaintDC* dc) {
 }
 
 void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) {
-  CPlotCanvas canvas(this, dc, false, kBlack);
+  CPlotCanvas canvas(this, dc, false, kSleepHypBlack);
   canvas.BaseLine(1);
   WalkItems(canvas, m_dXMin, GetNumXDataItem(), m_dXMax, colorMode);
   canvas.BaseLine(1);
 }
 
 void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  CPlotCanvas canvas(this, dc, false, kBlack);
+  KVT_ASSERT(!CanShowCursorVal(), kSleepHypUnit);
+  CPlotCanvas canvas(this, dc, false, kSleepHypBlack);
   canvas.BaseLine(1);
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
@@ -367,7 +368,7 @@ void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
 
 void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
   {
-    CPlotCanvas canvas(this, dc, true, kBlack);
+    CPlotCanvas canvas(this, dc, true, kSleepHypBlack);
     WalkItems(canvas, xStart, itemsOnPage, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, colorMode);
     canvas.BaseLine(0);
   }
@@ -377,32 +378,34 @@ void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int co
   range.first = xStart;
   range.last = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   CPrintedAnnotations(dc).WriteItems(this, range, range.last, false,
-                                     [this](double x) { return StageAt(x) != kNoStage; });
+                                     [this](double x) { return StageAt(x) != kSleepHypNoStage; });
 }
 
 void CSleepHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
                                         int colorMode) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kSleepHypUnit);
   const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
   const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   {
-    CPlotCanvas canvas(this, dc, true, kBlack);
+    CPlotCanvas canvas(this, dc, true, kSleepHypBlack);
     WalkColumns(
         canvas, range, pageLast, [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage); },
         colorMode);
     canvas.BaseLine(0);
   }
   if (!m_bShowAnnotationsOn) return;
-  CPrintedAnnotations(dc).WriteItems(this, range, pageLast, true, [this](double x) { return StageAt(x) != kNoStage; });
+  CPrintedAnnotations(dc).WriteItems(this, range, pageLast, true,
+                                     [this](double x) { return StageAt(x) != kSleepHypNoStage; });
 }
 
 BOOL CSleepHypWnd::IsGroupDiscontinues(double x) {
-  return ScreenGapColumn(x, [this](double item) { return EvalHyp(item) != kNoStage; }, kUnit);
+  return ScreenGapColumn(x, [this](double item) { return EvalHyp(item) != kSleepHypNoStage; }, kSleepHypUnit);
 }
 
 BOOL CSleepHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return EvalHyp(item) != kNoStage; }, kUnit);
+  return PageGapColumn(
+      dc, x, xStart, itemsPerPage, [this](double item) { return EvalHyp(item) != kSleepHypNoStage; }, kSleepHypUnit);
 }
 
 // The step line of the stages, which a deriving window's codes feed: unscored epochs leave holes.
@@ -428,7 +431,7 @@ void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, doub
   if (!m_bShowRempOn) return;
   const int height = canvas.h / 14;
   if (height <= 0) return;
-  CBrush black(kBlack);
+  CBrush black(kSleepHypBlack);
   for (UINT i = 0; i < count; ++i) {
     const double x = first + static_cast<double>(i) * m_dXStep;
     const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
@@ -453,7 +456,7 @@ void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, 
   steps.WalkColumns(range, walkLast, gapColumn);
   if (m_bShowRempOn) {
     const int height = canvas.h / 14;
-    CBrush black(kBlack);
+    CBrush black(kSleepHypBlack);
     for (long long k = 0; height > 0 && range.ItemX(k) <= walkLast; ++k) {
       const double x = range.ItemX(k);
       const int column = range.LastColumnLimited(x);

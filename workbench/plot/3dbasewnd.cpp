@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kUnit[] = "3dbase";
+const char kBase3DUnit[] = "3dbase";
 
 // The count of a grid axis: trunc(|max - min| / step + 1), 1 for equal ends, 0 without a usable step.
 UINT AxisCount(double min, double max, double step) {
@@ -28,9 +28,9 @@ UINT AxisCount(double min, double max, double step) {
 constexpr int kTick = 6;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBase3DRed = RGB(255, 0, 0);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kCyan = RGB(0, 255, 255);
+constexpr COLORREF kBase3DCyan = RGB(0, 255, 255);
 
 // A Z limit with two decimals, cut before its first ".00" (a whole number shows without decimals).
 CString ZLimitText(double z) {
@@ -144,7 +144,7 @@ void C3dSpecBaseWnd::SetStyle(DWORD style) {
 }
 
 void C3dSpecBaseWnd::SetXDataRange(double a, double b, double step) {
-  KVT_ASSERT(step >= 0 && (step != 0 || a == b), kUnit);
+  KVT_ASSERT(step >= 0 && (step != 0 || a == b), kBase3DUnit);
   m_dXDataStep = step;
   m_dXDataMin = std::min(a, b);
   m_dXDataMax = std::max(a, b);
@@ -159,7 +159,7 @@ void C3dSpecBaseWnd::GetXDataRange(double& min, double& max, double& step) const
 
 void C3dSpecBaseWnd::SetYDataRange(double a, double b, double step, BOOL keepScrollBar, BOOL noDataYet) {
   m_bNoDataYet = noDataYet;
-  KVT_ASSERT(step >= 0 && (step != 0 || a == b), kUnit);
+  KVT_ASSERT(step >= 0 && (step != 0 || a == b), kBase3DUnit);
   if (!m_bDataValid && !noDataYet) m_bDataValid = TRUE;
   const double s = m_dYDataStep;
   const bool changed = !(m_dYDataMin <= m_dYMin && m_dYDataMax >= m_dYMax && step == s && a <= m_dYMin &&
@@ -207,7 +207,7 @@ void C3dSpecBaseWnd::GetXRange(double& min, double& max) const {
 }
 
 UINT C3dSpecBaseWnd::GetXRangeSize() {
-  KVT_ASSERT(m_dXMin <= m_dXMax && m_dXDataStep > 0, kUnit);
+  KVT_ASSERT(m_dXMin <= m_dXMax && m_dXDataStep > 0, kBase3DUnit);
   if (!(m_dXMin <= m_dXMax && m_dXDataStep > 0)) return 0;
   const double n = (m_dXMax - m_dXMin) / m_dXDataStep + 1;
   return n < 4e9 ? static_cast<UINT>(n) : 0;
@@ -276,7 +276,7 @@ void C3dSpecBaseWnd::GetYRange(double& min, double& max) const {
 }
 
 void C3dSpecBaseWnd::SetZScale(double min, double max) {
-  KVT_ASSERT(max > min, kUnit);
+  KVT_ASSERT(max > min, kBase3DUnit);
   if (m_dwStyle & S3DS_CDSA) {
     m_dCDSAZMin = min;
     m_dCDSAZMax = max;
@@ -295,9 +295,9 @@ void C3dSpecBaseWnd::GetZScale(double& min, double& max) const {
 }
 
 void C3dSpecBaseWnd::AGSetSensitivityPerMm(double perMm, double basePercent) {
-  KVT_ASSERT(::IsWindow(m_hWnd), kUnit);
-  KVT_ASSERT(perMm > 0, kUnit);
-  KVT_ASSERT(basePercent >= 0 && basePercent <= 100, kUnit);
+  KVT_ASSERT(::IsWindow(m_hWnd), kBase3DUnit);
+  KVT_ASSERT(perMm > 0, kBase3DUnit);
+  KVT_ASSERT(basePercent >= 0 && basePercent <= 100, kBase3DUnit);
   if (perMm == m_dAGSensPerMm && basePercent == m_dAGBasePercent) return;
   m_dAGSensPerMm = perMm;
   m_dAGBasePercent = basePercent;
@@ -330,8 +330,8 @@ void C3dSpecBaseWnd::OnSize(UINT type, int cx, int cy) {
 // The grid and the values under a pixel
 
 void C3dSpecBaseWnd::GetLogicalNet(UINT& nx, UINT& ny) {
-  KVT_ASSERT(m_dXMin == m_dXMax || m_dXDataStep > 0, kUnit);
-  KVT_ASSERT(m_dYMin == m_dYMax || m_dYDataStep > 0, kUnit);
+  KVT_ASSERT(m_dXMin == m_dXMax || m_dXDataStep > 0, kBase3DUnit);
+  KVT_ASSERT(m_dYMin == m_dYMax || m_dYDataStep > 0, kBase3DUnit);
   nx = 2 * AxisCount(m_dXMin, m_dXMax, m_dXDataStep);
   ny = 2 * AxisCount(m_dYMin, m_dYMax, m_dYDataStep);
 }
@@ -357,7 +357,7 @@ BOOL C3dSpecBaseWnd::IsMoreXDataThenPixels() {
 int C3dSpecBaseWnd::DYTonY(double y) {
   const double s = m_dYDataStep;
   const bool valid = m_dYMax >= m_dYMin && s > 0 && m_dYDataMax >= m_dYDataMin;
-  KVT_ASSERT(valid, kUnit);
+  KVT_ASSERT(valid, kBase3DUnit);
   if (!valid) return -1;
   const double base = std::min(m_dYDataMin, m_dYMin);
   const double top = std::max(m_dYDataMax, m_dYMax);
@@ -374,11 +374,11 @@ int C3dSpecBaseWnd::DYTonY(double y) {
 double C3dSpecBaseWnd::NYTodY(int n) {
   const double s = m_dYDataStep;
   const bool valid = m_dYMax >= m_dYMin && s > 0 && m_dYDataMax >= m_dYDataMin;
-  KVT_ASSERT(valid, kUnit);
+  KVT_ASSERT(valid, kBase3DUnit);
   const double base = std::min(m_dYDataMin, m_dYMin);
   if (!valid) return base;
   const int last = DYTonY(std::max(m_dYDataMax, m_dYMax));
-  KVT_ASSERT(n >= 0 && n <= last, kUnit);
+  KVT_ASSERT(n >= 0 && n <= last, kBase3DUnit);
   return base + n * s;
 }
 
@@ -410,7 +410,7 @@ long long C3dSpecBaseWnd::PixelColumn(double v, double ratio) const {
 }
 
 double C3dSpecBaseWnd::GetAmpForCursor(double x, double y) {
-  KVT_ASSERT(IsXYValid(x, y), kUnit);
+  KVT_ASSERT(IsXYValid(x, y), kBase3DUnit);
   const UINT n = GetXRangeSize();
   const int width = PlotWidth();
   if (n == 0 || width >= static_cast<long long>(n)) return GetZValue(x, y);
@@ -486,7 +486,7 @@ void C3dSpecBaseWnd::GetCells(double y, const float* values, std::vector<Cell>& 
 // The scroll bar
 
 void C3dSpecBaseWnd::UpdateScrollSettings() {
-  KVT_ASSERT(m_bVScroll, kUnit);
+  KVT_ASSERT(m_bVScroll, kBase3DUnit);
   if (!m_bVScroll || !::IsWindow(m_hWnd)) return;
   const int first = DYTonY(m_dYMin);
   const int last = DYTonY(m_dYMax);
@@ -578,12 +578,12 @@ void C3dSpecBaseWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 // Scales and bands
 
 void C3dSpecBaseWnd::CDSASetColorScale(UINT count, const COLORREF* colours) {
-  KVT_ASSERT(count > 0 && colours, kUnit);
+  KVT_ASSERT(count > 0 && colours, kBase3DUnit);
   if (SetDensityScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush, count, colours)) Repaint(TRUE);
 }
 
 void C3dSpecBaseWnd::CDSASetGrayScale(UINT count, const COLORREF* colours) {
-  KVT_ASSERT(count > 0 && colours, kUnit);
+  KVT_ASSERT(count > 0 && colours, kBase3DUnit);
   if (SetDensityScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush, count, colours)) Repaint(TRUE);
 }
 
@@ -650,7 +650,7 @@ BOOL C3dSpecBaseWnd::SetMapModes(CDC* dc, UINT nx, UINT ny) {
   const CRect client = Client();
   const bool xBand = (m_dwStyle & S3DS_XAXIS) != 0;
   const bool yBand = (m_dwStyle & S3DS_YAXIS) != 0;
-  KVT_ASSERT(!(xBand && m_uXAxisPlacement == 0) && !(yBand && m_uYAxisPlacement == 0), kUnit);
+  KVT_ASSERT(!(xBand && m_uXAxisPlacement == 0) && !(yBand && m_uYAxisPlacement == 0), kBase3DUnit);
   if (client.Width() <= 0 || client.Height() <= 0) return FALSE;
   if (xBand && m_uXAxisPlacement >= static_cast<UINT>(client.Height())) return FALSE;
   if (yBand && m_uYAxisPlacement >= static_cast<UINT>(client.Width())) return FALSE;
@@ -737,7 +737,7 @@ void C3dSpecBaseWnd::AGRefreshYDataRegion(double y) {
     double zHigh = 0;
     EvalZ(y, y + m_dYDataStep, zLow, zHigh);
     const float* values = GetSpectrum(y);
-    KVT_ASSERT(values != nullptr, kUnit);
+    KVT_ASSERT(values != nullptr, kBase3DUnit);
     if (!values) return;
     const UINT count = GetXRangeSize();
     int top = 0;
@@ -1002,7 +1002,7 @@ BOOL C3dSpecBaseWnd::CorrectPaintRect(CPaintDC* dc) {
 }
 
 void C3dSpecBaseWnd::DrawCDSAGraph(CPaintDC* dc) {
-  KVT_ASSERT(m_dCDSAZMax != m_dCDSAZMin, kUnit);
+  KVT_ASSERT(m_dCDSAZMax != m_dCDSAZMin, kBase3DUnit);
   UINT nx = 0;
   UINT ny = 0;
   GetLogicalNet(nx, ny);
@@ -1050,7 +1050,7 @@ BOOL C3dSpecBaseWnd::DrawCDSARow(CDC* dc, double y, const float* values, int top
 
 BOOL C3dSpecBaseWnd::EdgeOfLastSpectrum(double& edge) {
   if (!GetSpecEdgeMarkForLastY(edge)) return FALSE;
-  KVT_ASSERT(edge >= m_dXDataMin && edge <= m_dXDataMax, kUnit);
+  KVT_ASSERT(edge >= m_dXDataMin && edge <= m_dXDataMax, kBase3DUnit);
   const double step = m_dXDataStep;
   return edge >= m_dXMin - step / 2 && edge <= m_dXMax + step / 2;
 }
@@ -1095,7 +1095,7 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
     dc->LPtoDP(&row);
     if (!CRect().IntersectRect(&row, update)) continue;
     const float* values = GetSpectrum(y);
-    KVT_ASSERT(values != nullptr, kUnit);
+    KVT_ASSERT(values != nullptr, kBase3DUnit);
     if (!values) continue;
     int edgeLeft = 0;
     const BOOL edgePlaced = DrawCDSARow(dc, y, values, top, merge, update, brushes, former, lastEntry, edgeLeft);
@@ -1107,7 +1107,7 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
       dc->LPtoDP(&corner);
       CClientDC window(this);
       CBrush mark;
-      mark.CreateSolidBrush(colour ? kGreen : kRed);
+      mark.CreateSolidBrush(colour ? kGreen : kBase3DRed);
       const CRect bar(corner, CSize(2, row.Height()));
       window.FillRect(&bar, &mark);
     }
@@ -1181,7 +1181,7 @@ void C3dSpecBaseWnd::DoDrawAmpPlot(CDC* dc, const CRect* update, UINT columns, U
   m_bCursor2Shown = rowCursor;
   CRgn clip;
   const BOOL clipped = ClipToPlot(dc, clip);
-  CPen edgePen(PS_SOLID, 2, kRed);
+  CPen edgePen(PS_SOLID, 2, kBase3DRed);
   const CSize extent = dc->GetWindowExt();
   const int W = extent.cx;
   const double e = static_cast<double>(extent.cy) / rows;
@@ -1230,7 +1230,7 @@ BOOL C3dSpecBaseWnd::FillUnderTrace(CDC* dc, const Sheet& sheet, const CRect* up
   for (UINT k = 0; k < Columns(); ++k, x += m_dXDataStep) inData += IsXYValid(x, y) ? 1 : 0;
   if (inData < 2) return FALSE;
   const float* values = GetSpectrum(y);
-  KVT_ASSERT(values != nullptr, kUnit);
+  KVT_ASSERT(values != nullptr, kBase3DUnit);
   if (!values) return FALSE;
   std::vector<Cell> cells;
   GetCells(y, values, cells, sheet.merge);
@@ -1286,7 +1286,7 @@ C3dSpecBaseWnd::Sheet C3dSpecBaseWnd::ScreenSheet(CDC* dc) {
 void C3dSpecBaseWnd::DrawAmpTrace(CDC* dc, const Sheet& sheet, double y, double zLow, double zHigh,
                                   CPen& edgePen, BOOL edgeOnDc, CPen*& kept, int& band) {
   const float* values = GetSpectrum(y);
-  KVT_ASSERT(values != nullptr, kUnit);
+  KVT_ASSERT(values != nullptr, kBase3DUnit);
   if (!values) return;
   double edge = 0;
   const bool edgeInRange = EdgeOfLastSpectrum(edge) != FALSE;
@@ -1349,7 +1349,7 @@ void C3dSpecBaseWnd::DrawLastAmpSpectra(CDC* dc) {
   }
   CRgn clip;
   const BOOL clipped = ClipToPlot(dc, clip);
-  CPen edgePen(PS_SOLID, 2, kRed);
+  CPen edgePen(PS_SOLID, 2, kBase3DRed);
   const double y = m_dYMax;
   double zLow = 0;
   double zHigh = 0;
@@ -1421,8 +1421,8 @@ void C3dSpecBaseWnd::HideCDSACursor() {
 }
 
 void C3dSpecBaseWnd::DisplayAmpCursor(double x, double y, BOOL marker, BOOL markerOnly) {
-  KVT_ASSERT(y >= m_dYDataMin && y <= m_dYDataMax, kUnit);
-  if (marker) KVT_ASSERT(x >= m_dXDataMin && x <= m_dXDataMax, kUnit);
+  KVT_ASSERT(y >= m_dYDataMin && y <= m_dYDataMax, kBase3DUnit);
+  if (marker) KVT_ASSERT(x >= m_dXDataMin && x <= m_dXDataMax, kBase3DUnit);
   if (Columns() == 0 || Rows() == 0) return;
   CClientDC dc(this);
   if (!SetAmpMapModes(&dc)) return;
@@ -1435,9 +1435,9 @@ void C3dSpecBaseWnd::DisplayAmpCursor(double x, double y, BOOL marker, BOOL mark
     UINT inData = 0;
     double v = m_dXMin;
     for (UINT k = 0; k < Columns(); ++k, v += m_dXDataStep) inData += IsXYValid(v, y) ? 1 : 0;
-    KVT_ASSERT(inData >= 1, kUnit);
+    KVT_ASSERT(inData >= 1, kBase3DUnit);
     const float* values = inData >= 1 ? GetSpectrum(y) : nullptr;
-    KVT_ASSERT(inData < 1 || values != nullptr, kUnit);
+    KVT_ASSERT(inData < 1 || values != nullptr, kBase3DUnit);
     if (values) {
       std::vector<Cell> cells;
       GetCells(y, values, cells);
@@ -1445,7 +1445,7 @@ void C3dSpecBaseWnd::DisplayAmpCursor(double x, double y, BOOL marker, BOOL mark
       AmpPoints(ScreenSheet(&dc), cells, zLow, zHigh, points, nullptr);
       if (points.size() >= 2) {
         const int mix = dc.SetROP2(R2_XORPEN);
-        CPen pen(PS_SOLID, 1, kRed);
+        CPen pen(PS_SOLID, 1, kBase3DRed);
         CPen* previous = dc.SelectObject(&pen);
         dc.Polyline(points.data(), static_cast<int>(points.size()));
         dc.SelectObject(previous);
@@ -1456,7 +1456,7 @@ void C3dSpecBaseWnd::DisplayAmpCursor(double x, double y, BOOL marker, BOOL mark
   if (marker) {
     const double v = std::clamp(GetAmpForCursor(x, y), zLow, zHigh);
     CBrush cyan;
-    cyan.CreateSolidBrush(kCyan);
+    cyan.CreateSolidBrush(kBase3DCyan);
     CBrush* previous = dc.SelectObject(&cyan);
     dc.PatBlt(ConvertdXToX(&dc, x) - 4, ConvertdZToY(&dc, v, zLow, zHigh) - 4, 8, 8, PATINVERT);
     dc.SelectObject(previous);
@@ -1511,7 +1511,7 @@ void C3dSpecBaseWnd::DrawRowCursor(double y) {
 }
 
 void C3dSpecBaseWnd::DisplayCursor2(double y) {
-  KVT_ASSERT(m_dwStyle & (S3DS_CDSA | S3DS_AG), kUnit);
+  KVT_ASSERT(m_dwStyle & (S3DS_CDSA | S3DS_AG), kBase3DUnit);
   if (!m_bDataValid || !(y >= m_dYDataMin && y <= m_dYDataMax)) return;
   if (m_bCursor2Shown && m_dCursor2Y == y) return;
   if (m_bCursor2Shown) DrawRowCursor(m_dCursor2Y);
@@ -1519,7 +1519,7 @@ void C3dSpecBaseWnd::DisplayCursor2(double y) {
 }
 
 void C3dSpecBaseWnd::HideCursor2() {
-  KVT_ASSERT(m_dwStyle & (S3DS_CDSA | S3DS_AG), kUnit);
+  KVT_ASSERT(m_dwStyle & (S3DS_CDSA | S3DS_AG), kBase3DUnit);
   if (!m_bDataValid || !m_bCursor2Shown) return;
   DrawRowCursor(m_dCursor2Y);
   m_bCursor2Shown = FALSE;
@@ -1552,7 +1552,7 @@ void C3dSpecBaseWnd::HideSection() {
 }
 
 void C3dSpecBaseWnd::DoMarkingSection(double start, double end, int kind) {
-  KVT_ASSERT(end >= start, kUnit);
+  KVT_ASSERT(end >= start, kBase3DUnit);
   if (!::IsWindow(m_hWnd)) return;
   CClientDC dc(this);
   CRgn clip;
@@ -1563,7 +1563,7 @@ void C3dSpecBaseWnd::DoMarkingSection(double start, double end, int kind) {
 }
 
 void C3dSpecBaseWnd::DoPaintingSection(CPaintDC* dc, double start, double end, int kind) {
-  KVT_ASSERT(end >= start, kUnit);
+  KVT_ASSERT(end >= start, kBase3DUnit);
   CRect area(dc->m_ps.rcPaint);
   if (m_dwStyle & S3DS_XAXIS) area.bottom = std::min(area.bottom, PlotRect().bottom);
   CRgn clip;
@@ -1653,7 +1653,7 @@ UINT C3dSpecBaseWnd::RowsPerPage(CDC* dc) {
 }
 
 void C3dSpecBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printable, UINT mode) {
-  KVT_ASSERT(mode <= 2, kUnit);
+  KVT_ASSERT(mode <= 2, kBase3DUnit);
   m_uPrintMode = mode;
   m_rectPrint = printable;
   double yFirst = 0;
@@ -1709,7 +1709,7 @@ UINT C3dSpecBaseWnd::PrMode1GetNumYDataItem(CDC* dc) {
 }
 
 UINT C3dSpecBaseWnd::ScrToPr(CDC* dc, UINT pixels, int vertical) {
-  KVT_ASSERT(dc->IsPrinting(), kUnit);
+  KVT_ASSERT(dc->IsPrinting(), kBase3DUnit);
   if (!dc->IsPrinting()) return pixels;
   return ScreenToPrinter(dc, ScreenPerInch(vertical != 0), pixels, vertical != 0);
 }
@@ -1834,12 +1834,12 @@ void C3dSpecBaseWnd::DoPrintCDSAPlot(CDC* dc, double yFirst, UINT rows, UINT, UI
   const double merge = PrIsMoreXDataThenPixels(dc) ? PrGetPxlToXUnitRatio(dc) : 0.0;
   const int edgeWidth = static_cast<int>(std::min<UINT>(ScrToPr(dc, 2, 0), 0x7FFFFFFF));
   CBrush mark;
-  mark.CreateSolidBrush(colour ? kGreen : kRed);
+  mark.CreateSolidBrush(colour ? kGreen : kBase3DRed);
   const UINT rowsPerPage = ny / 2;
   double y = yFirst;
   for (UINT r = 0; r < rows; ++r, y += m_dYDataStep) {
     const float* values = GetSpectrum(y);
-    KVT_ASSERT(values != nullptr, kUnit);
+    KVT_ASSERT(values != nullptr, kBase3DUnit);
     if (!values) continue;
     const int top = 2 * static_cast<int>(r);
     int edgeLeft = 0;
@@ -1931,7 +1931,7 @@ void C3dSpecBaseWnd::DoPrintAmpPlot(CDC* dc, double yFirst, UINT rows, UINT nx, 
   const UINT columns = nx / 2;
   const UINT rowsPerPage = ny / 2;
   const Sheet sheet = PrintSheet(dc);
-  CPen edgePen(PS_SOLID, 2, kRed);
+  CPen edgePen(PS_SOLID, 2, kBase3DRed);
   CPen* kept = nullptr;
   int band = -1;
   double y = yFirst;

@@ -16,11 +16,11 @@
 
 namespace {
 
-const char kUnit[] = "bandwnd";
+const char kBandWndUnit[] = "bandwnd";
 // The title block's strings.
-constexpr UINT kEpochString = 22189;
-constexpr UINT kOfString = 22190;
-constexpr UINT kGapString = 22191;
+constexpr UINT kBandWndEpochString = 22189;
+constexpr UINT kBandWndOfString = 22190;
+constexpr UINT kBandWndGapString = 22191;
 
 bool IsGap(double value) { return value == CBandWnd::DISCONT; }
 
@@ -145,7 +145,7 @@ void CBandWnd::Repaint() {
 }
 
 void CBandWnd::SetYRange(double min, double max) {
-  KVT_ASSERT(min < max, kUnit);
+  KVT_ASSERT(min < max, kBandWndUnit);
   if (min == m_dYMin && max == m_dYMax) return;
   m_dYMin = min;
   m_dYMax = max;
@@ -173,7 +173,7 @@ void CBandWnd::SetNumYTicks(UINT ticks) {
 }
 
 void CBandWnd::SetUnit(int unit) {
-  KVT_ASSERT(unit >= 0 && unit <= 2, kUnit);
+  KVT_ASSERT(unit >= 0 && unit <= 2, kBandWndUnit);
   if (unit == m_nUnit) return;
   m_nUnit = unit;
   Repaint();
@@ -213,7 +213,7 @@ double CBandWnd::ValueAt(double x) {
 
 BOOL CBandWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, !IsGap(ValueAt(x))); }
 
-const char* CBandWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
+const char* CBandWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kBandWndUnit); }
 
 const char* CBandWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
@@ -237,7 +237,8 @@ double CBandWnd::ColumnValue(double sum, long long count) {
 
 void CBandWnd::DisplayWindowTitle(BOOL) {
   if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
-  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString), gap = KvtLoadString(kGapString);
+  const CString epoch = KvtLoadString(kBandWndEpochString), of = KvtLoadString(kBandWndOfString),
+                gap = KvtLoadString(kBandWndGapString);
   CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
   title.Draw(0, "AL");
   CString text = "    " + epoch;
@@ -273,9 +274,9 @@ void CBandWnd::DisplayWindowTitle(BOOL) {
 }
 
 double CBandWnd::GetCursorOverflowAmp(double& from, double& to) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(m_bCursorVisible, kUnit);
-  KVT_ASSERT(IsXValid(m_dCursorX), kUnit);
+  KVT_ASSERT(!CanShowCursorVal(), kBandWndUnit);
+  KVT_ASSERT(m_bCursorVisible, kBandWndUnit);
+  KVT_ASSERT(IsXValid(m_dCursorX), kBandWndUnit);
   double sum = 0;
   long long count = 0;
   GetItemRange().TakeCursorColumn(
@@ -300,7 +301,7 @@ void CBandWnd::OnPaint() {
 }
 
 void CBandWnd::RedrawCoordinates(CDC* dc) {
-  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kBandWndUnit);
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);
@@ -310,16 +311,17 @@ void CBandWnd::RedrawCoordinates(CDC* dc) {
 void CBandWnd::DoDrawPlot(CDC* dc) { DrawPlot(dc, false); }
 
 void CBandWnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(!CanShowCursorVal(), kBandWndUnit);
   DrawPlot(dc, true);
 }
 
 BOOL CBandWnd::IsGroupDiscontinues(double x) {
-  return ScreenGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); }, kUnit);
+  return ScreenGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); }, kBandWndUnit);
 }
 
 BOOL CBandWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return !IsGap(ValueAt(item)); }, kUnit);
+  return PageGapColumn(
+      dc, x, xStart, itemsPerPage, [this](double item) { return !IsGap(ValueAt(item)); }, kBandWndUnit);
 }
 
 // The plots of the screen and of a page walk the items alike; the Plot object holds what differs.
@@ -466,7 +468,7 @@ void CBandWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT item
 }
 
 void CBandWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kBandWndUnit);
   const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
   const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
@@ -479,7 +481,7 @@ void CBandWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, U
 
 void CBandWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
-  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kBandWndUnit);
   frame.DrawAxes(&black);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);

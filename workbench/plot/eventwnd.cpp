@@ -15,11 +15,11 @@
 
 namespace {
 
-const char kUnit[] = "eventwnd";
+const char kEventWndUnit[] = "eventwnd";
 // The title block's strings.
-constexpr UINT kEpochString = 22189;
-constexpr UINT kOfString = 22190;
-constexpr UINT kGapString = 22191;
+constexpr UINT kEventWndEpochString = 22189;
+constexpr UINT kEventWndOfString = 22190;
+constexpr UINT kEventWndGapString = 22191;
 constexpr UINT kLabelString = 22192;
 constexpr int kNoCount = -1;
 
@@ -100,7 +100,7 @@ CEventWnd::CEventWnd() = default;
 CEventWnd::~CEventWnd() = default;
 
 void CEventWnd::SetYRange(UINT min, UINT max) {
-  KVT_ASSERT(min < max, kUnit);
+  KVT_ASSERT(min < max, kEventWndUnit);
   m_uYMin = min;
   m_uYMax = max;
   InvalidateYScale();
@@ -129,7 +129,7 @@ int CEventWnd::CountAt(double x) { return IsXValid(x) ? EvalEv(x) : kNoCount; }
 
 BOOL CEventWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, CountAt(x) != kNoCount); }
 
-const char* CEventWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
+const char* CEventWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kEventWndUnit); }
 
 const char* CEventWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
@@ -145,8 +145,8 @@ BOOL CEventWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
 void CEventWnd::DisplayWindowTitle(BOOL) {
   if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
-  const CString label = KvtLoadString(kLabelString), epoch = KvtLoadString(kEpochString);
-  const CString of = KvtLoadString(kOfString), gap = KvtLoadString(kGapString);
+  const CString label = KvtLoadString(kLabelString), epoch = KvtLoadString(kEventWndEpochString);
+  const CString of = KvtLoadString(kEventWndOfString), gap = KvtLoadString(kEventWndGapString);
   CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
   const int x = title.DrawEventFields(m_bCursorVisible != FALSE, m_dCursorX,
                                       SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1), label, epoch, of);
@@ -171,9 +171,9 @@ void CEventWnd::DisplayWindowTitle(BOOL) {
 }
 
 int CEventWnd::GetCursorOverflowAmp(double& from, double& to) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(m_bCursorVisible, kUnit);
-  KVT_ASSERT(IsXValid(m_dCursorX), kUnit);
+  KVT_ASSERT(!CanShowCursorVal(), kEventWndUnit);
+  KVT_ASSERT(m_bCursorVisible, kEventWndUnit);
+  KVT_ASSERT(IsXValid(m_dCursorX), kEventWndUnit);
   long long sum = 0;
   bool counted = false;
   GetItemRange().TakeCursorColumn(
@@ -199,7 +199,7 @@ void CEventWnd::OnPaint() {
 }
 
 void CEventWnd::RedrawCoordinates(CDC* dc) {
-  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kEventWndUnit);
   frame.DrawScale(nullptr, m_uNumYTicks,
                   [this](UINT k) { return CString(FormatYValue(EventTickValue(k, m_uYMin, m_uYMax, m_uNumYTicks))); });
 }
@@ -207,23 +207,23 @@ void CEventWnd::RedrawCoordinates(CDC* dc) {
 void CEventWnd::DoDrawPlot(CDC* dc) {
   Plot plot(this, dc, false);
   DrawColumnPlot(
-      plot, dc, false, [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
+      plot, dc, false, [this](double x) { return EvalEv(x) != kNoCount; }, kEventWndUnit);
 }
 
 void CEventWnd::DoDrawOverflowPlot(CDC* dc) {
   Plot plot(this, dc, false);
   DrawColumnPlot(
-      plot, dc, true, [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
+      plot, dc, true, [this](double x) { return EvalEv(x) != kNoCount; }, kEventWndUnit);
 }
 
 BOOL CEventWnd::IsGroupDiscontinues(double x) {
   return ScreenGapColumn(
-      x, [this](double item) { return EvalEv(item) != kNoCount; }, kUnit);
+      x, [this](double item) { return EvalEv(item) != kNoCount; }, kEventWndUnit);
 }
 
 BOOL CEventWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
   return PageGapColumn(
-      dc, x, xStart, itemsPerPage, [this](double item) { return EvalEv(item) != kNoCount; }, kUnit);
+      dc, x, xStart, itemsPerPage, [this](double item) { return EvalEv(item) != kNoCount; }, kEventWndUnit);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -240,18 +240,18 @@ void CEventWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
   Plot plot(this, dc, true);
   PrDrawColumnPlot(
       plot, dc, xStart, itemsOnPage, itemsOnPage, false, m_uYMax > m_uYMin,
-      [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
+      [this](double x) { return EvalEv(x) != kNoCount; }, kEventWndUnit);
 }
 
 void CEventWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
   Plot plot(this, dc, true);
   PrDrawColumnPlot(
       plot, dc, xStart, itemsPerPage, itemsOnPage, true, m_uYMax > m_uYMin,
-      [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
+      [this](double x) { return EvalEv(x) != kNoCount; }, kEventWndUnit);
 }
 
 void CEventWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
-  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kEventWndUnit);
   frame.DrawScale(nullptr, m_uNumYTicks,
                   [this](UINT k) { return CString(FormatYValue(EventTickValue(k, m_uYMin, m_uYMax, m_uNumYTicks))); });
 }

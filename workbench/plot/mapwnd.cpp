@@ -21,13 +21,13 @@
 
 namespace {
 
-const char kUnit[] = "mapwnd";
+const char kMapWndUnit[] = "mapwnd";
 // The title block's text, "Spektrogramm".
 constexpr UINT kTitleString = 23435;
 // Gap runs are grey when the gap bitmap cannot be loaded.
 constexpr COLORREF kGapFallback = RGB(128, 128, 128);
 // The cursor's brush without the colour style.
-constexpr COLORREF kCursorColor = RGB(255, 50, 50);
+constexpr COLORREF kMapWndCursorColor = RGB(255, 50, 50);
 // The cursor is an outline around its item from this many pixels an item on.
 constexpr UINT kOutlineWidth = 6;
 
@@ -106,7 +106,7 @@ CMapWnd::~CMapWnd() {
 }
 
 bool CMapWnd::SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source) {
-  KVT_ASSERT(n > 0 && source, kUnit);
+  KVT_ASSERT(n > 0 && source, kMapWndUnit);
   return SetDensityScale(size, colours, brushes, n, source);
 }
 
@@ -142,8 +142,8 @@ void CMapWnd::Repaint() {
 }
 
 void CMapWnd::SetYDataRange(double min, double max, double step) {
-  KVT_ASSERT(min < max, kUnit);
-  KVT_ASSERT(step > 0, kUnit);
+  KVT_ASSERT(min < max, kMapWndUnit);
+  KVT_ASSERT(step > 0, kMapWndUnit);
   m_dYDataMin = min;
   m_dYDataMax = max;
   m_dYStep = step;
@@ -157,7 +157,7 @@ void CMapWnd::GetYDataRange(double& min, double& max, double& step) const {
 }
 
 void CMapWnd::SetYRange(double min, double max) {
-  KVT_ASSERT(min < max, kUnit);
+  KVT_ASSERT(min < max, kMapWndUnit);
   if (min == m_dYMin && max == m_dYMax) return;
   m_dYMin = min;
   m_dYMax = max;
@@ -176,7 +176,7 @@ void CMapWnd::SetNumYTicks(UINT ticks) {
 }
 
 void CMapWnd::SetUnit(int unit) {
-  KVT_ASSERT(unit >= 0 && unit <= 2, kUnit);
+  KVT_ASSERT(unit >= 0 && unit <= 2, kMapWndUnit);
   if (unit == m_nUnit) return;
   m_nUnit = unit;
   Repaint();
@@ -189,7 +189,7 @@ void CMapWnd::SetColorStyleOn(BOOL on) {
 }
 
 void CMapWnd::SetZScale(double min, double max) {
-  KVT_ASSERT(max > min, kUnit);
+  KVT_ASSERT(max > min, kMapWndUnit);
   m_dZMin = min;
   m_dZMax = max;
   m_bZScaleInvalid = !(max > min);
@@ -315,7 +315,7 @@ void CMapWnd::OnPaint() {
 }
 
 void CMapWnd::RedrawCoordinates(CDC* dc) {
-  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kMapWndUnit);
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);
@@ -323,13 +323,13 @@ void CMapWnd::RedrawCoordinates(CDC* dc) {
 }
 
 void CMapWnd::DoDrawPlot(CDC* dc) {
-  KVT_ASSERT(m_dXStep != 0 && m_dYStep != 0, kUnit);
+  KVT_ASSERT(m_dXStep != 0 && m_dYStep != 0, kMapWndUnit);
   Plot plot(this, dc, false);
   WalkColumns(plot, m_dXMin, GetNumXDataItem(), false);
 }
 
 void CMapWnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(IsYDataOverflow(), kUnit);
+  KVT_ASSERT(IsYDataOverflow(), kMapWndUnit);
   CWaitCursor wait;
   Plot plot(this, dc, false);
   WalkColumns(plot, m_dXMin, GetNumXDataItem(), true);
@@ -428,16 +428,16 @@ void CMapWnd::DrawOverflowColumn(Plot& plot, int column, double x) {
 }
 
 BOOL CMapWnd::IsYGroupDiscontinues(double x, double y) {
-  KVT_ASSERT(IsYDataOverflow(), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  KVT_ASSERT(IsYValid(y), kUnit);
+  KVT_ASSERT(IsYDataOverflow(), kMapWndUnit);
+  KVT_ASSERT(IsXValid(x), kMapWndUnit);
+  KVT_ASSERT(IsYValid(y), kMapWndUnit);
   return RowGroupEmpty(x, y, GetPxlToYUnitRatio());
 }
 
 BOOL CMapWnd::PrIsYGroupDiscontinues(CDC* dc, double x, double y) {
-  KVT_ASSERT(PrIsYDataOverflow(dc), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  KVT_ASSERT(IsYValid(y), kUnit);
+  KVT_ASSERT(PrIsYDataOverflow(dc), kMapWndUnit);
+  KVT_ASSERT(IsXValid(x), kMapWndUnit);
+  KVT_ASSERT(IsYValid(y), kMapWndUnit);
   return RowGroupEmpty(x, y, PrGetPxlToYUnitRatio(dc));
 }
 
@@ -455,7 +455,7 @@ bool CMapWnd::RowGroupEmpty(double x, double y, double ratio) {
 // Cursor
 
 void CMapWnd::DoPaintingCursor(CPaintDC* dc) {
-  KVT_ASSERT(m_bCursorVisible, kUnit);
+  KVT_ASSERT(m_bCursorVisible, kMapWndUnit);
   if (!SetBaseMapMode(dc)) return;
   ClipToPlot(dc, &dc->m_ps.rcPaint);
   DrawCursorMark(dc, m_dCursorX);
@@ -477,7 +477,7 @@ void CMapWnd::DrawCursorMark(CDC* dc, double x) {
   CBrush red;
   CBrush* previousBrush = nullptr;
   if (!m_bColorStyleOn) {
-    red.CreateSolidBrush(kCursorColor);
+    red.CreateSolidBrush(kMapWndCursorColor);
     previousBrush = dc->SelectObject(&red);
   }
   if (!CanShowCursorVal()) {
@@ -526,19 +526,19 @@ void CMapWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnP
 }
 
 void CMapWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT, UINT itemsOnPage) {
-  KVT_ASSERT(m_dXStep != 0 && m_dYStep != 0, kUnit);
+  KVT_ASSERT(m_dXStep != 0 && m_dYStep != 0, kMapWndUnit);
   Plot plot(this, dc, true);
   WalkColumns(plot, xStart, itemsOnPage, false);
 }
 
 void CMapWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsYDataOverflow(dc), kUnit);
+  KVT_ASSERT(PrIsYDataOverflow(dc), kMapWndUnit);
   Plot plot(this, dc, true);
   WalkColumns(plot, xStart, itemsOnPage, true);
 }
 
 void CMapWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
-  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kMapWndUnit);
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kUnit[] = "rawbaswd";
+const char kRawBaseUnit[] = "rawbaswd";
 
 // A value of the screen's device context (the window's contexts are the screen's).
 int ScreenCaps(int index) {
@@ -54,7 +54,7 @@ CRawBaseWnd::~CRawBaseWnd() {
 int CRawBaseWnd::GetBaseHeight() { return 80; }
 
 BOOL CRawBaseWnd::Create(LPCSTR name, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  KVT_ASSERT(m_dXStep > 0, kUnit);
+  KVT_ASSERT(m_dXStep > 0, kRawBaseUnit);
   m_bScrollBarAllowed = m_bHScrollOn = (style & WS_HSCROLL) ? TRUE : FALSE;
   if (!CWnd::CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), name, style, rect, parent, id)) return FALSE;
   if (!m_pBaseFont) {
@@ -86,7 +86,7 @@ void CRawBaseWnd::MakeFonts(const LOGFONT& font) {
 }
 
 void CRawBaseWnd::InitializeXYTitlePlacement() {
-  KVT_ASSERT(::IsWindow(m_hWnd), kUnit);
+  KVT_ASSERT(::IsWindow(m_hWnd), kRawBaseUnit);
   CClientDC dc(this);
   CFont* previous = m_pBaseFont ? dc.SelectObject(m_pBaseFont) : nullptr;
   m_uYAxisPlacement = static_cast<UINT>(dc.GetTextExtent("000000.00", 9).cx);
@@ -105,7 +105,7 @@ const char* CRawBaseWnd::GetAnnotationTextAt(double) { return ""; }
 const char* CRawBaseWnd::FormatXValue(double) { return ""; }
 
 BOOL CRawBaseWnd::GetNextXTick(double, double, double&) {
-  KVT_ASSERT(m_nXTicksMode == 1, kUnit);
+  KVT_ASSERT(m_nXTicksMode == 1, kRawBaseUnit);
   return FALSE;
 }
 
@@ -140,8 +140,8 @@ BOOL CRawBaseWnd::CanShowCursorVal() { return GetPlotWidth() >= static_cast<long
 double CRawBaseWnd::GetPxlToXUnitRatio() { return static_cast<double>(GetPlotWidth()) / GetNumXDataItem(); }
 
 void CRawBaseWnd::SetXDataRange(double a, double b, double step) {
-  KVT_ASSERT(step >= 0, kUnit);
-  KVT_ASSERT(step != 0 || a == b, kUnit);
+  KVT_ASSERT(step >= 0, kRawBaseUnit);
+  KVT_ASSERT(step != 0 || a == b, kRawBaseUnit);
   m_dXStep = step;
   m_dXDataMin = std::min(a, b);
   m_dXDataMax = std::max(a, b);
@@ -157,7 +157,7 @@ void CRawBaseWnd::GetXDataRange(double& min, double& max, double& step) const {
 }
 
 void CRawBaseWnd::SetXRange(double min, double max) {
-  KVT_ASSERT(min <= max, kUnit);
+  KVT_ASSERT(min <= max, kRawBaseUnit);
   if (min == m_dXMin && max == m_dXMax) return;
   const bool exists = ::IsWindow(m_hWnd) != FALSE;
   if (exists) {
@@ -166,7 +166,7 @@ void CRawBaseWnd::SetXRange(double min, double max) {
     if (m_bCursorVisible && m_dXMin <= m_dCursorX && m_dCursorX <= m_dXMax && m_dXMax - max == m_dXMin - min)
       m_dCursorX += shift;
     if (m_bFrameSectionActive) {
-      KVT_ASSERT(m_dSectionMin == m_dSectionStart || m_dSectionMax == m_dSectionStart, kUnit);
+      KVT_ASSERT(m_dSectionMin == m_dSectionStart || m_dSectionMax == m_dSectionStart, kRawBaseUnit);
       // The end the drag did not start from follows the view.
       if (m_dSectionMin == m_dSectionStart)
         m_dSectionMax += shift;
@@ -197,7 +197,7 @@ void CRawBaseWnd::GetXRange(double& min, double& max) const {
 }
 
 void CRawBaseWnd::RefreshXDataRegion(double a, double b) {
-  KVT_ASSERT(a <= b, kUnit);
+  KVT_ASSERT(a <= b, kRawBaseUnit);
   if (!::IsWindow(m_hWnd) || b < m_dXMin || a > m_dXMax) return;
   a = std::max(a, m_dXMin);
   b = std::min(b, m_dXMax);
@@ -228,8 +228,8 @@ void CRawBaseWnd::SetAutoModeOn(BOOL on) {
 }
 
 void CRawBaseWnd::AutoModeSetXRange() {
-  KVT_ASSERT(::IsWindow(m_hWnd), kUnit);
-  KVT_ASSERT(m_dXStep > 0, kUnit);
+  KVT_ASSERT(::IsWindow(m_hWnd), kRawBaseUnit);
+  KVT_ASSERT(m_dXStep > 0, kRawBaseUnit);
   if (!m_bAutoModeOn || !(m_dXStep > 0)) return;
   const int width = GetPlotWidth();
   // A plot without a pixel column (a window squeezed to nothing) keeps its view until it has one again.
@@ -258,9 +258,9 @@ double CRawBaseWnd::ClientToXValue(int px) {
 // moved to the first n for which the same comparison holds, which gives exactly the counting's answer
 // without its quarter of a million steps on a three-day trend.
 int CRawBaseWnd::DXTonX(double x) {
-  KVT_ASSERT(m_dXMax >= m_dXMin, kUnit);
-  KVT_ASSERT(m_dXStep > 0, kUnit);
-  KVT_ASSERT(m_dXDataMax >= m_dXDataMin, kUnit);
+  KVT_ASSERT(m_dXMax >= m_dXMin, kRawBaseUnit);
+  KVT_ASSERT(m_dXStep > 0, kRawBaseUnit);
+  KVT_ASSERT(m_dXDataMax >= m_dXDataMin, kRawBaseUnit);
   const double lo = std::min(m_dXDataMin, m_dXMin), hi = std::max(m_dXDataMax, m_dXMax);
   if (x < lo || x > hi || !(m_dXStep > 0)) return -1;
   const double step = m_dXStep;
@@ -274,9 +274,9 @@ int CRawBaseWnd::DXTonX(double x) {
 }
 
 double CRawBaseWnd::NXTodX(int n) {
-  KVT_ASSERT(m_dXMax >= m_dXMin, kUnit);
-  KVT_ASSERT(m_dXStep > 0, kUnit);
-  KVT_ASSERT(m_dXDataMax >= m_dXDataMin, kUnit);
+  KVT_ASSERT(m_dXMax >= m_dXMin, kRawBaseUnit);
+  KVT_ASSERT(m_dXStep > 0, kRawBaseUnit);
+  KVT_ASSERT(m_dXDataMax >= m_dXDataMin, kRawBaseUnit);
   const double lo = std::min(m_dXDataMin, m_dXMin), hi = std::max(m_dXDataMax, m_dXMax);
   if (!(m_dXStep > 0)) return lo;
   const double step = m_dXStep;
@@ -285,13 +285,13 @@ double CRawBaseWnd::NXTodX(int n) {
   long long count = std::min(SaturatingCast<long long>(std::floor((hi - lo) / step)), limit - 1) + 1;
   while (count < limit && !beyond(count)) ++count;
   while (count > 0 && beyond(count - 1)) --count;
-  KVT_ASSERT(0 <= n && n <= count - 1, kUnit);
+  KVT_ASSERT(0 <= n && n <= count - 1, kRawBaseUnit);
   return lo + n * step;
 }
 
 BOOL CRawBaseWnd::SetBaseMapMode(CDC* dc) {
-  KVT_ASSERT(m_dXMin <= m_dXMax, kUnit);
-  KVT_ASSERT(m_dXStep > 0, kUnit);
+  KVT_ASSERT(m_dXMin <= m_dXMax, kRawBaseUnit);
+  KVT_ASSERT(m_dXStep > 0, kRawBaseUnit);
   if (!(m_dXStep > 0)) return FALSE;
   CRect client;
   GetClientRect(&client);
@@ -300,15 +300,15 @@ BOOL CRawBaseWnd::SetBaseMapMode(CDC* dc) {
   const int xAxis = static_cast<int>(m_uXAxisPlacement), yAxis = static_cast<int>(m_uYAxisPlacement);
   const int title = static_cast<int>(m_uTitlePlacement);
   if (m_dwStyle & XAxisBand) {
-    KVT_ASSERT(m_uXAxisPlacement != 0, kUnit);
+    KVT_ASSERT(m_uXAxisPlacement != 0, kRawBaseUnit);
     if (m_uXAxisPlacement >= static_cast<UINT>(height)) return FALSE;
   }
   if (m_dwStyle & YAxisBand) {
-    KVT_ASSERT(m_uYAxisPlacement != 0, kUnit);
+    KVT_ASSERT(m_uYAxisPlacement != 0, kRawBaseUnit);
     if (m_uYAxisPlacement >= static_cast<UINT>(width)) return FALSE;
   }
   if (m_dwStyle & TitleBand) {
-    KVT_ASSERT(m_uTitlePlacement != 0, kUnit);
+    KVT_ASSERT(m_uTitlePlacement != 0, kRawBaseUnit);
     if (m_uTitlePlacement >= static_cast<UINT>(height)) return FALSE;
   }
   if ((m_dwStyle & XAxisBand) && (m_dwStyle & TitleBand) &&
@@ -348,7 +348,7 @@ void CRawBaseWnd::SetNumXTicks(UINT ticks) {
 }
 
 void CRawBaseWnd::SetXTicksMode(int mode) {
-  KVT_ASSERT(mode == 0 || mode == 1, kUnit);
+  KVT_ASSERT(mode == 0 || mode == 1, kRawBaseUnit);
   if (mode == m_nXTicksMode) return;
   m_nXTicksMode = mode;
   if (m_dwStyle & XAxisBand) Repaint();
@@ -387,7 +387,7 @@ void CRawBaseWnd::SetShowAnnotationsOn(BOOL on) {
 }
 
 void CRawBaseWnd::SetBaseFont(CFont* font) {
-  KVT_ASSERT(font != nullptr, kUnit);
+  KVT_ASSERT(font != nullptr, kRawBaseUnit);
   LOGFONT description{};
   if (!font || font->GetLogFont(&description) == 0) return;
   MakeFonts(description);
@@ -398,7 +398,7 @@ void CRawBaseWnd::SetBaseFont(CFont* font) {
 }
 
 void CRawBaseWnd::SetCurrentTool(int tool) {
-  KVT_ASSERT(tool >= 0 && tool <= 3, kUnit);
+  KVT_ASSERT(tool >= 0 && tool <= 3, kRawBaseUnit);
   m_nCurrentTool = tool;
 }
 
@@ -446,7 +446,7 @@ void CRawBaseWnd::DoDisplayCursor(double x, double) {
 }
 
 void CRawBaseWnd::DoPaintingCursor(CPaintDC* dc) {
-  KVT_ASSERT(m_bCursorVisible, kUnit);
+  KVT_ASSERT(m_bCursorVisible, kRawBaseUnit);
   if (!SetBaseMapMode(dc)) return;
   ClipToPlot(dc, &dc->m_ps.rcPaint);
   InvertCursorBand(dc, m_dCursorX);
@@ -479,7 +479,7 @@ void CRawBaseWnd::SetCursor(double x) {
 }
 
 double CRawBaseWnd::GetCursor() const {
-  KVT_ASSERT(m_bCursorVisible, kUnit);
+  KVT_ASSERT(m_bCursorVisible, kRawBaseUnit);
   return m_dCursorX;
 }
 
@@ -512,7 +512,7 @@ void CRawBaseWnd::HideSection() {
 }
 
 void CRawBaseWnd::GetRectSection(double& min, double& max) {
-  KVT_ASSERT(m_bRectSectionMarked, kUnit);
+  KVT_ASSERT(m_bRectSectionMarked, kRawBaseUnit);
   min = m_dSectionMin;
   max = m_dSectionMax;
 }
@@ -525,13 +525,13 @@ void CRawBaseWnd::SetRectSection(double min, double max) {
 }
 
 void CRawBaseWnd::GetFrameSection(double& min, double& max) {
-  KVT_ASSERT(m_bFrameSectionActive, kUnit);
+  KVT_ASSERT(m_bFrameSectionActive, kRawBaseUnit);
   min = m_dSectionMin;
   max = m_dSectionMax;
 }
 
 double CRawBaseWnd::GetSectionStartXValue() {
-  KVT_ASSERT(m_bFrameSectionActive, kUnit);
+  KVT_ASSERT(m_bFrameSectionActive, kRawBaseUnit);
   return m_dSectionStart;
 }
 
@@ -546,7 +546,7 @@ void CRawBaseWnd::DoPaintingSection(CDC* dc, double a, double b, BOOL frame) {
 }
 
 void CRawBaseWnd::DrawSection(CDC* dc, double lo, double hi, BOOL frame, const RECT* clip) {
-  KVT_ASSERT(hi >= lo, kUnit);
+  KVT_ASSERT(hi >= lo, kRawBaseUnit);
   const bool leftEdge = lo >= m_dXMin, rightEdge = hi <= m_dXMax;
   if (!leftEdge) lo = m_dXMin;
   if (!rightEdge) hi = m_dXMax;
@@ -868,7 +868,7 @@ void CRawBaseWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void CRawBaseWnd::SetHScrollOn(BOOL on) {
-  KVT_ASSERT(::IsWindow(m_hWnd), kUnit);
+  KVT_ASSERT(::IsWindow(m_hWnd), kRawBaseUnit);
   if (!m_bScrollBarAllowed || on == m_bHScrollOn) return;
   if (on) {
     m_bHScrollOn = TRUE;
@@ -882,11 +882,11 @@ void CRawBaseWnd::SetHScrollOn(BOOL on) {
 }
 
 void CRawBaseWnd::UpdateScrollSettings() {
-  KVT_ASSERT(m_bScrollBarAllowed, kUnit);
-  KVT_ASSERT(m_bHScrollOn, kUnit);
-  KVT_ASSERT(m_dXMax >= m_dXMin, kUnit);
-  KVT_ASSERT(m_dXDataMax >= m_dXDataMin, kUnit);
-  KVT_ASSERT(m_dXStep > 0, kUnit);
+  KVT_ASSERT(m_bScrollBarAllowed, kRawBaseUnit);
+  KVT_ASSERT(m_bHScrollOn, kRawBaseUnit);
+  KVT_ASSERT(m_dXMax >= m_dXMin, kRawBaseUnit);
+  KVT_ASSERT(m_dXDataMax >= m_dXDataMin, kRawBaseUnit);
+  KVT_ASSERT(m_dXStep > 0, kRawBaseUnit);
   if (!(m_dXStep > 0)) return;
   const int viewStart = DXTonX(m_dXMin), viewEnd = DXTonX(m_dXMax);
   const int dataStart = DXTonX(m_dXDataMin), dataEnd = DXTonX(m_dXDataMax);
@@ -975,7 +975,7 @@ UINT CRawBaseWnd::ItemsPerPage(CDC* dc) {
 }
 
 void CRawBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printRect, UINT mode) {
-  KVT_ASSERT(mode <= 3, kUnit);
+  KVT_ASSERT(mode <= 3, kRawBaseUnit);
   m_uPrintMode = mode;
   m_rcPrint = printRect;
   double lo = 0;
@@ -1036,7 +1036,7 @@ double CRawBaseWnd::PrGetPxlToXUnitRatio(CDC* dc, UINT itemsPerPage) {
 }
 
 UINT CRawBaseWnd::ScrToPr(CDC* dc, UINT pixels, BOOL vertical) {
-  KVT_ASSERT(dc->IsPrinting(), kUnit);
+  KVT_ASSERT(dc->IsPrinting(), kRawBaseUnit);
   return ScreenToPrinter(dc, ScreenCaps(vertical ? LOGPIXELSY : LOGPIXELSX), pixels, vertical);
 }
 
@@ -1045,13 +1045,13 @@ UINT CRawBaseWnd::PrGetXAxisPlacement(CDC* dc) { return ScrToPr(dc, m_uXAxisPlac
 UINT CRawBaseWnd::PrGetYAxisPlacement(CDC* dc) { return ScrToPr(dc, m_uYAxisPlacement, FALSE); }
 
 UINT CRawBaseWnd::PrGetTitlePlacement(CDC* dc) {
-  KVT_ASSERT(m_dwStyle & TitleBand, kUnit);
+  KVT_ASSERT(m_dwStyle & TitleBand, kRawBaseUnit);
   return static_cast<UINT>(SaturatingCast<long long>(ScrToPr(dc, m_uTitlePlacement, TRUE) * 0.8));
 }
 
 CFont* CRawBaseWnd::GetPrBaseFont(CDC* dc) {
-  KVT_ASSERT(dc->IsPrinting(), kUnit);
-  KVT_ASSERT(m_pBaseFont && m_pPrBaseFont, kUnit);
+  KVT_ASSERT(dc->IsPrinting(), kRawBaseUnit);
+  KVT_ASSERT(m_pBaseFont && m_pPrBaseFont, kRawBaseUnit);
   if (!m_pBaseFont || !m_pPrBaseFont) return m_pPrBaseFont;
   LOGFONT base{}, printer{};
   m_pBaseFont->GetLogFont(&base);

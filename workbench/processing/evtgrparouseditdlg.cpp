@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kSource[] = "EvtGrpArousEditDlg";
+constexpr char kArousalSource[] = "EvtGrpArousEditDlg";
 constexpr COLORREF kArousalColor = 0x000286FD;
 constexpr UINT kEegType = 1;
 constexpr UINT kNoEegChannel = 17110;
@@ -24,7 +24,8 @@ BEGIN_MESSAGE_MAP(CArousGroupEditDlg, CGroupEditDlgBase)
 END_MESSAGE_MAP()
 
 CArousGroupEditDlg::CArousGroupEditDlg(CObArray* groups, int index, CWnd* parent)
-    : CGroupEditDlgBase(IDD_AROUS_GROUP_EDIT_DLG, groups, index, parent, kSource, "WORKBENCH_IDD_EDIT_AROUS_GROUP") {
+    : CGroupEditDlgBase(IDD_AROUS_GROUP_EDIT_DLG, groups, index, parent, kArousalSource,
+                        "WORKBENCH_IDD_EDIT_AROUS_GROUP") {
   m_nChannelListType = static_cast<int>(kEegType);
   CStatusGroup* created = nullptr;
   if (m_bNewGroup) {
@@ -34,11 +35,11 @@ CArousGroupEditDlg::CArousGroupEditDlg(CObArray* groups, int index, CWnd* parent
   }
   SetWorkingGroup(created);
   if (m_bNewGroup) return;
-  KVT_ASSERT(m_pGroup->GetGroupID().CompareNoCase(kvtgroupid::kArousal) == 0, kSource);
-  KVT_ASSERT(m_pGroup->GetGroupChannelType() == 0, kSource);
-  KVT_ASSERT(m_pGroup->GetGroupType() == 3, kSource);
-  KVT_ASSERT(m_pGroup->GetGroupExtent() <= 1, kSource);
-  KVT_ASSERT(m_pGroup->GetGroupEventNameType() == 1, kSource);
+  KVT_ASSERT(m_pGroup->GetGroupID().CompareNoCase(kvtgroupid::kArousal) == 0, kArousalSource);
+  KVT_ASSERT(m_pGroup->GetGroupChannelType() == 0, kArousalSource);
+  KVT_ASSERT(m_pGroup->GetGroupType() == 3, kArousalSource);
+  KVT_ASSERT(m_pGroup->GetGroupExtent() <= 1, kArousalSource);
+  KVT_ASSERT(m_pGroup->GetGroupEventNameType() == 1, kArousalSource);
 }
 
 void CArousGroupEditDlg::DoDataExchange(CDataExchange* pDX) {
@@ -93,7 +94,7 @@ bool CArousGroupEditDlg::GetGroupFromFields() {
   ReadNameFields();
   m_pGroup->SetGroupTypeAndExtent(3, IsDlgButtonChecked(IDC_GRPEDIT_WITHDURATION) ? 1 : 0);
   const int line = m_lstChannels.GetCurSel();
-  KVT_ASSERT(line >= 0, kSource);
+  KVT_ASSERT(line >= 0, kArousalSource);
   if (line < 0) return false;
   CString label;
   m_lstChannels.GetText(line, label);

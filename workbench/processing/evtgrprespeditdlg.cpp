@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kSource[] = "EvtGrpRespEditDlg";
+constexpr char kRespSource[] = "EvtGrpRespEditDlg";
 constexpr COLORREF kGroupColor = 0x0000FF00;
 constexpr UINT kFlowType = 23;
 constexpr UINT kTooManyCustom = 23075;
@@ -35,28 +35,28 @@ BEGIN_MESSAGE_MAP(CRespGroupEditDlg, CGroupEditDlgBase)
 END_MESSAGE_MAP()
 
 CRespGroupEditDlg::CRespGroupEditDlg(CObArray* groups, int index, CWnd* parent)
-    : CGroupEditDlgBase(IDD_RESP_GROUP_EDIT_DLG, groups, index, parent, kSource, "WORKBENCH_IDD_EDIT_RESP_GROUP") {
+    : CGroupEditDlgBase(IDD_RESP_GROUP_EDIT_DLG, groups, index, parent, kRespSource, "WORKBENCH_IDD_EDIT_RESP_GROUP") {
   SetWorkingGroup(m_bNewGroup ? CreateDetectorDefaults(index == -1 ? kvtgroupid::kRespiratory
                                                                    : kvtgroupid::kRespiratoryPap)
                               : nullptr);
   const HRESULT names = KvtGetRespiratoryNames(&m_known, &m_knownColors);
-  KVT_ASSERT(names == S_OK, kSource);
+  KVT_ASSERT(names == S_OK, kRespSource);
   m_available.Copy(m_known);
   const bool found = FindChannels(&kFlowType, 1);
-  KVT_ASSERT(found, kSource);
+  KVT_ASSERT(found, kRespSource);
   CStatusGroup& group = *m_pGroup;
   if (m_bNewGroup) {
     if (found) group.SetGroupChannelAndType(m_channels[0], 0);
   } else {
     const CString& id = group.GetGroupID();
     KVT_ASSERT(id.CompareNoCase(kvtgroupid::kRespiratory) == 0 || id.CompareNoCase(kvtgroupid::kRespiratoryPap) == 0,
-               kSource);
-    KVT_ASSERT(group.GetGroupChannelType() == 0, kSource);
-    KVT_ASSERT(group.GetGroupExtent() == 1, kSource);
-    KVT_ASSERT(group.GetGroupType() == 3 || group.GetGroupType() == 2, kSource);
-    KVT_ASSERT(group.GetGroupEventNameType() == 1, kSource);
+               kRespSource);
+    KVT_ASSERT(group.GetGroupChannelType() == 0, kRespSource);
+    KVT_ASSERT(group.GetGroupExtent() == 1, kRespSource);
+    KVT_ASSERT(group.GetGroupType() == 3 || group.GetGroupType() == 2, kRespSource);
+    KVT_ASSERT(group.GetGroupEventNameType() == 1, kRespSource);
   }
-  KVT_ASSERT(group.GetNumDefaultEventNames() >= kFixedNames, kSource);
+  KVT_ASSERT(group.GetNumDefaultEventNames() >= kFixedNames, kRespSource);
   // The events after the fixed names are the chosen names, of a new group as of an existing one.
   for (int i = kFixedNames; i < group.GetNumDefaultEventNames(); ++i) {
     const CString& name = group.GetDefaultEventNameAt(i);
@@ -87,7 +87,7 @@ BOOL CRespGroupEditDlg::OnInitDialog() {
   int position = 0;
   if (!m_bNewGroup) {
     const bool found = IsEntryPresent(m_channels, m_pGroup->GetGroupChannel(), &position);
-    KVT_ASSERT(found, kSource);
+    KVT_ASSERT(found, kRespSource);
   }
   m_cmbChannel.SetCurSel(position);
   return TRUE;
@@ -144,7 +144,7 @@ COLORREF CRespGroupEditDlg::KnownColor(const CString& name) const {
     if (m_known[i] == name) return m_knownColors[i];
   int position = -1;
   const bool found = IsEntryPresent(m_known, name, &position);
-  KVT_ASSERT(found, kSource);
+  KVT_ASSERT(found, kRespSource);
   return found ? m_knownColors[position] : m_pGroup->GetGroupColor();
 }
 
@@ -208,7 +208,7 @@ void CRespGroupEditDlg::OnRemoveOne() {
   }
   int position = -1;
   const bool found = IsEntryPresent(m_chosen, name, &position);
-  KVT_ASSERT(found, kSource);
+  KVT_ASSERT(found, kRespSource);
   if (found) m_chosen.RemoveAt(position);
   m_pGroup->DeleteDefaultEventAt(line + kFixedNames);
   FillSelectedNames();
@@ -264,7 +264,7 @@ bool CRespGroupEditDlg::GetGroupFromFields() {
   CString label;
   const int position = m_cmbChannel.GetCurSel();
   if (position >= 0) m_cmbChannel.GetLBText(position, label);
-  KVT_ASSERT(!label.IsEmpty(), kSource);
+  KVT_ASSERT(!label.IsEmpty(), kRespSource);
   m_pGroup->SetGroupChannelAndType(label, 0);
   return true;
 }

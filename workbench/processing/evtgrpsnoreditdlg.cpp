@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr KvtDetectorEditorKind kKind{
+constexpr KvtDetectorEditorKind kSnoreKind{
     kvtgroupid::kSnoring, "EvtGrpSnorEditDlg", "WORKBENCH_IDD_EDIT_SNOR_GROUP", {29, 3}, 2, false, "DetChan", 0,
     {nullptr, nullptr, nullptr, nullptr}, false, false, 3, 1, 0};
 
@@ -17,7 +17,7 @@ BEGIN_MESSAGE_MAP(CSnorGroupEditDlg, CDetectorGroupEditDlg)
 END_MESSAGE_MAP()
 
 CSnorGroupEditDlg::CSnorGroupEditDlg(CObArray* groups, int index, CWnd* parent)
-    : CDetectorGroupEditDlg(IDD_SNOR_GROUP_EDIT_DLG, kKind, groups, index, parent) {}
+    : CDetectorGroupEditDlg(IDD_SNOR_GROUP_EDIT_DLG, kSnoreKind, groups, index, parent) {}
 
 void CSnorGroupEditDlg::DoDataExchange(CDataExchange* pDX) {
   CDetectorGroupEditDlg::DoDataExchange(pDX);

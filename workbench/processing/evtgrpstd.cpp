@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr char kSource[] = "EvtGrpStd";
-constexpr UINT kNoChannel = 17135;
+constexpr char kGroupStdSource[] = "EvtGrpStd";
+constexpr UINT kGroupStdNoChannel = 17135;
 
 constexpr KvtGroupKindRule kResp{{kvtgroupid::kRespiratory, kvtgroupid::kRespiratoryPap}, true, 17130, {23, 0}, 1};
 constexpr KvtGroupKindRule kArous{{kvtgroupid::kArousal, nullptr}, false, 0, {1, 0}, 1};
@@ -41,7 +41,7 @@ bool HasType(const CLogicalMontage* montage, const KvtGroupKindRule& rule) {
 
 template <class Dialog>
 int RunEditor(CObject* groups, int index, CWnd* parent) {
-  KVT_ASSERT(groups, kSource);
+  KVT_ASSERT(groups, kGroupStdSource);
   if (!groups) return 0;
   Dialog dialog(static_cast<CObArray*>(groups), index, parent);
   return dialog.DoModal() == IDOK ? 1 : 0;
@@ -57,11 +57,11 @@ int CEvtGrpEditStd::CanCreate(const char*, CObject*, CString&) { return 1; }
 
 int CEvtGrpEditDetect::CanCreate(const char* groupId, CObject* context, CString& reason) {
   const auto* montage = dynamic_cast<const CRecordingMontage*>(context);
-  KVT_ASSERT(montage, kSource);
+  KVT_ASSERT(montage, kGroupStdSource);
   const CString id = groupId ? groupId : "";
   KVT_ASSERT(id.CompareNoCase(m_rule.groupIds[0]) == 0 ||
                  (m_rule.groupIds[1] && id.CompareNoCase(m_rule.groupIds[1]) == 0),
-             kSource);
+             kGroupStdSource);
   const CString name = GetDefaultGroupName(id);
   if (m_rule.hasComponent) {
     auto record = std::make_unique<tagKVTGROUP>();
@@ -81,7 +81,7 @@ int CEvtGrpEditDetect::CanCreate(const char* groupId, CObject* context, CString&
     types.Format("%s, %s", KvtGetTraceTypeName(m_rule.traceTypes[0]), KvtGetTraceTypeName(m_rule.traceTypes[1]));
   else
     types = KvtGetTraceTypeName(m_rule.traceTypes[0]);
-  reason.Format(KvtLoadString(kNoChannel), name.GetString(), types.GetString());
+  reason.Format(KvtLoadString(kGroupStdNoChannel), name.GetString(), types.GetString());
   return 0;
 }
 

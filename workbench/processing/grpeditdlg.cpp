@@ -20,13 +20,13 @@
 namespace {
 
 // Texts of the Workbench string table.
-constexpr UINT kNameTitle = 60091;
-constexpr UINT kColorTitle = 23144;
+constexpr UINT kGroupEditNameTitle = 60091;
+constexpr UINT kGroupEditColorTitle = 23144;
 constexpr UINT kFreeText = 23362;
 constexpr UINT kEventLimit = 60133;
-constexpr UINT kNameMissing = 17111;
+constexpr UINT kGroupEditNameMissing = 17111;
 constexpr UINT kNameTaken = 17112;
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kGroupEditColumnFormat = 9;
 
 }  // namespace
 
@@ -116,7 +116,7 @@ bool CGroupEditDlgBase::CheckGroupName() {
   CString name;
   GetDlgItemText(IDC_GRPEDIT_NAME, name);
   if (name.IsEmpty()) {
-    ShowError(KvtLoadString(kNameMissing));
+    ShowError(KvtLoadString(kGroupEditNameMissing));
     return false;
   }
   for (INT_PTR i = 0; i < m_pGroups->GetSize(); ++i) {
@@ -232,8 +232,8 @@ void CGroupEditDlgBase::DeleteEventLine(CListBoxEx& list, bool freeText, bool se
 }
 
 void CGroupEditDlgBase::AddEventColumns(CListBoxEx& list, UINT nameWidth, UINT colorWidth) {
-  list.AddColumn(KvtLoadString(kNameTitle), nameWidth, kColumnFormat);
-  list.AddColumn(KvtLoadString(kColorTitle), colorWidth, kColumnFormat);
+  list.AddColumn(KvtLoadString(kGroupEditNameTitle), nameWidth, kGroupEditColumnFormat);
+  list.AddColumn(KvtLoadString(kGroupEditColorTitle), colorWidth, kGroupEditColumnFormat);
 }
 
 bool CGroupEditDlgBase::RunDefEventDlg(int index, CString& name, COLORREF& color) {

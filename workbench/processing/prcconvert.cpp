@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kSource[] = "prcconvert";
+constexpr char kPrcConvertSource[] = "prcconvert";
 
 // A text field of a record read from outside: up to its zero byte or the end of the field.
 template <size_t N>
@@ -23,7 +23,7 @@ CString Text(const char (&field)[N]) {
 
 // A count of a record read from outside: above 32 is a contract violation, and only 32 entries exist.
 UINT Count(DWORD count) {
-  KVT_ASSERT(count <= KVT_MAX_GROUP_ENTRIES, kSource);
+  KVT_ASSERT(count <= KVT_MAX_GROUP_ENTRIES, kPrcConvertSource);
   return std::min<UINT>(count, KVT_MAX_GROUP_ENTRIES);
 }
 
@@ -84,18 +84,18 @@ void PrcCreateStatusGroupFromKvt(int mode, const tagKVTGROUP* record, const CLog
                                  CStatusGroup** group) {
   (void)mode;
   const DWORD accessWord = record->GetAccess();
-  KVT_ASSERT(accessWord <= 7, kSource);
+  KVT_ASSERT(accessWord <= 7, kPrcConvertSource);
   const UINT access = accessWord & 7;
 
   const DWORD recordType = record->GetGroupType();
   const DWORD extentWord = record->GetExtent();
-  KVT_ASSERT(extentWord <= 1, kSource);
+  KVT_ASSERT(extentWord <= 1, kPrcConvertSource);
   const UINT extent = extentWord != 0 ? 1 : 0;
   UINT type = 3;
   bool channelFromMontage = false;
   switch (recordType) {
     case 0:
-      KVT_ASSERT(access == 0, kSource);
+      KVT_ASSERT(access == 0, kPrcConvertSource);
       type = 0;
       break;
     case 1:
@@ -114,7 +114,7 @@ void PrcCreateStatusGroupFromKvt(int mode, const tagKVTGROUP* record, const CLog
       break;
     default:
       // A kind the contract does not know: reported, and kept as an ordinary group of marks.
-      KVT_ASSERT(false, kSource);
+      KVT_ASSERT(false, kPrcConvertSource);
       channelFromMontage = true;
       break;
   }

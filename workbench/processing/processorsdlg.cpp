@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr char kSource[] = "ProcDlg";
-constexpr char kHelpTopic[] = "WORKBENCH_IDD_PROCESSORS_DIALOG";
+constexpr char kProcessorsDlgSource[] = "ProcDlg";
+constexpr char kProcessorsDlgHelpTopic[] = "WORKBENCH_IDD_PROCESSORS_DIALOG";
 // The categories every mode offers (8 | 16) and those the check boxes add.
 constexpr UINT kBaseKey = 8 | 16;
 constexpr UINT kEEG = 1;
@@ -37,12 +37,12 @@ constexpr size_t kPathBuffer = 260;
 // The longest channel label a processor takes (its montage record's field less the closing zero).
 constexpr size_t kMaxLabel = sizeof(tagKVTMTG{}.szChannelLabel[0]) - 1;
 // Texts of Workbench's string table.
-constexpr UINT kCaption = 23379;
+constexpr UINT kProcessorsDlgCaption = 23379;
 constexpr UINT kNoRight = 22412;
 constexpr UINT kAuditSetup = 22424;
 constexpr UINT kChooseMontage = 24321;
 constexpr UINT kNoMemory = 24330;
-constexpr UINT kNotReady = 24310;
+constexpr UINT kProcessorsDlgNotReady = 24310;
 constexpr UINT kNoneActive = 23386;
 constexpr UINT kReadyNotActive = 23388;
 constexpr UINT kSureToClear = 23389;
@@ -103,7 +103,9 @@ const CRecordingMontage* CProcessorsDialog::RecordingMontage() const {
   return m_pMontage && m_pMontage->GetNumRecordingMontages() > 0 ? m_pMontage->GetRecordingMontageAt(0) : nullptr;
 }
 
-int CProcessorsDialog::Tell(LPCSTR text, UINT type) { return MessageBox(text, KvtLoadString(kCaption), type); }
+int CProcessorsDialog::Tell(LPCSTR text, UINT type) {
+  return MessageBox(text, KvtLoadString(kProcessorsDlgCaption), type);
+}
 
 void CProcessorsDialog::AddColumns() {
   for (int width : kColumnWidths) m_list.AddColumn(width);
@@ -199,7 +201,7 @@ int CProcessorsDialog::SelectedRow() {
   const int row = m_list.GetCurSel();
   if (row < 0) return -1;
   const bool inView = static_cast<UINT>(row) < m_pAdapter->GetNumProcessors();
-  KVT_ASSERT(inView, kSource);
+  KVT_ASSERT(inView, kProcessorsDlgSource);
   return inView ? row : -1;
 }
 
@@ -305,7 +307,7 @@ void CProcessorsDialog::OnOK() {
     if (!m_pAdapter->GetActiveAt(k)) continue;
     anyActive = true;
     if (!m_pAdapter->GetReadyStateAt(k)) {
-      Tell(KvtLoadString(kNotReady), MB_OK | MB_ICONSTOP);
+      Tell(KvtLoadString(kProcessorsDlgNotReady), MB_OK | MB_ICONSTOP);
       return;
     }
   }
@@ -422,7 +424,7 @@ bool CProcessorsDialog::WouldLoseSomeActiveProcOnCheck(UINT checkBoxId) {
   return loses;
 }
 
-void CProcessorsDialog::OnHelpbutton() { HelpFunction(WorkbenchGetLibInstance(), kHelpTopic); }
+void CProcessorsDialog::OnHelpbutton() { HelpFunction(WorkbenchGetLibInstance(), kProcessorsDlgHelpTopic); }
 
 BOOL CProcessorsDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr char kSource[] = "ProcList";
-constexpr char kExtension[] = ".sng";
+constexpr char kProcListSource[] = "ProcList";
+constexpr char kProcListExtension[] = ".sng";
 // Texts of Workbench's string table: the readiness words.
-constexpr UINT kReady = 24331;
-constexpr UINT kNotReady = 24332;
+constexpr UINT kProcListReady = 24331;
+constexpr UINT kProcListNotReady = 24332;
 // The row controls need exactly this many column positions.
 constexpr int kColumns = 5;
 
@@ -61,7 +61,7 @@ CString PrcProcessorRowText(CProcessorManagerKeyFilteringAdapter& adapter, UINT 
   adapter.GetIDAt(k, &first, nullptr, nullptr, nullptr);
   adapter.GetParamAt(k, &montageName, &generalPath, &additionalPath, nullptr, nullptr);
   CString text;
-  text.Format("%s\t%s\t%s\t%s\t%s", KvtLoadString(adapter.GetReadyStateAt(k) ? kReady : kNotReady),
+  text.Format("%s\t%s\t%s\t%s\t%s", KvtLoadString(adapter.GetReadyStateAt(k) ? kProcListReady : kProcListNotReady),
               static_cast<LPCSTR>(first), static_cast<LPCSTR>(montageName),
               static_cast<LPCSTR>(CProcColumnList::BaseName(generalPath)),
               static_cast<LPCSTR>(additionalText ? *additionalText : CProcColumnList::BaseName(additionalPath)));
@@ -109,7 +109,7 @@ void CProcListBox::PrepareControlsAt(int row) {
     ClearControls();
     return;
   }
-  KVT_ASSERT(m_columnPositions.GetSize() == kColumns, kSource);
+  KVT_ASSERT(m_columnPositions.GetSize() == kColumns, kProcListSource);
   if (m_columnPositions.GetSize() != kColumns) return;
   ClearControls();
   ControlsPlaced();
@@ -210,7 +210,7 @@ void CProcListBox::FillAdditionalParametersCombo(int row) {
 
 int CProcListBox::PickedRow() {
   const int row = GetCurSel();
-  KVT_ASSERT(row >= 0, kSource);
+  KVT_ASSERT(row >= 0, kProcListSource);
   return m_pAdapter ? row : -1;
 }
 
@@ -244,7 +244,7 @@ void CProcListBox::OnMontageChanged() {
     if (general >= 0) {
       CString name;
       m_general->GetLBText(general, name);
-      generalPath = SettingsFolderOf(row) + name + kExtension;
+      generalPath = SettingsFolderOf(row) + name + kProcListExtension;
     }
   }
   const int additional = m_additional ? m_additional->GetCurSel() : -1;
@@ -262,7 +262,7 @@ void CProcListBox::OnGeneralSetChanged() {
   if (picked >= 0) {
     CString name;
     m_general->GetLBText(picked, name);
-    generalPath = SettingsFolderOf(row) + name + kExtension;
+    generalPath = SettingsFolderOf(row) + name + kProcListExtension;
   }
   const CString shown = Column(GetTextAt(row), 4);
   Store(row, montageName, generalPath, additionalPath, &shown);

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr char kSource[] = "ProcMgr";
-constexpr char kCategory[] = "Sequential Processors";
+constexpr char kProcMgrSource[] = "ProcMgr";
+constexpr char kProcMgrCategory[] = "Sequential Processors";
 
 // Texts of Workbench's string table.
 constexpr UINT kStatusTexts[] = {0, 0, 24312, 24313, 24314, 24315, 24316, 24317};
@@ -41,7 +41,7 @@ constexpr UINT kMontageLabel = 24318;
 constexpr UINT kGeneralLabel = 24319;
 constexpr UINT kAdditionalLabel = 24320;
 // Commons: the display montage holds a channel label that is too long.
-constexpr UINT kLabelTooLong = 43;
+constexpr UINT kProcMgrLabelTooLong = 43;
 
 // The settings file's text begins here; the bytes before are its length and header.
 constexpr ULONGLONG kTextOffset = 62;
@@ -124,7 +124,7 @@ int CProcessorManager::LoadDLLs(int mode, CString& error) {
   error.Empty();
   m_nMode = mode;
   CPtrArray created;
-  CDllManager::LoadDLLs(kCategory, __uuidof(IKvtProcessor), &created);
+  CDllManager::LoadDLLs(kProcMgrCategory, __uuidof(IKvtProcessor), &created);
   // Each processor is asked its name once; equal names keep the order the loader made them in.
   std::vector<std::pair<CString, IKvtProcessor*>> named;
   for (INT_PTR i = 0; i < created.GetSize(); ++i) {
@@ -172,7 +172,7 @@ void CProcessorManager::UnloadExporter() {
 }
 
 bool CProcessorManager::CheckIndex(UINT index) const {
-  KVT_ASSERT(index < m_processors.size(), kSource);
+  KVT_ASSERT(index < m_processors.size(), kProcMgrSource);
   return index < m_processors.size();
 }
 
@@ -194,7 +194,7 @@ void CProcessorManager::GetIDAt(UINT index, CString* first, CString* guid, CStri
 }
 
 void CProcessorManager::SetActiveAt(UINT index, int active) {
-  KVT_ASSERT(!m_bProcessing, kSource);
+  KVT_ASSERT(!m_bProcessing, kProcMgrSource);
   CheckIndex(index);
   m_active.SetAt(index, active ? 1 : 0);
 }
@@ -227,9 +227,9 @@ int PrcMontageIndexOf(const CRecordingMontage* montage, const CString& montageNa
 
 void CProcessorManager::SetParamAt(UINT index, CString montageName, CString generalPath, CString additionalPath,
                                    int videoFlag, CString* error) {
-  KVT_ASSERT(!m_bProcessing, kSource);
+  KVT_ASSERT(!m_bProcessing, kProcMgrSource);
   CheckIndex(index);
-  KVT_ASSERT(m_bInitialised, kSource);
+  KVT_ASSERT(m_bInitialised, kProcMgrSource);
   const int montageIndex = PrcMontageIndexOf(m_pMontage, montageName);
   m_montageIndex.SetAt(index, static_cast<DWORD>(montageIndex));
   m_keptMontageName.SetAt(index, montageIndex == -1 ? montageName : CString());
@@ -290,7 +290,7 @@ CString CProcessorManager::GetDescriptionAt(UINT index) {
 }
 
 int CProcessorManager::RunSessionSettingsAt(UINT index, CWnd* parent) {
-  KVT_ASSERT(!m_bProcessing, kSource);
+  KVT_ASSERT(!m_bProcessing, kProcMgrSource);
   if (!CheckIndex(index)) return 0;
   const tagKVTPROCSTATICSPECS specs = GetStaticSpecsAt(index);
   CKorvantaDatabase database;
@@ -298,7 +298,7 @@ int CProcessorManager::RunSessionSettingsAt(UINT index, CWnd* parent) {
   const CString settingsPath = specs.GetUsesGeneralSettingsFile() ? CString(KvtGetProcSettingsPath()) : CString();
   for (size_t k = 1; k < m_conversionFailed.size(); ++k) {
     if (m_conversionFailed[k]) {
-      AfxMessageBox(CommonsLoadString(kLabelTooLong), MB_OK | MB_ICONSTOP);
+      AfxMessageBox(CommonsLoadString(kProcMgrLabelTooLong), MB_OK | MB_ICONSTOP);
       return 0;
     }
   }
@@ -326,8 +326,8 @@ int CProcessorManager::RunSessionSettingsAt(UINT index, CWnd* parent) {
 
 int CProcessorManager::InitSettings(const CRecordingMontage* montage, const char* patientId,
                                     IProcessingServices* services, CString& error) {
-  KVT_ASSERT(!m_bProcessing, kSource);
-  KVT_ASSERT(montage, kSource);
+  KVT_ASSERT(!m_bProcessing, kProcMgrSource);
+  KVT_ASSERT(montage, kProcMgrSource);
   m_pMontage = montage;
   const UINT reformatted = montage ? montage->GetNumReformatedMontages() : 0;
   m_montages.assign(montage ? 1 + reformatted : 0, tagKVTMTG{});

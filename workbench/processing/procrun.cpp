@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr char kSource[] = "ProcMgr";
-constexpr UINT kNotReady = 24310;
+constexpr char kProcRunSource[] = "ProcMgr";
+constexpr UINT kProcRunNotReady = 24310;
 constexpr UINT kRefusedBy = 24311;
 // The end sample of a section handed out at its begin, until its end arrives.
 constexpr LONG kOpenEnd = 2147483647;
@@ -51,8 +51,8 @@ ULONG RecordsFor(DWORD samples, UINT spr) {
 }  // namespace
 
 bool CProcessorManager::CheckActive(UINT k) const {
-  KVT_ASSERT(m_bProcessing, kSource);
-  KVT_ASSERT(k < m_run.size(), kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
+  KVT_ASSERT(k < m_run.size(), kProcRunSource);
   return k < m_run.size();
 }
 
@@ -80,13 +80,13 @@ UINT CProcessorManager::PGetNumActiveProcessors() const {
 }
 
 int CProcessorManager::InitProcessing(CSigFile*& file, CString& error) {
-  KVT_ASSERT(!m_bProcessing, kSource);
-  KVT_ASSERT(file, kSource);
-  KVT_ASSERT(static_cast<size_t>(m_active.GetSize()) == m_processors.size(), kSource);
+  KVT_ASSERT(!m_bProcessing, kProcRunSource);
+  KVT_ASSERT(file, kProcRunSource);
+  KVT_ASSERT(static_cast<size_t>(m_active.GetSize()) == m_processors.size(), kProcRunSource);
   if (m_bProcessing || !file || static_cast<size_t>(m_active.GetSize()) != m_processors.size()) return 0;
   for (size_t i = 0; i < m_processors.size(); ++i) {
     if (m_active.GetAt(static_cast<INT_PTR>(i)) && !m_ready.GetAt(static_cast<INT_PTR>(i))) {
-      error = KvtLoadString(kNotReady);
+      error = KvtLoadString(kProcRunNotReady);
       return 0;
     }
   }
@@ -129,7 +129,7 @@ int CProcessorManager::InitProcessing(CSigFile*& file, CString& error) {
   // Groups, each turned into a status group over the processor's montage.
   for (auto& run : m_run) {
     const bool known = run->montageIndex >= 0 && static_cast<size_t>(run->montageIndex) < m_montages.size();
-    KVT_ASSERT(known, kSource);
+    KVT_ASSERT(known, kProcRunSource);
     run->montage = known ? MontageAt(run->montageIndex) : nullptr;
     run->record = known ? &m_montages[static_cast<size_t>(run->montageIndex)] : nullptr;
     auto record = std::make_unique<tagKVTGROUP>();
@@ -156,7 +156,7 @@ int CProcessorManager::InitProcessing(CSigFile*& file, CString& error) {
       reformatter->montage = run->montage;
       reformatter->compiler = std::make_unique<CCReformater>();
       reformatter->compiled = reformatter->compiler->Compile(run->montage, nullptr, nullptr, nullptr) != 0;
-      KVT_ASSERT(reformatter->compiled, kSource);
+      KVT_ASSERT(reformatter->compiled, kProcRunSource);
       if (reformatter->compiled) {
         const int first = reformatter->compiler->GetFirstRecOfs(), last = reformatter->compiler->GetLastRecOfs();
         reformatter->window = std::max(last - first + 1, 1);
@@ -224,19 +224,19 @@ CString CProcessorManager::PGetDescriptionAt(UINT k) {
 }
 
 UINT CProcessorManager::PGetNumGroupsAt(UINT k) const {
-  KVT_ASSERT(k < m_run.size(), kSource);
+  KVT_ASSERT(k < m_run.size(), kProcRunSource);
   return k < m_run.size() ? static_cast<UINT>(m_run[k]->groups.size()) : 0;
 }
 
 CStatusGroup* CProcessorManager::PGetGroupAt(UINT k, UINT j) const {
   const bool inRange = k < m_run.size() && j < m_run[k]->groups.size();
-  KVT_ASSERT(inRange, kSource);
+  KVT_ASSERT(inRange, kProcRunSource);
   return inRange ? m_run[k]->groups[j] : nullptr;
 }
 
 int CProcessorManager::PSetGroupAt(UINT k, UINT j, CStatusGroup* group) {
   const bool inRange = k < m_run.size() && j < m_run[k]->groups.size();
-  KVT_ASSERT(inRange, kSource);
+  KVT_ASSERT(inRange, kProcRunSource);
   if (!inRange) return 0;
   if (m_run[k]->groups[j] != group) delete m_run[k]->groups[j];
   m_run[k]->groups[j] = group;
@@ -244,17 +244,17 @@ int CProcessorManager::PSetGroupAt(UINT k, UINT j, CStatusGroup* group) {
 }
 
 ULONG CProcessorManager::PGetMaxSectionCreationDelayRec() const {
-  KVT_ASSERT(m_bProcessing, kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
   return m_nSectionDelayRec;
 }
 
 ULONG CProcessorManager::PGetMaxSectionWithDVDelayRec() const {
-  KVT_ASSERT(m_bProcessing, kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
   return m_nSectionWithDVDelayRec;
 }
 
 void CProcessorManager::PStart(LONG firstSample) {
-  KVT_ASSERT(m_bProcessing, kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
   m_nFirstSample = firstSample;
   m_nFedSamples = 0;
   m_bFirstRecord = true;
@@ -267,13 +267,13 @@ void CProcessorManager::PStart(LONG firstSample) {
 }
 
 int CProcessorManager::PHasStarted() const {
-  KVT_ASSERT(m_bProcessing, kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
   return m_bStarted;
 }
 
 void CProcessorManager::PAppend(CFmtSigRec* record, UINT recordState, int patientConnected) {
-  KVT_ASSERT(m_bProcessing && m_bStarted, kSource);
-  KVT_ASSERT(record, kSource);
+  KVT_ASSERT(m_bProcessing && m_bStarted, kProcRunSource);
+  KVT_ASSERT(record, kProcRunSource);
   if (!m_bProcessing || !m_bStarted || !record) return;
   const CSDateTime time = record->GetTime();
 
@@ -313,16 +313,16 @@ void CProcessorManager::PAppend(CFmtSigRec* record, UINT recordState, int patien
       const CSDateTime sourceTime = source->GetTime();
       PrcCSDateTimeToSystemTime(&sourceTime, &bufferTime);
       const UINT channels = std::min<UINT>(run->record->GetNumChannels(), KVT_MAX_CHANNELS);
-      KVT_ASSERT(source->GetNumChannels() >= channels, kSource);
+      KVT_ASSERT(source->GetNumChannels() >= channels, kProcRunSource);
       size_t at = 0;
       for (UINT c = 0; c < channels && c < source->GetNumChannels(); ++c) {
         const UINT count = source->GetNumSamples(c);
-        KVT_ASSERT(static_cast<LONG>(count) == run->record->GetSamplesChannel(c), kSource);
+        KVT_ASSERT(static_cast<LONG>(count) == run->record->GetSamplesChannel(c), kProcRunSource);
         const size_t copied = std::min<size_t>(count, run->buffer.size() - at);
         std::copy_n(source->GetAt(c), copied, run->buffer.begin() + static_cast<std::ptrdiff_t>(at));
         at += copied;
       }
-      KVT_ASSERT(at == run->buffer.size(), kSource);
+      KVT_ASSERT(at == run->buffer.size(), kProcRunSource);
       buffer = run->buffer.data();
     }
     if (run->wantsRecord)
@@ -380,7 +380,7 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
   const UINT groupIndex = record.GetGroupIndex();
   // A group the caller replaced by none takes no events either.
   const bool known = groupIndex < run.groups.size() && run.groups[groupIndex];
-  KVT_ASSERT(known, kSource);
+  KVT_ASSERT(known, kProcRunSource);
   if (!known) return 0;
   CStatusGroup* group = run.groups[groupIndex];
   const LONG channel = record.GetChannel();
@@ -392,7 +392,7 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
   auto setValues = [&](CStatusItem* event) {
     const int wanted = event->GetNumProperties();
     const int given = static_cast<int>(std::min<DWORD>(record.GetNumValues(), KVT_MAX_GROUP_ENTRIES));
-    KVT_ASSERT(static_cast<DWORD>(wanted) == record.GetNumValues(), kSource);
+    KVT_ASSERT(static_cast<DWORD>(wanted) == record.GetNumValues(), kProcRunSource);
     for (int i = 0; i < std::min(wanted, given); ++i)
       event->SetPropertyValueAt(i, CString(record.szValue[i], static_cast<int>(kvtrecord::TextLength(record.szValue[i]))));
   };
@@ -407,7 +407,7 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
       return 1;
     }
     case 1: {
-      KVT_ASSERT(group->GetGroupExtent() == 1, kSource);
+      KVT_ASSERT(group->GetGroupExtent() == 1, kProcRunSource);
       if (group->GetGroupExtent() != 1) return 0;
       const LONG begin = section ? r0 : s;
       const CSDateTime beginTime = section ? recordTime : sampleTime;
@@ -424,7 +424,7 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
       return 0;
     }
     case 2: {
-      KVT_ASSERT(group->GetGroupExtent() == 1, kSource);
+      KVT_ASSERT(group->GetGroupExtent() == 1, kProcRunSource);
       CStatusItem* event = run.pending[groupIndex];
       if (group->GetGroupExtent() != 1 || !event) return 0;
       const LONG end = section ? r0 + spr - 1 : s;
@@ -452,7 +452,7 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
       return 0;
     }
     default:
-      KVT_ASSERT(record.GetKind() <= 2, kSource);
+      KVT_ASSERT(record.GetKind() <= 2, kProcRunSource);
       return 0;
   }
 }
@@ -493,7 +493,7 @@ int CProcessorManager::IsPendingItem(CStatusItem* item) const {
 }
 
 void CProcessorManager::PStop() {
-  KVT_ASSERT(m_bProcessing, kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
   const double spr = m_pMontage ? m_pMontage->GetSamplesRecord() : 0;
   const double base = m_pMontage ? m_pMontage->GetBaseFrequency() : 0;
   const CSDateTime end = AtSeconds(m_lastRecordTime + (base > 0 ? spr / base : 0.0));
@@ -505,7 +505,7 @@ void CProcessorManager::PStop() {
 }
 
 void CProcessorManager::PEndProcessing(ISigFile* file) {
-  KVT_ASSERT(m_bProcessing, kSource);
+  KVT_ASSERT(m_bProcessing, kProcRunSource);
   for (auto& run : m_run) run->processor->EndProcessing(file);
   // Events begun and never ended are never handed out; those handed out at their begin are the caller's.
   for (auto& run : m_run)

@@ -17,21 +17,21 @@
 
 namespace {
 
-constexpr char kSource[] = "SaveProcTemp";
-constexpr char kExtension[] = "proctem";
+constexpr char kProcTemplateSource[] = "SaveProcTemp";
+constexpr char kProcTemplateExtension[] = "proctem";
 // Texts of Workbench's string table.
 constexpr UINT kLoad = 23067;
 constexpr UINT kSave = 23068;
 constexpr UINT kWrongResource = 23069;
 constexpr UINT kSaveCaption = 23070;
 constexpr UINT kLoadCaption = 23071;
-constexpr UINT kNameMissing = 23380;
+constexpr UINT kProcTemplateNameMissing = 23380;
 constexpr UINT kNameInvalid = 23381;
 constexpr UINT kNameExists = 23382;
 constexpr UINT kSureToDelete = 23383;
-constexpr UINT kErrorCaption = 23384;
+constexpr UINT kProcTemplateErrorCaption = 23384;
 constexpr UINT kWarningCaption = 24329;
-constexpr UINT kUnnamed = 23894;
+constexpr UINT kProcTemplateUnnamed = 23894;
 // An entry holds exactly this many fields.
 constexpr int kEntryFields = 5;
 // The in-memory profile a template file is built in: 1 MiB (+ 2 characters).
@@ -79,7 +79,7 @@ void ApplyEntry(const CString& entry, CProcessorManagerKeyFilteringAdapter& adap
 
 }  // namespace
 
-CString PrcTemplatePath(LPCSTR name) { return CString(KvtGetUserPath()) + name + "." + kExtension; }
+CString PrcTemplatePath(LPCSTR name) { return CString(KvtGetUserPath()) + name + "." + kProcTemplateExtension; }
 
 bool PrcIsTemplateName(LPCSTR name) {
   if (!name || !*name) return false;
@@ -111,7 +111,7 @@ void PrcReadSelection(CProfile& profile, LPCSTR section, CProcessorManagerKeyFil
   profile.Read(section, "TemplateName", name, "");
   UINT count = 0;
   profile.Read(section, "NumProcessors", count, 0);
-  if (name.IsEmpty()) name = KvtLoadString(kUnnamed);
+  if (name.IsEmpty()) name = KvtLoadString(kProcTemplateUnnamed);
   if (templateName) *templateName = name;
   const UINT lines = LinesOf(profile.GetContents());
   if (count > lines) count = lines;
@@ -180,7 +180,7 @@ void CProcTemplateSaveLoadDlg::Initialise() {
   }
   m_list.ResetContent();
   WIN32_FIND_DATA found;
-  HANDLE search = FindFirstFile(CString(KvtGetUserPath()) + "*." + kExtension, &found);
+  HANDLE search = FindFirstFile(CString(KvtGetUserPath()) + "*." + kProcTemplateExtension, &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -206,17 +206,17 @@ void CProcTemplateSaveLoadDlg::OnLbnSelChange() {
 }
 
 void CProcTemplateSaveLoadDlg::OnSaveLoad() {
-  if (!m_list.GetSafeHwnd() || !m_name.GetSafeHwnd()) SetErrorCondition(kSource, __LINE__, nullptr);
+  if (!m_list.GetSafeHwnd() || !m_name.GetSafeHwnd()) SetErrorCondition(kProcTemplateSource, __LINE__, nullptr);
   if (m_bSaveMode) {
     CString text;
     m_name.GetWindowText(text);
     if (text.IsEmpty()) {
-      Warn(kNameMissing, kErrorCaption, MB_OK);
+      Warn(kProcTemplateNameMissing, kProcTemplateErrorCaption, MB_OK);
       GotoDlgCtrl(&m_name);
       return;
     }
     if (!PrcIsTemplateName(text)) {
-      Warn(kNameInvalid, kErrorCaption, MB_OK);
+      Warn(kNameInvalid, kProcTemplateErrorCaption, MB_OK);
       GotoDlgCtrl(&m_name);
       return;
     }

@@ -19,19 +19,19 @@
 
 namespace {
 
-constexpr char kSource[] = "SessSetDlg";
-constexpr char kExtension[] = "sng";
+constexpr char kSessionSettingsSource[] = "SessSetDlg";
+constexpr char kSessionSettingsExtension[] = "sng";
 // The buffer EditGeneralSettings writes the file to use into.
 constexpr SIZE_T kPathRoom = 260;
 
 // Texts of Workbench's string table.
-constexpr UINT kChooseMontage = 24321;
+constexpr UINT kSessionSettingsChooseMontage = 24321;
 constexpr UINT kChooseGeneral = 24322;
 constexpr UINT kChooseAdditional = 24323;
-constexpr UINT kStatusTexts[] = {0, 0, 0, 0, 0, 24324, 24325, 24326, 24327};
+constexpr UINT kSessionSettingsStatusTexts[] = {0, 0, 0, 0, 0, 24324, 24325, 24326, 24327};
 constexpr UINT kIncompatible = 24328;
-constexpr UINT kWarningCaption = 24329;
-constexpr UINT kNoMemory = 24330;
+constexpr UINT kSessionSettingsWarningCaption = 24329;
+constexpr UINT kSessionSettingsNoMemory = 24330;
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void CSessionSettingsDialog::Initialise() {
 }
 
 void CSessionSettingsDialog::FillGeneralList(long montageIndex) {
-  KVT_ASSERT(m_bUsesGeneralFile, kSource);
+  KVT_ASSERT(m_bUsesGeneralFile, kSessionSettingsSource);
   m_generalList.ResetContent();
   PrcListGeneralSettingsFiles(m_pProcessor, m_strFolder, static_cast<int>(montageIndex),
                               [this](const CString& path, const CString& name) {
@@ -148,7 +148,7 @@ void CSessionSettingsDialog::FillAdditionalList() {
   m_additionalPaths.clear();
   m_additionalTexts.clear();
   m_showButton.EnableWindow(FALSE);
-  KVT_ASSERT(m_pDatabase, kSource);
+  KVT_ASSERT(m_pDatabase, kSessionSettingsSource);
   if (!m_pDatabase) return;
   tagKVTPROCSTATICSPECS specs;
   std::memset(&specs, 0, sizeof specs);
@@ -181,7 +181,7 @@ void CSessionSettingsDialog::FillAdditionalList() {
   }
   if (!incompatible.IsEmpty() && !m_bWarned) {
     m_bWarned = true;
-    MessageBox(KvtLoadString(kIncompatible) + incompatible, CString(KvtLoadString(kWarningCaption)),
+    MessageBox(KvtLoadString(kIncompatible) + incompatible, CString(KvtLoadString(kSessionSettingsWarningCaption)),
                MB_OK | MB_ICONWARNING);
   }
   m_showButton.EnableWindow(m_additionalList.GetCurSel() >= 0);
@@ -205,17 +205,17 @@ void CSessionSettingsDialog::OnGeneralChanged() {
   }
   CString name;
   m_generalList.GetLBText(selected, name);
-  m_strGeneralPath = m_strFolder + name + "." + kExtension;
+  m_strGeneralPath = m_strFolder + name + "." + kSessionSettingsExtension;
 }
 
 void CSessionSettingsDialog::OnSet() {
   if (m_bUsesMontage && !ValidMontage()) {
-    AfxMessageBox(KvtLoadString(kChooseMontage));
+    AfxMessageBox(KvtLoadString(kSessionSettingsChooseMontage));
     return;
   }
   auto* buffer = static_cast<char*>(CoTaskMemAlloc(kPathRoom));
   if (!buffer) {
-    AfxMessageBox(KvtLoadString(kNoMemory));
+    AfxMessageBox(KvtLoadString(kSessionSettingsNoMemory));
     return;
   }
   std::memset(buffer, 0, kPathRoom);
@@ -251,7 +251,7 @@ void CSessionSettingsDialog::OnShow() {
 
 void CSessionSettingsDialog::OnOK() {
   if (m_bUsesMontage && !ValidMontage()) {
-    AfxMessageBox(KvtLoadString(kChooseMontage));
+    AfxMessageBox(KvtLoadString(kSessionSettingsChooseMontage));
     return;
   }
   if (m_bUsesGeneralFile && m_strGeneralPath.IsEmpty()) {
@@ -268,9 +268,9 @@ void CSessionSettingsDialog::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  const bool known = status >= 5 && status < static_cast<int>(std::size(kStatusTexts));
-  KVT_ASSERT(known, kSource);
-  if (known) AfxMessageBox(KvtLoadString(kStatusTexts[status]));
+  const bool known = status >= 5 && status < static_cast<int>(std::size(kSessionSettingsStatusTexts));
+  KVT_ASSERT(known, kSessionSettingsSource);
+  if (known) AfxMessageBox(KvtLoadString(kSessionSettingsStatusTexts[status]));
 }
 
 void CSessionSettingsDialog::OnHelpButton() { HelpFunction(WorkbenchGetLibInstance(), "WORKBENCH_IDD_SESSETDLG"); }

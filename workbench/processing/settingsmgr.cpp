@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr char kSource[] = "SetMgr";
-constexpr char kCategory[] = "General Settings";
+constexpr char kSettingsMgrSource[] = "SetMgr";
+constexpr char kSettingsMgrCategory[] = "General Settings";
 // Commons: the display montage holds a channel label that is too long.
-constexpr UINT kLabelTooLong = 43;
+constexpr UINT kSettingsMgrLabelTooLong = 43;
 
-CString TaskText(char* text) {
+CString SettingsMgrTaskText(char* text) {
   CString copy = text ? text : "";
   CoTaskMemFree(text);
   return copy;
@@ -38,18 +38,18 @@ int CSettingsManager::LoadDLLsAndInit(CString& error) {
   error.Empty();
   ReleaseAll();
   CPtrArray created;
-  CDllManager::LoadDLLs(kCategory, __uuidof(IKvtSettings), &created);
+  CDllManager::LoadDLLs(kSettingsMgrCategory, __uuidof(IKvtSettings), &created);
   for (INT_PTR i = 0; i < created.GetSize(); ++i) m_settings.push_back(static_cast<IKvtSettings*>(created.GetAt(i)));
   m_nNumSettings = static_cast<UINT>(m_settings.size());
   return 1;
 }
 
 void CSettingsManager::GetIDAt(UINT index, CString* first, CString* second, CString* third) {
-  KVT_ASSERT(index < m_nNumSettings, kSource);
+  KVT_ASSERT(index < m_nNumSettings, kSettingsMgrSource);
   if (index >= m_nNumSettings) return;
   char* texts[3] = {};
   m_settings[index]->GetID(&texts[0], &texts[1], &texts[2]);
-  const CString a = TaskText(texts[0]), b = TaskText(texts[1]), c = TaskText(texts[2]);
+  const CString a = SettingsMgrTaskText(texts[0]), b = SettingsMgrTaskText(texts[1]), c = SettingsMgrTaskText(texts[2]);
   if (first) *first = a;
   if (second) *second = b;
   if (third) *third = c;
@@ -57,8 +57,8 @@ void CSettingsManager::GetIDAt(UINT index, CString* first, CString* second, CStr
 
 void CSettingsManager::RunAt(UINT index, const CLogicalMontage* displayMontage,
                              const CRecordingMontage* recordingMontage) {
-  KVT_ASSERT(index < m_nNumSettings, kSource);
-  KVT_ASSERT(displayMontage != nullptr, kSource);
+  KVT_ASSERT(index < m_nNumSettings, kSettingsMgrSource);
+  KVT_ASSERT(displayMontage != nullptr, kSettingsMgrSource);
   if (index >= m_nNumSettings || !displayMontage) return;
   // The records are large (7.5 kB each): on the heap.
   auto display = std::make_unique<tagKVTMTG>();
@@ -68,7 +68,7 @@ void CSettingsManager::RunAt(UINT index, const CLogicalMontage* displayMontage,
   const int displayWhole = PrcLogicalToKvtMontage(displayMontage, display.get());
   const int recordingWhole = recordingMontage ? PrcLogicalToKvtMontage(recordingMontage, recording.get()) : 1;
   if (!displayWhole || !recordingWhole) {
-    AfxMessageBox(CommonsLoadString(kLabelTooLong), MB_OK | MB_ICONSTOP);
+    AfxMessageBox(CommonsLoadString(kSettingsMgrLabelTooLong), MB_OK | MB_ICONSTOP);
     return;
   }
   m_settings[index]->Run(KvtGetProcSettingsPath(), display.get(), recording.get());

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr char kSource[] = "ViewProcTemp";
-constexpr char kHelpTopic[] = "WORKBENCH_IDD_VIEW_PROCTEMPLATE";
+constexpr char kViewProcTemplateSource[] = "ViewProcTemp";
+constexpr char kViewProcTemplateHelpTopic[] = "WORKBENCH_IDD_VIEW_PROCTEMPLATE";
 // "Name der Vorlage="
 constexpr UINT kTemplateNameLabel = 23033;
 
@@ -18,7 +18,7 @@ constexpr UINT kTemplateNameLabel = 23033;
 IMPLEMENT_DYNAMIC(CViewProcTemplateControl, CTemplateSheetControl)
 
 void CViewProcTemplateControl::Init(const CString& templateName, CProcessorManagerKeyFilteringAdapter* adapter) {
-  KVT_ASSERT(adapter != nullptr, kSource);
+  KVT_ASSERT(adapter != nullptr, kViewProcTemplateSource);
   m_strTemplateName = templateName;
   m_pAdapter = adapter;
   SetFirstRow(0);
@@ -48,4 +48,6 @@ BOOL CViewProcTemplateDialog::OnHelpInfo(HELPINFO*) {
   return TRUE;
 }
 
-void CViewProcTemplateDialog::OnHelpbuttonvwtempl() { HelpFunction(WorkbenchGetLibInstance(), kHelpTopic); }
+void CViewProcTemplateDialog::OnHelpbuttonvwtempl() {
+  HelpFunction(WorkbenchGetLibInstance(), kViewProcTemplateHelpTopic);
+}

@@ -21,9 +21,9 @@ constexpr UINT kKeyHeader = 29015;
 constexpr UINT kNoFocusLine = 29017;
 constexpr UINT kEmptyText = 29021;
 constexpr UINT kEmptyKey = 29018;
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kAnnotationColumnFormat = 9;
 constexpr UINT kBodyPositionChannel = 22;
-constexpr char kHelpTopic[] = "WORKBENCH_IDD_ANNOTATION_DIALOG";
+constexpr char kAnnotationHelpTopic[] = "WORKBENCH_IDD_ANNOTATION_DIALOG";
 constexpr char kCut[] = "(...)";
 
 constexpr int kKeyListIds[CAnnotationKeys::kLists] = {IDC_KEY_FREE_TEXT, IDC_KEY_SPLIT_NIGHT, IDC_KEY_CPAP,
@@ -98,8 +98,8 @@ BOOL CAnnotationDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   m_keys.SetLabel([this](const CString& text) { return ResizeAnnoLabel(text); });
   m_annoList.RemoveColumn();
-  m_annoList.AddColumn(KvtLoadString(kAnnotationHeader), 70, kColumnFormat);
-  m_annoList.AddColumn(KvtLoadString(kKeyHeader), 25, kColumnFormat);
+  m_annoList.AddColumn(KvtLoadString(kAnnotationHeader), 70, kAnnotationColumnFormat);
+  m_annoList.AddColumn(KvtLoadString(kKeyHeader), 25, kAnnotationColumnFormat);
   m_annoSample = SampleRect(IDC_ANNO_SAMPLE);
   if (m_bFull) m_bpSample = SampleRect(IDC_BPOS_SAMPLE);
   m_keys.Start();
@@ -396,10 +396,10 @@ void CAnnotationDialog::OnSetBPosColor() {
   Invalidate();
 }
 
-void CAnnotationDialog::OnHelpbuttonannot() { HelpFunction(nullptr, kHelpTopic); }
+void CAnnotationDialog::OnHelpbuttonannot() { HelpFunction(nullptr, kAnnotationHelpTopic); }
 
 BOOL CAnnotationDialog::OnHelpInfo(HELPINFO*) {
-  HelpFunction(nullptr, kHelpTopic);
+  HelpFunction(nullptr, kAnnotationHelpTopic);
   return TRUE;
 }
 

@@ -15,12 +15,12 @@
 namespace {
 
 constexpr UINT kNumberHeader = 22250;  // Archivist's "Nummer"
-constexpr UINT kAnnotationHeader = 29014;
+constexpr UINT kBioCalAnnotationHeader = 29014;
 constexpr UINT kNoCurrentItem = 29017;
-constexpr UINT kEmptyText = 29021;
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kBioCalEmptyText = 29021;
+constexpr UINT kBioCalColumnFormat = 9;
 constexpr COLORREF kDefaultColor = 33023;
-constexpr char kHelpTopic[] = "WORKBENCH_IDD_BIOCALIBRATION";
+constexpr char kBioCalHelpTopic[] = "WORKBENCH_IDD_BIOCALIBRATION";
 
 CString WithoutCommas(CString text) {
   text.Replace(',', ' ');
@@ -58,8 +58,8 @@ void CBioCalibrationDialog::DoDataExchange(CDataExchange* pDX) {
 BOOL CBioCalibrationDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   m_list.RemoveColumn();
-  m_list.AddColumn(ArchivistLoadString(kNumberHeader), 18, kColumnFormat);
-  m_list.AddColumn(KvtLoadString(kAnnotationHeader), 75, kColumnFormat);
+  m_list.AddColumn(ArchivistLoadString(kNumberHeader), 18, kBioCalColumnFormat);
+  m_list.AddColumn(KvtLoadString(kBioCalAnnotationHeader), 75, kBioCalColumnFormat);
   FillBioCalAnnoList();
   m_list.SetSel(0, TRUE);
   UpdateButtons();
@@ -190,7 +190,7 @@ void CBioCalibrationDialog::OnPaint() {
   UpdateColorSample(&dc);
 }
 
-void CBioCalibrationDialog::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
+void CBioCalibrationDialog::OnHelp() { HelpFunction(nullptr, kBioCalHelpTopic); }
 
 BOOL CBioCalibrationDialog::OnHelpInfo(HELPINFO*) {
   OnHelp();
@@ -228,7 +228,7 @@ void CEditBioCalDialog::OnOK() {
   m_edit.GetWindowText(text);
   text.Trim();
   if (text.IsEmpty()) {
-    AfxMessageBox(KvtLoadString(kEmptyText), MB_OK);
+    AfxMessageBox(KvtLoadString(kBioCalEmptyText), MB_OK);
     return;
   }
   m_strText = text;

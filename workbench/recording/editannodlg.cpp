@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr UINT kEmptyText = 29021;
-constexpr UINT kEmptyKey = 29018;
-constexpr UINT kInvalidKey = 29026;
-constexpr UINT kTakeOverKey = 29035;
+constexpr UINT kAnnoKeysEmptyText = 29021;
+constexpr UINT kAnnoKeysEmptyKey = 29018;
+constexpr UINT kAnnoKeysInvalidKey = 29026;
+constexpr UINT kAnnoKeysTakeOverKey = 29035;
 constexpr int kMaxText = 40;
 
 int Find(const CStringArray& list, const CString& key, INT_PTR count) {
@@ -88,16 +88,16 @@ void CEditAnnotationDialog::OnOK() {
   m_textEdit.GetWindowText(m_strText);
   m_strKey = ShownKey(m_keyList);
   if (m_strText.IsEmpty()) {
-    AfxMessageBox(KvtLoadString(kEmptyText), MB_OK);
+    AfxMessageBox(KvtLoadString(kAnnoKeysEmptyText), MB_OK);
     return;
   }
   if (m_strKey.IsEmpty() || m_strKey == CAnnotationKeys::kNone) {
-    AfxMessageBox(KvtLoadString(kEmptyKey), MB_OK);
+    AfxMessageBox(KvtLoadString(kAnnoKeysEmptyKey), MB_OK);
     return;
   }
   if (!CAnnotationKeys::IsValidKey(m_strKey)) {
     CString message;
-    message.Format(KvtLoadString(kInvalidKey), m_strKey.GetString());
+    message.Format(KvtLoadString(kAnnoKeysInvalidKey), m_strKey.GetString());
     AfxMessageBox(message, MB_OK);
     return;
   }
@@ -121,7 +121,7 @@ void CEditAnnotationDialog::OnOK() {
   }
   m_nOwnerPosition = position;
   CString question;
-  question.Format(KvtLoadString(kTakeOverKey), m_strKey.GetString());
+  question.Format(KvtLoadString(kAnnoKeysTakeOverKey), m_strKey.GetString());
   if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     m_bTakenOver = 1;
     EndDialog(IDOK);

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "MultiRecSessionMngr";
+constexpr char kMultiRecUnit[] = "MultiRecSessionMngr";
 
 // Workbench strings.
 constexpr UINT kNoCatalogue = 22234;
@@ -454,7 +454,7 @@ int CMultiRecSessionMngr::FinalRegister(CRecordConfiguration* configuration, CRe
       results.SetSize(m_session.GetFileCount());
       CTools::BackupFiles(m_catalogue.get(), dialog.GetVolume(), m_session.fileIds, dialog.GetBackupVideoFiles(),
                           dialog.m_nUseAsMaster, &results);
-      KVT_ASSERT(!configuration || recTemplate, kUnit);
+      KVT_ASSERT(!configuration || recTemplate, kMultiRecUnit);
       if (configuration && recTemplate) {
         for (INT_PTR i = 0; i < results.GetSize(); ++i) {
           if (results[i].IsEmpty()) continue;
@@ -550,7 +550,7 @@ int CMultiRecSessionMngr::IsPeriodicCheckAllowed() { return LoadRecRepository() 
 
 CString CMultiRecSessionMngr::GetCurrentFileDbObjId() {
   const INT_PTR files = m_session.fileIds.GetSize();
-  KVT_ASSERT(files > 0, kUnit);
+  KVT_ASSERT(files > 0, kMultiRecUnit);
   return files > 0 ? m_session.fileIds[files - 1] : CString();
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "RecorderRecovery";
+constexpr char kRecoveryUnit[] = "RecorderRecovery";
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kWinlogonKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 constexpr char kRunValue[] = "CAPTURON";
@@ -33,9 +33,9 @@ constexpr DWORD kMaxValueBytes = 32 * 1024;
 // The System log's read buffer grows to the record's size, up to this.
 constexpr DWORD kMaxRecordBytes = 1024 * 1024;
 
-void Report(LONG line) {
+void RecoveryReport(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kUnit, line);
+  KvtAssert(nullptr, kRecoveryUnit, line);
 }
 
 // The hardware profile, opened for reading and writing; closed (written back) when it goes.
@@ -235,7 +235,7 @@ void CRecorderRecovery::UpdateRegCmdLine() {
   if (recovery::NextRestartCommandLine(commandLine.GetString(), &next, &failedLine))
     WriteText(run, kRunValue, CString(next.c_str()));
   else
-    Report(failedLine);
+    RecoveryReport(failedLine);
   RegCloseKey(run);
   ReleasePowerRights();
 }
@@ -255,7 +255,7 @@ int CRecorderRecovery::SetAutoRecState(const CString& commandLine, const CString
     WriteText(run, kRunValue, commandLine);
     RegCloseKey(run);
   } else {
-    Report(759);
+    RecoveryReport(759);
   }
   if (setLogOn) {
     if (HKEY winlogon = OpenMachineKey(kWinlogonKey)) {
@@ -268,7 +268,7 @@ int CRecorderRecovery::SetAutoRecState(const CString& commandLine, const CString
       WriteText(winlogon, "AutoAdminLogon", CString("1"));
       RegCloseKey(winlogon);
     } else {
-      Report(772);
+      RecoveryReport(772);
     }
   }
   profile.Close();
@@ -298,7 +298,7 @@ int CRecorderRecovery::ResetToPrevState(int restoreLogOn) {
   if (restoreLogOn) {
     HKEY winlogon = OpenMachineKey(kWinlogonKey);
     if (!winlogon) {
-      Report(618);
+      RecoveryReport(618);
       ReleasePowerRights();
       return 0;
     }
@@ -379,7 +379,7 @@ int CRecorderRecovery::ValidateUserCredentials(const CString& userName, const CS
   if (!GetPowerRights()) return 0;
   HKEY winlogon = OpenMachineKey(kWinlogonKey);
   if (!winlogon) {
-    Report(952);
+    RecoveryReport(952);
     ReleasePowerRights();
     return 0;
   }
@@ -388,7 +388,7 @@ int CRecorderRecovery::ValidateUserCredentials(const CString& userName, const CS
   RegCloseKey(winlogon);
   ReleasePowerRights();
   if (!hasDomain) {
-    Report(956);
+    RecoveryReport(956);
     return 0;
   }
   HANDLE token = nullptr;
@@ -409,7 +409,7 @@ void CRecorderRecovery::GetCurrentUserName(CString& name) const {
   }
   CString user;
   if (!ReadText(winlogon, "DefaultUserName", &user))
-    Report(986);
+    RecoveryReport(986);
   else if (!user.IsEmpty())
     name = user;
   RegCloseKey(winlogon);

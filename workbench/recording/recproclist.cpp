@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr char kSource[] = "RProcList";
-constexpr char kExtension[] = ".sng";
+constexpr char kRecProcListSource[] = "RProcList";
+constexpr char kRecProcListExtension[] = ".sng";
 // Workbench's texts: the readiness words, the digital video states and the refusal of a processor that
 // needs the catalogue.
 constexpr UINT kReady = 23628;
@@ -142,7 +142,7 @@ void CRecProcListBox::PrepareControlsAt(int row) {
   }
   const UINT k = static_cast<UINT>(row);
   // The controls stand on the columns' edges, which the first drawing records.
-  KVT_ASSERT(m_columnPositions.GetSize() == m_columnWidths.GetSize(), kSource);
+  KVT_ASSERT(m_columnPositions.GetSize() == m_columnWidths.GetSize(), kRecProcListSource);
   if (m_columnPositions.GetSize() != m_columnWidths.GetSize()) return;
   ControlsPlaced();
   CRect rect;
@@ -282,7 +282,7 @@ void CRecProcListBox::FillAdditionalParametersCombo(UINT processor) {
 
 int CRecProcListBox::PickedRow() {
   const int row = GetCurSel();
-  KVT_ASSERT(row >= 0, kSource);
+  KVT_ASSERT(row >= 0, kRecProcListSource);
   return m_pAdapter && row >= 0 && static_cast<UINT>(row) < m_pAdapter->GetNumProcessors() ? row : -1;
 }
 
@@ -290,7 +290,8 @@ CString CRecProcListBox::ChosenGeneralSettings(UINT processor) const {
   if (!m_pGeneralCombo) return CString();
   const CString name = Chosen(*m_pGeneralCombo);
   if (name.IsEmpty()) return CString();
-  return PrcSettingsFolder(KvtGetProcSettingsPath(), m_pAdapter->GetStaticSpecsAt(processor)) + name + kExtension;
+  return PrcSettingsFolder(KvtGetProcSettingsPath(), m_pAdapter->GetStaticSpecsAt(processor)) + name +
+         kRecProcListExtension;
 }
 
 void CRecProcListBox::Store(UINT processor, const CString& montageName, const CString& general,

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "RecTemplate";
+constexpr const char* kRecTemplateUnit = "RecTemplate";
 
 // The default annotation buttons: the Workbench string of the text and the key.
 struct Button {
@@ -25,11 +25,11 @@ struct Button {
   const char* key;
 };
 
-constexpr UINT kFreeText = 23362;         // "Freier Text"
+constexpr UINT kRecTemplateFreeText = 23362;         // "Freier Text"
 constexpr UINT kSplitNightMarker = 23583;  // "Get. Nacht Markier."
 constexpr Button kPapButtons[] = {{23784, "C"}, {23785, "B"}};  // "Cpap", "Bilevel"
 // Supine, right, left, prone, upright; each key is the first character of the position's letter string.
-constexpr UINT kBodyPositionTexts[] = {22196, 22197, 22199, 22200, 22201};
+constexpr UINT kRecTemplateBodyPositionTexts[] = {22196, 22197, 22199, 22200, 22201};
 constexpr UINT kBodyPositionLetters[] = {29036, 29037, 29038, 29039, 29040};
 
 // "LICHTER AN", "LICHTER AUS", "AUGEN OFFEN", "AUGEN GESCHLOSSEN", "SCHLÄFRIG", "SCHLAFEND", "BEWEGUNG",
@@ -85,7 +85,7 @@ CSDateTime ParseDateTime(const CString& date, const CString& time) {
 
 // ---- The template file ----
 
-constexpr const char* kVersion = "Version";
+constexpr const char* kRecTemplateVersion = "Version";
 constexpr const char* kBase = "Base Parameters";
 constexpr const char* kPreDefAccels = "PreDefined Annotation Accels";
 constexpr const char* kPapAccels = "Pap Annotation Accels";
@@ -271,7 +271,7 @@ int CRecordingTemplate::SetToDefault() {
   for (CStringArray* list : {&m_annotations, &m_annotationAccels, &m_bpAnnotations, &m_bpAccels,
                              &m_preDefAnnotations, &m_preDefAccels, &m_papAnnotations, &m_papAccels})
     list->RemoveAll();
-  if (!m_bPreDefinedDisable) Append(m_preDefAnnotations, m_preDefAccels, kFreeText, "0");
+  if (!m_bPreDefinedDisable) Append(m_preDefAnnotations, m_preDefAccels, kRecTemplateFreeText, "0");
   if (HasSleepAnnotations(mode)) {
     if (!m_bPreDefinedDisable) {
       Append(m_preDefAnnotations, m_preDefAccels, kSplitNightMarker, "9");
@@ -279,7 +279,7 @@ int CRecordingTemplate::SetToDefault() {
     }
     if (!m_bBposDisable) {
       for (int p = 0; p < 5; ++p)
-        Append(m_bpAnnotations, m_bpAccels, kBodyPositionTexts[p],
+        Append(m_bpAnnotations, m_bpAccels, kRecTemplateBodyPositionTexts[p],
                CString(KvtLoadString(kBodyPositionLetters[p])).Left(1));
     }
   }
@@ -332,7 +332,7 @@ void CRecordingTemplate::SetCutList(CStringArray& list, const CStringArray& sour
 }
 
 int CRecordingTemplate::Copy(const CRecordingTemplate* source) {
-  KVT_ASSERT(source != nullptr, kUnit);
+  KVT_ASSERT(source != nullptr, kRecTemplateUnit);
   // Copying a template onto itself would delete the montage copy it reads from.
   if (!source || source == this) return 1;
   const CRecordingTemplate& s = *source;
@@ -427,7 +427,7 @@ void CRecordingTemplate::SetMontage(const CPhysicalMontage* montage, int recordi
     m_strRecordingMontage.Empty();
     return;
   }
-  KVT_ASSERT(recordingMontage < static_cast<int>(montage->GetNumRecordingMontages()), kUnit);
+  KVT_ASSERT(recordingMontage < static_cast<int>(montage->GetNumRecordingMontages()), kRecTemplateUnit);
   m_pMontage = new CPhysicalMontage(montage->GetMontageName(), montage->GetMapType());
   *m_pMontage = *montage;
   if (recordingMontage >= 0) {
@@ -436,7 +436,7 @@ void CRecordingTemplate::SetMontage(const CPhysicalMontage* montage, int recordi
       for (int m = static_cast<int>(m_pMontage->GetNumRecordingMontages()) - 1; m >= 0; --m) {
         if (name != m_pMontage->GetRecordingMontageAt(m)->GetMontageName()) m_pMontage->DeleteRecordingMontageAt(m);
       }
-      KVT_ASSERT(m_pMontage->GetNumRecordingMontages() == 1, kUnit);
+      KVT_ASSERT(m_pMontage->GetNumRecordingMontages() == 1, kRecTemplateUnit);
     }
   }
   m_strPhysicalMontage = m_pMontage->GetMontageName();
@@ -468,12 +468,12 @@ int CRecordingTemplate::HasMontageCompatible(const CObArray& montages, int& phys
 }
 
 void CRecordingTemplate::SetSplitNightAnnot(const char* text) {
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kRecTemplateUnit);
   m_strSplitNightAnnot = text;
 }
 
 CString CRecordingTemplate::GetSplitNightAnnot() const {
-  KVT_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kRecTemplateUnit);
   return m_strSplitNightAnnot;
 }
 
@@ -501,7 +501,7 @@ void CRecordingTemplate::ClearProcessors() {
 }
 
 CString CRecordingTemplate::GetProcessorAt(UINT index) const {
-  KVT_ASSERT(index < GetNumProcessors(), kUnit);
+  KVT_ASSERT(index < GetNumProcessors(), kRecTemplateUnit);
   return m_procNames.GetAt(static_cast<INT_PTR>(index));
 }
 
@@ -564,8 +564,9 @@ int CRecordingTemplate::LoadFromDisk() {
   CString major;
   CString minor;
   CStimuliProtocolArray protocols;
-  const bool whole = profile.Read(kVersion, "Major", major) && profile.Read(kVersion, "Minor", minor) &&
-                     CountsFit(profile) && ReadProtocols(profile, protocols);
+  const bool whole = profile.Read(kRecTemplateVersion, "Major", major) &&
+                     profile.Read(kRecTemplateVersion, "Minor", minor) && CountsFit(profile) &&
+                     ReadProtocols(profile, protocols);
   if (whole) {
     m_strMajorVersion = major;
     m_strMinorVersion = minor;
@@ -627,10 +628,10 @@ void CRecordingTemplate::ReadProfile(CProfile& profile) {
   const UINT preDefKeys = ReadCount(profile, kBase, "Number of PD Annotations");
   ReadList(profile, preDefKeys, kPreDefAccels, "PDA%d", m_preDefAccels);
   if (preDefKeys >= 1) {
-    m_preDefAnnotations.Add(CString(KvtLoadString(kFreeText)));
+    m_preDefAnnotations.Add(CString(KvtLoadString(kRecTemplateFreeText)));
     if (preDefKeys > 1 && sleepAnnotations) m_preDefAnnotations.Add(CString(KvtLoadString(kSplitNightMarker)));
   } else if (!m_bPreDefinedDisable) {
-    Append(m_preDefAnnotations, m_preDefAccels, kFreeText, "0");
+    Append(m_preDefAnnotations, m_preDefAccels, kRecTemplateFreeText, "0");
     if (sleepAnnotations) Append(m_preDefAnnotations, m_preDefAccels, kSplitNightMarker, "9");
   }
 
@@ -719,8 +720,8 @@ int CRecordingTemplate::SaveToDisk() {
 
 bool CRecordingTemplate::WriteProfile(CProfile& profile) const {
   ProfileWriter w(profile);
-  w.Text(kVersion, "Major", m_strMajorVersion);
-  w.Text(kVersion, "Minor", m_strMinorVersion);
+  w.Text(kRecTemplateVersion, "Major", m_strMajorVersion);
+  w.Text(kRecTemplateVersion, "Minor", m_strMinorVersion);
   w.Switch(kBase, "Global Physical Montage", m_bGlobalPhysicalMontage);
   w.Text(kBase, "Physical Montage", m_strPhysicalMontage);
   w.Text(kBase, "Recording Montage", m_strRecordingMontage);

@@ -24,7 +24,7 @@ constexpr UINT kFileInUse = 23347;
 constexpr char kWorkingFiles[][20] = {"Tempautofile", "Tempcalibrationfile"};
 constexpr char kDefaultFactorsFile[] = "Default Calibration Factors";
 
-CString NameOf(const CString& path) {
+CString TemplateCalNameOf(const CString& path) {
   char buffer[MAX_PATH];
   const LPCSTR name = ExtractFName(path, buffer, sizeof buffer);
   return name ? CString(name) : CString();
@@ -44,7 +44,7 @@ int templatecal::FillCalibrationList(CComboBox& list, const CString& calibration
   while (more) {
     more = find.FindNextFile();
     ++files;
-    const CString name = NameOf(find.GetFileName());
+    const CString name = TemplateCalNameOf(find.GetFileName());
     // Recordings are stored under upper-case names here, so the names are compared without regard to case.
     bool working = false;
     for (const char* w : kWorkingFiles) working = working || name.CompareNoCase(w) == 0;
@@ -57,7 +57,7 @@ int templatecal::FillCalibrationList(CComboBox& list, const CString& calibration
     list.AddString(name);
   }
   find.Close();
-  const CString chosen = NameOf(calibrationName);
+  const CString chosen = TemplateCalNameOf(calibrationName);
   if (!chosen.IsEmpty()) list.SetCurSel(list.FindString(-1, chosen));
   return files;
 }
@@ -83,7 +83,7 @@ templatecal::CalibrationRun templatecal::RunOnlineCalibration(CWnd* parent, CWnd
 }
 
 void templatecal::SelectCalibrationFile(CComboBox& list, const CString& fileName, bool prefix) {
-  const CString name = NameOf(fileName);
+  const CString name = TemplateCalNameOf(fileName);
   list.SetCurSel(name.IsEmpty() ? -1 : prefix ? list.FindString(-1, name) : list.FindStringExact(-1, name));
 }
 
@@ -101,7 +101,7 @@ bool templatecal::DeleteSelectedCalibration(CWnd* parent, CComboBox& list) {
   text.Format(KvtLoadString(kDeleteQuestion), path.GetString());
   if (parent->MessageBox(text, nullptr, MB_YESNO) != IDYES) return false;
   if (!CSigFile::Delete(path)) {
-    text.Format(KvtLoadString(kFileInUse), NameOf(path).GetString());
+    text.Format(KvtLoadString(kFileInUse), TemplateCalNameOf(path).GetString());
     AfxMessageBox(text, MB_OK);
     return false;
   }

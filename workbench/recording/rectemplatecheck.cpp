@@ -34,9 +34,9 @@ constexpr UINT kManualFormat = 23528;
 constexpr UINT kManualNegative = 23529;
 constexpr UINT kPushButtonNegative = 23530;
 constexpr UINT kStartStopNegative = 23540;
-constexpr UINT kNotReady = 23553;
+constexpr UINT kTemplateCheckNotReady = 23553;
 constexpr UINT kIcuCalibration = 23076;
-constexpr UINT kNeedsCatalogue = 60149;
+constexpr UINT kTemplateCheckNeedsCatalogue = 60149;
 constexpr UINT kPushButtonZero = 60158;
 constexpr UINT kPushButtonShort = 60159;
 
@@ -228,14 +228,14 @@ int CRecordingTemplate::ValidateProcessors(const CRecordingMontage* montage, con
     GetParameter(name, active, montageName, generalSettings, additionalParameters, video);
     const tagKVTPROCSTATICSPECS specs = adapter.GetStaticSpecsAt(k);
     if (active && dbLess && specs.GetUsesAdditionalParameterFile()) {
-      message = Formatted(kNeedsCatalogue, name);
+      message = Formatted(kTemplateCheckNeedsCatalogue, name);
       return 0;
     }
     adapter.SetActiveAt(k, active);
     CString reason;
     adapter.SetParamAt(k, montageName, generalSettings, additionalParameters, video, &reason);
     if (adapter.GetActiveAt(k) && !adapter.GetReadyStateAt(k)) {
-      message = Formatted(kNotReady, name) + reason;
+      message = Formatted(kTemplateCheckNotReady, name) + reason;
       return 0;
     }
   }

@@ -44,15 +44,15 @@
 
 namespace {
 
-constexpr char kSource[] = "RecTemplateEditDlg";
+constexpr char kTemplateEditSource[] = "RecTemplateEditDlg";
 constexpr char kNoElectrodeSet[] = "There is no electrode set defined\nin database. Could not edit a template.";
 constexpr char kElectrodeSetTitle[] = "Electrode Set";
 
 constexpr UINT kPatientLabel = 23633;
-constexpr UINT kCaption = 23582;
+constexpr UINT kTemplateEditCaption = 23582;
 constexpr UINT kReadOnly = 23371;  // Archivist's
-constexpr UINT kNone = 60120;
-constexpr UINT kErrorCaption = 22065;
+constexpr UINT kTemplateEditNone = 60120;
+constexpr UINT kTemplateEditErrorCaption = 22065;
 constexpr UINT kStartDateBad = 23390;
 constexpr UINT kStartTimeMissing = 23557;
 constexpr UINT kStartTimeBad = 23555;
@@ -60,10 +60,10 @@ constexpr UINT kStartTooLate = 23392;
 constexpr UINT kStopDateBad = 23394;
 constexpr UINT kStopTimeMissing = 23558;
 constexpr UINT kStopTimeBad = 23556;
-constexpr UINT kStopTooLate = 23396;
+constexpr UINT kTemplateEditStopTooLate = 23396;
 constexpr UINT kStopPast = 23397;
 constexpr UINT kNoProcessors = 23398;
-constexpr UINT kNoMontage = 23348;
+constexpr UINT kTemplateEditNoMontage = 23348;
 constexpr UINT kValuesUnread = 23349;
 constexpr UINT kIcuPatientSet = 23079;
 constexpr UINT kReadyInactive = 23318;
@@ -278,7 +278,7 @@ BOOL CRecTemplateEditDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   AdjustSizeForQuilmaraMode();
   if (!m_pTemplate) {
-    KVT_ASSERT(false, kSource);
+    KVT_ASSERT(false, kTemplateEditSource);
     return TRUE;
   }
   if (m_bDbLess) LayOutNoDatabase();
@@ -287,7 +287,7 @@ BOOL CRecTemplateEditDialog::OnInitDialog() {
   CString label = KvtLoadString(kPatientLabel);
   if (m_pPatient) label += m_pPatient->GetFirstName() + " " + m_pPatient->GetLastName();
   SetDlgItemText(IDC_RTE_PATIENT, label);
-  CString caption = CString(KvtLoadString(kCaption)) + " " + m_pTemplate->GetTemplateFileName();
+  CString caption = CString(KvtLoadString(kTemplateEditCaption)) + " " + m_pTemplate->GetTemplateFileName();
   if (m_bReadOnly) caption += CString(" ") + ArchivistLoadString(kReadOnly);
   SetWindowText(caption);
   SendDlgItemMessage(IDC_RTE_RESTART_COUNT, EM_LIMITTEXT, 3, 0);
@@ -327,7 +327,7 @@ BOOL CRecTemplateEditDialog::OnInitDialog() {
   SetDlgItemText(IDC_RTE_PB_BEFORE, m_pTemplate->GetDelayBeforePB());
   SetDlgItemText(IDC_RTE_PB_AFTER, m_pTemplate->GetDelayAfterPB());
 
-  m_studyTypeCombo.AddString(KvtLoadString(kNone));
+  m_studyTypeCombo.AddString(KvtLoadString(kTemplateEditNone));
   int chosen = 0;
   for (INT_PTR i = 0; i < m_studyTypes.GetSize(); ++i) {
     const int row = m_studyTypeCombo.AddString(m_studyTypes[i]);
@@ -480,7 +480,7 @@ UINT CRecTemplateEditDialog::GetValues() {
       {IDC_RTE_START_ON, IDC_RTE_START_DATE, IDC_RTE_START_TIME, kStartDateBad, kStartTimeMissing, kStartTimeBad,
        kStartTooLate, false},
       {IDC_RTE_STOP_ON, IDC_RTE_STOP_DATE, IDC_RTE_STOP_TIME, kStopDateBad, kStopTimeMissing, kStopTimeBad,
-       kStopTooLate, true}};
+       kTemplateEditStopTooLate, true}};
   for (const Automatic& a : automatic) {
     const int on = Checked(a.check);
     if (a.stop)
@@ -533,7 +533,7 @@ UINT CRecTemplateEditDialog::GetValues() {
   m_pTemplate->SetDelayAfterPB(ControlText(IDC_RTE_PB_AFTER, 99));
   m_pTemplate->SetDVPushButton(Checked(IDC_RTE_DV_PUSHBUTTON));
   const int study = m_studyTypeCombo.GetCurSel();
-  CString studyType = KvtLoadString(kNone);
+  CString studyType = KvtLoadString(kTemplateEditNone);
   if (study >= 0) m_studyTypeCombo.GetLBText(study, studyType);
   m_pTemplate->SetStudyType(studyType);
   m_pTemplate->SetICUTemplate(m_pTemplate->GetQuilmaraMode() == 0 ? Checked(IDC_RTE_ICU) : 0);
@@ -644,7 +644,7 @@ void CRecTemplateEditDialog::WriteMtgAndGroups() {
 
 void CRecTemplateEditDialog::OnOKandSaveTemplate() {
   if (!m_pTemplate->GetMontage()) {
-    Message(kNoMontage);
+    Message(kTemplateEditNoMontage);
     return;
   }
   if (!GetValues()) {
@@ -733,7 +733,7 @@ bool CRecTemplateEditDialog::FillMontageLists() {
   CListBox* pt = Bound(m_ptList);
   CListBox* rec = Bound(m_recList);
   if (!db || !pt || !rec) {
-    KVT_ASSERT(false, kSource);
+    KVT_ASSERT(false, kTemplateEditSource);
     return false;
   }
   db->ResetContent();
@@ -743,7 +743,7 @@ bool CRecTemplateEditDialog::FillMontageLists() {
   for (INT_PTR i = 0; m_pDbMontages && i < m_pDbMontages->GetSize(); ++i) {
     const auto* set = static_cast<const CPhysicalMontage*>(m_pDbMontages->GetAt(i));
     if (!set) {
-      KVT_ASSERT(false, kSource);
+      KVT_ASSERT(false, kTemplateEditSource);
       continue;
     }
     db->AddString(set->GetMontageName());
@@ -757,7 +757,7 @@ bool CRecTemplateEditDialog::FillMontageLists() {
     for (INT_PTR i = 0; m_pPatientMontages && i < m_pPatientMontages->GetSize(); ++i) {
       const auto* set = static_cast<const CPhysicalMontage*>(m_pPatientMontages->GetAt(i));
       if (!set) {
-        KVT_ASSERT(false, kSource);
+        KVT_ASSERT(false, kTemplateEditSource);
         continue;
       }
       pt->AddString(set->GetMontageName());
@@ -765,7 +765,7 @@ bool CRecTemplateEditDialog::FillMontageLists() {
         ptCandidate = static_cast<int>(i);
     }
     if (ptCandidate >= 0) pt->SetCurSel(ptCandidate);
-    KVT_ASSERT(dbCandidate < 0 || ptCandidate < 0, kSource);
+    KVT_ASSERT(dbCandidate < 0 || ptCandidate < 0, kTemplateEditSource);
     if (dbCandidate >= 0) {
       chosen = static_cast<const CPhysicalMontage*>(m_pDbMontages->GetAt(dbCandidate));
     } else if (ptCandidate >= 0) {
@@ -841,7 +841,7 @@ void CRecTemplateEditDialog::OnSelchangeRecMtgList() {
   }
   const int r = rec ? rec->GetCurSel() : -1;
   if (!set || r < 0) {
-    KVT_ASSERT(false, kSource);
+    KVT_ASSERT(false, kTemplateEditSource);
     return;
   }
   const auto take = [&](int index) {
@@ -990,7 +990,7 @@ void CRecTemplateEditDialog::CheckIfPresent(int id, int state) {
 
 void CRecTemplateEditDialog::Message(UINT id, UINT type, bool errorCaption) {
   if (errorCaption)
-    MessageBox(KvtLoadString(id), KvtLoadString(kErrorCaption), type);
+    MessageBox(KvtLoadString(id), KvtLoadString(kTemplateEditErrorCaption), type);
   else
     AfxMessageBox(KvtLoadString(id), type);
 }

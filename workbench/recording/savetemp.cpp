@@ -9,20 +9,20 @@
 
 namespace {
 
-constexpr char kSource[] = "SAVETEMP";
-constexpr UINT kLoad = 23067;
-constexpr UINT kSave = 23068;
-constexpr UINT kWrongResource = 23069;
-constexpr UINT kSaveCaption = 23070;
-constexpr UINT kLoadCaption = 23071;
-constexpr UINT kErrorCaption = 22065;
+constexpr char kSaveTempSource[] = "SAVETEMP";
+constexpr UINT kSaveTempLoad = 23067;
+constexpr UINT kSaveTempSave = 23068;
+constexpr UINT kSaveTempWrongResource = 23069;
+constexpr UINT kSaveTempSaveCaption = 23070;
+constexpr UINT kSaveTempLoadCaption = 23071;
+constexpr UINT kSaveTempErrorCaption = 22065;
 constexpr UINT kReservedName = 23789;
-constexpr UINT kNoName = 23554;
+constexpr UINT kSaveTempNoName = 23554;
 constexpr UINT kBadCharacter = 23401;
-constexpr UINT kNameExists = 23402;
+constexpr UINT kSaveTempNameExists = 23402;
 // The characters a template's name may not hold; the message lists all but the comma.
 constexpr char kForbidden[] = "/\\:*?\"<>|,";
-constexpr char kExtension[] = "TEM";
+constexpr char kSaveTempExtension[] = "TEM";
 
 }  // namespace
 
@@ -35,8 +35,8 @@ END_MESSAGE_MAP()
 CTemplateSaveLoadDialog::CTemplateSaveLoadDialog(CWnd* pParent, CPatient* patient, CRecordingTemplate* recTemplate,
                                                  const CStringArray& names, int save)
     : CDialog(IDD_TEMPLATE_SAVELOAD, pParent), m_pPatient(patient), m_pTemplate(recTemplate), m_bSave(save) {
-  KVT_ASSERT(patient != nullptr, kSource);
-  KVT_ASSERT(recTemplate != nullptr, kSource);
+  KVT_ASSERT(patient != nullptr, kSaveTempSource);
+  KVT_ASSERT(recTemplate != nullptr, kSaveTempSource);
   m_names.Copy(names);
 }
 
@@ -52,14 +52,14 @@ void CTemplateSaveLoadDialog::DoDataExchange(CDataExchange* pDX) {
 BOOL CTemplateSaveLoadDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!m_nameEdit.GetSafeHwnd()) {
-    AfxMessageBox(KvtLoadString(kWrongResource), MB_OK | MB_ICONERROR);
+    AfxMessageBox(KvtLoadString(kSaveTempWrongResource), MB_OK | MB_ICONERROR);
     return TRUE;
   }
-  if (!m_list.GetSafeHwnd()) SetErrorCondition(kSource, __LINE__, nullptr);
+  if (!m_list.GetSafeHwnd()) SetErrorCondition(kSaveTempSource, __LINE__, nullptr);
   const CString fileName = m_pTemplate ? m_pTemplate->GetTemplateFileName() : CString();
   m_nameEdit.SetWindowText(fileName);
-  SetDlgItemText(IDC_TEMPLATE_SAVELOAD, KvtLoadString(m_bSave ? kSave : kLoad));
-  SetWindowText(KvtLoadString(m_bSave ? kSaveCaption : kLoadCaption));
+  SetDlgItemText(IDC_TEMPLATE_SAVELOAD, KvtLoadString(m_bSave ? kSaveTempSave : kSaveTempLoad));
+  SetWindowText(KvtLoadString(m_bSave ? kSaveTempSaveCaption : kSaveTempLoadCaption));
   if (m_bSave) {
     m_strName = fileName;
     GotoDlgCtrl(&m_nameEdit);
@@ -69,14 +69,14 @@ BOOL CTemplateSaveLoadDialog::OnInitDialog() {
   for (INT_PTR i = 0; i < m_names.GetSize(); ++i) {
     const CString& name = m_names[i];
     if (name.IsEmpty() || name.CompareNoCase(kDefaultName) == 0) continue;
-    if (m_list.AddString(name) < 0) SetErrorCondition(kSource, __LINE__, nullptr);
+    if (m_list.AddString(name) < 0) SetErrorCondition(kSaveTempSource, __LINE__, nullptr);
   }
   if (!fileName.IsEmpty()) m_list.SetCurSel(m_list.FindString(-1, fileName));
   return FALSE;
 }
 
 void CTemplateSaveLoadDialog::OnLbnSelChange() {
-  if (!m_list.GetSafeHwnd() || !m_nameEdit.GetSafeHwnd()) SetErrorCondition(kSource, __LINE__, nullptr);
+  if (!m_list.GetSafeHwnd() || !m_nameEdit.GetSafeHwnd()) SetErrorCondition(kSaveTempSource, __LINE__, nullptr);
   const int selected = m_list.GetCurSel();
   if (selected < 0) return;
   CString text;
@@ -85,20 +85,20 @@ void CTemplateSaveLoadDialog::OnLbnSelChange() {
 }
 
 void CTemplateSaveLoadDialog::Refuse(const CString& text, UINT type, bool focus) {
-  MessageBox(text, KvtLoadString(kErrorCaption), type);
+  MessageBox(text, KvtLoadString(kSaveTempErrorCaption), type);
   if (focus) GotoDlgCtrl(&m_nameEdit);
 }
 
 void CTemplateSaveLoadDialog::Take(const CString& name) {
   m_pTemplate->SetTemplateFileName(name);
   CString path;
-  path.Format("%s%s.%s", KvtGetUserPath(), name.GetString(), kExtension);
+  path.Format("%s%s.%s", KvtGetUserPath(), name.GetString(), kSaveTempExtension);
   m_pTemplate->SetTemplateFullPath(path);
   CDialog::OnOK();
 }
 
 void CTemplateSaveLoadDialog::OnSaveLoad() {
-  if (!m_list.GetSafeHwnd() || !m_nameEdit.GetSafeHwnd()) SetErrorCondition(kSource, __LINE__, nullptr);
+  if (!m_list.GetSafeHwnd() || !m_nameEdit.GetSafeHwnd()) SetErrorCondition(kSaveTempSource, __LINE__, nullptr);
   if (!m_pTemplate) return;
   if (!m_bSave) {
     const int selected = m_list.GetCurSel();
@@ -118,7 +118,7 @@ void CTemplateSaveLoadDialog::OnSaveLoad() {
     return;
   }
   if (name.IsEmpty()) {
-    Refuse(KvtLoadString(kNoName), MB_OK | MB_ICONEXCLAMATION);
+    Refuse(KvtLoadString(kSaveTempNoName), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (name.FindOneOf(kForbidden) >= 0) {
@@ -127,7 +127,7 @@ void CTemplateSaveLoadDialog::OnSaveLoad() {
   }
   for (INT_PTR i = 0; i < m_names.GetSize(); ++i) {
     if (name.CompareNoCase(m_names[i]) == 0) {
-      Refuse(KvtLoadString(kNameExists), MB_OK | MB_ICONEXCLAMATION);
+      Refuse(KvtLoadString(kSaveTempNameExists), MB_OK | MB_ICONEXCLAMATION);
       return;
     }
   }

@@ -16,7 +16,7 @@ IMPLEMENT_DYNAMIC(CStimuliGenerator, CObject)
 
 namespace {
 
-constexpr char kUnit[] = "Stimgen";
+constexpr char kStimGenUnit[] = "Stimgen";
 constexpr UINT kWorkerStack = 8192;
 constexpr WORD kSecondValue = 100;
 // The library's one photic device; its destructor closes the driver when the library unloads.
@@ -45,7 +45,7 @@ CStimuliGenerator::CStimuliGenerator() : m_hStopEvent(CreateEvent(nullptr, FALSE
 CStimuliGenerator::~CStimuliGenerator() {
   if (m_pWorker) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kStimGenUnit, __LINE__);
     // The worker uses this generator: it ends before the generator goes.
     EndWorker();
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kHelpTopic[] = "IDD_STIMULIPROTOCOLDEF";
+constexpr char kStimProDlgHelpTopic[] = "IDD_STIMULIPROTOCOLDEF";
 constexpr UINT kOff = 23626;           // "Aus"
 constexpr UINT kManualStop = 23627;    // "Man. Stop"
 constexpr UINT kFrequencyTitle = 23064;
@@ -18,22 +18,22 @@ constexpr UINT kEmptyName = 60075;
 constexpr UINT kNameInUse = 23438;
 constexpr UINT kDeleteProtocol = 23442;
 constexpr UINT kNoSteps = 23443;
-constexpr UINT kErrorCaption = 22065;  // "Fehler"
+constexpr UINT kStimProDlgErrorCaption = 22065;  // "Fehler"
 constexpr UINT kBadFrequency = 23073;
 constexpr UINT kBadDuration = 23074;
-constexpr UINT kColumnFormat = 9;
+constexpr UINT kStimProDlgColumnFormat = 9;
 constexpr UINT kManualDuration = 120;
 constexpr UINT kLongManualDuration = 3600;
 constexpr UINT kFrequencyLimit = 64;
 constexpr UINT kLongestDuration = 60;
-constexpr int kNameLength = 16;
+constexpr int kStimProDlgNameLength = 16;
 constexpr const char* kDurations[] = {"1", "2", "3", "4", "5", "10", "15", "20", "30", "40", "50", "60"};
 
 bool IsManual(UINT duration) { return duration == kManualDuration || duration == kLongManualDuration; }
 
 // The digits the text begins with as a number (0 without any); a number beyond the unsigned range stays
 // at its largest value.
-UINT LeadingNumber(const CString& text) {
+UINT StimProDlgLeadingNumber(const CString& text) {
   unsigned long long value = 0;
   for (const char* c = text; std::isdigit(static_cast<unsigned char>(*c)); ++c) {
     value = value * 10 + static_cast<unsigned>(*c - '0');
@@ -42,7 +42,9 @@ UINT LeadingNumber(const CString& text) {
   return static_cast<UINT>(value);
 }
 
-void ShowError(CWnd* window, const CString& text) { window->MessageBox(text, KvtLoadString(kErrorCaption), MB_OK); }
+void ShowError(CWnd* window, const CString& text) {
+  window->MessageBox(text, KvtLoadString(kStimProDlgErrorCaption), MB_OK);
+}
 
 }  // namespace
 
@@ -58,14 +60,14 @@ CStimuliHelpDialog::CStimuliHelpDialog(UINT templateId, int helpButton, CWnd* pP
 
 BOOL CStimuliHelpDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == m_nHelpButton && HIWORD(wParam) == BN_CLICKED) {
-    HelpFunction(nullptr, kHelpTopic);
+    HelpFunction(nullptr, kStimProDlgHelpTopic);
     return TRUE;
   }
   return CDialog::OnCommand(wParam, lParam);
 }
 
 BOOL CStimuliHelpDialog::OnHelpInfo(HELPINFO*) {
-  HelpFunction(nullptr, kHelpTopic);
+  HelpFunction(nullptr, kStimProDlgHelpTopic);
   return TRUE;
 }
 
@@ -111,8 +113,8 @@ void CStimuliProtocolDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CStimuliProtocolDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_stepList.RemoveColumn();
-  m_stepList.AddColumn(CString(KvtLoadString(kFrequencyTitle)) + " [Hz]", 56, kColumnFormat);
-  m_stepList.AddColumn(CString(KvtLoadString(kDurationTitle)) + " [s]", 62, kColumnFormat);
+  m_stepList.AddColumn(CString(KvtLoadString(kFrequencyTitle)) + " [Hz]", 56, kStimProDlgColumnFormat);
+  m_stepList.AddColumn(CString(KvtLoadString(kDurationTitle)) + " [s]", 62, kStimProDlgColumnFormat);
   m_protocolBox.ResetContent();
   for (INT_PTR i = 0; i < m_protocols.GetSize(); ++i) m_protocolBox.AddString(m_protocols[i].GetProtocolName());
   if (m_protocolBox.GetCount() > 0) {
@@ -242,7 +244,7 @@ CProtocolDefinitionDlg::CProtocolDefinitionDlg(CWnd* pParent)
 void CProtocolDefinitionDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_PROTOCOL_NAME, m_strName);
-  DDV_MaxChars(pDX, m_strName, kNameLength);
+  DDV_MaxChars(pDX, m_strName, kStimProDlgNameLength);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -290,13 +292,13 @@ BOOL CProtocolStepDlg::OnInitDialog() {
 void CProtocolStepDlg::OnOK() {
   CString text;
   GetDlgItemText(IDC_STEP_FREQUENCY, text);
-  const UINT frequency = text == KvtLoadString(kOff) ? 0 : LeadingNumber(text);
+  const UINT frequency = text == KvtLoadString(kOff) ? 0 : StimProDlgLeadingNumber(text);
   if (frequency >= kFrequencyLimit) {
     ShowError(this, KvtLoadString(kBadFrequency));
     return;
   }
   GetDlgItemText(IDC_STEP_DURATION, text);
-  const UINT duration = text == KvtLoadString(kManualStop) ? kManualDuration : LeadingNumber(text);
+  const UINT duration = text == KvtLoadString(kManualStop) ? kManualDuration : StimProDlgLeadingNumber(text);
   if (duration == 0 || (duration > kLongestDuration && !IsManual(duration))) {
     ShowError(this, KvtLoadString(kBadDuration));
     return;

@@ -8,7 +8,7 @@ IMPLEMENT_SERIAL(CStimuliProtocol, CObject, 1)
 namespace {
 
 // The protocol is the photic generator's data; its reports carry the generator's unit.
-constexpr const char* kUnit = "Stimgen";
+constexpr const char* kStimProtocolUnit = "Stimgen";
 
 bool IsFrequency(float frequency) { return frequency >= 0.0f && frequency <= CStimuliProtocol::kMaxFrequency; }
 
@@ -36,37 +36,37 @@ int CStimuliProtocol::operator==(const CStimuliProtocol& other) const {
 }
 
 float CStimuliProtocol::GetStepFrequency(unsigned int index) const {
-  KVT_ASSERT(index < GetNumSteps(), kUnit);
+  KVT_ASSERT(index < GetNumSteps(), kStimProtocolUnit);
   return m_frequencies.GetAt(static_cast<int>(index));
 }
 
 unsigned int CStimuliProtocol::GetStepDuration(unsigned int index) const {
-  KVT_ASSERT(index < GetNumSteps(), kUnit);
+  KVT_ASSERT(index < GetNumSteps(), kStimProtocolUnit);
   return m_durations.GetAt(static_cast<INT_PTR>(index));
 }
 
 void CStimuliProtocol::AddStep(float frequency, unsigned int duration) {
-  KVT_ASSERT(IsFrequency(frequency), kUnit);
+  KVT_ASSERT(IsFrequency(frequency), kStimProtocolUnit);
   m_frequencies.Add(frequency);
   m_durations.Add(static_cast<WORD>(duration));
 }
 
 void CStimuliProtocol::InsertStepAt(unsigned int index, float frequency, unsigned int duration) {
-  KVT_ASSERT(index <= GetNumSteps(), kUnit);
-  KVT_ASSERT(IsFrequency(frequency), kUnit);
+  KVT_ASSERT(index <= GetNumSteps(), kStimProtocolUnit);
+  KVT_ASSERT(IsFrequency(frequency), kStimProtocolUnit);
   m_frequencies.InsertAt(static_cast<int>(index), frequency);
   m_durations.InsertAt(static_cast<INT_PTR>(index), static_cast<WORD>(duration));
 }
 
 void CStimuliProtocol::ReplaceStepAt(unsigned int index, float frequency, unsigned int duration) {
-  KVT_ASSERT(index < GetNumSteps(), kUnit);
-  KVT_ASSERT(IsFrequency(frequency), kUnit);
+  KVT_ASSERT(index < GetNumSteps(), kStimProtocolUnit);
+  KVT_ASSERT(IsFrequency(frequency), kStimProtocolUnit);
   m_frequencies.SetAt(static_cast<int>(index), frequency);
   m_durations.SetAt(static_cast<INT_PTR>(index), static_cast<WORD>(duration));
 }
 
 void CStimuliProtocol::RemoveStepAt(unsigned int index) {
-  KVT_ASSERT(index < GetNumSteps(), kUnit);
+  KVT_ASSERT(index < GetNumSteps(), kStimProtocolUnit);
   m_frequencies.RemoveAt(static_cast<int>(index));
   m_durations.RemoveAt(static_cast<INT_PTR>(index));
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr const char* kUnit = "TrasRecTemplateMgr";
-constexpr const char* kSection = "Transcient Template Information";
+constexpr const char* kTransientTemplatesUnit = "TrasRecTemplateMgr";
+constexpr const char* kTransientTemplatesSection = "Transcient Template Information";
 constexpr const char* kCount = "Number of Templates";
 constexpr const char* kStoredFolder = "Stored Record Template";
 
@@ -38,27 +38,27 @@ CTranscientRecTemplateManager::CTranscientRecTemplateManager(CRecordConfiguratio
 CTranscientRecTemplateManager::~CTranscientRecTemplateManager() = default;
 
 void CTranscientRecTemplateManager::SetRecordConfig(CRecordConfiguration* configuration) {
-  KVT_ASSERT(configuration != nullptr, kUnit);
+  KVT_ASSERT(configuration != nullptr, kTransientTemplatesUnit);
   m_pConfiguration = configuration;
 }
 
 bool CTranscientRecTemplateManager::CheckIndex(UINT index) const {
-  KVT_ASSERT(index < GetNumTemplates(), kUnit);
+  KVT_ASSERT(index < GetNumTemplates(), kTransientTemplatesUnit);
   return index < GetNumTemplates();
 }
 
 int CTranscientRecTemplateManager::BrowseInfo() {
-  KVT_ASSERT(m_pConfiguration != nullptr, kUnit);
+  KVT_ASSERT(m_pConfiguration != nullptr, kTransientTemplatesUnit);
   m_signalFiles.RemoveAll();
   m_names.RemoveAll();
   m_storedNames.RemoveAll();
   if (!m_pConfiguration) return 0;
   UINT count = 0;
-  if (!m_pConfiguration->Read(kSection, kCount, count, 0)) return 1;
+  if (!m_pConfiguration->Read(kTransientTemplatesSection, kCount, count, 0)) return 1;
   // Every entry is a key of its own: a count beyond the keys that follow it ends at the first missing one.
   for (UINT i = 1; i <= count; ++i) {
     CStringArray fields;
-    if (!m_pConfiguration->Read(kSection, EntryKey(i), fields) || fields.GetSize() < 2) return 0;
+    if (!m_pConfiguration->Read(kTransientTemplatesSection, EntryKey(i), fields) || fields.GetSize() < 2) return 0;
     CString first = fields[0];
     const int close = first.Find(')');
     if (close >= 0) first = first.Left(close);
@@ -77,9 +77,9 @@ int CTranscientRecTemplateManager::BrowseInfo() {
 }
 
 int CTranscientRecTemplateManager::SaveInfo() {
-  KVT_ASSERT(m_pConfiguration != nullptr, kUnit);
+  KVT_ASSERT(m_pConfiguration != nullptr, kTransientTemplatesUnit);
   if (!m_pConfiguration) return 0;
-  if (!m_pConfiguration->Write(kSection, kCount, GetNumTemplates())) return 0;
+  if (!m_pConfiguration->Write(kTransientTemplatesSection, kCount, GetNumTemplates())) return 0;
   const bool named = NamesInStep();
   for (INT_PTR i = 0; i < m_signalFiles.GetSize(); ++i) {
     CString first = Trimmed(m_signalFiles[i]);
@@ -91,7 +91,7 @@ int CTranscientRecTemplateManager::SaveInfo() {
         first = joined;
       }
     }
-    if (!m_pConfiguration->Write(kSection, EntryKey(i + 1), first + "," + m_storedNames[i])) return 0;
+    if (!m_pConfiguration->Write(kTransientTemplatesSection, EntryKey(i + 1), first + "," + m_storedNames[i])) return 0;
   }
   return 1;
 }

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr char kSource[] = "viewtedi";
+constexpr char kViewTediSource[] = "viewtedi";
 constexpr UINT kTemplateName = 23033;  // "Name der Vorlage="
 constexpr UINT kRecordingMontage = 23445;
-constexpr UINT kManualSamples = 23034;
+constexpr UINT kViewTediManualSamples = 23034;
 constexpr UINT kDigitalVideo = 23446;
 constexpr UINT kOn = 23062;
-constexpr UINT kOff = 23063;
+constexpr UINT kViewTediOff = 23063;
 constexpr UINT kAutomaticStart = 23035;
 constexpr UINT kAutomaticStop = 23036;
 constexpr UINT kTimeCode = 23030;
@@ -27,7 +27,7 @@ constexpr UINT kPatientName = 23447;
 constexpr UINT kPatientId = 23448;
 constexpr UINT kPhotic = 23060;
 constexpr UINT kHyperventilation = 23061;
-constexpr UINT kPushButton = 23050;
+constexpr UINT kViewTediPushButton = 23050;
 constexpr UINT kDelayBeforePB = 23051;
 constexpr UINT kDelayAfterPB = 23052;
 constexpr UINT kRestart = 23449;
@@ -38,7 +38,7 @@ constexpr UINT kBodyPositionAnnotations = 60134;
 constexpr UINT kProcessorVideoOn = 23452;
 constexpr UINT kProcessorVideoOff = 23453;
 constexpr UINT kPrintFailed = 23032;
-constexpr UINT kErrorCaption = 22065;
+constexpr UINT kViewTediErrorCaption = 22065;
 
 CString Text(UINT id) { return KvtLoadString(id); }
 
@@ -54,8 +54,8 @@ IMPLEMENT_DYNAMIC(CViewTemplateControl, CTemplateSheetControl)
 
 void CViewTemplateControl::Init(CRecordingTemplate* recTemplate, CProcessorManagerKeyFilteringAdapter* adapter,
                                 const char* title, int timeCodeFlag) {
-  KVT_ASSERT(title != nullptr, kSource);
-  KVT_ASSERT(adapter != nullptr, kSource);
+  KVT_ASSERT(title != nullptr, kViewTediSource);
+  KVT_ASSERT(adapter != nullptr, kViewTediSource);
   m_pTemplate = recTemplate;
   m_pAdapter = adapter;
   m_strTitle = title ? title : "";
@@ -93,7 +93,7 @@ int CViewTemplateControl::DrawProcessorDetails(CDC* dc, CProcessorManagerKeyFilt
 void CViewTemplateControl::DumpToADC(CDC* dc, int print) {
   if (!m_pTemplate) {
     KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
+    KvtAssert(nullptr, kViewTediSource, __LINE__);
     return;
   }
   if (!print) InitScreenDrawing(dc);
@@ -104,8 +104,8 @@ void CViewTemplateControl::DumpToADC(CDC* dc, int print) {
   row = DrawFullLine(dc, row);
 
   const int manual = t.GetManualSamplesOn();
-  row = DrawHeader(dc, Text(kManualSamples), t.GetDelayBeforeManual(), 0, row, manual);
-  row = DrawTextRow(dc, Text(kDigitalVideo), Text(t.GetDVContinuous() && t.GetDVEnabled() ? kOn : kOff), 0, row,
+  row = DrawHeader(dc, Text(kViewTediManualSamples), t.GetDelayBeforeManual(), 0, row, manual);
+  row = DrawTextRow(dc, Text(kDigitalVideo), Text(t.GetDVContinuous() && t.GetDVEnabled() ? kOn : kViewTediOff), 0, row,
                     manual);
   row = DrawHeader(dc, Text(kAutomaticStart), t.GetStartDateString() + " " + t.GetStartTimeString(), 0, row,
                    t.GetStartTimeOn());
@@ -128,10 +128,10 @@ void CViewTemplateControl::DumpToADC(CDC* dc, int print) {
   row = DrawHeader(dc, Text(kHyperventilation), none, 0, row, 1);
   row = DrawLine(dc, 0, row);
 
-  row = DrawHeader(dc, Text(kPushButton), none, 0, row, 1);
+  row = DrawHeader(dc, Text(kViewTediPushButton), none, 0, row, 1);
   row = DrawTextRow(dc, Text(kDelayBeforePB), t.GetDelayBeforePB(), 0, row, 1);
   row = DrawTextRow(dc, Text(kDelayAfterPB), t.GetDelayAfterPB(), 0, row, 1);
-  row = DrawTextRow(dc, Text(kDigitalVideo), Text(t.GetDVPushButton() ? kOn : kOff), 0, row, 1);
+  row = DrawTextRow(dc, Text(kDigitalVideo), Text(t.GetDVPushButton() ? kOn : kViewTediOff), 0, row, 1);
   row = DrawLine(dc, 0, row);
 
   const int restart = t.GetReStartTimeOn();
@@ -156,7 +156,7 @@ void CViewTemplateControl::DumpToADC(CDC* dc, int print) {
 }
 
 void CViewTemplateControl::ReportPrintFailure() {
-  ::MessageBox(GetSafeHwnd(), Text(kPrintFailed), Text(kErrorCaption), MB_OK);
+  ::MessageBox(GetSafeHwnd(), Text(kPrintFailed), Text(kViewTediErrorCaption), MB_OK);
 }
 
 void CViewTemplateControl::Print() {

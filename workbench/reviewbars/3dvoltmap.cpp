@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr char kUnit[] = "3DVoltageMap";
-constexpr UINT kValueTitle = 23143;  // "Wert"
+constexpr char kVoltMap3DUnit[] = "3DVoltageMap";
+constexpr UINT kVoltMap3DValueTitle = 23143;  // "Wert"
 constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 constexpr D3DCOLOR kBackground = 0xFF646464;
 constexpr float kSphereStep = 0.20943952f;  // 2 pi / 30
@@ -175,7 +175,7 @@ int C3DVoltMap::SetContactsPoints(unsigned count, tagKVTELECT* contacts) {
 
 int C3DVoltMap::UpdateContactPoints(unsigned count, tagKVTELECT* contacts) {
   if (!m_pContactVB || !contacts) return 0;
-  KVT_ASSERT(count <= m_nContactsMade, kUnit);
+  KVT_ASSERT(count <= m_nContactsMade, kVoltMap3DUnit);
   count = std::min<unsigned>(count, m_nContactsMade);
   void* data = nullptr;
   if (FAILED(m_pContactVB->Lock(0, 0, &data, 0))) return 0;
@@ -362,7 +362,7 @@ void C3DVoltMap::ConvertPixel2ObjectLine(CPoint pixel, tagLINE3DF& line) {
   CRect client;
   GetClientRect(&client);
   const int w = client.Width(), h = client.Height();
-  KVT_ASSERT(w > 0 && h > 0, kUnit);
+  KVT_ASSERT(w > 0 && h > 0, kVoltMap3DUnit);
   if (w <= 0 || h <= 0) {
     line = tagLINE3DF{};
     return;
@@ -490,14 +490,14 @@ bool C3DVoltMap::Render() {
   m_nClientHeight = client.Height();
   m_nBarThickness = std::max(m_nClientWidth, m_nClientHeight) * 20 / 100;
   m_bLandscape = m_nClientWidth >= m_nClientHeight;
-  KVT_ASSERT(m_pColorScale && m_pColorScale->GetNumColors() > 0, kUnit);
+  KVT_ASSERT(m_pColorScale && m_pColorScale->GetNumColors() > 0, kVoltMap3DUnit);
   CColorScale none;
   none.Clear();
   DrawColorBarWithLabels(&dc, client, m_nBarThickness, m_bLandscape, m_pColorScale ? *m_pColorScale : none, m_fMin,
                          m_fMax);
   if (m_pFocusVB) {
     CString text;
-    text.Format("%s = %.2f", KvtLoadString(kValueTitle), m_fFocusValue);
+    text.Format("%s = %.2f", KvtLoadString(kVoltMap3DValueTitle), m_fFocusValue);
     TEXTMETRIC metrics{};
     int width = 180, height = 30;
     if (dc.GetTextMetrics(&metrics)) {

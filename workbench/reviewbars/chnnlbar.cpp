@@ -23,7 +23,7 @@
 namespace {
 
 // Source name of the bar's failed preconditions.
-constexpr const char* kUnit = "chnnlbar";
+constexpr const char* kChnBarUnit = "chnnlbar";
 
 // Strings: the elapsed time's prefix and the time menu's items.
 constexpr UINT IDS_CHANBAR_ELAPSED_PREFIX = 23706;
@@ -46,7 +46,7 @@ constexpr UINT kBarWindowId = 0xFFFF;
 void ShowHandCursor() { ::SetCursor(::LoadCursor(nullptr, IDC_HAND)); }
 
 // A label font of the bar: a character height, bold-ish, upright or italic.
-BOOL MakeFont(CFont& font, int height, BOOL italic) {
+BOOL ChnBarMakeFont(CFont& font, int height, BOOL italic) {
   font.DeleteObject();
   return font.CreateFont(-height, 0, 0, 0, 600, static_cast<BYTE>(italic), FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
                          CLIP_DEFAULT_PRECIS, PROOF_QUALITY, 6, "Arial");
@@ -108,7 +108,7 @@ CChannelBar::~CChannelBar() {
 }
 
 int CChannelBar::Create(CWnd* pOwner, UINT nBaseId, int bMenuAllowed) {
-  KVT_ASSERT(pOwner != nullptr, kUnit);
+  KVT_ASSERT(pOwner != nullptr, kChnBarUnit);
   if (!pOwner) return 0;
   m_dwStyle = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT;
   if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), pOwner, kBarWindowId)) return 0;
@@ -154,7 +154,7 @@ void CChannelBar::Empty() {
 void CChannelBar::AddChannel(const char* label, UINT rate, float sensitivity, UINT unit, UINT type, float baseline,
                              int wide, int grid, int shown, int digitalReadOut, int autoScale, unsigned long color,
                              int filtersPerChannel, const char* lowFilter, const char* highFilter, int notch) {
-  KVT_ASSERT(m_nNumChannels < CHANBAR_MAX_CHANNELS, kUnit);
+  KVT_ASSERT(m_nNumChannels < CHANBAR_MAX_CHANNELS, kChnBarUnit);
   if (m_nNumChannels >= CHANBAR_MAX_CHANNELS) return;
   SChannelBarChannel& channel = m_channels[m_nNumChannels];
   channel.strLabel = label ? label : "";
@@ -332,7 +332,7 @@ int CChannelBar::ObtainChanIndex(CPoint point, int& top, int& bottom, int& middl
 
 UINT CChannelBar::GetChanIncludedIndexFromTotal(UINT index) const {
   const BOOL shown = index < m_nNumChannels && m_channels[index].bShown;
-  KVT_ASSERT(shown, kUnit);
+  KVT_ASSERT(shown, kChnBarUnit);
   UINT count = 0;
   for (UINT i = 0; i < std::min(index, m_nNumChannels); ++i) {
     if (m_channels[i].bShown) ++count;
@@ -341,7 +341,7 @@ UINT CChannelBar::GetChanIncludedIndexFromTotal(UINT index) const {
 }
 
 UINT CChannelBar::GetChanTotalIndexFromIncluded(UINT shownIndex) const {
-  KVT_ASSERT(shownIndex < m_nNumShown, kUnit);
+  KVT_ASSERT(shownIndex < m_nNumShown, kChnBarUnit);
   UINT count = 0;
   for (UINT i = 0; i < m_nNumChannels; ++i) {
     if (!m_channels[i].bShown) continue;
@@ -383,22 +383,22 @@ CString CChannelBar::GetFormatedLabel(UINT index, const char* label, UINT rate, 
 }
 
 UINT CChannelBar::GetOrgSelChanIndex(UINT i) const {
-  KVT_ASSERT(i < m_nNumChannels, kUnit);
+  KVT_ASSERT(i < m_nNumChannels, kChnBarUnit);
   return i < CHANBAR_MAX_CHANNELS ? m_arrOrgSel[i] : 0;
 }
 
 CString CChannelBar::GetSelStringName(UINT i) const {
-  KVT_ASSERT(i < m_nNumChannels, kUnit);
+  KVT_ASSERT(i < m_nNumChannels, kChnBarUnit);
   return i < CHANBAR_MAX_CHANNELS ? m_arrSelString[i] : CString();
 }
 
 CString CChannelBar::GetSelStringName1(UINT i) const {
-  KVT_ASSERT(i < m_nNumChannels, kUnit);
+  KVT_ASSERT(i < m_nNumChannels, kChnBarUnit);
   return i < CHANBAR_MAX_CHANNELS ? m_arrSelString1[i] : CString();
 }
 
 UINT CChannelBar::GetSelNotchFilter(UINT i) const {
-  KVT_ASSERT(i < m_nNumChannels, kUnit);
+  KVT_ASSERT(i < m_nNumChannels, kChnBarUnit);
   return i < CHANBAR_MAX_CHANNELS ? m_arrSelNotch[i] : 0;
 }
 
@@ -414,11 +414,11 @@ void CChannelBar::CreateFonts() {
   const int cap = static_cast<int>(::GetSystemMetrics(SM_CYMENU) * (m_bBigFont ? 1.5 : 0.75));
   m_nRowFontHeight = std::min(m_nRowFontHeight, cap);
   m_nHighlightFontHeight = std::min(m_nHighlightFontHeight, cap);
-  MakeFont(m_fontRow, m_nRowFontHeight, FALSE);
-  MakeFont(m_fontRowItalic, m_nRowFontHeight, TRUE);
-  MakeFont(m_fontHighlight, m_nHighlightFontHeight, FALSE);
-  MakeFont(m_fontHighlightItalic, m_nHighlightFontHeight, TRUE);
-  if ((m_nStyle & CHANBAR_TIME) && m_nBottomMargin >= 8) MakeFont(m_fontTime, m_nBottomMargin, FALSE);
+  ChnBarMakeFont(m_fontRow, m_nRowFontHeight, FALSE);
+  ChnBarMakeFont(m_fontRowItalic, m_nRowFontHeight, TRUE);
+  ChnBarMakeFont(m_fontHighlight, m_nHighlightFontHeight, FALSE);
+  ChnBarMakeFont(m_fontHighlightItalic, m_nHighlightFontHeight, TRUE);
+  if ((m_nStyle & CHANBAR_TIME) && m_nBottomMargin >= 8) ChnBarMakeFont(m_fontTime, m_nBottomMargin, FALSE);
 }
 
 CSize CChannelBar::CalcFixedLayout(BOOL, BOOL) {

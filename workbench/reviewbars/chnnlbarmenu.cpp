@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "chnnlbar";
+constexpr const char* kChnBarMenuUnit = "chnnlbar";
 
 // Menu texts.
 constexpr UINT IDS_AUTOSCALE = 23078;
@@ -36,7 +36,7 @@ constexpr UINT IDS_SHOW = 23421;
 constexpr UINT IDS_HIDE = 23422;
 constexpr UINT IDS_WIDTH = 23423;
 constexpr UINT IDS_GRID = 23424;
-constexpr UINT IDS_NEGATIVE_UP = 23425;
+constexpr UINT IDS_MENU_NEGATIVE_UP = 23425;
 constexpr UINT IDS_BASELINE = 23426;
 constexpr UINT IDS_EDIT_PROPERTIES = 23427;
 constexpr UINT IDS_SHOW_ALL = 23429;
@@ -62,8 +62,8 @@ constexpr UINT IDS_NOT_POSITIVE = 22219;
 constexpr UINT IDS_NOT_NUMBER = 60148;
 
 // The filter types of the set (low 16 bits) that the two sub-menus list.
-constexpr UINT kHighPass = 2;
-constexpr UINT kLowPass = 1;
+constexpr UINT kChnBarMenuHighPass = 2;
+constexpr UINT kChnBarMenuLowPass = 1;
 // At most this many filters of each kind: the next id belongs to the other sub-menu.
 constexpr UINT kMaxFiltersPerMenu = 100;
 
@@ -120,7 +120,7 @@ int CChannelBar::CreateChanBarMenu() {
     return 0;
   }
   if (full && !item(m_menuMain, IDM_CHANBAR_GRID, IDS_GRID)) return 0;
-  if (!item(m_menuMain, IDM_CHANBAR_NEGATIVE_UP, IDS_NEGATIVE_UP) ||
+  if (!item(m_menuMain, IDM_CHANBAR_NEGATIVE_UP, IDS_MENU_NEGATIVE_UP) ||
       !item(m_menuMain, IDM_CHANBAR_DIGITAL_READOUT, IDS_DIGITAL_READOUT) ||
       !item(m_menuMain, IDM_CHANBAR_BASELINE, IDS_BASELINE) || !item(m_menuMain, IDM_CHANBAR_COLOR, IDS_COLOR) ||
       !item(m_menuMain, IDM_CHANBAR_VIEW_PROPERTIES, IDS_VIEW_PROPERTIES) || !separator() ||
@@ -228,10 +228,10 @@ int CChannelBar::UpdateFilterMenu() {
       const CFilter& filter = (*set)[i];
       const UINT type = filter.GetFilterType() & 0xFFFF;
       const UINT flags = MF_STRING | (noFilter ? MF_GRAYED : 0);
-      if (type == kHighPass && lows < kMaxFiltersPerMenu) {
+      if (type == kChnBarMenuHighPass && lows < kMaxFiltersPerMenu) {
         if (!m_menuLowFilter.AppendMenu(flags, IDM_CHANBAR_LF_NONE + 1 + lows, filter.GetName())) return 0;
         ++lows;
-      } else if (type == kLowPass && highs < kMaxFiltersPerMenu) {
+      } else if (type == kChnBarMenuLowPass && highs < kMaxFiltersPerMenu) {
         if (!m_menuHighFilter.AppendMenu(flags, IDM_CHANBAR_HF_NONE + 1 + highs, filter.GetName())) return 0;
         ++highs;
       }
@@ -578,7 +578,7 @@ void CChannelBar::AddAllChannel() {
 }
 
 void CChannelBar::FilterCommand(CMenu& menu, int position, BOOL low, UINT k) {
-  KVT_ASSERT(position >= 0, kUnit);
+  KVT_ASSERT(position >= 0, kChnBarMenuUnit);
   if (position < 0 || !ValidClicked()) return;
   CString text;
   menu.GetMenuString(static_cast<UINT>(position), text, MF_BYPOSITION);
@@ -606,7 +606,7 @@ void CChannelBar::OnShowHFFilter(UINT id) {
 
 float CChannelBar::SearchIncrSensitivity(UINT type, float sensitivity) {
   CSensitivitySettings* settings = CSensitivitySettings::GetInstance();
-  KVT_ASSERT(settings != nullptr, kUnit);
+  KVT_ASSERT(settings != nullptr, kChnBarMenuUnit);
   if (!settings || type < 1 || type > 32) return sensitivity;
   const float next = settings->Increase(type, sensitivity);
   const float magnitude = std::clamp(std::fabs(next), settings->GetLimitMin(type), settings->GetLimitMax(type));
@@ -615,7 +615,7 @@ float CChannelBar::SearchIncrSensitivity(UINT type, float sensitivity) {
 
 float CChannelBar::SearchDecrSensitivity(UINT type, float sensitivity) {
   CSensitivitySettings* settings = CSensitivitySettings::GetInstance();
-  KVT_ASSERT(settings != nullptr, kUnit);
+  KVT_ASSERT(settings != nullptr, kChnBarMenuUnit);
   if (!settings || type < 1 || type > 32) return sensitivity;
   const float next = settings->Decrease(type, sensitivity);
   const float magnitude = std::clamp(std::fabs(next), settings->GetLimitMin(type), settings->GetLimitMax(type));

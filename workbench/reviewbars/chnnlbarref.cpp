@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "chnnlbar";
+constexpr const char* kChnBarRefUnit = "chnnlbar";
 
 // The numbered label keeps to this many characters.
 constexpr int kMaxNumberedLabel = 17;
@@ -190,7 +190,7 @@ void CChannelBar::FillReferenceMenu() {
 }
 
 int CChannelBar::IsChanIncludedRef(UINT index) const {
-  KVT_ASSERT(index < CHANBAR_MAX_CHANNELS, kUnit);
+  KVT_ASSERT(index < CHANBAR_MAX_CHANNELS, kChnBarRefUnit);
   return index < CHANBAR_MAX_CHANNELS ? m_arrIncludedRef[index] : 0;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "ColrScal";
+constexpr char kColorScaleUnit[] = "ColrScal";
 constexpr char kCountKey[] = "Number of Colors";
 constexpr char kColorKey[] = "Color";
 
@@ -17,7 +17,7 @@ CString ColorKey(UINT number) {
   return key;
 }
 
-CString ProfilePath(const char* fileName) { return CString(KvtGetUserPath()) + (fileName ? fileName : ""); }
+CString ColorScaleProfilePath(const char* fileName) { return CString(KvtGetUserPath()) + (fileName ? fileName : ""); }
 
 }  // namespace
 
@@ -72,14 +72,14 @@ void CColorScale::SetDefaultColors() {
 }
 
 COLORREF CColorScale::GetColorAt(UINT index) const {
-  KVT_ASSERT(index < GetNumColors(), kUnit);
+  KVT_ASSERT(index < GetNumColors(), kColorScaleUnit);
   return index < GetNumColors() ? m_colors[index] : 0;
 }
 
 COLORREF CColorScale::GetColor(float value, float min, float max) const {
   const UINT count = GetNumColors();
-  KVT_ASSERT(max >= min, kUnit);
-  KVT_ASSERT(count > 0, kUnit);
+  KVT_ASSERT(max >= min, kColorScaleUnit);
+  KVT_ASSERT(count > 0, kColorScaleUnit);
   if (count == 0) return 0;
   UINT index = 0;
   if (max != min) index = ColorIndexWithin((value - min) * static_cast<float>(count - 1) / (max - min), count);
@@ -96,7 +96,7 @@ UINT ColorIndexWithin(double position, UINT count) {
 
 int CColorScale::Load(const char* fileName, const char* section) {
   CFileProfile profile;
-  if (!profile.Open(ProfilePath(fileName), TRUE)) return 0;
+  if (!profile.Open(ColorScaleProfilePath(fileName), TRUE)) return 0;
   int count = 0;
   if (!profile.Read(section, kCountKey, count) || count <= 0) return 0;
   // Every key first: a scale with a gap is not taken at all.
@@ -116,7 +116,7 @@ int CColorScale::Load(const char* fileName, const char* section) {
 
 int CColorScale::Save(const char* fileName, const char* section) const {
   CFileProfile profile;
-  if (!profile.Open(ProfilePath(fileName), FALSE)) return 0;
+  if (!profile.Open(ColorScaleProfilePath(fileName), FALSE)) return 0;
   const UINT count = GetNumColors();
   int written = profile.Write(section, kCountKey, count);
   for (UINT k = 1; k <= count; ++k) {

@@ -25,7 +25,7 @@ IMPLEMENT_DYNAMIC(CDisplayMtgDlg, CDialogBar)
 
 namespace {
 
-constexpr const char* kUnit = "DisplayMtgdlg";
+constexpr const char* kDisplayMtgUnit = "DisplayMtgdlg";
 // The four head maps, in the order of preference on a tie: 10-20 A, 10-20 B, 10-10 A, 10-10 B.
 constexpr UINT kHeadMaps = 4;
 // Box offsets on the picture: docked the picture starts below the close button's row.
@@ -72,7 +72,7 @@ BEGIN_MESSAGE_MAP(CDisplayMtgDlg, CDialogBar)
 END_MESSAGE_MAP()
 
 CDisplayMtgDlg::CDisplayMtgDlg(CDisplayMtgDlgInfo* settings) : m_pInfo(settings) {
-  KVT_ASSERT(settings != nullptr, kUnit);
+  KVT_ASSERT(settings != nullptr, kDisplayMtgUnit);
   // The bar goes with its window.
   m_bAutoDelete = TRUE;
 }
@@ -131,7 +131,7 @@ bool CDisplayMtgDlg::LoadPicture() {
 
 LRESULT CDisplayMtgDlg::OnInitDialog(WPARAM, LPARAM) {
   CWnd* button = GetDlgItem(kCloseButtonId);
-  KVT_ASSERT(button != nullptr, kUnit);
+  KVT_ASSERT(button != nullptr, kDisplayMtgUnit);
   if (!button) return TRUE;
   button->GetWindowRect(&m_rectCloseButton);
   const LPCSTR icon = MAKEINTRESOURCE(kCloseIconId);
@@ -143,15 +143,15 @@ LRESULT CDisplayMtgDlg::OnInitDialog(WPARAM, LPARAM) {
 // ---- The montage ----
 
 void CDisplayMtgDlg::SetMontage(const CPhysicalMontage* montage, const char* montageName) {
-  KVT_ASSERT(montage != nullptr, kUnit);
-  KVT_ASSERT(montageName != nullptr && *montageName != '\0', kUnit);
+  KVT_ASSERT(montage != nullptr, kDisplayMtgUnit);
+  KVT_ASSERT(montageName != nullptr && *montageName != '\0', kDisplayMtgUnit);
   m_pPhysicalMontage = montage;
   m_pRecordingMontage = nullptr;
   m_pReformatedMontage = nullptr;
   m_bRecordingMontage = 0;
   if (!montage || !montageName || !*montageName) return;
   m_pRecordingMontage = montage->GetNumRecordingMontages() > 0 ? montage->GetRecordingMontageAt(0) : nullptr;
-  KVT_ASSERT(m_pRecordingMontage != nullptr, kUnit);
+  KVT_ASSERT(m_pRecordingMontage != nullptr, kDisplayMtgUnit);
   if (!m_pRecordingMontage) return;
   if (std::strcmp(m_pRecordingMontage->GetMontageName(), montageName) == 0) {
     m_bRecordingMontage = 1;
@@ -159,7 +159,7 @@ void CDisplayMtgDlg::SetMontage(const CPhysicalMontage* montage, const char* mon
   }
   m_pReformatedMontage = m_pRecordingMontage->GetReformatedMontage(montageName);
   // A montage the recording montage does not have: the picture shows without boxes.
-  KVT_ASSERT(m_pReformatedMontage != nullptr, kUnit);
+  KVT_ASSERT(m_pReformatedMontage != nullptr, kDisplayMtgUnit);
 }
 
 void CDisplayMtgDlg::ParseLablel(const char* formula, char* first, char* second) {
@@ -202,7 +202,7 @@ int CDisplayMtgDlg::GetElectrodeInMapIndex(const char* name) const {
 }
 
 int CDisplayMtgDlg::SetMapType() {
-  KVT_ASSERT(m_pPhysicalMontage != nullptr, kUnit);
+  KVT_ASSERT(m_pPhysicalMontage != nullptr, kDisplayMtgUnit);
   m_pMapDef = nullptr;
   const auto derivations = Derivations();
   UINT best = 0, bestCount = 0;

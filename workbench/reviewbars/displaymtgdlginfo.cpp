@@ -4,14 +4,14 @@
 #include "workbench/reviewbars/displaymtgdlg.h"
 
 namespace {
-constexpr const char* kUnit = "DisplayMtgDlgInfo";
+constexpr const char* kDisplayMtgInfoUnit = "DisplayMtgDlgInfo";
 }  // namespace
 
 CDisplayMtgDlgInfo::~CDisplayMtgDlgInfo() = default;
 
 int CDisplayMtgDlgInfo::CreateDisplayMtgDialog(CWnd* parent) {
-  KVT_ASSERT(parent != nullptr, kUnit);
-  KVT_ASSERT(m_pDisplayMtgDlg == nullptr, kUnit);
+  KVT_ASSERT(parent != nullptr, kDisplayMtgInfoUnit);
+  KVT_ASSERT(m_pDisplayMtgDlg == nullptr, kDisplayMtgInfoUnit);
   if (!parent || m_pDisplayMtgDlg) return 0;
   m_pDisplayMtgDlg = new CDisplayMtgDlg(this);
   if (!m_pDisplayMtgDlg->Create(parent, CBRS_ALIGN_RIGHT | CBRS_FLOAT_MULTI | CBRS_SIZE_DYNAMIC)) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "DROToolBar";
+constexpr const char* kDroToolBarUnit = "DROToolBar";
 constexpr const char* kProfileKey = "ReadOutNames";
 // The catalogue library's "KEINE".
 constexpr UINT kNoneString = 22367;
@@ -134,7 +134,7 @@ void CDROToolBar::SetNumReadOuts(UINT n) {
 }
 
 bool CDROToolBar::ValidIndex(UINT index) const {
-  KVT_ASSERT(index < GetNumReadOuts(), kUnit);
+  KVT_ASSERT(index < GetNumReadOuts(), kDroToolBarUnit);
   return index < GetNumReadOuts();
 }
 
@@ -163,7 +163,7 @@ void CDROToolBar::AddReadOut(const char* name) {
 
   const int count = GetCount();
   if (count >= kMaxButtons) {
-    KVT_ASSERT(count < kMaxButtons, kUnit);
+    KVT_ASSERT(count < kMaxButtons, kDroToolBarUnit);
     return;
   }
   std::vector<ButtonInfo> buttons(static_cast<size_t>(count));
@@ -205,7 +205,7 @@ void CDROToolBar::AddReadOut(const char* name) {
 }
 
 void CDROToolBar::Update(const CFmtSigRec* record) {
-  KVT_ASSERT(m_pMontage && record, kUnit);
+  KVT_ASSERT(m_pMontage && record, kDroToolBarUnit);
   if (!m_pMontage || !record) return;
   const UINT channels = m_pMontage->GetNumChannels();
   for (UINT i = 0; i < GetNumReadOuts(); ++i) {
@@ -229,7 +229,7 @@ void CDROToolBar::Update(const CFmtSigRec* record) {
 void CDROToolBar::SetReadOutValueAt(UINT index, float value, UINT unit, UINT type) {
   if (!ValidIndex(index)) return;
   auto* field = dynamic_cast<CStatic*>(m_fields[static_cast<INT_PTR>(index)]);
-  KVT_ASSERT(field, kUnit);
+  KVT_ASSERT(field, kDroToolBarUnit);
   if (!field) return;
   const CString& name = m_strNames[static_cast<INT_PTR>(index)];
   CString text;

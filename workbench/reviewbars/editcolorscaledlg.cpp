@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr UINT kValueTitle = 23143;   // "Wert"
-constexpr UINT kColorTitle = 23144;   // "Farbe"
+constexpr UINT kEditColorScaleValueTitle = 23143;   // "Wert"
+constexpr UINT kEditColorScaleColorTitle = 23144;   // "Farbe"
 constexpr UINT kTooManyColors = 60150;  // the colour limit, with %d for the limit
-constexpr char kHelpTopic[] = "WORKBENCH_IDD_EDITCOLORSCALE";
+constexpr char kEditColorScaleHelpTopic[] = "WORKBENCH_IDD_EDITCOLORSCALE";
 constexpr char kPrintDocument[] = "Color Scale";
 
 }  // namespace
@@ -64,8 +64,8 @@ void CEditColorScaleDialog::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CEditColorScaleDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_lstColors.AddColumn(KvtLoadString(kValueTitle), 50, 0);
-  m_lstColors.AddColumn(KvtLoadString(kColorTitle), 50, 0);
+  m_lstColors.AddColumn(KvtLoadString(kEditColorScaleValueTitle), 50, 0);
+  m_lstColors.AddColumn(KvtLoadString(kEditColorScaleColorTitle), 50, 0);
   m_fMax = 100;
   m_fMin = -100;
   ShowLimit(m_editMax, m_fMax);
@@ -267,7 +267,7 @@ void CEditColorScaleDialog::OnPrint() {
   if (printDialog.m_pd.hDevNames) GlobalFree(printDialog.m_pd.hDevNames);
 }
 
-void CEditColorScaleDialog::OnHelpbutton() { HelpFunction(GetModuleHandle("WORKBENCH"), kHelpTopic); }
+void CEditColorScaleDialog::OnHelpbutton() { HelpFunction(GetModuleHandle("WORKBENCH"), kEditColorScaleHelpTopic); }
 
 BOOL CEditColorScaleDialog::OnHelpInfo(HELPINFO*) {
   OnHelpbutton();

@@ -16,17 +16,17 @@ IMPLEMENT_DYNAMIC(CEEGZoomWnd, CWnd)
 namespace {
 
 // The texts of the window and of the frame.
-constexpr UINT kEEGZoomTitle = 16623;
-constexpr UINT kChannelZoomTitle = 16624;
-constexpr UINT kNoMemory = 16628;
+constexpr UINT kEegZoomEEGZoomTitle = 16623;
+constexpr UINT kEegZoomChannelZoomTitle = 16624;
+constexpr UINT kEegZoomNoMemory = 16628;
 constexpr UINT kNoMemoryHint1 = 60160;
 constexpr UINT kNoMemoryHint2 = 60161;
 // The pop-up menu's texts in EEG zoom and in channel zoom, and the bar toggle's.
-constexpr UINT kEEGZoomInText = 16621;
-constexpr UINT kEEGZoomOutText = 16622;
-constexpr UINT kChannelZoomInText = 16625;
-constexpr UINT kChannelZoomOutText = 16626;
-constexpr UINT kDisplayBarText = 16627;
+constexpr UINT kEegZoomEEGZoomInText = 16621;
+constexpr UINT kEegZoomEEGZoomOutText = 16622;
+constexpr UINT kEegZoomChannelZoomInText = 16625;
+constexpr UINT kEegZoomChannelZoomOutText = 16626;
+constexpr UINT kEegZoomDisplayBarText = 16627;
 // The labels stand this far from the left edge; the label font is sized for at least this many rows.
 constexpr int kLabelLeft = 10;
 constexpr int kLabelFontRows = 12;
@@ -227,7 +227,7 @@ void CEEGZoomWnd::OnPaint() {
 void CEEGZoomWnd::SetFrameTitle() {
   if (!m_pFrame) return;
   CString title;
-  title.Format(KvtLoadString(m_bChannelZoom ? kChannelZoomTitle : kEEGZoomTitle), m_nZoom);
+  title.Format(KvtLoadString(m_bChannelZoom ? kEegZoomChannelZoomTitle : kEegZoomEEGZoomTitle), m_nZoom);
   m_pFrame->SetWindowText(title);
 }
 
@@ -268,7 +268,7 @@ void CEEGZoomWnd::DrawNoMemory(CDC& dc, int nWidth, int nHeight) {
   CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
   CPen* previousPen = dc.SelectObject(&pen);
   CString first;
-  first.Format(KvtLoadString(kNoMemory), m_nZoom);
+  first.Format(KvtLoadString(kEegZoomNoMemory), m_nZoom);
   TEXTMETRIC metrics{};
   dc.GetTextMetrics(&metrics);
   const int x = nWidth / 2 - (first.GetLength() * metrics.tmAveCharWidth) / 2;
@@ -285,10 +285,12 @@ void CEEGZoomWnd::OnRButtonDown(UINT, CPoint point) {
   if (!frame) return;
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING, CEEGZoomFrame::kZoomIn, KvtLoadString(m_bChannelZoom ? kChannelZoomInText : kEEGZoomInText));
-  menu.AppendMenu(MF_STRING, CEEGZoomFrame::kZoomOut, KvtLoadString(m_bChannelZoom ? kChannelZoomOutText : kEEGZoomOutText));
+  menu.AppendMenu(MF_STRING, CEEGZoomFrame::kZoomIn,
+                  KvtLoadString(m_bChannelZoom ? kEegZoomChannelZoomInText : kEegZoomEEGZoomInText));
+  menu.AppendMenu(MF_STRING, CEEGZoomFrame::kZoomOut,
+                  KvtLoadString(m_bChannelZoom ? kEegZoomChannelZoomOutText : kEegZoomEEGZoomOutText));
   menu.AppendMenu(MF_STRING | (m_nBarHeight != 0 ? MF_CHECKED : MF_UNCHECKED), CEEGZoomFrame::kDisplayBar,
-                  KvtLoadString(kDisplayBarText));
+                  KvtLoadString(kEegZoomDisplayBarText));
   ClientToScreen(&point);
   const UINT chosen = static_cast<UINT>(
       menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_VCENTERALIGN | TPM_RETURNCMD, point.x + kMenuOffset, point.y, this));

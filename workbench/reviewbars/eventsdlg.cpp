@@ -24,8 +24,8 @@ IMPLEMENT_DYNAMIC(CEventsDlg, CDialogBar)
 
 namespace {
 
-constexpr const char* kUnit = "evntsdlg";
-constexpr const char* kHelpTopic = "IDD_EVENTS";
+constexpr const char* kEventsDlgUnit = "evntsdlg";
+constexpr const char* kEventsDlgHelpTopic = "IDD_EVENTS";
 // Icons of the buttons.
 constexpr UINT kPreviousIcon = 16581;
 constexpr UINT kNextIcon = 16582;
@@ -57,7 +57,7 @@ constexpr UINT kShownAgainWidth = 2;
 // Posted to itself after a divider's double click: the list fits the column after it has told its parent.
 constexpr UINT kStoreWidthsMessage = WM_USER + 402;
 
-bool InSizingStrip(CPoint point) { return point.x >= kStripFirst && point.x <= kStripLast; }
+bool EventsDlgInSizingStrip(CPoint point) { return point.x >= kStripFirst && point.x <= kStripLast; }
 
 // The template's buttons are plain windows of the button class: the picture goes by message.
 void SetButtonIcon(CWnd* button, UINT id) {
@@ -130,7 +130,7 @@ BEGIN_MESSAGE_MAP(CEventsDlg, CDialogBar)
 END_MESSAGE_MAP()
 
 CEventsDlg::CEventsDlg(CEventsDlgInfo* settings) : m_pInfo(settings) {
-  KVT_ASSERT(settings != nullptr, kUnit);
+  KVT_ASSERT(settings != nullptr, kEventsDlgUnit);
   m_sizeDefault = SIZE{m_nFloatingWidth, m_nFloatingHeight};
   // The bar goes with its window.
   m_bAutoDelete = TRUE;
@@ -176,7 +176,7 @@ BOOL CEventsDlg::OnInitDialog() {
   ApplyColumnWidths();
   auto groups = std::make_unique<CGroupCheckList>();
   const bool made = groups->SubclassDlgItem(kGroupList, this) != FALSE;
-  KVT_ASSERT(made, kUnit);
+  KVT_ASSERT(made, kEventsDlgUnit);
   if (made) {
     groups->SetCheckStyle(BS_AUTOCHECKBOX);
     m_pGroupList = std::move(groups);
@@ -215,7 +215,7 @@ void CEventsDlg::ApplyGroupFlagsInfo() {
   if (m_pGroupList) {
     for (int i = 0; i < m_pGroupList->GetCount(); ++i) {
       auto* record = static_cast<SGROUPDATA*>(m_pGroupList->GetItemDataPtr(i));
-      KVT_ASSERT(record != nullptr, kUnit);
+      KVT_ASSERT(record != nullptr, kEventsDlgUnit);
       const int checked = m_pInfo->GetGroupCheckedAt(i);
       if (record) record->m_bChecked = checked;
       m_pGroupList->SetCheck(i, checked ? 1 : 0);
@@ -228,7 +228,7 @@ void CEventsDlg::OnApplyFilter() {
   if (m_pGroupList) {
     for (int i = 0; i < m_pGroupList->GetCount(); ++i) {
       auto* record = static_cast<SGROUPDATA*>(m_pGroupList->GetItemDataPtr(i));
-      KVT_ASSERT(record != nullptr, kUnit);
+      KVT_ASSERT(record != nullptr, kEventsDlgUnit);
       if (record) record->m_bChecked = m_pGroupList->GetCheck(i);
     }
   }
@@ -386,7 +386,7 @@ void CEventsDlg::OnDeleteEvents() {
   int row = -1;
   for (int i = 0; i < selected; ++i) {
     row = m_lstEvents.GetNextItem(row, LVNI_SELECTED);
-    KVT_ASSERT(row >= 0, kUnit);
+    KVT_ASSERT(row >= 0, kEventsDlgUnit);
     if (row < 0) break;
     const SEVENTDATA* record = m_lstEvents.GetEvent(row);
     if (record && record->m_bDeletable) deletable.push_back(record);
@@ -488,7 +488,7 @@ void CEventsDlg::ToggleColumn(int column) {
   KVT_ASSERT(m_pInfo->GetHdrNameWidth() + m_pInfo->GetHdrTypeWidth() + m_pInfo->GetHdrTimeWidth() +
                      m_pInfo->GetHdrDurationWidth() !=
                  0,
-             kUnit);
+             kEventsDlgUnit);
   ApplyColumnWidths();
   UpdateWindow();
   StoreColumnWidths();
@@ -521,10 +521,10 @@ void CEventsDlg::OnContextMenu(CWnd*, CPoint pos) {
   CMenu menu;
   if (!menu.Attach(::LoadMenu(WorkbenchGetLibInstance(), MAKEINTRESOURCE(kColumnMenu)))) return;
   CMenu* outer = menu.GetSubMenu(0);
-  KVT_ASSERT(outer != nullptr, kUnit);
+  KVT_ASSERT(outer != nullptr, kEventsDlgUnit);
   if (!outer) return;
   CMenu* columns = outer->GetSubMenu(0);
-  KVT_ASSERT(columns != nullptr, kUnit);
+  KVT_ASSERT(columns != nullptr, kEventsDlgUnit);
   if (!columns) return;
   auto check = [](UINT width) { return MF_BYCOMMAND | (width != 0 ? MF_CHECKED : MF_UNCHECKED); };
   columns->CheckMenuItem(kShowTypeItem, check(m_pInfo->GetHdrTypeWidth()));
@@ -535,7 +535,7 @@ void CEventsDlg::OnContextMenu(CWnd*, CPoint pos) {
 
 // ---- Help and closing ----
 
-void CEventsDlg::OnHelpButton() { HelpFunction(nullptr, kHelpTopic); }
+void CEventsDlg::OnHelpButton() { HelpFunction(nullptr, kEventsDlgHelpTopic); }
 
 BOOL CEventsDlg::OnHelpInfo(HELPINFO*) {
   OnHelpButton();
@@ -668,7 +668,7 @@ LRESULT CEventsDlg::OnSetCursorMessage(WPARAM, LPARAM) {
 }
 
 void CEventsDlg::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (IsFloating() || !InSizingStrip(point)) {
+  if (IsFloating() || !EventsDlgInSizingStrip(point)) {
     CDialogBar::OnLButtonDown(nFlags, point);
     return;
   }
@@ -683,7 +683,7 @@ void CEventsDlg::OnMouseMove(UINT nFlags, CPoint point) {
     CDialogBar::OnMouseMove(nFlags, point);
     return;
   }
-  if (InSizingStrip(point) || m_bDragging) ::SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+  if (EventsDlgInSizingStrip(point) || m_bDragging) ::SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
   if (!(nFlags & MK_LBUTTON)) {
     m_bDragging = 0;
     m_ptAnchor = CPoint(-1, -1);

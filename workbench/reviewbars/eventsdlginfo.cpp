@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "EvntsdlgInfo";
+constexpr const char* kEventsDlgInfoUnit = "EvntsdlgInfo";
 // The arrays grow by this many records at a time.
 constexpr INT_PTR kEventsGrowth = 2048;
 constexpr INT_PTR kGroupsGrowth = 4;
@@ -30,7 +30,7 @@ CEventsDlgInfo::~CEventsDlgInfo() {
 }
 
 int CEventsDlgInfo::CreateEventsDialog(CWnd* parent) {
-  KVT_ASSERT(m_pEventsDlg == nullptr, kUnit);
+  KVT_ASSERT(m_pEventsDlg == nullptr, kEventsDlgInfoUnit);
   auto* bar = new CEventsDlg(this);
   // Set before the window is made: its initialisation asks the host for the rows, and the host finds the
   // bar here.
@@ -100,7 +100,7 @@ void CEventsDlgInfo::DeleteGroup(const char* name) {
 }
 
 void CEventsDlgInfo::ReplaceGroup(const char* oldName, const char* newName, int keep) {
-  KVT_ASSERT(m_pEventsDlg != nullptr, kUnit);
+  KVT_ASSERT(m_pEventsDlg != nullptr, kEventsDlgInfoUnit);
   if (!m_pEventsDlg) return;
   m_pEventsDlg->RefreshGroupFlagsInfo();
   // The names are copied first: the old one may be the group's own name, which changes below.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "EvtListCtrl";
+constexpr const char* kEvtCtrlListUnit = "EvtListCtrl";
 // The rows array grows by this many records at a time.
 constexpr INT_PTR kRowsGrowth = 2048;
 // Titles of columns 1 to 4 ("Name:", "Typ", "Zeit", "Dauer"); column 0 has none.
@@ -189,7 +189,7 @@ CString CEvtCtrlList::CellText(const SEVENTDATA& event, int column) {
 bool CEvtCtrlList::RowText(int row, int column, CString& text) const {
   if (!m_bPrepared) {
     KvtDumpStack();
-    KvtAssert(nullptr, kUnit, __LINE__);
+    KvtAssert(nullptr, kEvtCtrlListUnit, __LINE__);
     return false;
   }
   const SEVENTDATA* event = GetEvent(row);

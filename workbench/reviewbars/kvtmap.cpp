@@ -13,11 +13,11 @@ using kvtmap::kPi;
 
 namespace {
 
-constexpr char kUnit[] = "KvtMap";
+constexpr char kKvtMapUnit[] = "KvtMap";
 constexpr UINT kMinResolution = 1600;
 constexpr UINT kMaxResolution = 25600;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kKvtMapWhite = RGB(255, 255, 255);
+constexpr COLORREF kKvtMapBlack = RGB(0, 0, 0);
 constexpr COLORREF kElectrodeColor = RGB(255, 255, 0);
 
 bool Meets(const RECT& a, const RECT& b) {
@@ -65,7 +65,7 @@ void CMapCursor::GetPhyPos(float& x, float& y) const {
 }
 
 void CMapCursor::DrawCross(CDC* dc, int x, int y, int size, int penWidth) const {
-  CPen pen(PS_SOLID, penWidth, kWhite);
+  CPen pen(PS_SOLID, penWidth, kKvtMapWhite);
   CPen* previous = dc->SelectObject(&pen);
   dc->MoveTo(x - size, y);
   dc->LineTo(x + size, y);
@@ -75,7 +75,7 @@ void CMapCursor::DrawCross(CDC* dc, int x, int y, int size, int penWidth) const 
 }
 
 void CMapCursor::DrawCircle(CDC* dc, int x, int y, int size, int penWidth) const {
-  CPen pen(PS_SOLID, penWidth, kWhite);
+  CPen pen(PS_SOLID, penWidth, kKvtMapWhite);
   CPen* previous = dc->SelectObject(&pen);
   const int half = size / 2;
   dc->Arc(x - half, y - half, x + half, y + half, x - half, y, x - half, y);
@@ -387,7 +387,7 @@ void CKvtMap::GetWndCoord(POINT2D plane, CPoint& point) {
 }
 
 void CKvtMap::GetPhyCoord2D(CPoint point, POINT2D& plane) {
-  KVT_ASSERT(m_nMapWidth > 0 && m_nMapHeight > 0, kUnit);
+  KVT_ASSERT(m_nMapWidth > 0 && m_nMapHeight > 0, kKvtMapUnit);
   const float w = m_pMesh->GetWidth();
   const float h = m_pMesh->GetHeight();
   const float wm = m_nMapWidth > 0 ? m_nMapWidth : 1;
@@ -463,7 +463,7 @@ void CKvtMap::RefreshMapInfo(CDC* dc, const RECT* rect) {
 void CKvtMap::DrawMap(CDC* dc) {
   CWaitCursor wait;
   const COLORREF background = dc->GetBkColor();
-  KVT_ASSERT(m_pColorScale->GetNumColors() > 0, kUnit);
+  KVT_ASSERT(m_pColorScale->GetNumColors() > 0, kKvtMapUnit);
   if (m_nMapWidth > 0 && m_nMapHeight > 0 && m_pColorScale->GetNumColors() > 0) {
     const UINT cells = m_pMesh->GetNumCells();
     for (UINT i = 0; i < cells; ++i) {
@@ -490,7 +490,7 @@ void CKvtMap::DrawMap(CDC* dc) {
       GetWndCoord(plane, point);
       const CRect mark(point.x - half, point.y - half, point.x + half, point.y + half);
       dc->FillSolidRect(&mark, kElectrodeColor);
-      dc->Draw3dRect(&mark, kWhite, kBlack);
+      dc->Draw3dRect(&mark, kKvtMapWhite, kKvtMapBlack);
     }
   }
   dc->SetBkColor(background);
@@ -501,7 +501,7 @@ void CKvtMap::DrawColorBar(CDC* dc) {
   const CRect area(m_nOriginX, m_nOriginY, m_nOriginX + m_nAreaWidth, m_nOriginY + m_nAreaHeight);
   const BOOL measured =
       DrawColorBarWithLabels(dc, area, m_nColorBarThickness, m_bLandscape, *m_pColorScale, m_fMin, m_fMax);
-  KVT_ASSERT(measured, kUnit);
+  KVT_ASSERT(measured, kKvtMapUnit);
 }
 
 void CKvtMap::OnPaint() {
@@ -572,7 +572,7 @@ void CKvtMap::OnPrint(CDC* dc, CPrintInfo* info) {
     dc->DrawText(m_strComment, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   }
   if (GetStyle() & (WS_BORDER | WS_DLGFRAME)) {
-    CBrush frame(kBlack);
+    CBrush frame(kKvtMapBlack);
     dc->FrameRect(&out, &frame);
     CRect title(out.left, out.top - line, out.right, out.top);
     dc->FrameRect(&title, &frame);

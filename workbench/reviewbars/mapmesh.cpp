@@ -8,7 +8,7 @@
 using kvtmap::kPi;
 
 namespace {
-constexpr char kUnit[] = "KvtMap";
+constexpr char kMapMeshUnit[] = "KvtMap";
 }  // namespace
 
 // ---- CElectrodeArray ----
@@ -141,8 +141,8 @@ void CMapMesh::ForgetWeights() {
 }
 
 void CMapMesh::Build() {
-  KVT_ASSERT(m_nShape == 1 || m_nShape == 2, kUnit);
-  KVT_ASSERT(m_fWidth > 0 && m_fHeight > 0, kUnit);
+  KVT_ASSERT(m_nShape == 1 || m_nShape == 2, kMapMeshUnit);
+  KVT_ASSERT(m_fWidth > 0 && m_fHeight > 0, kMapMeshUnit);
   m_cells.clear();
   m_nCells = 0;
   ForgetWeights();
@@ -247,7 +247,7 @@ void CMapMesh::ComputeValues() {
 }
 
 int CMapMesh::GetCell(UINT index, POINT2D& leftTop, POINT2D& rightBottom, float& value) const {
-  KVT_ASSERT(index < m_nCells, kUnit);
+  KVT_ASSERT(index < m_nCells, kMapMeshUnit);
   if (index >= m_nCells) return 0;
   const Cell& cell = m_cells[index];
   leftTop = POINT2D{cell.left, cell.top};

@@ -39,7 +39,7 @@ struct PrivateRoot {
   PrivateRoot() { wbtest::Templates(); }
 };
 
-struct Shown {
+struct AboutShown {
   CString title, version, security, mode;
   std::vector<CString> groups, updates;
 };
@@ -69,8 +69,8 @@ class AboutBox : private PrivateRoot, public cattest::EngineTest {
                  {Ado::Value(CString(std::to_string(mode).c_str())), Ado::Value(domain)});
     Fresh();
   }
-  static Shown Show(CAboutDlg& dialog) {
-    Shown shown;
+  static AboutShown Show(CAboutDlg& dialog) {
+    AboutShown shown;
     uitest::OnDialog(CAboutDlg::IDD, [&](uitest::DialogDriver& d) {
       shown = {d.Text(23786), d.Text(22222), d.Text(23504), d.Text(21946), d.Items(3000), d.Items(1013)};
       d.Click(IDOK);
@@ -100,7 +100,7 @@ TEST_P(AboutBox, SecurityModesAndTheUsersGroups) {
     SCOPED_TRACE(c.security);
     Security(c.mode, c.domain);
     CAboutDlg dialog;
-    const Shown shown = Show(dialog);
+    const AboutShown shown = Show(dialog);
     EXPECT_EQ(shown.title, CString("QUILMARA"));
     EXPECT_EQ(shown.version, CString(KvtGetQuilmaraVersion(1)));
     EXPECT_EQ(shown.security, CString(c.security));
@@ -111,7 +111,7 @@ TEST_P(AboutBox, SecurityModesAndTheUsersGroups) {
   WriteKvDBase("Database", "DbConnectStr", nullptr);
   Fresh();
   CAboutDlg dialog;
-  const Shown shown = Show(dialog);
+  const AboutShown shown = Show(dialog);
   EXPECT_EQ(shown.security, CString());
   EXPECT_TRUE(shown.groups.empty());
 }
@@ -136,7 +136,7 @@ TEST_P(AboutBox, TitlesAndModeLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     CAboutDlg dialog(c.mode, nullptr, c.kind);
-    const Shown shown = Show(dialog);
+    const AboutShown shown = Show(dialog);
     EXPECT_EQ(shown.title, CString(c.title));
     if (c.line) {
       EXPECT_EQ(shown.mode, CString(c.line));
@@ -155,7 +155,7 @@ TEST_P(AboutBox, TheUpdateLogInChunksOf510Characters) {
   testsupport::WriteBytes((folder / "Updates.log").string(),
                           "Update 1\r\n" + std::string(600, 'u') + "\r\nUpdate 3\r\n");
   CAboutDlg dialog;
-  const Shown shown = Show(dialog);
+  const AboutShown shown = Show(dialog);
   fs::remove_all(folder);
   EXPECT_EQ(shown.updates, (std::vector<CString>{"Update 1", CString(std::string(510, 'u').c_str()),
                                                  CString(std::string(90, 'u').c_str()), "Update 3"}));

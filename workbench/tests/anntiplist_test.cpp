@@ -29,8 +29,8 @@ CStatusItem Event(CStatusGroup& group, LONG begin, LONG end) {
   return CStatusItem(&group, begin, CSDateTime(), end, CSDateTime(), "", "Ereignis", "", 0, 1);
 }
 
-RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
-bool Same(const RECT& a, const RECT& b) {
+RECT AnnTipRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+bool AnnTipSame(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -38,7 +38,7 @@ std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 // One annotation over x 100 to 200, y 10 to 30.
 void AddOne(CAnnTipList& list, const CStatusItem* item, long key = 1, const char* title = "Arousal") {
-  list.Add(1, Rect(100, 10, 200, 30), Rect(0, 0, 0, 0), title, "", "", key, item);
+  list.Add(1, AnnTipRect(100, 10, 200, 30), AnnTipRect(0, 0, 0, 0), title, "", "", key, item);
 }
 
 TEST(AnnTipList, AddShortensTheTexts) {
@@ -62,8 +62,8 @@ TEST(AnnTipList, AddShortensTheTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.title.size() << " " << c.comments.size() << " " << c.detail.size());
     TipList list;
-    list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), c.title.c_str(), c.comments.c_str(), c.detail.c_str(), 1,
-             nullptr);
+    list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), c.title.c_str(), c.comments.c_str(), c.detail.c_str(),
+             1, nullptr);
     const std::vector<CAnnTip> tips = list.Entries();
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0].strTitle.str(), c.keptTitle);
@@ -74,8 +74,8 @@ TEST(AnnTipList, AddShortensTheTexts) {
 
 TEST(AnnTipList, ControlCharactersOfTitleAndCommentsBecomeBlanks) {
   TipList list;
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "Schlaf\tst\xF6rung\x01", "Zeile\teins\r\nzwei\x1F\x7F\xE4",
-           "3\ts", 1, nullptr);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "Schlaf\tst\xF6rung\x01",
+           "Zeile\teins\r\nzwei\x1F\x7F\xE4", "3\ts", 1, nullptr);
   const CAnnTip tip = list.Entries().at(0);
   EXPECT_STREQ(tip.strTitle, "Schlaf st\xF6rung ");
   EXPECT_STREQ(tip.strComments, "Zeile eins\r\nzwei \x7F\xE4");
@@ -88,13 +88,13 @@ TEST(AnnTipList, ControlCharactersOfTitleAndCommentsBecomeBlanks) {
 
 TEST(AnnTipList, AFirstRectangleWithoutHeightIsTurnedOver) {
   TipList list;
-  list.Add(1, Rect(0, 10, 5, 10), Rect(0, 10, 5, 10), "A", "", "", 1, nullptr);
-  list.Add(1, Rect(0, 12, 5, 5), Rect(0, 12, 5, 5), "B", "", "", 2, nullptr);
+  list.Add(1, AnnTipRect(0, 10, 5, 10), AnnTipRect(0, 10, 5, 10), "A", "", "", 1, nullptr);
+  list.Add(1, AnnTipRect(0, 12, 5, 5), AnnTipRect(0, 12, 5, 5), "B", "", "", 2, nullptr);
   const std::vector<CAnnTip> tips = list.Entries();
   ASSERT_EQ(tips.size(), 2u);
-  EXPECT_TRUE(Same(tips[0].rc1, Rect(0, 10, 5, 12)));
-  EXPECT_TRUE(Same(tips[1].rc1, Rect(0, 5, 5, 14)));
-  EXPECT_TRUE(Same(tips[1].rc2, Rect(0, 12, 5, 5))) << "the second rectangle is stored as given";
+  EXPECT_TRUE(AnnTipSame(tips[0].rc1, AnnTipRect(0, 10, 5, 12)));
+  EXPECT_TRUE(AnnTipSame(tips[1].rc1, AnnTipRect(0, 5, 5, 14)));
+  EXPECT_TRUE(AnnTipSame(tips[1].rc2, AnnTipRect(0, 12, 5, 5))) << "the second rectangle is stored as given";
 }
 
 TEST(AnnTipList, EntriesInKeyOrderAndAnEqualEntryReplacesTexts) {
@@ -102,11 +102,11 @@ TEST(AnnTipList, EntriesInKeyOrderAndAnEqualEntryReplacesTexts) {
   CStatusItem first = Event(group, 0, 10);
   CStatusItem second = Event(group, 20, 30);
   TipList list;
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "f\xFCnf", "", "", 5, &first);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "eins", "", "", 1, &first);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "drei", "", "", 3, &first);
-  list.Add(1, Rect(20, 0, 30, 10), Rect(0, 0, 0, 0), "drei b", "", "", 3, &first);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "sieben", "", "", 7, &first);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "f\xFCnf", "", "", 5, &first);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "eins", "", "", 1, &first);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "drei", "", "", 3, &first);
+  list.Add(1, AnnTipRect(20, 0, 30, 10), AnnTipRect(0, 0, 0, 0), "drei b", "", "", 3, &first);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "sieben", "", "", 7, &first);
   auto titles = [&list] {
     std::vector<std::string> result;
     for (const CAnnTip& tip : list.Entries()) result.push_back(tip.strTitle.str());
@@ -115,7 +115,7 @@ TEST(AnnTipList, EntriesInKeyOrderAndAnEqualEntryReplacesTexts) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"eins", "drei", "drei b", "f\xFCnf", "sieben"}));
 
   // The same key and first rectangle: the texts change, nothing is added, event and rectangles stay.
-  list.Add(2, Rect(20, 0, 30, 10), Rect(1, 1, 2, 2), "neu", "Kommentar", "2 s", 3, &second);
+  list.Add(2, AnnTipRect(20, 0, 30, 10), AnnTipRect(1, 1, 2, 2), "neu", "Kommentar", "2 s", 3, &second);
   const std::vector<CAnnTip> tips = list.Entries();
   ASSERT_EQ(tips.size(), 5u);
   EXPECT_EQ(tips[2].strTitle.str(), "neu");
@@ -125,14 +125,14 @@ TEST(AnnTipList, EntriesInKeyOrderAndAnEqualEntryReplacesTexts) {
   EXPECT_EQ(tips[2].nRects, 1u);
 
   // Matched after the first rectangle was turned over.
-  list.Add(1, Rect(0, 12, 5, 5), Rect(0, 0, 0, 0), "alt", "", "", 9, &first);
-  list.Add(1, Rect(0, 12, 5, 5), Rect(0, 0, 0, 0), "umgedreht", "", "", 9, &first);
+  list.Add(1, AnnTipRect(0, 12, 5, 5), AnnTipRect(0, 0, 0, 0), "alt", "", "", 9, &first);
+  list.Add(1, AnnTipRect(0, 12, 5, 5), AnnTipRect(0, 0, 0, 0), "umgedreht", "", "", 9, &first);
   EXPECT_EQ(list.Entries().size(), 6u);
   EXPECT_EQ(list.Entries().back().strTitle.str(), "umgedreht");
 
   // Key -1 changes nothing.
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "minus", "", "", -1, &first);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "anders", "x", "y", -1, &second);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "minus", "", "", -1, &first);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "anders", "x", "y", -1, &second);
   EXPECT_EQ(list.Entries().size(), 7u);
   EXPECT_EQ(list.Entries().front().strTitle.str(), "minus");
   EXPECT_EQ(list.Entries().front().pItem, &first);
@@ -200,7 +200,7 @@ TEST(AnnTipList, HitPartFollowsTheGroupsAccessAndExtent) {
   CStatusGroup group = Group(2, 1);
   CStatusItem item = Event(group, 0, 100);
   CAnnTipList list;
-  list.Add(2, Rect(100, 10, 200, 30), Rect(300, 40, 400, 50), "Zwei", "", "", 1, &item);
+  list.Add(2, AnnTipRect(100, 10, 200, 30), AnnTipRect(300, 40, 400, 50), "Zwei", "", "", 1, &item);
   int newTip = 0;
   UINT part = 9;
   EXPECT_EQ(list.HitTest(CPoint(350, 45), 0, 1.0, newTip, part), 1);
@@ -222,19 +222,19 @@ TEST(AnnTipList, NestedAnnotationsGiveTheInnermostAndEqualOnesTheFirst) {
     RECT innerRect;
     const CStatusItem* chosen;
   } cases[] = {
-      {"inner added later", 1, 2, Rect(120, 15, 180, 25), &inner},
-      {"inner added first", 2, 1, Rect(120, 15, 180, 25), &inner},
-      {"inner sharing edges", 1, 2, Rect(100, 10, 170, 30), &inner},
-      {"equal rectangles: the one nearest the first entry", 1, 2, Rect(100, 10, 200, 30), &outer},
-      {"equal rectangles, keys reversed", 2, 1, Rect(100, 10, 200, 30), &inner},
-      {"overlapping, not nested: the one nearest the last entry", 1, 2, Rect(150, 15, 250, 25), &inner},
-      {"overlapping, keys reversed", 2, 1, Rect(150, 15, 250, 25), &outer},
+      {"inner added later", 1, 2, AnnTipRect(120, 15, 180, 25), &inner},
+      {"inner added first", 2, 1, AnnTipRect(120, 15, 180, 25), &inner},
+      {"inner sharing edges", 1, 2, AnnTipRect(100, 10, 170, 30), &inner},
+      {"equal rectangles: the one nearest the first entry", 1, 2, AnnTipRect(100, 10, 200, 30), &outer},
+      {"equal rectangles, keys reversed", 2, 1, AnnTipRect(100, 10, 200, 30), &inner},
+      {"overlapping, not nested: the one nearest the last entry", 1, 2, AnnTipRect(150, 15, 250, 25), &inner},
+      {"overlapping, keys reversed", 2, 1, AnnTipRect(150, 15, 250, 25), &outer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CAnnTipList list;
-    list.Add(1, Rect(100, 10, 200, 30), Rect(0, 0, 0, 0), "aussen", "", "", c.outerKey, &outer);
-    list.Add(1, c.innerRect, Rect(0, 0, 0, 0), "innen", "", "", c.innerKey, &inner);
+    list.Add(1, AnnTipRect(100, 10, 200, 30), AnnTipRect(0, 0, 0, 0), "aussen", "", "", c.outerKey, &outer);
+    list.Add(1, c.innerRect, AnnTipRect(0, 0, 0, 0), "innen", "", "", c.innerKey, &inner);
     int newTip = 0;
     UINT part = 0;
     ASSERT_EQ(list.HitTest(CPoint(160, 20), 0, 1.0, newTip, part), 1);
@@ -243,8 +243,8 @@ TEST(AnnTipList, NestedAnnotationsGiveTheInnermostAndEqualOnesTheFirst) {
 
   // An entry of two rectangles whose second one lies within the candidate's first wins too.
   CAnnTipList list;
-  list.Add(1, Rect(100, 10, 200, 30), Rect(0, 0, 0, 0), "aussen", "", "", 2, &outer);
-  list.Add(2, Rect(500, 10, 600, 30), Rect(120, 15, 180, 25), "zweiteilig", "", "", 1, &inner);
+  list.Add(1, AnnTipRect(100, 10, 200, 30), AnnTipRect(0, 0, 0, 0), "aussen", "", "", 2, &outer);
+  list.Add(2, AnnTipRect(500, 10, 600, 30), AnnTipRect(120, 15, 180, 25), "zweiteilig", "", "", 1, &inner);
   int newTip = 0;
   UINT part = 0;
   ASSERT_EQ(list.HitTest(CPoint(150, 20), 0, 1.0, newTip, part), 1);
@@ -256,8 +256,8 @@ TEST(AnnTipList, NewTipsAndTheCurrentEvent) {
   CStatusItem first = Event(group, 0, 10);
   CStatusItem second = Event(group, 20, 30);
   CAnnTipList list;
-  list.Add(2, Rect(100, 10, 200, 30), Rect(300, 40, 400, 50), "Erstes", "", "", 1, &first);
-  list.Add(1, Rect(500, 10, 600, 30), Rect(0, 0, 0, 0), "Zweites", "", "", 2, &second);
+  list.Add(2, AnnTipRect(100, 10, 200, 30), AnnTipRect(300, 40, 400, 50), "Erstes", "", "", 1, &first);
+  list.Add(1, AnnTipRect(500, 10, 600, 30), AnnTipRect(0, 0, 0, 0), "Zweites", "", "", 2, &second);
   int newTip = -1;
   UINT part = 0;
 
@@ -265,8 +265,8 @@ TEST(AnnTipList, NewTipsAndTheCurrentEvent) {
   EXPECT_EQ(newTip, 1);
   EXPECT_EQ(list.GetCurrentEvent(), &first);
   EXPECT_EQ(list.GetRectNumber(), 2u);
-  EXPECT_TRUE(Same(list.GetCurrentRect(), Rect(100, 10, 200, 30)));
-  EXPECT_TRUE(Same(list.GetCurrentRect2(), Rect(300, 40, 400, 50)));
+  EXPECT_TRUE(AnnTipSame(list.GetCurrentRect(), AnnTipRect(100, 10, 200, 30)));
+  EXPECT_TRUE(AnnTipSame(list.GetCurrentRect2(), AnnTipRect(300, 40, 400, 50)));
 
   // Within the same annotation, on either of its rectangles: no new tip.
   EXPECT_EQ(list.HitTest(CPoint(160, 20), 0, 1.0, newTip, part), 1);
@@ -301,8 +301,8 @@ TEST(AnnTipList, AHitOnAnEntryWithoutEventClearsTheTip) {
   CStatusGroup group = Group(2, 1);
   CStatusItem item = Event(group, 0, 10);
   CAnnTipList list;
-  list.Add(1, Rect(100, 10, 200, 30), Rect(0, 0, 0, 0), "Ereignis", "", "", 1, &item);
-  list.Add(1, Rect(140, 10, 160, 30), Rect(0, 0, 0, 0), "ohne", "", "", 2, nullptr);
+  list.Add(1, AnnTipRect(100, 10, 200, 30), AnnTipRect(0, 0, 0, 0), "Ereignis", "", "", 1, &item);
+  list.Add(1, AnnTipRect(140, 10, 160, 30), AnnTipRect(0, 0, 0, 0), "ohne", "", "", 2, nullptr);
   int newTip = 0;
   UINT part = 0;
   ASSERT_EQ(list.HitTest(CPoint(110, 20), 0, 1.0, newTip, part), 1);
@@ -332,7 +332,7 @@ TEST(AnnTipList, TipTextLines) {
   };
   for (const Case& c : cases) {
     CAnnTipList list;
-    list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), c.title, c.comments, c.detail, 1, &item);
+    list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), c.title, c.comments, c.detail, 1, &item);
     int newTip = 0;
     UINT part = 0;
     ASSERT_EQ(list.HitTest(CPoint(5, 5), 0, 1.0, newTip, part), 1);
@@ -358,11 +358,11 @@ TEST(AnnTipList, SetItemToUpdateRemovesTheFirstEntryOfTheSameEvent) {
   EXPECT_EQ(CAnnTipList::SameEvent(nullptr, nullptr), 0);
 
   TipList list;
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "ohne", "", "", 1, nullptr);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "Gruppe", "", "", 2, &otherGroupItem);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "Ende", "", "", 3, &otherEnd);
-  list.Add(1, Rect(0, 0, 10, 10), Rect(0, 0, 0, 0), "erstes", "", "", 4, &item);
-  list.Add(1, Rect(20, 0, 30, 10), Rect(0, 0, 0, 0), "zweites", "", "", 5, &item);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "ohne", "", "", 1, nullptr);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "Gruppe", "", "", 2, &otherGroupItem);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "Ende", "", "", 3, &otherEnd);
+  list.Add(1, AnnTipRect(0, 0, 10, 10), AnnTipRect(0, 0, 0, 0), "erstes", "", "", 4, &item);
+  list.Add(1, AnnTipRect(20, 0, 30, 10), AnnTipRect(0, 0, 0, 0), "zweites", "", "", 5, &item);
   list.SetItemToUpdate(&copy);
   std::vector<std::string> titles;
   for (const CAnnTip& tip : list.Entries()) titles.push_back(tip.strTitle.str());
@@ -375,14 +375,15 @@ TEST(AnnTipList, ShiftAllMovesHorizontalEdgesOnly) {
   CStatusGroup group = Group(2, 1);
   CStatusItem item = Event(group, 0, 10);
   TipList list;
-  list.Add(2, Rect(100, 10, 200, 30), Rect(300, 40, 400, 50), "zwei", "", "", 1, &item);
-  list.Add(1, Rect(500, 10, 600, 30), Rect(700, 40, 800, 50), "eins", "", "", 2, &item);
+  list.Add(2, AnnTipRect(100, 10, 200, 30), AnnTipRect(300, 40, 400, 50), "zwei", "", "", 1, &item);
+  list.Add(1, AnnTipRect(500, 10, 600, 30), AnnTipRect(700, 40, 800, 50), "eins", "", "", 2, &item);
   list.ShiftAll(-25);
   const std::vector<CAnnTip> tips = list.Entries();
-  EXPECT_TRUE(Same(tips[0].rc1, Rect(75, 10, 175, 30)));
-  EXPECT_TRUE(Same(tips[0].rc2, Rect(275, 40, 375, 50)));
-  EXPECT_TRUE(Same(tips[1].rc1, Rect(475, 10, 575, 30)));
-  EXPECT_TRUE(Same(tips[1].rc2, Rect(700, 40, 800, 50))) << "a single-rectangle entry's second rectangle stays";
+  EXPECT_TRUE(AnnTipSame(tips[0].rc1, AnnTipRect(75, 10, 175, 30)));
+  EXPECT_TRUE(AnnTipSame(tips[0].rc2, AnnTipRect(275, 40, 375, 50)));
+  EXPECT_TRUE(AnnTipSame(tips[1].rc1, AnnTipRect(475, 10, 575, 30)));
+  EXPECT_TRUE(AnnTipSame(tips[1].rc2, AnnTipRect(700, 40, 800, 50)))
+      << "a single-rectangle entry's second rectangle stays";
 }
 
 TEST(AnnTipList, RemoveFromRectangleLooksAtTheFirstRectanglesHorizontally) {
@@ -393,8 +394,8 @@ TEST(AnnTipList, RemoveFromRectangleLooksAtTheFirstRectanglesHorizontally) {
     for (const redrawcases::Drawn& drawn : redrawcases::kDrawn) {
       // b is drawn in two pieces, its second over c's extent, which plays no part.
       const bool two = drawn.name == std::string("b");
-      list.Add(two ? 2 : 1, drawn.rect, two ? Rect(40, 10, 50, 20) : Rect(0, 0, 0, 0), drawn.name, "", "", ++key,
-               nullptr);
+      list.Add(two ? 2 : 1, drawn.rect, two ? AnnTipRect(40, 10, 50, 20) : AnnTipRect(0, 0, 0, 0), drawn.name, "", "",
+               ++key, nullptr);
     }
     list.RemoveFromRectangle(c.redraw, c.visible);
     std::string kept;

@@ -34,8 +34,8 @@ using plottest::Lines;
 using plottest::Texts;
 using plottest::TitleTexts;
 
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kBand = RGB(0, 0, 200);
+constexpr COLORREF kBandWndYellow = RGB(255, 255, 0);
+constexpr COLORREF kBandWndBand = RGB(0, 0, 200);
 
 // The band window as a trend view makes it: the coordinates it must supply, and values of the test's own
 // when it gives them (else the class's sample curve).
@@ -64,7 +64,7 @@ class BandWindow : public plottest::WindowTest<TestBand> {
   // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
   // view viewMin to viewMax.
   void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
-    band.SetColor(kBand);
+    band.SetColor(kBandWndBand);
     MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
 
@@ -136,7 +136,7 @@ TEST_F(BandWindow, SampleGapsArePaintedWithTheGapBrushAndAnnotationsMarked) {
     if ((100 < x && x < 150) || (300 < x && x < 500)) continue;
     expected.push_back(CRect(x, 0, x + 1, 100));
   }
-  std::vector<CRect> marks = Fills(records, kYellow);
+  std::vector<CRect> marks = Fills(records, kBandWndYellow);
   std::sort(marks.begin(), marks.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
   EXPECT_EQ(marks, expected);
   EXPECT_EQ(g_asserts, 0);
@@ -146,7 +146,7 @@ TEST_F(BandWindow, WithoutTheGapBitmapRunsAreBandColouredOrBlack) {
   Make(600, 100, 0, 999, 0, 599);
   // The search of the test program's own module alone, which has no bitmap 16413.
   CResourceModuleScope withoutWorkbench(AfxGetInstanceHandle());
-  EXPECT_EQ(Fills(Painted(), kBand), (std::vector<CRect>{CRect(101, 0, 150, 100), CRect(301, 0, 500, 100)}));
+  EXPECT_EQ(Fills(Painted(), kBandWndBand), (std::vector<CRect>{CRect(101, 0, 150, 100), CRect(301, 0, 500, 100)}));
   band.SetXRange(0, 999);  // 0.6 pixels per item: the overflow plot
   ASSERT_FALSE(band.CanShowCursorVal());
   const std::vector<CRect> black = Fills(Painted(), RGB(0, 0, 0));
@@ -253,7 +253,7 @@ TEST_F(BandWindow, ZeroLineAndHeightsFollowTheYRange) {
   std::vector<DrawRecord> records = Painted();
   // Logical y 50 is device row 50; a bar from the zero line up to 75 covers rows 25 to 49.
   EXPECT_EQ(Lines(records, RGB(0, 0, 0)), (std::vector<std::pair<CPoint, CPoint>>{{CPoint(0, 50), CPoint(100, 50)}}));
-  const std::vector<CRect> bars = Fills(records, kBand);
+  const std::vector<CRect> bars = Fills(records, kBandWndBand);
   ASSERT_EQ(bars.size(), 100u);
   EXPECT_EQ(bars[7], CRect(7, 25, 8, 50));
 
@@ -271,7 +271,7 @@ TEST_F(BandWindow, OutlineOfOnePixelItemsDrawsRisersAndStepsOnlyAtZero) {
   Make(100, 100, 0, 99, 0, 99);
   const double values[] = {0.2, 0.6, 0.0, 0.6, 0.2};
   band.values = [&](double x, int) { return x < 5 ? values[static_cast<int>(x)] : CBandWnd::DISCONT; };
-  const std::vector<std::pair<CPoint, CPoint>> lines = Lines(Painted(), kBand);
+  const std::vector<std::pair<CPoint, CPoint>> lines = Lines(Painted(), kBandWndBand);
   // Item 2 lies at 0: its step is raised to 2 over the zero line at the bottom and drawn whole.
   const std::vector<std::pair<CPoint, CPoint>> expected = {{CPoint(0, 80), CPoint(1, 40)},
                                                            {CPoint(1, 40), CPoint(2, 100)},
@@ -280,7 +280,7 @@ TEST_F(BandWindow, OutlineOfOnePixelItemsDrawsRisersAndStepsOnlyAtZero) {
                                                            {CPoint(3, 40), CPoint(4, 80)}};
   EXPECT_EQ(lines, expected);
   for (const DrawRecord& r : Painted()) {
-    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == kBand) {
+    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == kBandWndBand) {
       EXPECT_EQ(r.pen.width, 1);
     }
   }
@@ -291,7 +291,7 @@ TEST_F(BandWindow, FilledBarsGoDownwardsBelowZero) {
   band.values = [](double x, int) { return x < 1 ? -0.5 : 0.25; };
   band.SetYRange(-1, 1);
   band.SetOutlineStyleOn(FALSE);
-  const std::vector<CRect> bars = Fills(Painted(), kBand);
+  const std::vector<CRect> bars = Fills(Painted(), kBandWndBand);
   ASSERT_EQ(bars.size(), 100u);
   EXPECT_EQ(bars[0], CRect(0, 50, 2, 75));
   EXPECT_EQ(bars[1], CRect(2, 37, 4, 50));
@@ -327,11 +327,11 @@ TEST_F(BandWindow, APartialRepaintDrawsOnlyItsItemsAndTheSamePixels) {
         Paint();
         // Only what meets the part (with the pixel beside it) is drawn.
         for (const DrawRecord& r : recorder.Records()) {
-          if (r.kind == DrawRecord::Kind::Blt && r.brush.color == kBand) {
+          if (r.kind == DrawRecord::Kind::Blt && r.brush.color == kBandWndBand) {
             EXPECT_LT(r.rect.left, part.right) << outline;
             EXPECT_GT(r.rect.right, part.left) << outline;
           }
-          if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == kBand) {
+          if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == kBandWndBand) {
             EXPECT_LE(std::min(r.points[0].x, r.points[1].x), part.right) << outline;
             EXPECT_GE(std::max(r.points[0].x, r.points[1].x), part.left - 1) << outline;
           }
@@ -353,19 +353,19 @@ TEST_F(BandWindow, WithoutAValidRangeOrValueOnlyGapsAndTheFrameShow) {
   band.SetOutlineStyleOn(FALSE);
   std::vector<DrawRecord> records = Painted();
   EXPECT_EQ(Fills(records, 0, true), std::vector<CRect>{CRect(0, 0, 10, 100 - static_cast<int>(band.GetXAxisPlacement()))});
-  EXPECT_EQ(Fills(records, kBand).size(), 90u);
+  EXPECT_EQ(Fills(records, kBandWndBand).size(), 90u);
   // A range stored after its precondition failed.
   band.SetYRange(1, 1);
   EXPECT_EQ(g_asserts, 1);
   band.SetStyle(0);
   records = Painted();
   EXPECT_EQ(Fills(records, 0, true).size(), 1u);
-  EXPECT_TRUE(Fills(records, kBand).empty());
+  EXPECT_TRUE(Fills(records, kBandWndBand).empty());
   EXPECT_TRUE(Lines(records, RGB(0, 0, 0)).empty());
   band.SetXRange(0, 99 * 3);
   ASSERT_FALSE(band.CanShowCursorVal());
   records = Painted();
-  EXPECT_TRUE(Fills(records, kBand).empty());
+  EXPECT_TRUE(Fills(records, kBandWndBand).empty());
   EXPECT_TRUE(Lines(records, RGB(0, 0, 0)).empty());
 }
 
@@ -390,7 +390,7 @@ TEST_F(BandWindow, OverflowColumnsShowTheirMeanInTheUnit) {
     band.values = [&](double, int) { return c.raw; };
     band.SetUnit(c.unit);
     band.SetYRange(c.min, c.max);
-    const std::vector<CRect> bars = Fills(Painted(), kBand);
+    const std::vector<CRect> bars = Fills(Painted(), kBandWndBand);
     ASSERT_EQ(bars.size(), 300u) << c.unit;
     EXPECT_EQ(bars[100], c.bar) << c.unit << " " << c.raw;
   }
@@ -404,13 +404,13 @@ TEST_F(BandWindow, ItemsBeyondThePlotWidthJoinTheLastColumn) {
   // Items 996 to 998 lie in column 299, item 999's formula gives 300: the mean of 0.4, 0.4, 0.4 and 4 is
   // 1.3, 33 of 100 pixels.
   band.values = [](double x, int) { return x >= 999 ? 4.0 : 0.4; };
-  const std::vector<CRect> bars = Fills(Painted(), kBand);
+  const std::vector<CRect> bars = Fills(Painted(), kBandWndBand);
   ASSERT_EQ(bars.size(), 300u);
   EXPECT_EQ(bars.front(), CRect(0, 90, 1, 100));
   EXPECT_EQ(bars.back(), CRect(299, 67, 300, 100));
   // The outline goes through every column's left edge.
   band.SetOutlineStyleOn(TRUE);
-  const std::vector<std::pair<CPoint, CPoint>> lines = Lines(Painted(), kBand);
+  const std::vector<std::pair<CPoint, CPoint>> lines = Lines(Painted(), kBandWndBand);
   ASSERT_EQ(lines.size(), 299u);
   EXPECT_EQ(lines.back(), std::make_pair(CPoint(298, 90), CPoint(299, 67)));
 }
@@ -596,7 +596,7 @@ TEST_F(BandPrinting, TheFirstItemsTextBeginsAtItsMiddle) {
   ASSERT_FALSE(cough.empty());
   EXPECT_EQ(cough[0]->points[0].x, 5);  // item 0 spans 0 to 10
   // The marks are one item wide where an item is wider than two printer pixels.
-  EXPECT_EQ(Fills(records, kYellow).front(), CRect(0, 0, 10, 1000));
+  EXPECT_EQ(Fills(records, kBandWndYellow).front(), CRect(0, 0, 10, 1000));
 }
 
 TEST_F(BandPrinting, PaperTruncatesWhereTheScreenRounds) {
@@ -604,15 +604,15 @@ TEST_F(BandPrinting, PaperTruncatesWhereTheScreenRounds) {
   band.values = [](double, int) { return 0.5; };
   band.SetOutlineStyleOn(FALSE);
   // 0.5 of 99 pixels is 49.5: 50 on the screen.
-  const std::vector<CRect> screen = Fills(Painted(), kBand);
+  const std::vector<CRect> screen = Fills(Painted(), kBandWndBand);
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen[0].Height(), 50);
-  const std::vector<CRect> paper = Fills(PrintPage(1, RECT{0, 0, 500, 99}), kBand);
+  const std::vector<CRect> paper = Fills(PrintPage(1, RECT{0, 0, 500, 99}), kBandWndBand);
   ASSERT_EQ(paper.size(), 100u);
   EXPECT_EQ(paper[0], CRect(0, 50, 5, 99));
   // The overflow page of the same: its bars one printer pixel wide.
   band.SetXRange(0, 999);
-  const std::vector<CRect> overflow = Fills(PrintPage(1, RECT{0, 0, 500, 99}), kBand);
+  const std::vector<CRect> overflow = Fills(PrintPage(1, RECT{0, 0, 500, 99}), kBandWndBand);
   ASSERT_EQ(overflow.size(), 500u);
   EXPECT_EQ(overflow[0], CRect(0, 50, 1, 99));
   EXPECT_EQ(g_asserts, 0);
@@ -622,7 +622,7 @@ TEST_F(BandPrinting, PaperTruncatesWhereTheScreenRounds) {
 // Preconditions: reported, and the operation goes on.
 
 // One tick, before the start of the axis.
-class TickBeforeTheStart : public TestBand {
+class BandWndTickBeforeTheStart : public TestBand {
  public:
   bool given = false;
   BOOL GetNextXTick(double from, double, double& x) override {
@@ -659,7 +659,7 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
   EXPECT_EQ(g_asserts, 1);
 
   // A tick before the start of the x axis.
-  TickBeforeTheStart ticks;
+  BandWndTickBeforeTheStart ticks;
   ticks.SetXDataRange(0, 99, 1);
   ticks.SetAutoModeOn(FALSE);
   ticks.SetXRange(0, 99);

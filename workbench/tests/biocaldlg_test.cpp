@@ -28,7 +28,7 @@ constexpr const char* kNoCurrentItem = "Bitte w\xE4hlen Sie eine Anmerkung aus."
 constexpr int kButtons[] = {IDC_BIOCAL_ADD,  IDC_BIOCAL_INSERT,  IDC_BIOCAL_EDIT,  IDC_BIOCAL_DELETE,
                             IDC_BIOCAL_UP,   IDC_BIOCAL_DOWN,    IDC_BIOCAL_DEFAULT, IDC_BIOCAL_COLOR};
 
-Texts ItemsOf(uitest::DialogDriver& d) {
+Texts BioCalItemsOf(uitest::DialogDriver& d) {
   Texts items;
   for (const CString& item : d.Items(IDC_BIOCAL_LIST)) items.emplace_back(item.GetString());
   return items;
@@ -106,7 +106,7 @@ TEST_F(BioCalibrationDlg, OpensOnTheTemplatesPromptsAndEnablesTheButtonsBySelect
               EXPECT_EQ(wbtest::ColumnsOf::Titles(*list), (Texts{"Nummer", "Anmerkung"}));
               EXPECT_EQ(wbtest::ColumnsOf::Widths(*list), (std::vector<UINT>{18, 75}));
               EXPECT_EQ(wbtest::ColumnsOf::Formats(*list), (std::vector<UINT>{9, 9}));
-              EXPECT_EQ(ItemsOf(d), (Texts{"1\tAugen auf", "2\tAugen zu", "3\tBlinzeln"}));
+              EXPECT_EQ(BioCalItemsOf(d), (Texts{"1\tAugen auf", "2\tAugen zu", "3\tBlinzeln"}));
               EXPECT_EQ(Selected(d), (std::vector<int>{0}));
               EXPECT_EQ(Enabled(d), std::vector<bool>(8, true));
               // A second item selected, as the list tells its owner.
@@ -116,7 +116,7 @@ TEST_F(BioCalibrationDlg, OpensOnTheTemplatesPromptsAndEnablesTheButtonsBySelect
               EXPECT_EQ(Selected(d), (std::vector<int>{0, 1}));
               EXPECT_EQ(Enabled(d), (std::vector<bool>{true, false, false, true, false, false, true, true}));
               d.Click(IDC_BIOCAL_DELETE);
-              EXPECT_EQ(ItemsOf(d), (Texts{"1\tBlinzeln"}));
+              EXPECT_EQ(BioCalItemsOf(d), (Texts{"1\tBlinzeln"}));
               EXPECT_EQ(Selected(d), (std::vector<int>{0}));
               EXPECT_EQ(Enabled(d), std::vector<bool>(8, true));
               d.Click(IDCANCEL);
@@ -131,7 +131,7 @@ TEST_F(BioCalibrationDlg, AddInsertEditAndMoveKeepThePromptsWithoutCommasAndOkSt
   EXPECT_EQ(RunSetUp([&](uitest::DialogDriver& d) {
               NextPrompt("", "  Faust, links  ");
               d.Click(IDC_BIOCAL_ADD);
-              EXPECT_EQ(ItemsOf(d).back(), "4\tFaust  links");
+              EXPECT_EQ(BioCalItemsOf(d).back(), "4\tFaust  links");
               EXPECT_EQ(Selected(d), (std::vector<int>{3}));
               // Inserted before the current item, which is then the inserted one.
               ClickItem(d, 1);
@@ -150,15 +150,15 @@ TEST_F(BioCalibrationDlg, AddInsertEditAndMoveKeepThePromptsWithoutCommasAndOkSt
                 e.Click(IDOK);
               });
               d.Click(IDC_BIOCAL_EDIT);
-              EXPECT_EQ(ItemsOf(d), (Texts{"1\tAugen auf", "2\tKopf  nicken ", "3\tAugen zu", "4\tBlinzeln",
+              EXPECT_EQ(BioCalItemsOf(d), (Texts{"1\tAugen auf", "2\tKopf  nicken ", "3\tAugen zu", "4\tBlinzeln",
                                            "5\tFaust  links"}));
               // Up at the first and down at the last change nothing; in between they swap.
               ClickItem(d, 0);
               d.Click(IDC_BIOCAL_UP);
               ClickItem(d, 4);
               d.Click(IDC_BIOCAL_DOWN);
-              EXPECT_EQ(ItemsOf(d)[0], "1\tAugen auf");
-              EXPECT_EQ(ItemsOf(d)[4], "5\tFaust  links");
+              EXPECT_EQ(BioCalItemsOf(d)[0], "1\tAugen auf");
+              EXPECT_EQ(BioCalItemsOf(d)[4], "5\tFaust  links");
               d.Click(IDC_BIOCAL_UP);
               EXPECT_EQ(Selected(d), (std::vector<int>{3}));
               d.Click(IDC_BIOCAL_UP);
@@ -187,7 +187,7 @@ TEST_F(BioCalibrationDlg, CommandsWithoutACurrentItemReportIt) {
       Command(d, id);
       EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{kNoCurrentItem}));
     }
-    EXPECT_EQ(ItemsOf(d).size(), 3u);
+    EXPECT_EQ(BioCalItemsOf(d).size(), 3u);
     d.Click(IDCANCEL);
   });
 }
@@ -209,7 +209,7 @@ TEST_F(BioCalibrationDlg, StandardTakesTheDefaultsFileAndTheDefaultColour) {
     testsupport::WriteBytes(DefaultsFile(), c.file);
     EXPECT_EQ(RunSetUp([&](uitest::DialogDriver& d) {
                 d.Click(IDC_BIOCAL_DEFAULT);
-                EXPECT_EQ(ItemsOf(d), c.items);
+                EXPECT_EQ(BioCalItemsOf(d), c.items);
                 EXPECT_EQ(Selected(d), c.items.empty() ? std::vector<int>{} : std::vector<int>{2});
                 d.Click(IDOK);
               }),

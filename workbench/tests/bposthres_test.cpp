@@ -22,7 +22,7 @@ const int kLabels[] = {IDC_BPOS_SUPINE_LABEL, IDC_BPOS_RIGHT_LABEL, IDC_BPOS_LEF
 
 using Values = std::vector<std::string>;
 
-Values Of(const CStringArray& array) {
+Values BposThresOf(const CStringArray& array) {
   Values values;
   for (INT_PTR i = 0; i < array.GetSize(); ++i) values.emplace_back(array[i].GetString());
   return values;
@@ -88,7 +88,7 @@ TEST_F(BposThres, TheFirstUseBuildsTheFileWithTheEightModels) {
   CStringArray values;
   CString error;
   ASSERT_EQ(CBposThresDlg::LoadDefaultNominalValues(0, values, error), 1) << error.GetString();
-  EXPECT_EQ(Of(values), (Values{"200", "600", "400", "800", "1000"}));
+  EXPECT_EQ(BposThresOf(values), (Values{"200", "600", "400", "800", "1000"}));
 
   struct Model {
     const char* name;
@@ -201,7 +201,7 @@ TEST_F(BposThres, TheModelInUseGivesItsNominalValues) {
   CStringArray values;
   CString error;
   ASSERT_EQ(CBposThresDlg::LoadCurrentNominalValues(-1, values, error), 1);
-  EXPECT_EQ(Of(values), (Values{"410", "780", "190", "620", "0"}));
+  EXPECT_EQ(BposThresOf(values), (Values{"410", "780", "190", "620", "0"}));
 }
 
 TEST_F(BposThres, AValueOfThePositionTakesThePlaceOfItsDefaultForTheCurrentValuesOnly) {
@@ -217,8 +217,8 @@ TEST_F(BposThres, AValueOfThePositionTakesThePlaceOfItsDefaultForTheCurrentValue
   CString error;
   ASSERT_EQ(CBposThresDlg::LoadCurrentNominalValues(0, current, error), 1);
   ASSERT_EQ(CBposThresDlg::LoadDefaultNominalValues(0, defaults, error), 1);
-  EXPECT_EQ(Of(current), (Values{"300", "600", "400", "800", "1000"}));
-  EXPECT_EQ(Of(defaults), (Values{"200", "600", "400", "800", "1000"}));
+  EXPECT_EQ(BposThresOf(current), (Values{"300", "600", "400", "800", "1000"}));
+  EXPECT_EQ(BposThresOf(defaults), (Values{"200", "600", "400", "800", "1000"}));
 }
 
 TEST_F(BposThres, TheLoadersAppendToTheArray) {
@@ -226,7 +226,7 @@ TEST_F(BposThres, TheLoadersAppendToTheArray) {
   CString error;
   ASSERT_EQ(CBposThresDlg::LoadDefaultNominalValues(3, values, error), 1);
   ASSERT_EQ(CBposThresDlg::LoadDefaultNominalValues(3, values, error), 1);
-  EXPECT_EQ(Of(values), (Values{"250", "500", "750", "1000", "2000", "250", "500", "750", "1000", "2000"}));
+  EXPECT_EQ(BposThresOf(values), (Values{"250", "500", "750", "1000", "2000", "250", "500", "750", "1000", "2000"}));
 }
 
 TEST_F(BposThres, AModelOtherThanGenericIsOnlyShown) {

@@ -30,18 +30,18 @@ namespace {
 
 using caltest::TestCalibrationDlg;
 
-std::vector<std::string> g_assertions;
-int RecordAssertion(const char* unit, LONG line, BOOL) {
-  g_assertions.push_back(std::string(unit) + ":" + std::to_string(line));
+std::vector<std::string> g_calFilesAssertions;
+int CalFilesRecordAssertion(const char* unit, LONG line, BOOL) {
+  g_calFilesAssertions.push_back(std::string(unit) + ":" + std::to_string(line));
   return 0;
 }
 
 // An event as group, begin and end sample, channel and the begin time in microseconds after the fixture's
 // start.
-using Event = std::tuple<std::string, LONG, LONG, std::string, long long>;
+using CalFilesEvent = std::tuple<std::string, LONG, LONG, std::string, long long>;
 
-std::multiset<Event> EventsOf(const CSigFile* file) {
-  std::multiset<Event> events;
+std::multiset<CalFilesEvent> EventsOf(const CSigFile* file) {
+  std::multiset<CalFilesEvent> events;
   for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
     const CStatusItem* item = file->GetStatusItemAt(i);
     events.emplace(item->GetGroup()->GetGroupID().GetString(), item->GetBeginSample(), item->GetEndSample(),
@@ -80,13 +80,13 @@ class CalibrationFiles : public testing::Test {
     wbtest::Templates();
     for (const auto& entry : std::filesystem::directory_iterator(caltest::CalibrationFolder()))
       std::filesystem::remove_all(entry.path());
-    m_previousHook = KvtSetAssertHook(&RecordAssertion);
-    g_assertions.clear();
+    m_previousHook = KvtSetAssertHook(&CalFilesRecordAssertion);
+    g_calFilesAssertions.clear();
     uitest::TakeMessageBoxes();
   }
   void TearDown() override {
     m_dialog.reset();
-    EXPECT_TRUE(g_assertions.empty()) << g_assertions.front();
+    EXPECT_TRUE(g_calFilesAssertions.empty()) << g_calFilesAssertions.front();
     KvtSetAssertHook(m_previousHook);
     uitest::ClearScripts();
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
@@ -117,13 +117,13 @@ TEST_F(CalibrationFiles, AShiftedCopyMovesTheLabelsBehindTheTargetsRecordsAndLea
   TestCalibrationDlg& dialog = Editing(3);
   CSigFile* working = dialog.WorkingCopy();
   const LONG samples = static_cast<LONG>(working->GetSamplesRecord());
-  const std::multiset<Event> before = EventsOf(working);
+  const std::multiset<CalFilesEvent> before = EventsOf(working);
   CSigFile* automatic = Other("Auto.SIG", 2);
-  const std::multiset<Event> copied = EventsOf(automatic);
+  const std::multiset<CalFilesEvent> copied = EventsOf(automatic);
   dialog.CopyStatusItems(automatic, working, 1);
   automatic->Close();
 
-  std::multiset<Event> expected = before;
+  std::multiset<CalFilesEvent> expected = before;
   const long long shiftMicroseconds = std::llround(3 * (samples - 1) / 256.0 * 1e6);
   for (const auto& [group, begin, end, channel, time] : copied) {
     if (group == caltest::kOtherGroup) continue;
@@ -146,7 +146,7 @@ TEST_F(CalibrationFiles, AnUnshiftedCopyOrOneIntoAnEmptyTargetKeepsEveryPlace) {
   EXPECT_EQ(empty->GetNumGroups(), 3u);
   EXPECT_EQ(empty->GetCalibration()->GetNumChannels(), 3u);
   dialog.CopyStatusItems(source, empty, 1);
-  std::multiset<Event> expected = EventsOf(source);
+  std::multiset<CalFilesEvent> expected = EventsOf(source);
   for (auto it = expected.begin(); it != expected.end();)
     it = std::get<0>(*it) == caltest::kOtherGroup ? expected.erase(it) : std::next(it);
   EXPECT_EQ(EventsOf(empty), expected);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using CalValuesTexts = std::vector<std::string>;
 
 class ValuesDialog : public CCalValuesDlg {
  public:
@@ -27,7 +27,7 @@ class ValuesDialog : public CCalValuesDlg {
   using CCalValuesDlg::IsChanDC;
 };
 
-struct Row {
+struct CalValuesRow {
   const char* name;
   UINT unit;
   UINT type;
@@ -37,7 +37,7 @@ class CalValues : public wbtest::DialogTest {
  protected:
   // A dialog over channels 0, 1, ... of the calibration, each with the points -100..100 at -1..1 V and the
   // defaults 0..50 at 0.1..0.6 V.
-  std::unique_ptr<ValuesDialog> Dialog(const std::vector<Row>& rows, int offline = 0) {
+  std::unique_ptr<ValuesDialog> Dialog(const std::vector<CalValuesRow>& rows, int offline = 0) {
     auto dialog = std::make_unique<ValuesDialog>(&m_calibration, static_cast<int>(rows.size()), offline, nullptr);
     for (UINT i = 0; i < rows.size(); ++i)
       dialog->AddChannel(i, i, rows[i].name, rows[i].unit, rows[i].type, -100, 100, -1, 1, 100, 0, 0, 50, 0.1f, 0.6f);
@@ -50,8 +50,8 @@ class CalValues : public wbtest::DialogTest {
     d.SetText(IDC_CALV_OUT_LOW, outLow);
     d.SetText(IDC_CALV_OUT_HIGH, outHigh);
   }
-  static Texts Shown(uitest::DialogDriver& d) {
-    Texts texts;
+  static CalValuesTexts Shown(uitest::DialogDriver& d) {
+    CalValuesTexts texts;
     for (int id : {IDC_CALV_IN_LOW, IDC_CALV_IN_HIGH, IDC_CALV_OUT_LOW, IDC_CALV_OUT_HIGH})
       texts.emplace_back(d.Text(id).GetString());
     return texts;
@@ -69,7 +69,7 @@ class CalValues : public wbtest::DialogTest {
 
 TEST_F(CalValues, TheDialogShowsTheFirstChannelsValuesAndTheChannelsNames) {
   struct Case {
-    std::vector<Row> rows;
+    std::vector<CalValuesRow> rows;
     int offline;
     const char* names;
     const char* unit;
@@ -85,7 +85,7 @@ TEST_F(CalValues, TheDialogShowsTheFirstChannelsValuesAndTheChannelsNames) {
     auto dialog = Dialog(c.rows, c.offline);
     Run(*dialog, IDD_CAL_VALUES, [&](uitest::DialogDriver& d) {
       EXPECT_EQ(std::string(d.Text(IDC_CALV_CHANNELS).GetString()), c.names);
-      EXPECT_EQ(Shown(d), (Texts{"-100.00", "100.00", "-1.0000", "1.0000"}));
+      EXPECT_EQ(Shown(d), (CalValuesTexts{"-100.00", "100.00", "-1.0000", "1.0000"}));
       EXPECT_EQ(std::string(d.Text(IDC_CALV_UNIT_LOW).GetString()), c.unit);
       EXPECT_EQ(std::string(d.Text(IDC_CALV_UNIT_HIGH).GetString()), c.unit);
       EXPECT_EQ(std::string(d.Text(IDC_CALV_GAIN_UNIT).GetString()), c.voltsPer);
@@ -129,7 +129,7 @@ TEST_F(CalValues, TheValuesAreCheckedInOrderWithTheirMessagesAndFocus) {
       ::SetFocus(::GetDlgItem(d.Handle(), IDOK));
       uitest::AnswerMessageBox(IDOK);
       d.Click(IDOK);
-      EXPECT_EQ(uitest::TakeMessageBoxTexts(), Texts{c.message});
+      EXPECT_EQ(uitest::TakeMessageBoxTexts(), CalValuesTexts{c.message});
       if (c.focus != kUnchanged) {
         EXPECT_EQ(Focused(d), c.focus);
       }
@@ -181,7 +181,8 @@ TEST_F(CalValues, EqualVoltagesAreReportedWhenTheLowVoltageLosesTheFocus) {
     uitest::AnswerMessageBox(IDOK);
     ::SetFocus(other);
     uitest::PumpMessages();
-    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Texts{"Hoher und niedriger Spannungsausgangswert d\xFC" "rfen nicht identisch sein"});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(),
+              CalValuesTexts{"Hoher und niedriger Spannungsausgangswert d\xFC" "rfen nicht identisch sein"});
     EXPECT_EQ(std::string(d.Text(IDC_CALV_OUT_LOW).GetString()), " ");
     EXPECT_EQ(::GetFocus(), low);
     d.Click(IDCANCEL);
@@ -193,7 +194,7 @@ TEST_F(CalValues, TheDefaultsAndAGainSetTheCalibrationAtOnceAndShowItsPoints) {
   auto dialog = Dialog({{"SpO2", 4, 5}, {"SpO2b", 4, 5}});
   Run(*dialog, IDD_CAL_VALUES, [&](uitest::DialogDriver& d) {
     d.Click(IDC_CALV_DEFAULT);
-    EXPECT_EQ(Shown(d), (Texts{"0.00", "50.00", "0.1000", "0.6000"}));
+    EXPECT_EQ(Shown(d), (CalValuesTexts{"0.00", "50.00", "0.1000", "0.6000"}));
     EXPECT_EQ(Points(0), (std::vector<float>{0, 50, 0.1f, 0.6f}));
     EXPECT_EQ(Points(1), untouched);
 
@@ -218,7 +219,8 @@ TEST_F(CalValues, TheDefaultsAndAGainSetTheCalibrationAtOnceAndShowItsPoints) {
         gain.SetText(IDC_GAIN_OFFSET, refusal.offset);
         uitest::AnswerMessageBox(IDOK);
         gain.Click(IDOK);
-        EXPECT_EQ(uitest::TakeMessageBoxTexts(), Texts{refusal.message}) << refusal.gain << " " << refusal.offset;
+        EXPECT_EQ(uitest::TakeMessageBoxTexts(), CalValuesTexts{refusal.message})
+            << refusal.gain << " " << refusal.offset;
       }
       gain.SetText(IDC_GAIN_GAIN, "12");
       gain.SetText(IDC_GAIN_OFFSET, "0.5");
@@ -227,7 +229,7 @@ TEST_F(CalValues, TheDefaultsAndAGainSetTheCalibrationAtOnceAndShowItsPoints) {
     d.Click(IDC_CALV_GAIN);
     EXPECT_TRUE(opened);
     // Volts per per cent: 0 % at 0.5 V, 1 % at 12.5 V, for both channels.
-    EXPECT_EQ(Shown(d), (Texts{"0.00", "1.00", "0.5000", "12.5000"}));
+    EXPECT_EQ(Shown(d), (CalValuesTexts{"0.00", "1.00", "0.5000", "12.5000"}));
     for (UINT channel : {0u, 1u}) EXPECT_EQ(Points(channel), (std::vector<float>{0, 1, 0.5f, 12.5f})) << channel;
     d.Click(IDOK);
   });
@@ -250,13 +252,14 @@ TEST_F(CalValues, TheThresholdsAreStoredSortedWithTheirNamesKeysAndIdentifiers) 
     d.Click(IDCANCEL);
   });
   ASSERT_EQ(m_calibration.GetNumBpos(), 5u);
-  Texts entries;
+  CalValuesTexts entries;
   for (UINT i = 0; i < 5; ++i) {
     entries.push_back(std::to_string(m_calibration.GetBposThresAt(i)) + " " +
                       m_calibration.GetBposNamesAt(i).GetString() + " " + m_calibration.GetBposKeysAt(i).GetString() +
                       " " + std::to_string(m_calibration.GetBposUidAt(i)));
   }
-  EXPECT_EQ(entries, (Texts{"10 R Rechts 2", "20 P Bauchl. 4", "30 L Links 3", "40 s R\xFC" "cken. 1", "50 U Aufr. 5"}));
+  EXPECT_EQ(entries, (CalValuesTexts{"10 R Rechts 2", "20 P Bauchl. 4", "30 L Links 3", "40 s R\xFC" "cken. 1",
+                                     "50 U Aufr. 5"}));
 
   // Without a sensor in the hardware profile: its error, with the error icon.
   std::filesystem::remove(m_templates + "hwsetup.ini");
@@ -282,7 +285,7 @@ TEST(CalValuesTypes, DirectCurrentChannelsAreTheTypes5And13To22And25To28And31) {
 
 TEST(CalBodyPositions, EqualThresholdsAreNeverExchangedWithEachOtherDirectly) {
   struct Case {
-    Texts thresholds;  // supine, right, left, prone, upright
+    CalValuesTexts thresholds;  // supine, right, left, prone, upright
     std::vector<WORD> identifiers;
   } cases[] = {
       {{"5", "5", "1", "10", "20"}, {3, 2, 1, 4, 5}},

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr unsigned kEEG = 1, kEKG = 8, kMicroVolt = 1, kAd = 16;
+constexpr unsigned kChnPropEEG = 1, kEKG = 8, kMicroVolt = 1, kAd = 16;
 const char* const kNA = "N/A";
 
 // The channel's arguments, with a calibration of method 0 in microvolts, an impedance of 4.5 measured at
 // 14:03:07 and no filters.
-struct Channel {
+struct PropChannel {
   const char* label = "Fp1-F3";
-  unsigned type = kEEG;
+  unsigned type = kChnPropEEG;
   unsigned fs = 256;
   unsigned unit = kMicroVolt;
   float inMin = -2048, inMax = 2047, outMin = -500, outMax = 500, gain = 0.25f, offset = 1.5f;
@@ -35,7 +35,7 @@ struct Channel {
 
 class Dialog : public CChannelPropertyDialog {
  public:
-  explicit Dialog(const Channel& c)
+  explicit Dialog(const PropChannel& c)
       : CChannelPropertyDialog(c.label, c.type, c.fs, c.unit, c.inMin, c.inMax, c.outMin, c.outMax, c.gain,
                                c.offset, c.method, c.sensitivity, c.impedance, c.baseline, c.at, c.low, c.high,
                                c.notch, c.lowName, c.highName, c.notchName) {}
@@ -44,7 +44,7 @@ class Dialog : public CChannelPropertyDialog {
 };
 
 // What the open dialog shows.
-struct Shown {
+struct ChnPropShown {
   std::vector<CString> calibration;  // the eight cells
   CString sensitivity, polarity, baseline, impedance, time, type, label;
   bool at = false;
@@ -70,9 +70,9 @@ std::vector<float> Response(CFrqRspWnd& window, unsigned fs) {
 
 class ChannelProperty : public wbtest::DialogTest {
  protected:
-  static Shown Open(const Channel& c) {
+  static ChnPropShown Open(const PropChannel& c) {
     Dialog dlg(c);
-    Shown s;
+    ChnPropShown s;
     const INT_PTR result = Run(dlg, Dialog::IDD, [&](uitest::DialogDriver& d) {
       for (int id = IDC_CHNPROP_INMIN; id <= IDC_CHNPROP_METHOD; ++id) s.calibration.push_back(d.Text(id));
       s.sensitivity = d.Text(IDC_CHNPROP_SENSITIVITY);
@@ -99,8 +99,8 @@ class ChannelProperty : public wbtest::DialogTest {
 };
 
 TEST_F(ChannelProperty, CalibrationSensitivityAndImpedance) {
-  Channel c;
-  Shown s = Open(c);
+  PropChannel c;
+  ChnPropShown s = Open(c);
   EXPECT_EQ(s.label, "Fp1-F3");
   EXPECT_EQ(s.type, "EEG");
   EXPECT_EQ(s.calibration,
@@ -186,12 +186,12 @@ TEST_F(ChannelProperty, TheRowsAndTheResponseOfTheFiltersThatApply) {
 
   // Only a high filter applies (the low one has no item for 256 Hz): it alone is plotted, with its edge
   // kept to one decimal.
-  Channel c;
+  PropChannel c;
   c.low = &elsewhere;
   c.lowName = "TP 70";
   c.high = &high;
   c.highName = "HP 0,53";
-  Shown s = Open(c);
+  ChnPropShown s = Open(c);
   EXPECT_EQ(s.rows[0], "");
   EXPECT_EQ(s.rows[1], "HP 0,53");
   EXPECT_EQ(s.rows[2], "");
@@ -230,7 +230,7 @@ TEST_F(ChannelProperty, TheRowsAndTheResponseOfTheFiltersThatApply) {
 
   // A label with a blank names the filter that applies, not one shifted by the label.
   CFilter ekgHigh = MakeFilter("HP EKG", 2, fs, kEKG, "EKG 1", 1, 2, 0.5f, 128);
-  Channel ekg;
+  PropChannel ekg;
   ekg.label = "EKG 1";
   ekg.type = kEKG;
   ekg.low = &ekgHigh;
@@ -242,7 +242,7 @@ TEST_F(ChannelProperty, TheRowsAndTheResponseOfTheFiltersThatApply) {
 }
 
 TEST_F(ChannelProperty, ClosesOnThePrivateMessageAndOpensItsHelp) {
-  Channel c;
+  PropChannel c;
   Dialog dlg(c);
   LRESULT answer = -1;
   EXPECT_EQ(Run(dlg, Dialog::IDD,

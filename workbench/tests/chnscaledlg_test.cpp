@@ -22,18 +22,18 @@ namespace {
 
 using channelcolumns::Place;
 
-constexpr int kList = 21672;
+constexpr int kChnScaleList = 21672;
 constexpr int kEdit = 21673;
 constexpr int kIncrease = 21674;
 constexpr int kDecrease = 21675;
 constexpr int kSelectAll = 21678;
 constexpr int kRange = 21679;
-constexpr int kHelp = 22035;
+constexpr int kChnScaleHelp = 22035;
 constexpr int kGroup = 22259;
 constexpr int kEntryPrompt = 21680;  // the entry dialog's prompt and edit field
-constexpr int kEntryValue = 21681;
+constexpr int kChnScaleEntryValue = 21681;
 constexpr UINT kPower = 1, kRootPower = 2, kLogPower = 3;
-constexpr UINT kMicroVolt = 1, kMilliVolt = 2;
+constexpr UINT kChnScaleMicroVolt = 1, kMilliVolt = 2;
 
 class ChannelScale : public channellisttest::ChannelDialogTest<CChannelScaleDlg> {
  protected:
@@ -41,20 +41,22 @@ class ChannelScale : public channellisttest::ChannelDialogTest<CChannelScaleDlg>
   static std::string Settings() { return workbenchtest::TestUserRoot::Get().Templates() + "Spektrum.ini"; }
   // n power channels "K<i>" of 10 uV, included.
   static void Fill(CChannelScaleDlg& dlg, int n) {
-    for (int i = 0; i < n; ++i) dlg.AddChannel(("K" + std::to_string(i)).c_str(), 10.0f, kPower, kMicroVolt, 1);
+    for (int i = 0; i < n; ++i) dlg.AddChannel(("K" + std::to_string(i)).c_str(), 10.0f, kPower, kChnScaleMicroVolt, 1);
   }
 };
 
-CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
-CListBox* List(uitest::DialogDriver& d) { return channellisttest::List(d, kList); }
-void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> rows) { channellisttest::SelectOnly(d, kList, rows); }
+CWnd* ChnScaleItem(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
+CListBox* ChnScaleList(uitest::DialogDriver& d) { return channellisttest::List(d, kChnScaleList); }
+void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> rows) {
+  channellisttest::SelectOnly(d, kChnScaleList, rows);
+}
 void DoubleClickRow(uitest::DialogDriver& d, int row) {
   RECT r{};
-  List(d)->GetItemRect(row, &r);
-  uitest::DoubleClick(List(d)->GetSafeHwnd(), POINT{r.left + 5, (r.top + r.bottom) / 2});
+  ChnScaleList(d)->GetItemRect(row, &r);
+  uitest::DoubleClick(ChnScaleList(d)->GetSafeHwnd(), POINT{r.left + 5, (r.top + r.bottom) / 2});
 }
 
-struct Layout {
+struct ChnScaleLayout {
   CRect list, listClient, ok, group, increase, window, client;
   int itemHeight = 0;
   int rows = 0;
@@ -63,22 +65,22 @@ struct Layout {
 
 TEST_F(ChannelScale, ColumnsFollowTheNumberOfChannels) {
   const int counts[] = {16, 17, 64, 65, 0};
-  std::vector<Layout> layouts;
+  std::vector<ChnScaleLayout> layouts;
   for (int n : counts) {
     SCOPED_TRACE(n);
     CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
     Fill(dlg, n);
-    Layout l;
+    ChnScaleLayout l;
     Run(dlg, [&](uitest::DialogDriver& d) {
-      l.list = Place(Item(d, kList));
-      Item(d, kList)->GetClientRect(&l.listClient);
-      l.ok = Place(Item(d, IDOK));
-      l.group = Place(Item(d, kGroup));
-      l.increase = Place(Item(d, kIncrease));
+      l.list = Place(ChnScaleItem(d, kChnScaleList));
+      ChnScaleItem(d, kChnScaleList)->GetClientRect(&l.listClient);
+      l.ok = Place(ChnScaleItem(d, IDOK));
+      l.group = Place(ChnScaleItem(d, kGroup));
+      l.increase = Place(ChnScaleItem(d, kIncrease));
       CWnd::FromHandle(d.Handle())->GetWindowRect(&l.window);
       CWnd::FromHandle(d.Handle())->GetClientRect(&l.client);
-      l.itemHeight = List(d)->GetItemHeight(0);
-      l.rows = List(d)->GetCount();
+      l.itemHeight = ChnScaleList(d)->GetItemHeight(0);
+      l.rows = ChnScaleList(d)->GetCount();
       l.okEnabled = d.IsEnabled(IDOK);
       // Without channels the commands find nothing to act on.
       if (n == 0) {
@@ -90,7 +92,7 @@ TEST_F(ChannelScale, ColumnsFollowTheNumberOfChannels) {
     EXPECT_EQ(l.rows, n);
     EXPECT_EQ(l.okEnabled, n > 0);
   }
-  const Layout& one = layouts[0];
+  const ChnScaleLayout& one = layouts[0];
   const int column = one.listClient.Width();
   ASSERT_GT(one.itemHeight, 0);
   EXPECT_EQ(one.listClient.Height(), 16 * one.itemHeight);
@@ -98,7 +100,7 @@ TEST_F(ChannelScale, ColumnsFollowTheNumberOfChannels) {
   const int scroll[] = {0, 0, 0, 1, 0};
   for (size_t i = 0; i < layouts.size(); ++i) {
     SCOPED_TRACE(counts[i]);
-    const Layout& l = layouts[i];
+    const ChnScaleLayout& l = layouts[i];
     const int extra = added[i] * column;
     EXPECT_EQ(l.list.TopLeft(), one.list.TopLeft());
     EXPECT_EQ(l.list.Width(), one.list.Width() + extra);
@@ -120,9 +122,9 @@ TEST_F(ChannelScale, UnitTextsOfTheScaleTypes) {
     UINT type, unit;
     CString text;
   } cases[] = {
-      {kPower, kMicroVolt, "(\xB5V)\xB2"}, {kPower, kMilliVolt, "(mV)\xB2"}, {kPower, 3, "V\xB2"},
-      {kPower, 4, KvtGetUnitName(4)},     {kRootPower, kMilliVolt, "mV"},  {kLogPower, kMicroVolt, "dB"},
-      {0, kMicroVolt, "???"},             {4, kMicroVolt, "???"},
+      {kPower, kChnScaleMicroVolt, "(\xB5V)\xB2"}, {kPower, kMilliVolt, "(mV)\xB2"}, {kPower, 3, "V\xB2"},
+      {kPower, 4, KvtGetUnitName(4)},     {kRootPower, kMilliVolt, "mV"},  {kLogPower, kChnScaleMicroVolt, "dB"},
+      {0, kChnScaleMicroVolt, "???"},             {4, kChnScaleMicroVolt, "???"},
   };
   for (const auto& c : cases) dlg.AddChannel("K", 1.0f, c.type, c.unit, 1);
   for (unsigned i = 0; i < std::size(cases); ++i) EXPECT_EQ(dlg.GetUnitName(i), cases[i].text) << i;
@@ -144,11 +146,11 @@ TEST_F(ChannelScale, RowsShowNameValueAndUnitWithTheFlagsCaptionAndGroup) {
     SCOPED_TRACE(c.caption + std::to_string(c.threeDecimals));
     CChannelScaleDlg dlg(Settings().c_str(), nullptr, c.sensitivity, c.threeDecimals);
     dlg.AddChannel("Fp1", -12.5f, kPower, kMilliVolt, 1);
-    dlg.AddChannel("Cz", 40.0f, kLogPower, kMicroVolt, 0);
+    dlg.AddChannel("Cz", 40.0f, kLogPower, kChnScaleMicroVolt, 0);
     Run(dlg, [&](uitest::DialogDriver& d) {
       EXPECT_EQ(d.Caption(), CString(c.caption));
       EXPECT_EQ(d.Text(kGroup), CString(c.group));
-      EXPECT_EQ(channellisttest::DrawnTexts(d, kList), c.texts);
+      EXPECT_EQ(channellisttest::DrawnTexts(d, kChnScaleList), c.texts);
       d.Click(IDCANCEL);
     });
   }
@@ -158,17 +160,17 @@ TEST_F(ChannelScale, RowsShowNameValueAndUnitWithTheFlagsCaptionAndGroup) {
 // the text; a selected row in the highlight colours.
 TEST_F(ChannelScale, IncludedRowsCarryAMarkInTheirMargin) {
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
-  dlg.AddChannel("Fp1", 10.0f, kPower, kMicroVolt, 1);
-  dlg.AddChannel("Fp2", 10.0f, kPower, kMicroVolt, 0);
-  dlg.AddChannel("F3", 10.0f, kPower, kMicroVolt, 1);
+  dlg.AddChannel("Fp1", 10.0f, kPower, kChnScaleMicroVolt, 1);
+  dlg.AddChannel("Fp2", 10.0f, kPower, kChnScaleMicroVolt, 0);
+  dlg.AddChannel("F3", 10.0f, kPower, kChnScaleMicroVolt, 1);
   std::vector<std::vector<platform::ui::DrawRecord>> items;
   std::vector<CRect> rows;
   Run(dlg, [&](uitest::DialogDriver& d) {
     SelectOnly(d, {2});
-    items = channellisttest::DrawnItems(d, kList);
+    items = channellisttest::DrawnItems(d, kChnScaleList);
     for (int i = 0; i < 3; ++i) {
       CRect r;
-      List(d)->GetItemRect(i, &r);
+      ChnScaleList(d)->GetItemRect(i, &r);
       rows.push_back(r);
     }
     d.Click(IDCANCEL);
@@ -216,7 +218,7 @@ TEST_F(ChannelScale, SteppingKeepsTheSignAtBothEnds) {
   ASSERT_FLOAT_EQ(levels.GetLimitMin(kPower), 1.0f);
   ASSERT_FLOAT_EQ(levels.GetLimitMax(kPower), 1000.0f);
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
-  for (const auto& c : cases) dlg.AddChannel("K", c.value, c.type, kMicroVolt, 1);
+  for (const auto& c : cases) dlg.AddChannel("K", c.value, c.type, kChnScaleMicroVolt, 1);
   const INT_PTR result = Run(dlg, [&](uitest::DialogDriver& d) {
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
       SelectOnly(d, {i});
@@ -235,7 +237,7 @@ TEST_F(ChannelScale, SteppingActsOnEverySelectedRow) {
     SelectOnly(d, {0, 2});
     d.Click(kDecrease);
     d.Click(kSelectAll);
-    EXPECT_EQ(List(d)->GetSelCount(), 3);
+    EXPECT_EQ(ChnScaleList(d)->GetSelCount(), 3);
     d.Click(kDecrease);
     d.Click(IDOK);
   });
@@ -246,9 +248,9 @@ TEST_F(ChannelScale, SteppingActsOnEverySelectedRow) {
 
 TEST_F(ChannelScale, TypedValuesAreCutToTenthsWithinTheFirstRowsLevels) {
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
-  dlg.AddChannel("A", 7.5f, kPower, kMicroVolt, 1);
-  dlg.AddChannel("B", 50.0f, kLogPower, kMicroVolt, 1);
-  dlg.AddChannel("C", -30.0f, kPower, kMicroVolt, 1);
+  dlg.AddChannel("A", 7.5f, kPower, kChnScaleMicroVolt, 1);
+  dlg.AddChannel("B", 50.0f, kLogPower, kChnScaleMicroVolt, 1);
+  dlg.AddChannel("C", -30.0f, kPower, kChnScaleMicroVolt, 1);
   // Each step: the rows selected, the proposed text, the text typed; "" cancels.
   const struct {
     std::initializer_list<int> rows;
@@ -269,12 +271,12 @@ TEST_F(ChannelScale, TypedValuesAreCutToTenthsWithinTheFirstRowsLevels) {
       uitest::OnDialog(CEditStrDlg::IDD, [&](uitest::DialogDriver& entry) {
         EXPECT_EQ(entry.Caption(), CString("Kanalempfindlichkeit eingeben"));
         EXPECT_EQ(entry.Text(kEntryPrompt), CString("Neue Sensibilit\xE4t eingeben:"));
-        EXPECT_EQ(entry.Text(kEntryValue), CString(s.proposed));
+        EXPECT_EQ(entry.Text(kChnScaleEntryValue), CString(s.proposed));
         if (*s.typed == '\0') {
           entry.Click(IDCANCEL);
           return;
         }
-        entry.SetText(kEntryValue, s.typed);
+        entry.SetText(kChnScaleEntryValue, s.typed);
         entry.Click(IDOK);
       });
       d.Click(kEdit);
@@ -288,12 +290,12 @@ TEST_F(ChannelScale, TypedValuesAreCutToTenthsWithinTheFirstRowsLevels) {
 
 TEST_F(ChannelScale, ThreeDecimalsProposeThreeDecimals) {
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 0, 1);
-  dlg.AddChannel("A", 7.25f, kRootPower, kMicroVolt, 1);
+  dlg.AddChannel("A", 7.25f, kRootPower, kChnScaleMicroVolt, 1);
   Run(dlg, [&](uitest::DialogDriver& d) {
     SelectOnly(d, {0});
     uitest::OnDialog(CEditStrDlg::IDD, [&](uitest::DialogDriver& entry) {
-      EXPECT_EQ(entry.Text(kEntryValue), CString("7.250"));
-      entry.SetText(kEntryValue, "8.96");
+      EXPECT_EQ(entry.Text(kChnScaleEntryValue), CString("7.250"));
+      entry.SetText(kChnScaleEntryValue, "8.96");
       entry.Click(IDOK);
     });
     d.Click(kEdit);
@@ -304,9 +306,9 @@ TEST_F(ChannelScale, ThreeDecimalsProposeThreeDecimals) {
 
 TEST_F(ChannelScale, DoubleClickTakesChannelsOutAndInAndOkFollows) {
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
-  dlg.AddChannel("A", 10.0f, kPower, kMicroVolt, 1);
-  dlg.AddChannel("B", 10.0f, kPower, kMicroVolt, 0);
-  dlg.AddChannel("C", 10.0f, kPower, kMicroVolt, 1);
+  dlg.AddChannel("A", 10.0f, kPower, kChnScaleMicroVolt, 1);
+  dlg.AddChannel("B", 10.0f, kPower, kChnScaleMicroVolt, 0);
+  dlg.AddChannel("C", 10.0f, kPower, kChnScaleMicroVolt, 1);
   std::vector<bool> okEnabled;
   const INT_PTR result = Run(dlg, [&](uitest::DialogDriver& d) {
     okEnabled.push_back(d.IsEnabled(IDOK));
@@ -315,8 +317,8 @@ TEST_F(ChannelScale, DoubleClickTakesChannelsOutAndInAndOkFollows) {
     // With every row selected and the caret still on B, now included, every selected row leaves (the
     // list's own double click would select the caret row alone first).
     d.Click(kSelectAll);
-    CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(kList, LBN_DBLCLK),
-                                               reinterpret_cast<LPARAM>(List(d)->GetSafeHwnd()));
+    CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(kChnScaleList, LBN_DBLCLK),
+                                               reinterpret_cast<LPARAM>(ChnScaleList(d)->GetSafeHwnd()));
     okEnabled.push_back(d.IsEnabled(IDOK));
     DoubleClickRow(d, 2);  // C comes in again
     okEnabled.push_back(d.IsEnabled(IDOK));
@@ -331,7 +333,7 @@ TEST_F(ChannelScale, DoubleClickTakesChannelsOutAndInAndOkFollows) {
 
 TEST_F(ChannelScale, IndicesBeyondTheChannelsAreReportedAndAnswerNothing) {
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
-  dlg.AddChannel("A", 15.0f, kPower, kMicroVolt, 1);
+  dlg.AddChannel("A", 15.0f, kPower, kChnScaleMicroVolt, 1);
   EXPECT_EQ(dlg.IsChannelIncluded(1), 0);
   EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(1), 0.0f);
   EXPECT_EQ(dlg.GetUnitName(1), CString("???"));
@@ -354,8 +356,8 @@ TEST_F(ChannelScale, RangeEditsTheFirstChannelsScaleType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);
     CChannelScaleDlg dlg(Settings().c_str(), nullptr, c.sensitivity, 0);
-    dlg.AddChannel("A", 10.0f, c.firstType, kMicroVolt, 1);
-    dlg.AddChannel("B", 10.0f, kPower, kMicroVolt, 1);
+    dlg.AddChannel("A", 10.0f, c.firstType, kChnScaleMicroVolt, 1);
+    dlg.AddChannel("B", 10.0f, kPower, kChnScaleMicroVolt, 1);
     bool edited = false;
     Run(dlg, [&](uitest::DialogDriver& d) {
       SelectOnly(d, {1});
@@ -377,7 +379,7 @@ TEST_F(ChannelScale, HelpOpensItsTopic) {
   Fill(dlg, 2);
   const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_CHANNELSCALE", 4731, [&] {
     Run(dlg, [](uitest::DialogDriver& d) {
-      d.Click(kHelp);
+      d.Click(kChnScaleHelp);
       d.PressKey(VK_F1);
       d.Click(IDCANCEL);
     });
@@ -392,7 +394,7 @@ TEST_F(ChannelScale, Picture) {
     const UINT type = i % 3 + 1;
     const int included = i % 4 == 1 ? 0 : 1;
     dlg.AddChannel(("Kanal " + std::to_string(i + 1)).c_str(), i % 2 ? -7.5f * static_cast<float>(i) : 50.0f, type,
-                   i % 2 ? kMilliVolt : kMicroVolt, included);
+                   i % 2 ? kMilliVolt : kChnScaleMicroVolt, included);
   }
   Run(dlg, [&](uitest::DialogDriver& d) {
     SelectOnly(d, {1, 4});

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kEntryValue = 21681;  // the entry dialog's edit field
-constexpr UINT kEEG = 1, kMicroVolt = 1;
+constexpr int kChnSensDlgEntryValue = 21681;  // the entry dialog's edit field
+constexpr UINT kChnSensDlgEEG = 1, kChnSensDlgMicroVolt = 1;
 
 class ChannelSens : public channellisttest::ChannelDialogTest<CChannelSensitivityDlg> {
  protected:
@@ -31,15 +31,15 @@ class ChannelSens : public channellisttest::ChannelDialogTest<CChannelSensitivit
   static void Fill(CChannelSensitivityDlg& dlg, int n, int hide = 0) {
     for (int i = 0; i < n; ++i) {
       const std::string label = "C" + std::to_string(i);
-      dlg.AddChannel(label.c_str(), 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, hide, hide, hide, 0);
+      dlg.AddChannel(label.c_str(), 7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 1, 0, hide, hide, hide, 0);
     }
   }
 };
 
-CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
+CWnd* ChnSensDlgItem(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
 using channelcolumns::Place;
-CListBox* List(uitest::DialogDriver& d) { return channellisttest::List(d, IDC_CHNSENS_LIST); }
-void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
+CListBox* ChnSensDlgList(uitest::DialogDriver& d) { return channellisttest::List(d, IDC_CHNSENS_LIST); }
+void ChnSensDlgSelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
   channellisttest::SelectOnly(d, IDC_CHNSENS_LIST, items);
 }
 std::vector<std::vector<platform::ui::DrawRecord>> DrawnItems(uitest::DialogDriver& d) {
@@ -56,28 +56,28 @@ bool DrawsCross(const std::vector<platform::ui::DrawRecord>& item) {
   return false;
 }
 
-struct Layout {
+struct ChnSensDlgLayout {
   CRect list, listClient, ok, sensGroup, increase, decrease, dialogClient;
   int itemHeight;
 };
 
 TEST_F(ChannelSens, LayoutFollowsTheNumberOfChannels) {
-  std::vector<Layout> layouts;
+  std::vector<ChnSensDlgLayout> layouts;
   const int counts[] = {16, 17, 64, 65, 100};
   for (int n : counts) {
     SCOPED_TRACE(n);
     CChannelSensitivityDlg dlg;
     Fill(dlg, n);
-    Layout l;
+    ChnSensDlgLayout l;
     Run(dlg, [&](uitest::DialogDriver& d) {
-      l.list = Place(Item(d, IDC_CHNSENS_LIST));
-      Item(d, IDC_CHNSENS_LIST)->GetClientRect(&l.listClient);
-      l.ok = Place(Item(d, IDOK));
-      l.sensGroup = Place(Item(d, IDC_CHNSENS_SENSGROUP));
-      l.increase = Place(Item(d, IDC_CHNSENS_INCREASE));
-      l.decrease = Place(Item(d, IDC_CHNSENS_DECREASE));
+      l.list = Place(ChnSensDlgItem(d, IDC_CHNSENS_LIST));
+      ChnSensDlgItem(d, IDC_CHNSENS_LIST)->GetClientRect(&l.listClient);
+      l.ok = Place(ChnSensDlgItem(d, IDOK));
+      l.sensGroup = Place(ChnSensDlgItem(d, IDC_CHNSENS_SENSGROUP));
+      l.increase = Place(ChnSensDlgItem(d, IDC_CHNSENS_INCREASE));
+      l.decrease = Place(ChnSensDlgItem(d, IDC_CHNSENS_DECREASE));
       CWnd::FromHandle(d.Handle())->GetClientRect(&l.dialogClient);
-      l.itemHeight = List(d)->GetItemHeight(0);
+      l.itemHeight = ChnSensDlgList(d)->GetItemHeight(0);
       // The groups of modes 1 to 5 lie on "Empfindlichkeit", their first two buttons on its first two.
       const int groups[][3] = {{IDC_CHNSENS_POLGROUP, IDC_CHNSENS_POSUP, IDC_CHNSENS_NEGUP},
                                {IDC_CHNSENS_BASEGROUP, IDC_CHNSENS_BASEEDIT, 0},
@@ -85,27 +85,27 @@ TEST_F(ChannelSens, LayoutFollowsTheNumberOfChannels) {
                                {IDC_CHNSENS_WIDTHGROUP, IDC_CHNSENS_NORMAL, IDC_CHNSENS_DOUBLE},
                                {IDC_CHNSENS_ROGROUP, IDC_CHNSENS_ROON, IDC_CHNSENS_ROOFF}};
       for (const auto& g : groups) {
-        EXPECT_EQ(Place(Item(d, g[0])).TopLeft(), l.sensGroup.TopLeft());
-        EXPECT_EQ(Place(Item(d, g[1])), l.increase);
+        EXPECT_EQ(Place(ChnSensDlgItem(d, g[0])).TopLeft(), l.sensGroup.TopLeft());
+        EXPECT_EQ(Place(ChnSensDlgItem(d, g[1])), l.increase);
         if (g[2]) {
-          EXPECT_EQ(Place(Item(d, g[2])), l.decrease);
+          EXPECT_EQ(Place(ChnSensDlgItem(d, g[2])), l.decrease);
         }
       }
-      EXPECT_EQ(Place(Item(d, IDC_CHNSENS_GRIDEDIT)), Place(Item(d, IDC_CHNSENS_SENSEDIT)));
+      EXPECT_EQ(Place(ChnSensDlgItem(d, IDC_CHNSENS_GRIDEDIT)), Place(ChnSensDlgItem(d, IDC_CHNSENS_SENSEDIT)));
       d.Click(IDCANCEL);
     });
     layouts.push_back(l);
     // The dialog ends one "Erhöhen" height below the list.
     EXPECT_EQ(l.dialogClient.bottom, l.list.bottom + l.increase.Height());
   }
-  const Layout& one = layouts[0];
+  const ChnSensDlgLayout& one = layouts[0];
   const int column = one.listClient.Width();
   EXPECT_EQ(one.listClient.Height(), 16 * one.itemHeight);
   const int widths[] = {0, 1, 3, 3, 3};  // columns added
   const int scroll[] = {0, 0, 0, 1, 1};
   for (size_t i = 0; i < layouts.size(); ++i) {
     SCOPED_TRACE(counts[i]);
-    const Layout& l = layouts[i];
+    const ChnSensDlgLayout& l = layouts[i];
     EXPECT_EQ(l.list.Width(), one.list.Width() + widths[i] * column);
     EXPECT_EQ(l.list.Height(), one.list.Height() + scroll[i] * GetSystemMetrics(SM_CYHSCROLL));
     EXPECT_EQ(l.ok.left, one.ok.left + widths[i] * column);
@@ -116,8 +116,8 @@ TEST_F(ChannelSens, LayoutFollowsTheNumberOfChannels) {
 
 TEST_F(ChannelSens, ItemsShowTheValueOfTheMode) {
   CChannelSensitivityDlg dlg;
-  dlg.AddChannel("Fp1", -7.5f, kEEG, kMicroVolt, 1, 12.25f, 1, 1, 0, 0, 0, 1);
-  dlg.AddChannel("Fp2", 1000.0f, kEEG, kMicroVolt, 0, -3.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("Fp1", -7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 12.25f, 1, 1, 0, 0, 0, 1);
+  dlg.AddChannel("Fp2", 1000.0f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 0, -3.0f, 0, 0, 0, 0, 0, 0);
   std::vector<std::vector<std::string>> shown;
   std::vector<CString> modes;
   Run(dlg, [&](uitest::DialogDriver& d) {
@@ -144,9 +144,9 @@ TEST_F(ChannelSens, ItemsShowTheValueOfTheMode) {
 TEST_F(ChannelSens, IncludedChannelsDrawACrossAndLongLabelsAreCut) {
   const std::string label = "Ein sehr langer Kanalname, der nicht passt";
   CChannelSensitivityDlg dlg;
-  dlg.AddChannel(label.c_str(), 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
-  dlg.AddChannel(label.c_str(), 1e12f, kEEG, kMicroVolt, 0, 0.0f, 1, 0, 0, 0, 0, 0);
-  dlg.AddChannel("Fp1", 7.5f, kEEG, kMicroVolt, 0, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel(label.c_str(), 7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel(label.c_str(), 1e12f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 0, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel("Fp1", 7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 0, 0.0f, 1, 0, 0, 0, 0, 0);
   std::vector<std::vector<platform::ui::DrawRecord>> items;
   std::vector<std::string> texts;
   int freeWide = 0, freeNarrow = 0;
@@ -154,11 +154,11 @@ TEST_F(ChannelSens, IncludedChannelsDrawACrossAndLongLabelsAreCut) {
     items = DrawnItems(d);
     texts = DrawnTexts(d);
     CRect client;
-    List(d)->GetClientRect(&client);
-    CDC* dc = List(d)->GetDC();
+    ChnSensDlgList(d)->GetClientRect(&client);
+    CDC* dc = ChnSensDlgList(d)->GetDC();
     freeWide = client.Width() - dc->GetTextExtent(CString(texts[0].c_str())).cx;
     freeNarrow = client.Width() - dc->GetTextExtent(CString(texts[2].c_str())).cx;
-    List(d)->ReleaseDC(dc);
+    ChnSensDlgList(d)->ReleaseDC(dc);
     d.Click(IDCANCEL);
   });
   ASSERT_EQ(items.size(), 3u);
@@ -183,14 +183,14 @@ TEST_F(ChannelSens, GridLinesAreCopiedAgainAfterTheGridEditor) {
   CGridSettings& grid = *CGridSettings::GetInstance();
   const UINT type = 3;  // EMG
   CChannelSensitivityDlg dlg;
-  dlg.AddChannel("EMG", 7.5f, type, kMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel("EMG", 7.5f, type, kChnSensDlgMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
   ASSERT_GT(dlg.GetNumGridLine(type), 0u);
   const float before = dlg.GetGridAmplitudeAt(type, 0);
   ASSERT_NE(before, 123.0f);
   // A change of the grid settings reaches the dialog after the editor, even a cancelled one.
   std::vector<float> seen;
   Run(dlg, [&](uitest::DialogDriver& d) {
-    SelectOnly(d, {0});
+    ChnSensDlgSelectOnly(d, {0});
     grid.SetGridAmplitudeAt(type, 0, 123.0f);
     seen.push_back(dlg.GetGridAmplitudeAt(type, 0));
     uitest::OnDialog(CGridSettingDlg::IDD, [](uitest::DialogDriver& editor) { editor.Click(IDCANCEL); });
@@ -221,10 +221,11 @@ TEST_F(ChannelSens, Picture) {
   for (int i = 0; i < 20; ++i) {
     const std::string label = i == 4 ? "Ein sehr langer Kanalname" : "Kanal " + std::to_string(i + 1);
     const int included = i == 2 || i == 7 || i == 18 ? 0 : 1;
-    dlg.AddChannel(label.c_str(), i % 2 ? -7.5f : 10.0f, kEEG, kMicroVolt, included, 0.0f, 1, 0, 0, 0, 0, 0);
+    dlg.AddChannel(label.c_str(), i % 2 ? -7.5f : 10.0f, kChnSensDlgEEG, kChnSensDlgMicroVolt, included, 0.0f, 1, 0, 0,
+                   0, 0, 0);
   }
   Run(dlg, [&](uitest::DialogDriver& d) {
-    SelectOnly(d, {1, 4});
+    ChnSensDlgSelectOnly(d, {1, 4});
     uitest::PumpMessages();
     const std::string reference = testsupport::SourcePath("workbench/tests/pictures/channelsens_20.png");
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(d.Handle()), reference);
@@ -235,7 +236,7 @@ TEST_F(ChannelSens, Picture) {
 
 TEST_F(ChannelSens, ThreeDecimalsAndTheCalibrationsModes) {
   CChannelSensitivityDlg dlg(nullptr, 1);
-  dlg.AddChannel("Cal", 0.125f, kEEG, 3, 1, 0.5f, 0, 0, 1, 1, 1, 0);
+  dlg.AddChannel("Cal", 0.125f, kChnSensDlgEEG, 3, 1, 0.5f, 0, 0, 1, 1, 1, 0);
   std::vector<CString> modes;
   std::vector<std::string> shown;
   Run(dlg, [&](uitest::DialogDriver& d) {
@@ -249,46 +250,46 @@ TEST_F(ChannelSens, ThreeDecimalsAndTheCalibrationsModes) {
 
 TEST_F(ChannelSens, ButtonsActOnTheSelectedChannels) {
   CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
-  const float lowest = levels.GetLimitMin(kEEG), highest = levels.GetLimitMax(kEEG);
+  const float lowest = levels.GetLimitMin(kChnSensDlgEEG), highest = levels.GetLimitMax(kChnSensDlgEEG);
   CChannelSensitivityDlg dlg;
-  dlg.AddChannel("A", lowest, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
-  dlg.AddChannel("B", -highest, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
-  dlg.AddChannel("C", -7.5f, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
-  dlg.AddChannel("D", 7.5f, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("A", lowest, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("B", -highest, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("C", -7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("D", 7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
   const INT_PTR result = Run(dlg, [&](uitest::DialogDriver& d) {
     d.Click(IDC_CHNSENS_SELECTALL);
-    EXPECT_EQ(List(d)->GetSelCount(), 4);
+    EXPECT_EQ(ChnSensDlgList(d)->GetSelCount(), 4);
     d.Click(IDC_CHNSENS_EXCLUDE);
     EXPECT_FALSE(d.IsEnabled(IDOK));
-    SelectOnly(d, {0});
+    ChnSensDlgSelectOnly(d, {0});
     d.Click(IDC_CHNSENS_INCLUDE);
     EXPECT_TRUE(d.IsEnabled(IDOK));
     d.Click(IDC_CHNSENS_INCREASE);  // A stays at the lowest level
-    SelectOnly(d, {1});
+    ChnSensDlgSelectOnly(d, {1});
     d.Click(IDC_CHNSENS_DECREASE);  // B stays at the highest, negative
     // A double click on the caret's channel toggles its inclusion: B comes back.
     RECT row{};
-    List(d)->GetItemRect(1, &row);
-    uitest::DoubleClick(List(d)->GetSafeHwnd(), POINT{row.left + 5, (row.top + row.bottom) / 2});
+    ChnSensDlgList(d)->GetItemRect(1, &row);
+    uitest::DoubleClick(ChnSensDlgList(d)->GetSafeHwnd(), POINT{row.left + 5, (row.top + row.bottom) / 2});
     // The proposed "-7.50" taken as it is leaves C at -7.5.
-    SelectOnly(d, {2});
+    ChnSensDlgSelectOnly(d, {2});
     uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
       EXPECT_EQ(entry.Caption(), CString("Kanalempfindlichkeit bearbeiten"));
-      EXPECT_EQ(entry.Text(kEntryValue), CString("-7.50"));
+      EXPECT_EQ(entry.Text(kChnSensDlgEntryValue), CString("-7.50"));
       entry.Click(IDOK);
     });
     d.Click(IDC_CHNSENS_SENSEDIT);
     // 5000 for D gives the highest level; a baseline of 1e7 gives 999999.
-    SelectOnly(d, {3});
+    ChnSensDlgSelectOnly(d, {3});
     uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
-      entry.SetText(kEntryValue, "5000");
+      entry.SetText(kChnSensDlgEntryValue, "5000");
       entry.Click(IDOK);
     });
     d.Click(IDC_CHNSENS_SENSEDIT);
     uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
       EXPECT_EQ(entry.Caption(), CString("Grundlinie bearbeiten"));
-      EXPECT_EQ(entry.Text(kEntryValue), CString("0.0"));
-      entry.SetText(kEntryValue, "1e7");
+      EXPECT_EQ(entry.Text(kChnSensDlgEntryValue), CString("0.0"));
+      entry.SetText(kChnSensDlgEntryValue, "1e7");
       entry.Click(IDOK);
     });
     d.Click(IDC_CHNSENS_BASEEDIT);
@@ -296,7 +297,7 @@ TEST_F(ChannelSens, ButtonsActOnTheSelectedChannels) {
     d.Click(IDC_CHNSENS_GRIDON);
     d.Click(IDC_CHNSENS_DOUBLE);
     d.Click(IDC_CHNSENS_ROON);
-    SelectOnly(d, {2});
+    ChnSensDlgSelectOnly(d, {2});
     d.Click(IDC_CHNSENS_NEGUP);    // C positive
     d.Click(IDOK);
   });
@@ -324,13 +325,13 @@ TEST_F(ChannelSens, GridLinesWithoutAWindowAndGettersOutOfRange) {
     for (UINT i = 0; i < grid.GetNumGridLine(type); ++i)
       EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(type, i), grid.GetGridAmplitudeAt(type, i));
   }
-  dlg.AddChannel("A", 7.5f, kEEG, kMicroVolt, 1, 2.0f, 1, 0, 0, 0, 0, 1);
+  dlg.AddChannel("A", 7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 2.0f, 1, 0, 0, 0, 0, 1);
   EXPECT_EQ(dlg.IsChannelIncluded(0), 1);
   EXPECT_FLOAT_EQ(dlg.GetChannelBaseline(0), 2.0f);
   EXPECT_EQ(dlg.IsChannelIncluded(1), 0);
   EXPECT_EQ(dlg.GetNumGridLine(0), 0u);
   EXPECT_EQ(dlg.GetNumGridLine(33), 0u);
-  EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(kEEG, 99), 0.0f);
+  EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(kChnSensDlgEEG, 99), 0.0f);
   EXPECT_EQ(m_reports.Sources(), (std::vector<std::string>(4, "CHNSNDLG")));
   m_expectedReports = 4;
 }
@@ -344,7 +345,7 @@ TEST_F(ChannelSens, TheCloseMessageCancels) {
 
 TEST_F(ChannelSens, EditorsGetTheRememberedChannelsType) {
   CChannelSensitivityDlg dlg(nullptr, 0, 1);
-  dlg.AddChannel("Fp1", 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel("Fp1", 7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
   dlg.AddChannel("Sat", 1.0f, 5, 4, 1, 0.0f, 1, 0, 0, 0, 0, 0);
   std::vector<int> types;
   auto lookAtType = [&](uitest::DialogDriver& editor) {
@@ -354,10 +355,10 @@ TEST_F(ChannelSens, EditorsGetTheRememberedChannelsType) {
   Run(dlg, [&](uitest::DialogDriver& d) {
     uitest::OnDialog(CSensitivitySettingDlg::IDD, lookAtType);
     d.Click(IDC_CHNSENS_RANGE);  // the preselected channel: SpO2
-    SelectOnly(d, {});
+    ChnSensDlgSelectOnly(d, {});
     uitest::OnDialog(CSensitivitySettingDlg::IDD, lookAtType);
     d.Click(IDC_CHNSENS_RANGE);  // nothing selected: channel 0's EEG
-    SelectOnly(d, {0, 1});
+    ChnSensDlgSelectOnly(d, {0, 1});
     uitest::OnDialog(CGridSettingDlg::IDD, lookAtType);
     d.Click(IDC_CHNSENS_GRIDEDIT);  // the last selected: SpO2
     d.Click(IDCANCEL);

@@ -15,11 +15,11 @@
 namespace {
 
 // Fixes the process's private user root before the catalogue fixture's members read "KvDBase.Ini" there.
-struct PrivateRoot {
-  PrivateRoot() { wbtest::Templates(); }
+struct CsaCatalogPrivateRoot {
+  CsaCatalogPrivateRoot() { wbtest::Templates(); }
 };
 
-class CsaCatalogue : private PrivateRoot, public volumetest::VolumeTest {
+class CsaCatalogue : private CsaCatalogPrivateRoot, public volumetest::VolumeTest {
  protected:
   CsaCatalogue() : VolumeTest("qm_csacat") {}
   void SetUp() override {

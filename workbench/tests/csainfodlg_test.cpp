@@ -19,9 +19,9 @@ using namespace spectraltest;
 
 namespace {
 
-constexpr int kName = 21958, kDate = 21962, kMontage = 21834, kRecords = 21959, kSections = 21960,
-              kCsaEpoch = 21961, kRestart = 21963, kFftEpoch = 21964, kPreprocess = 21965, kTapering = 21966,
-              kOverlap = 21967, kHelp = 22035;
+constexpr int kCsaInfoName = 21958, kDate = 21962, kMontage = 21834, kRecords = 21959, kSections = 21960,
+              kCsaInfoCsaEpoch = 21961, kCsaInfoRestart = 21963, kCsaInfoFftEpoch = 21964, kCsaInfoPreprocess = 21965,
+              kCsaInfoTapering = 21966, kCsaInfoOverlap = 21967, kCsaInfoHelp = 22035;
 
 class CsaInfo : public wbtest::DialogTest {
  protected:
@@ -51,15 +51,16 @@ class CsaInfo : public wbtest::DialogTest {
     std::vector<CString> fields;
     if (!file) return fields;
     CCsaInfoDialog dialog(nullptr, file, "NACHT", sections);
-    EXPECT_EQ(Run(dialog, CCsaInfoDialog::IDD,
-                  [&](uitest::DialogDriver& d) {
-                    for (int id : {kName, kDate, kMontage, kRecords, kSections, kCsaEpoch, kRestart, kFftEpoch,
-                                   kPreprocess, kTapering, kOverlap})
-                      fields.push_back(d.Text(id));
-                    fields.push_back(d.Caption());
-                    d.Click(IDOK);
-                  }),
-              IDOK);
+    EXPECT_EQ(
+        Run(dialog, CCsaInfoDialog::IDD,
+            [&](uitest::DialogDriver& d) {
+              for (int id : {kCsaInfoName, kDate, kMontage, kRecords, kSections, kCsaInfoCsaEpoch, kCsaInfoRestart,
+                             kCsaInfoFftEpoch, kCsaInfoPreprocess, kCsaInfoTapering, kCsaInfoOverlap})
+                fields.push_back(d.Text(id));
+              fields.push_back(d.Caption());
+              d.Click(IDOK);
+            }),
+        IDOK);
     file->Close();
     return fields;
   }
@@ -103,7 +104,7 @@ TEST_F(CsaInfo, HelpButtonAndF1OpenTheTopicAndEscapeCancels) {
   INT_PTR result = -1;
   const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_CSAINFO", 5120, [&] {
     result = Run(dialog, CCsaInfoDialog::IDD, [](uitest::DialogDriver& d) {
-      d.Click(kHelp);
+      d.Click(kCsaInfoHelp);
       d.PressKey(VK_F1);
       d.PressKey(VK_ESCAPE);
     });

@@ -37,14 +37,14 @@
 
 namespace {
 
-constexpr int kMontage = 21834, kAvailable = 21835, kChosen = 21836, kAdd = 21736, kAddAll = 21839,
-              kRemove = 21837, kRemoveAll = 21840, kFftEpoch = 21831, kRestart = 21833, kCheck = 21963,
-              kAdvance = 21838, kFileName = 20032, kVolume = 22020, kFreeSpace = 22042, kHelp = 22035;
+constexpr int kCsaSetupMontage = 21834, kAvailable = 21835, kChosen = 21836, kAdd = 21736, kAddAll = 21839,
+              kRemove = 21837, kRemoveAll = 21840, kCsaSetupFftEpoch = 21831, kCsaSetupRestart = 21833, kCheck = 21963,
+              kAdvance = 21838, kFileName = 20032, kVolume = 22020, kFreeSpace = 22042, kCsaSetupHelp = 22035;
 // The advanced dialog's lists.
 constexpr int kAdvOverlap = 21956, kAdvPreprocess = 21841, kAdvTapering = 21842, kAdvFftEpoch = 21831,
               kAdvCsaEpoch = 21832, kAdvRestart = 21833;
 
-constexpr const char* kSection = "SPC";
+constexpr const char* kCsaSetupSection = "SPC";
 constexpr const char* kDefaultName = "E:\\ZoroVoz\\Nacht 1.SPC";
 constexpr ULONGLONG kFreeBytes = 3ull << 30;
 
@@ -61,23 +61,23 @@ const char* const kNoFileName = "Bitte geben sie den Namen der Spektraldatei an.
 const char* const kFftAboveCsa = "Die FFT-L\xE4nge darf nicht gr\xF6\xDF" "er als die L\xE4nge des Spektrum-Berichts sein.";
 const char* const kRealTime = "Die Wiederholzeit der Spektren darf bei der Echtzeitanalyse nicht k\xFCrzer als die "
                               "L\xE4nge des Spektrum-Berichts sein.";
-const char* const kExists = "Die Datei existiert bereits. Bitte w\xE4hlen sie einen anderen Dateinamen!";
+const char* const kCsaSetupExists = "Die Datei existiert bereits. Bitte w\xE4hlen sie einen anderen Dateinamen!";
 const char* const kInCatalogue = "Datei existiert bereits in der Datenbank! Bitte geben Sie einen anderen Dateinamen ein!";
 const char* const kNoProfile = "Die INI-Datei f\xFCr das CSA-Profil konnte nicht ge\xF6" "ffnet werden.";
 const char* const kNoRight = "Sie haben keine Berechtigung, eine Spektraldatei zu erstellen.";
 
 // Fixes the process's private user root before the catalogue fixture's members read "KvDBase.Ini" there.
-struct PrivateRoot {
-  PrivateRoot() { wbtest::Templates(); }
+struct CsaSetupPrivateRoot {
+  CsaSetupPrivateRoot() { wbtest::Templates(); }
 };
 
-std::vector<std::string> Strings(const std::vector<CString>& items) {
+std::vector<std::string> CsaSetupStrings(const std::vector<CString>& items) {
   std::vector<std::string> out;
   for (const CString& item : items) out.push_back(static_cast<LPCSTR>(item));
   return out;
 }
 
-class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
+class CsaSetup : private CsaSetupPrivateRoot, public volumetest::VolumeTest {
  protected:
   CsaSetup() : VolumeTest("qm_csasetup") {}
   void SetUp() override {
@@ -126,7 +126,7 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
   // As the user: moves the labels into the chosen list one by one.
   static void Choose(uitest::DialogDriver& d, const std::vector<const char*>& labels) {
     for (const char* label : labels) {
-      const std::vector<std::string> available = Strings(d.Items(kAvailable));
+      const std::vector<std::string> available = CsaSetupStrings(d.Items(kAvailable));
       const auto found = std::find(available.begin(), available.end(), label);
       ASSERT_NE(found, available.end()) << label;
       d.Select(kAvailable, static_cast<int>(found - available.begin()));
@@ -135,7 +135,7 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
   }
   // As the user: the FFT length by its text.
   static void SelectLength(uitest::DialogDriver& d, int id, const char* text) {
-    const std::vector<std::string> items = Strings(d.Items(id));
+    const std::vector<std::string> items = CsaSetupStrings(d.Items(id));
     const auto found = std::find(items.begin(), items.end(), text);
     ASSERT_NE(found, items.end()) << text;
     d.Select(id, static_cast<int>(found - items.begin()));
@@ -143,8 +143,8 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
   // The recording's E0 and E1 at 256 Hz, an FFT length of 4 s and a restart of 10 s.
   static void Fill(uitest::DialogDriver& d, const char* restart = "10") {
     Choose(d, {"E0-Ref", "E1-Ref"});
-    SelectLength(d, kFftEpoch, "4.0000");
-    d.SetText(kRestart, restart);
+    SelectLength(d, kCsaSetupFftEpoch, "4.0000");
+    d.SetText(kCsaSetupRestart, restart);
   }
   // Clicks OK expecting the one refusal, then cancels.
   static void Refused(uitest::DialogDriver& d, const std::string& message) {
@@ -180,7 +180,7 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
   void Forget() const { std::filesystem::remove(m_profile); }
   std::string ProfileText() const { return testsupport::ReadBytes(m_profile); }
   void EditProfile(const std::string& key, const std::string& value) const {
-    WritePrivateProfileString(kSection, key.c_str(), value.c_str(), m_profile.c_str());
+    WritePrivateProfileString(kCsaSetupSection, key.c_str(), value.c_str(), m_profile.c_str());
   }
   void RegisterFile(const char* description) {
     CFileInfo file;
@@ -201,7 +201,7 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
 
 TEST_P(CsaSetup, WithoutTheRightTheDialogIsCancelled) {
   WithRights(1);
-  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   uitest::AnswerMessageBox(IDOK);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
@@ -221,18 +221,18 @@ TEST_P(CsaSetup, OpensWithTheMontagesTheNameAndTheVolume) {
   };
   for (const auto& c : cases) {
     Forget();
-    CCsaSetupDlg dialog(1, c.given, kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, c.given, kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
       EXPECT_EQ(d.Caption(), "Einstellungen f\xFCr Spektraldateien");
-      EXPECT_EQ(Strings(d.Items(kMontage)), (std::vector<std::string>{"Rec", "Bipolar"}));
-      EXPECT_EQ(d.Selection(kMontage), c.montage);
-      EXPECT_EQ(Strings(d.Items(kAvailable)), c.available);
+      EXPECT_EQ(CsaSetupStrings(d.Items(kCsaSetupMontage)), (std::vector<std::string>{"Rec", "Bipolar"}));
+      EXPECT_EQ(d.Selection(kCsaSetupMontage), c.montage);
+      EXPECT_EQ(CsaSetupStrings(d.Items(kAvailable)), c.available);
       EXPECT_TRUE(d.Items(kChosen).empty());
-      EXPECT_TRUE(d.Items(kFftEpoch).empty());
-      EXPECT_EQ(d.Text(kRestart), "");
+      EXPECT_TRUE(d.Items(kCsaSetupFftEpoch).empty());
+      EXPECT_EQ(d.Text(kCsaSetupRestart), "");
       EXPECT_EQ(d.CheckState(kCheck), BST_UNCHECKED);
       EXPECT_FALSE(d.IsEnabled(kAdvance));
-      EXPECT_TRUE(d.IsEnabled(kRestart));
+      EXPECT_TRUE(d.IsEnabled(kCsaSetupRestart));
       EXPECT_EQ(d.Text(kFileName), "Nacht 1");
       EXPECT_EQ(d.Text(kVolume), "E: {Archiv 3}");
       EXPECT_EQ(d.Text(kFreeSpace), KvtFormatFileSize(kFreeBytes));
@@ -240,10 +240,10 @@ TEST_P(CsaSetup, OpensWithTheMontagesTheNameAndTheVolume) {
     });
   }
   // A fixed restart cannot be changed, nor the advanced values used.
-  CCsaSetupDlg fixed(0, Recording(), "F:\\ZoroVoz\\Nacht 1.SPC", m_profile.c_str(), kSection, nullptr, 30);
+  CCsaSetupDlg fixed(0, Recording(), "F:\\ZoroVoz\\Nacht 1.SPC", m_profile.c_str(), kCsaSetupSection, nullptr, 30);
   Run(fixed, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(d.Text(kRestart), "30.0000");
-    EXPECT_FALSE(d.IsEnabled(kRestart));
+    EXPECT_EQ(d.Text(kCsaSetupRestart), "30.0000");
+    EXPECT_FALSE(d.IsEnabled(kCsaSetupRestart));
     EXPECT_FALSE(d.IsEnabled(kCheck));
     EXPECT_FALSE(d.IsEnabled(kAdvance));
     // No device of that drive.
@@ -254,7 +254,7 @@ TEST_P(CsaSetup, OpensWithTheMontagesTheNameAndTheVolume) {
 }
 
 TEST_P(CsaSetup, BrowseTakesTheChosenVolume) {
-  CCsaSetupDlg dialog(1, Recording(), "F:\\ZoroVoz\\Nacht 1.SPC", m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Recording(), "F:\\ZoroVoz\\Nacht 1.SPC", m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     EXPECT_EQ(d.Text(kVolume), "");
     uitest::OnDialog(IDD_SAVETOMEDIA, [](uitest::DialogDriver& media) {
@@ -272,50 +272,52 @@ TEST_P(CsaSetup, BrowseTakesTheChosenVolume) {
 // Channel lists
 
 TEST_P(CsaSetup, ChosenChannelsKeepTheMontageOrderAndEachLabelOnce) {
-  CCsaSetupDlg dialog(1, Bipolar(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Bipolar(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     Choose(d, {"Lange Bezeichnung", "EKG2", "A"});
-    EXPECT_EQ(Strings(d.Items(kChosen)), (std::vector<std::string>{"EKG2", "A", "Lange Bezeichnung"}));
+    EXPECT_EQ(CsaSetupStrings(d.Items(kChosen)), (std::vector<std::string>{"EKG2", "A", "Lange Bezeichnung"}));
     // "EKG" is no "EKG2": it joins. "EKG" in another case is there already: "ekg" leaves the available list
     // only.
     Choose(d, {"EKG", "ekg"});
-    EXPECT_EQ(Strings(d.Items(kChosen)), (std::vector<std::string>{"EKG2", "A", "EKG", "Lange Bezeichnung"}));
+    EXPECT_EQ(CsaSetupStrings(d.Items(kChosen)), (std::vector<std::string>{"EKG2", "A", "EKG", "Lange Bezeichnung"}));
     EXPECT_TRUE(d.Items(kAvailable).empty());
     d.Select(kChosen, 1);
     d.Click(kRemove);
-    EXPECT_EQ(Strings(d.Items(kAvailable)), std::vector<std::string>{"A"});
+    EXPECT_EQ(CsaSetupStrings(d.Items(kAvailable)), std::vector<std::string>{"A"});
     // Nothing selected: nothing moves.
     d.Click(kAdd);
     EXPECT_EQ(d.Items(kChosen).size(), 3u);
 
     d.Click(kAddAll);
-    EXPECT_EQ(Strings(d.Items(kChosen)), (std::vector<std::string>{"EKG2", "A", "EKG", "ekg", "Lange Bezeichnung"}));
+    EXPECT_EQ(CsaSetupStrings(d.Items(kChosen)),
+              (std::vector<std::string>{"EKG2", "A", "EKG", "ekg", "Lange Bezeichnung"}));
     EXPECT_TRUE(d.Items(kAvailable).empty());
     d.Click(kRemoveAll);
-    EXPECT_EQ(Strings(d.Items(kAvailable)), (std::vector<std::string>{"EKG2", "A", "EKG", "ekg", "Lange Bezeichnung"}));
+    EXPECT_EQ(CsaSetupStrings(d.Items(kAvailable)),
+              (std::vector<std::string>{"EKG2", "A", "EKG", "ekg", "Lange Bezeichnung"}));
     EXPECT_TRUE(d.Items(kChosen).empty());
 
     // Another montage: the available list is refilled, the chosen one emptied.
     Choose(d, {"A"});
-    d.Select(kMontage, 0);
-    EXPECT_EQ(Strings(d.Items(kAvailable)), (std::vector<std::string>{"E0-Ref", "E1-Ref", "E2-Ref", "E3-Ref"}));
+    d.Select(kCsaSetupMontage, 0);
+    EXPECT_EQ(CsaSetupStrings(d.Items(kAvailable)), (std::vector<std::string>{"E0-Ref", "E1-Ref", "E2-Ref", "E3-Ref"}));
     EXPECT_TRUE(d.Items(kChosen).empty());
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{});
 
     // Without a montage: adding all refuses, removing all empties both lists.
     Choose(d, {"E1-Ref"});
-    SelectionWithoutNotice(d, kMontage, -1);
+    SelectionWithoutNotice(d, kCsaSetupMontage, -1);
     uitest::AnswerMessageBox(IDOK);
     d.Click(kAddAll);
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kNoMontage});
     EXPECT_TRUE(d.Items(kChosen).empty());
-    d.Select(kMontage, 0);
+    d.Select(kCsaSetupMontage, 0);
     Choose(d, {"E2-Ref"});
-    SelectionWithoutNotice(d, kMontage, -1);
+    SelectionWithoutNotice(d, kCsaSetupMontage, -1);
     d.Click(kRemoveAll);
     EXPECT_TRUE(d.Items(kChosen).empty());
     EXPECT_TRUE(d.Items(kAvailable).empty());
-    EXPECT_TRUE(d.Items(kFftEpoch).empty());
+    EXPECT_TRUE(d.Items(kCsaSetupFftEpoch).empty());
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{});
     d.Click(IDCANCEL);
   });
@@ -335,7 +337,7 @@ int TextWidth(HWND dialog, int id, const char* text) {
 }
 
 TEST_P(CsaSetup, ColumnsAreAsWideAsTheWidestLabel) {
-  CCsaSetupDlg dialog(1, Bipolar(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Bipolar(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     const int widest = TextWidth(d.Handle(), kAvailable, "Lange Bezeichnung");
     ASSERT_GT(widest, TextWidth(d.Handle(), kAvailable, "EKG2") + 10);
@@ -365,10 +367,10 @@ TEST_P(CsaSetup, FftLengthsFollowTheChosenChannels) {
   };
   for (const auto& c : cases) {
     Forget();
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
       Choose(d, c.channels);
-      EXPECT_EQ(Strings(d.Items(kFftEpoch)), c.lengths);
+      EXPECT_EQ(CsaSetupStrings(d.Items(kCsaSetupFftEpoch)), c.lengths);
       // Without channels OK speaks of them before the FFT length.
       if (c.channels.empty()) return Refused(d, kNoChannel);
       d.Click(IDCANCEL);
@@ -377,11 +379,11 @@ TEST_P(CsaSetup, FftLengthsFollowTheChosenChannels) {
   // 1 and 128 Hz: no length fits, and the list stays empty. Records of 128 samples hold one of the slow channel.
   spectraltest::Montage wide = spectraltest::MakeMontage(128, {128}, 128);
   ASSERT_EQ(wide.recording->AddChannel("Ref", "E0", 1, 1, 1, 0, 1, ""), 1);
-  CCsaSetupDlg dialog(1, wide.recording, kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, wide.recording, kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     Choose(d, {"E0-Ref", "Ref-E0"});
-    EXPECT_TRUE(d.Items(kFftEpoch).empty());
-    d.SetText(kRestart, "10");
+    EXPECT_TRUE(d.Items(kCsaSetupFftEpoch).empty());
+    d.SetText(kCsaSetupRestart, "10");
     Refused(d, kNoFftEpoch);
   });
 }
@@ -416,15 +418,19 @@ TEST_P(CsaSetup, OkChecksInOrder) {
     std::string message;  // empty: accepted
   } cases[] = {
       {"no volume", [](uitest::DialogDriver& d) { d.SetText(kVolume, ""); }, kNoVolume},
-      {"no montage", [](uitest::DialogDriver& d) { SelectionWithoutNotice(d, kMontage, -1); }, kNoMontage},
+      {"no montage", [](uitest::DialogDriver& d) { SelectionWithoutNotice(d, kCsaSetupMontage, -1); }, kNoMontage},
       {"no channel", [](uitest::DialogDriver& d) { d.Click(kRemoveAll); }, kNoChannel},
-      {"no FFT length", [](uitest::DialogDriver& d) { SelectionWithoutNotice(d, kFftEpoch, -1); }, kNoFftEpoch},
-      {"comma", [](uitest::DialogDriver& d) { d.SetText(kRestart, "2,5"); }, kNotNumeric},
-      {"empty restart", [](uitest::DialogDriver& d) { d.SetText(kRestart, ""); }, kNoRestart},
-      {"0", [](uitest::DialogDriver& d) { d.SetText(kRestart, "0"); }, kBadRestart},
-      {"0.0", [](uitest::DialogDriver& d) { d.SetText(kRestart, "0.0"); }, kBadRestart},
-      {"300.0001", [](uitest::DialogDriver& d) { d.SetText(kRestart, "300.0001"); }, kBadRestart},
-      {"restart below FFT", [](uitest::DialogDriver& d) { SelectLength(d, kFftEpoch, "8.0000"); d.SetText(kRestart, "4"); },
+      {"no FFT length", [](uitest::DialogDriver& d) { SelectionWithoutNotice(d, kCsaSetupFftEpoch, -1); }, kNoFftEpoch},
+      {"comma", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "2,5"); }, kNotNumeric},
+      {"empty restart", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, ""); }, kNoRestart},
+      {"0", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "0"); }, kBadRestart},
+      {"0.0", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "0.0"); }, kBadRestart},
+      {"300.0001", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "300.0001"); }, kBadRestart},
+      {"restart below FFT",
+       [](uitest::DialogDriver& d) {
+         SelectLength(d, kCsaSetupFftEpoch, "8.0000");
+         d.SetText(kCsaSetupRestart, "4");
+       },
        kRestartBelowFft},
       {"no name", [](uitest::DialogDriver& d) { d.SetText(kFileName, ""); }, kNoFileName},
       {"unknown drive", [](uitest::DialogDriver& d) { d.SetText(kVolume, "X:"); }, badPath.GetString()},
@@ -432,15 +438,15 @@ TEST_P(CsaSetup, OkChecksInOrder) {
       {"too long", [&](uitest::DialogDriver& d) { d.SetText(kFileName, longName.c_str()); },
        "Vorgang fehlgeschlagen, da der Dateiname " + longTarget +
            " ung\xFCltig ist oder auf einem schreibgesch\xFCtzen Datentr\xE4ger wie z.B. einer CD-ROM gespeichert ist."},
-      {"existing", [](uitest::DialogDriver& d) { d.SetText(kFileName, "Vorhanden"); }, kExists},
-      {"existing in lower case", [](uitest::DialogDriver& d) { d.SetText(kFileName, "Klein"); }, kExists},
+      {"existing", [](uitest::DialogDriver& d) { d.SetText(kFileName, "Vorhanden"); }, kCsaSetupExists},
+      {"existing in lower case", [](uitest::DialogDriver& d) { d.SetText(kFileName, "Klein"); }, kCsaSetupExists},
       {"in the catalogue", [](uitest::DialogDriver& d) { d.SetText(kFileName, "Sch\"laf' 1"); }, kInCatalogue},
-      {"300", [](uitest::DialogDriver& d) { d.SetText(kRestart, "300"); }, ""},
+      {"300", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "300"); }, ""},
   };
   for (const auto& c : cases) {
     Forget();
     SCOPED_TRACE(c.name);
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     const INT_PTR result = Run(dialog, [&](uitest::DialogDriver& d) {
       Fill(d);
       c.change(d);
@@ -454,32 +460,32 @@ TEST_P(CsaSetup, OkChecksInOrder) {
 
 TEST_P(CsaSetup, AdvancedValuesAreCheckedAgainstTheFftLengthAndInRealTime) {
   {
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
       Fill(d);
       d.Click(kCheck);
       Advanced(d, [](uitest::DialogDriver& a) {
         AcceptLengths(a, "2.0000", "4.0000", "12");
       });
-      EXPECT_EQ(d.Text(kFftEpoch), "2.0000");
-      EXPECT_EQ(d.Text(kRestart), "12.0000");
+      EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "2.0000");
+      EXPECT_EQ(d.Text(kCsaSetupRestart), "12.0000");
       // A program, not the user, selects a longer FFT length in the disabled list.
-      ASSERT_FALSE(d.IsEnabled(kFftEpoch));
-      SelectionWithoutNotice(d, kFftEpoch, 5);
+      ASSERT_FALSE(d.IsEnabled(kCsaSetupFftEpoch));
+      SelectionWithoutNotice(d, kCsaSetupFftEpoch, 5);
       Refused(d, kFftAboveCsa);
     });
   }
   // In real time: the field's first two changes since opening are not looked at, so a restart written into
   // the disabled field after the advanced dialog leaves its values in use.
-  CCsaSetupDlg dialog(0, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(0, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     Choose(d, {"E0-Ref", "E1-Ref"});
-    SelectLength(d, kFftEpoch, "4.0000");
+    SelectLength(d, kCsaSetupFftEpoch, "4.0000");
     d.Click(kCheck);
     Advanced(d, [](uitest::DialogDriver& a) {
       AcceptLengths(a, "4.0000", "12.0000", "12");
     });
-    d.SetText(kRestart, "8");
+    d.SetText(kCsaSetupRestart, "8");
     Refused(d, kRealTime);
   });
 }
@@ -501,11 +507,11 @@ TEST_P(CsaSetup, ValuesOfAPlainSetUp) {
   for (const auto& c : cases) {
     Forget();
     SCOPED_TRACE(c.restart);
-    CCsaSetupDlg dialog(1, Bipolar(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Bipolar(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     EXPECT_EQ(Run(dialog, [&](uitest::DialogDriver& d) {
                 Choose(d, {"ekg", "A"});
-                SelectLength(d, kFftEpoch, c.fft);
-                d.SetText(kRestart, c.restart);
+                SelectLength(d, kCsaSetupFftEpoch, c.fft);
+                d.SetText(kCsaSetupRestart, c.restart);
                 d.Click(IDOK);
               }),
               IDOK);
@@ -532,7 +538,7 @@ TEST_P(CsaSetup, ValuesOfTheAdvancedDialog) {
   for (int overlap = 0; overlap < 4; ++overlap) {
     Forget();
     SCOPED_TRACE(overlap);
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
       Fill(d);
       d.Click(kCheck);
@@ -547,8 +553,8 @@ TEST_P(CsaSetup, ValuesOfTheAdvancedDialog) {
         a.Select(kAdvTapering, 0);
         AcceptLengths(a, "4.0000", "12.0000", "4");
       });
-      EXPECT_EQ(d.Text(kFftEpoch), "4.0000");
-      EXPECT_EQ(d.Text(kRestart), "4.0000");
+      EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "4.0000");
+      EXPECT_EQ(d.Text(kCsaSetupRestart), "4.0000");
       d.Click(IDOK);
     });
     EXPECT_DOUBLE_EQ(dialog.GetFftEpochLength(), 4);
@@ -562,7 +568,7 @@ TEST_P(CsaSetup, ValuesOfTheAdvancedDialog) {
   }
   // A list left without selection keeps the set-up's value.
   Forget();
-  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     Fill(d);
     d.Click(kCheck);
@@ -582,25 +588,25 @@ TEST_P(CsaSetup, TheCheckBoxSavesAndPutsBackThePlainValues) {
   for (const char* restart : {"10", ""}) {
     Forget();
     SCOPED_TRACE(restart);
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
       Fill(d, restart);
       d.Click(kCheck);
       EXPECT_TRUE(d.IsEnabled(kAdvance));
-      EXPECT_FALSE(d.IsEnabled(kRestart));
-      EXPECT_FALSE(d.IsEnabled(kFftEpoch));
+      EXPECT_FALSE(d.IsEnabled(kCsaSetupRestart));
+      EXPECT_FALSE(d.IsEnabled(kCsaSetupFftEpoch));
       Advanced(d, [](uitest::DialogDriver& a) {
         a.Select(kAdvOverlap, 3);
         AcceptLengths(a, "2.0000", "8.0000", "6");
       });
-      EXPECT_EQ(d.Text(kFftEpoch), "2.0000");
-      EXPECT_EQ(d.Text(kRestart), "6.0000");
+      EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "2.0000");
+      EXPECT_EQ(d.Text(kCsaSetupRestart), "6.0000");
       d.Click(kCheck);
       EXPECT_FALSE(d.IsEnabled(kAdvance));
-      EXPECT_TRUE(d.IsEnabled(kRestart));
-      EXPECT_TRUE(d.IsEnabled(kFftEpoch));
-      EXPECT_EQ(d.Text(kFftEpoch), "4.0000");
-      EXPECT_EQ(d.Text(kRestart), *restart ? "10.0000" : "");
+      EXPECT_TRUE(d.IsEnabled(kCsaSetupRestart));
+      EXPECT_TRUE(d.IsEnabled(kCsaSetupFftEpoch));
+      EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "4.0000");
+      EXPECT_EQ(d.Text(kCsaSetupRestart), *restart ? "10.0000" : "");
       if (!*restart) return Refused(d, kNoRestart);
       d.Click(IDOK);
     });
@@ -632,10 +638,10 @@ std::vector<std::string> SectionKeys(const std::string& text, const std::string&
 
 TEST_P(CsaSetup, OkWritesTheProfileAndTheNextOpeningRestoresIt) {
   testsupport::WriteBytes(m_profile, "[SPC]\nAlt=1\n[Andere]\nBleibt=1\n");
-  CCsaSetupDlg first(1, Bipolar(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg first(1, Bipolar(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(first, [&](uitest::DialogDriver& d) {
     Choose(d, {"ekg", "A"});
-    SelectLength(d, kFftEpoch, "4.0000");
+    SelectLength(d, kCsaSetupFftEpoch, "4.0000");
     d.Click(kCheck);
     Advanced(d, [](uitest::DialogDriver& a) {
       a.Select(kAdvOverlap, 2);
@@ -645,7 +651,7 @@ TEST_P(CsaSetup, OkWritesTheProfileAndTheNextOpeningRestoresIt) {
     });
     d.Click(IDOK);
   });
-  const std::vector<std::string> keys = SectionKeys(ProfileText(), kSection);
+  const std::vector<std::string> keys = SectionKeys(ProfileText(), kCsaSetupSection);
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.front(), "RecordingMontage");
   EXPECT_EQ(keys.back(), "CsaEdgeTaperOpt");
@@ -657,21 +663,21 @@ TEST_P(CsaSetup, OkWritesTheProfileAndTheNextOpeningRestoresIt) {
            {"FftEpochLength", "4.0000"}, {"CsaEpochLength", "12.0000"}, {"CsaRestartInterval", "4.0000"},
            {"FftOverlapOpt", "2"}, {"CsaPreProcessOpt", "2"}, {"CsaEdgeTaperOpt", "3"}}) {
     char stored[64] = {};
-    GetPrivateProfileString(kSection, key, "(none)", stored, sizeof stored, m_profile.c_str());
+    GetPrivateProfileString(kCsaSetupSection, key, "(none)", stored, sizeof stored, m_profile.c_str());
     EXPECT_STREQ(stored, value) << key;
   }
 
   // The same montages again: the panel as it was, its advanced values in use.
-  CCsaSetupDlg second(1, Bipolar(), "E:\\ZoroVoz\\Nacht 2.SPC", m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg second(1, Bipolar(), "E:\\ZoroVoz\\Nacht 2.SPC", m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(second, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(d.Selection(kMontage), 1);
-    EXPECT_EQ(Strings(d.Items(kChosen)), (std::vector<std::string>{"A", "ekg"}));
-    EXPECT_EQ(Strings(d.Items(kAvailable)), (std::vector<std::string>{"EKG2", "EKG", "Lange Bezeichnung"}));
+    EXPECT_EQ(d.Selection(kCsaSetupMontage), 1);
+    EXPECT_EQ(CsaSetupStrings(d.Items(kChosen)), (std::vector<std::string>{"A", "ekg"}));
+    EXPECT_EQ(CsaSetupStrings(d.Items(kAvailable)), (std::vector<std::string>{"EKG2", "EKG", "Lange Bezeichnung"}));
     EXPECT_EQ(d.CheckState(kCheck), BST_CHECKED);
     EXPECT_TRUE(d.IsEnabled(kAdvance));
-    EXPECT_FALSE(d.IsEnabled(kRestart));
-    EXPECT_EQ(d.Text(kFftEpoch), "4.0000");
-    EXPECT_EQ(d.Text(kRestart), "4.0000");
+    EXPECT_FALSE(d.IsEnabled(kCsaSetupRestart));
+    EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "4.0000");
+    EXPECT_EQ(d.Text(kCsaSetupRestart), "4.0000");
     // The advanced dialog is given the restored values.
     Advanced(d, [](uitest::DialogDriver& a) {
       EXPECT_EQ(a.Selection(kAdvOverlap), 2);
@@ -691,11 +697,11 @@ TEST_P(CsaSetup, OkWritesTheProfileAndTheNextOpeningRestoresIt) {
   EXPECT_EQ(second.GetCsaChannelAt(1), 3u);
 
   // Clearing the box of a restored panel goes back to the values it showed.
-  CCsaSetupDlg third(1, Bipolar(), "E:\\ZoroVoz\\Nacht 3.SPC", m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg third(1, Bipolar(), "E:\\ZoroVoz\\Nacht 3.SPC", m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(third, [&](uitest::DialogDriver& d) {
     d.Click(kCheck);
-    EXPECT_EQ(d.Text(kFftEpoch), "4.0000");
-    EXPECT_EQ(d.Text(kRestart), "4.0000");
+    EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "4.0000");
+    EXPECT_EQ(d.Text(kCsaSetupRestart), "4.0000");
     d.Click(IDOK);
   });
   EXPECT_DOUBLE_EQ(third.GetCsaEpochLength(), 4);
@@ -704,7 +710,7 @@ TEST_P(CsaSetup, OkWritesTheProfileAndTheNextOpeningRestoresIt) {
 
 TEST_P(CsaSetup, ChangesOfARestoredPanelLeaveItsValues) {
   // A plain set-up with options of a hand-edited profile.
-  CCsaSetupDlg first(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg first(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(first, [&](uitest::DialogDriver& d) {
     Fill(d);
     d.Click(IDOK);
@@ -720,16 +726,16 @@ TEST_P(CsaSetup, ChangesOfARestoredPanelLeaveItsValues) {
     UINT preprocessing, tapering;
   } cases[] = {
       {"nothing", [](uitest::DialogDriver&) {}, true, 2, 4},
-      {"restart within 0.001", [](uitest::DialogDriver& d) { d.SetText(kRestart, "10.0009"); }, true, 2, 4},
-      {"restart", [](uitest::DialogDriver& d) { d.SetText(kRestart, "12"); }, false, 1, 1},
-      {"FFT length", [](uitest::DialogDriver& d) { SelectLength(d, kFftEpoch, "2.0000"); }, false, 2, 4},
+      {"restart within 0.001", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "10.0009"); }, true, 2, 4},
+      {"restart", [](uitest::DialogDriver& d) { d.SetText(kCsaSetupRestart, "12"); }, false, 1, 1},
+      {"FFT length", [](uitest::DialogDriver& d) { SelectLength(d, kCsaSetupFftEpoch, "2.0000"); }, false, 2, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::WriteBytes(m_profile, stored);
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(d.Text(kRestart), "10.0000");
+      EXPECT_EQ(d.Text(kCsaSetupRestart), "10.0000");
       c.change(d);
       d.Click(kCheck);
       // Restored values are supplied to the advanced dialog until a change leaves them.
@@ -748,11 +754,11 @@ TEST_P(CsaSetup, ChangesOfARestoredPanelLeaveItsValues) {
 TEST_P(CsaSetup, AProfileOfOtherMontagesOrDamagedOpensFreshOrInPart) {
   auto store = [&] {
     std::filesystem::remove(m_profile);
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
       Choose(d, {"E1-Ref", "E3-Ref"});
-      SelectLength(d, kFftEpoch, "4.0000");
-      d.SetText(kRestart, "10");
+      SelectLength(d, kCsaSetupFftEpoch, "4.0000");
+      d.SetText(kCsaSetupRestart, "10");
       d.Click(IDOK);
     });
   };
@@ -770,11 +776,11 @@ TEST_P(CsaSetup, AProfileOfOtherMontagesOrDamagedOpensFreshOrInPart) {
     SCOPED_TRACE(c.name);
     store();
     for (const auto& [key, value] : c.edits) EditProfile(key, value);
-    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
     Run(dialog, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(Strings(d.Items(kChosen)), c.chosen);
-      EXPECT_EQ(d.Text(kRestart), c.chosen.empty() ? "" : "10.0000");
-      EXPECT_EQ(d.Text(kFftEpoch), c.chosen.empty() ? "" : "4.0000");
+      EXPECT_EQ(CsaSetupStrings(d.Items(kChosen)), c.chosen);
+      EXPECT_EQ(d.Text(kCsaSetupRestart), c.chosen.empty() ? "" : "10.0000");
+      EXPECT_EQ(d.Text(kCsaSetupFftEpoch), c.chosen.empty() ? "" : "4.0000");
       d.Click(IDCANCEL);
     });
   }
@@ -782,7 +788,7 @@ TEST_P(CsaSetup, AProfileOfOtherMontagesOrDamagedOpensFreshOrInPart) {
 
 TEST_P(CsaSetup, AProfileThatCannotBeOpenedIsReportedAndOkStands) {
   const std::string missing = m_temp / "fehlt/tracescope.ini";
-  CCsaSetupDlg dialog(1, Recording(), kDefaultName, missing.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Recording(), kDefaultName, missing.c_str(), kCsaSetupSection, nullptr, 0);
   EXPECT_EQ(Run(dialog, [&](uitest::DialogDriver& d) {
               Fill(d);
               uitest::AnswerMessageBox(IDOK);
@@ -794,23 +800,23 @@ TEST_P(CsaSetup, AProfileThatCannotBeOpenedIsReportedAndOkStands) {
 }
 
 TEST_P(CsaSetup, AFixedRestartIsKeptAndNotStoredAsAnOption) {
-  CCsaSetupDlg dialog(0, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 30);
+  CCsaSetupDlg dialog(0, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 30);
   Run(dialog, [&](uitest::DialogDriver& d) {
     Choose(d, {"E0-Ref"});
-    SelectLength(d, kFftEpoch, "8.0000");
+    SelectLength(d, kCsaSetupFftEpoch, "8.0000");
     d.Click(IDOK);
   });
   EXPECT_DOUBLE_EQ(dialog.GetCsaRestartInterval(), 30);
   EXPECT_DOUBLE_EQ(dialog.GetCsaEpochLength(), 24);
   EXPECT_EQ(dialog.GetCsaEpochCase(), 5u);
-  const std::vector<std::string> keys = SectionKeys(ProfileText(), kSection);
+  const std::vector<std::string> keys = SectionKeys(ProfileText(), kCsaSetupSection);
   EXPECT_EQ(std::count(keys.begin(), keys.end(), "AdvanceOption"), 0);
   // Restored with the fixed restart shown.
-  CCsaSetupDlg again(0, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 30);
+  CCsaSetupDlg again(0, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 30);
   Run(again, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(Strings(d.Items(kChosen)), std::vector<std::string>{"E0-Ref"});
-    EXPECT_EQ(d.Text(kRestart), "30.0000");
-    EXPECT_EQ(d.Text(kFftEpoch), "8.0000");
+    EXPECT_EQ(CsaSetupStrings(d.Items(kChosen)), std::vector<std::string>{"E0-Ref"});
+    EXPECT_EQ(d.Text(kCsaSetupRestart), "30.0000");
+    EXPECT_EQ(d.Text(kCsaSetupFftEpoch), "8.0000");
     d.Click(IDCANCEL);
   });
 }
@@ -819,7 +825,7 @@ TEST_P(CsaSetup, AFixedRestartIsKeptAndNotStoredAsAnOption) {
 // Closing, help and the picture
 
 TEST_P(CsaSetup, CloseMessageAndCancelLeaveTheValues) {
-  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   LRESULT answer = -1;
   EXPECT_EQ(Run(dialog, [&](uitest::DialogDriver& d) {
               Fill(d);
@@ -830,10 +836,10 @@ TEST_P(CsaSetup, CloseMessageAndCancelLeaveTheValues) {
   // A refusal after the file's path was made changes nothing either.
   std::filesystem::create_directories(m_e + "/ZoroVoz/Nacht 1.SPC");
   testsupport::WriteBytes(m_e + "/ZoroVoz/Nacht 1.SPC/Nacht 1.SPC", "x");
-  CCsaSetupDlg refused(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg refused(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(refused, [&](uitest::DialogDriver& d) {
     Fill(d);
-    Refused(d, kExists);
+    Refused(d, kCsaSetupExists);
   });
   for (const CCsaSetupDlg* cancelled : {&dialog, &refused}) {
     EXPECT_EQ(std::string(cancelled->GetFileName()), kDefaultName);
@@ -847,10 +853,10 @@ TEST_P(CsaSetup, CloseMessageAndCancelLeaveTheValues) {
 }
 
 TEST_P(CsaSetup, HelpButtonAndF1OpenTheTopic) {
-  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_CSASETUP", 5120, [&] {
     Run(dialog, [](uitest::DialogDriver& d) {
-      d.Click(kHelp);
+      d.Click(kCsaSetupHelp);
       d.PressKey(VK_F1);
       d.Click(IDCANCEL);
     });
@@ -861,11 +867,11 @@ TEST_P(CsaSetup, HelpButtonAndF1OpenTheTopic) {
 // A recording of 21 channels, eight of them chosen, with an FFT length and a restart.
 TEST_P(CsaSetup, Picture) {
   spectraltest::Montage large = spectraltest::MakeMontage(256, std::vector<UINT>(21, 256));
-  CCsaSetupDlg dialog(1, large.recording, kDefaultName, m_profile.c_str(), kSection, nullptr, 0);
+  CCsaSetupDlg dialog(1, large.recording, kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
   Run(dialog, [&](uitest::DialogDriver& d) {
     Choose(d, {"E0-Ref", "E2-Ref", "E4-Ref", "E6-Ref", "E8-Ref", "E10-Ref", "E12-Ref", "E14-Ref"});
-    SelectLength(d, kFftEpoch, "2.0000");
-    d.SetText(kRestart, "10");
+    SelectLength(d, kCsaSetupFftEpoch, "2.0000");
+    d.SetText(kCsaSetupRestart, "10");
     uitest::PumpMessages();
     const std::string reference = testsupport::SourcePath("workbench/tests/pictures/csasetup.png");
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(d.Handle()), reference);

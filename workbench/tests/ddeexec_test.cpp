@@ -25,7 +25,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using DdeExecLines = std::vector<std::string>;
 constexpr SYSTEMTIME kClockStart{2024, 3, 0, 1, 10, 0, 0, 0};
 
 // The test's own DDE side: what its callback saw, and the command it sends from inside the callback.
@@ -75,15 +75,15 @@ class DdeUtilities : public ::testing::Test {
   }
 
   std::string LogOf(const std::string& service) const { return m_folder / (service + ".log"); }
-  Lines Log(const std::string& service) const {
-    Lines lines;
+  DdeExecLines Log(const std::string& service) const {
+    DdeExecLines lines;
     std::istringstream in(testsupport::ReadBytes(LogOf(service)));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
   // The log's lines that begin with `kind`.
-  Lines Logged(const std::string& service, const std::string& kind) const {
-    Lines lines;
+  DdeExecLines Logged(const std::string& service, const std::string& kind) const {
+    DdeExecLines lines;
     for (const std::string& line : Log(service))
       if (line.compare(0, kind.size(), kind) == 0) lines.push_back(line);
     return lines;
@@ -194,7 +194,7 @@ TEST_F(DdeUtilities, DdeExecSendsToARunningPartnerAndLeavesNothingBehind) {
     EXPECT_EQ(DdeExec(PartnerLine(c.service, c.options).c_str(), c.service, command.c_str(), 1), c.result);
     ExpectNothingLeft(before);
     // The command arrived with its terminating zero; a refusing partner was not started a second time.
-    EXPECT_EQ(Logged(c.service, "execute"), Lines{received});
+    EXPECT_EQ(Logged(c.service, "execute"), DdeExecLines{received});
     EXPECT_EQ(Logged(c.service, "start").size(), 1u);
   }
 }
@@ -206,9 +206,9 @@ TEST_F(DdeUtilities, DdeExecStartsTheProgramWhenNoServerAnswers) {
   ExpectNothingLeft(before);
   // It was connected to once it was ready, and got the command then (its end of the conversation may be
   // logged yet or not).
-  Lines log = Log("coherenc");
+  DdeExecLines log = Log("coherenc");
   log.resize(5);
-  EXPECT_EQ(log, (Lines{Logged("coherenc", "start")[0], "registered", "ready", "connect",
+  EXPECT_EQ(log, (DdeExecLines{Logged("coherenc", "start")[0], "registered", "ready", "connect",
                         "execute 19 [open(\"lki1.tmp\")]"}));
 
   EXPECT_FALSE(DdeExec((m_folder / "kein Programm.exe").c_str(), "keiner", "[open(\"x\")]", 1));
@@ -227,7 +227,7 @@ TEST_F(DdeUtilities, DdeExecExeOnlyStartsTheProgramWhenNoServerAnswers) {
   ASSERT_TRUE(Await([&] { return !Logged("spectra", "registered").empty(); }));
   // Now a server answers: the command goes to it, and nothing more is started.
   EXPECT_TRUE(DdeExecExe(line.c_str(), "spectra", "[second]", 1, m_instance));
-  EXPECT_EQ(Logged("spectra", "execute"), Lines{"execute 9 [second]"});
+  EXPECT_EQ(Logged("spectra", "execute"), DdeExecLines{"execute 9 [second]"});
   EXPECT_EQ(Logged("spectra", "start").size(), 1u);
 }
 
@@ -254,7 +254,7 @@ TEST_F(DdeUtilities, KvtDdeConnectWaitsForAStartedPartnerAtMost20Seconds) {
   platform::SetClock(nullptr);
   ASSERT_NE(conversation, nullptr);
   EXPECT_TRUE(KvtDdeCommand(m_instance, conversation, "<REVREFRESH>", 0));
-  EXPECT_EQ(Logged("Live Plotting", "execute"), Lines{"execute 13 <REVREFRESH>"});
+  EXPECT_EQ(Logged("Live Plotting", "execute"), DdeExecLines{"execute 13 <REVREFRESH>"});
 }
 
 TEST_F(DdeUtilities, KvtDdeConnectWithoutAServiceReachesAnyServerOfferingTheTopic) {
@@ -264,7 +264,7 @@ TEST_F(DdeUtilities, KvtDdeConnectWithoutAServiceReachesAnyServerOfferingTheTopi
   HCONV conversation = KvtDdeConnect(m_instance, nullptr, nullptr, "system", FALSE, 0);
   ASSERT_NE(conversation, nullptr);
   EXPECT_TRUE(KvtDdeCommand(m_instance, conversation, "[hallo]", 0));
-  EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), Lines{"execute 8 [hallo]"});
+  EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), DdeExecLines{"execute 8 [hallo]"});
   // A topic nobody offers.
   EXPECT_EQ(KvtDdeConnect(m_instance, nullptr, nullptr, "Korvanta Reviewer", FALSE, 0), nullptr);
   // A service named that the DDE layer cannot hold addresses nobody rather than any server.
@@ -274,7 +274,7 @@ TEST_F(DdeUtilities, KvtDdeConnectWithoutAServiceReachesAnyServerOfferingTheTopi
     EXPECT_FALSE(DdeExec(PartnerLine("Korvanta Orvelle").c_str(), service, "[verirrt]", 1));
     EXPECT_FALSE(DdeExecExe(PartnerLine("Korvanta Orvelle").c_str(), service, "[verirrt]", 1, m_instance));
   }
-  EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), Lines{"execute 8 [hallo]"});
+  EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), DdeExecLines{"execute 8 [hallo]"});
   EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
 }
 
@@ -312,7 +312,7 @@ TEST_F(DdeUtilities, ACommandFromTheCallbackDuringAnotherFailsAtOnce) {
   EXPECT_FALSE(g_callback.nestedResult);
   g_callback.nestedConversation = nullptr;
   EXPECT_TRUE(KvtDdeCommand(m_instance, conversation, "[next]", 0));
-  EXPECT_EQ(Logged("Live Plotting", "execute"), (Lines{"execute 21 [visit Testprogramm]", "execute 7 [next]"}));
+  EXPECT_EQ(Logged("Live Plotting", "execute"), (DdeExecLines{"execute 21 [visit Testprogramm]", "execute 7 [next]"}));
 }
 
 TEST_F(DdeUtilities, KvtDdeCommandGivesUpAfterTenSeconds) {
@@ -355,7 +355,7 @@ TEST_F(DdeUtilities, KvtDdeCommandGivesUpAfterTenSeconds) {
   // Given up at the time-out, not before: the partner's late answer would have been an acknowledgement.
   EXPECT_TRUE(waitingBeforeTheTimeOut);
   EXPECT_EQ(waited, 10000u);
-  EXPECT_EQ(Logged("stumm", "execute"), Lines{"execute 19 [hang stumm-haelt]"});
+  EXPECT_EQ(Logged("stumm", "execute"), DdeExecLines{"execute 19 [hang stumm-haelt]"});
   platform::SetClock(nullptr);
   ReleaseMutex(hold);
   CloseHandle(hold);

@@ -31,9 +31,9 @@ namespace {
 
 using platform::ui::DrawRecord;
 
-std::vector<std::string> g_reports;
+std::vector<std::string> g_displayMtgReports;
 int RecordReport(const char* unit, LONG, BOOL) {
-  g_reports.emplace_back(unit);
+  g_displayMtgReports.emplace_back(unit);
   return 0;
 }
 
@@ -86,8 +86,8 @@ BEGIN_MESSAGE_MAP(TestBar, CDisplayMtgDlg)
 END_MESSAGE_MAP()
 
 
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kDisplayMtgYellow = RGB(255, 255, 0);
+constexpr COLORREF kDisplayMtgWhite = RGB(255, 255, 255);
 constexpr UINT kEventsBarId = 5002;
 
 // A physical montage of the 10-20 electrodes, a few of the 10-10 system and Xa and Xb, which no map has, with the
@@ -120,7 +120,7 @@ class DisplayMontageTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    g_reports.clear();
+    g_displayMtgReports.clear();
     uitest::TakePopupMenus();  // those of earlier tests
     previousHook = KvtSetAssertHook(RecordReport);
     frame = new CFrameWnd;
@@ -222,15 +222,15 @@ TEST_F(DisplayMontageTest, MembershipIgnoresCaseAndUsesBothNamesOrTheParsedFormu
   bar->SetMontage(&montage.physical, "Quer");
   for (const char* name : {"f3", "F4", "cz", "A1-A2", "-CZ"}) EXPECT_EQ(bar->IsElectrodeInMtg(name), 1) << name;
   for (const char* name : {"Fp1", "A1", "C3"}) EXPECT_EQ(bar->IsElectrodeInMtg(name), 0) << name;
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_displayMtgReports.empty());
   // The recording montage's name is taken exactly.
   bar->SetMontage(&montage.physical, "referenz");
-  EXPECT_EQ(g_reports, std::vector<std::string>{"DisplayMtgdlg"});
+  EXPECT_EQ(g_displayMtgReports, std::vector<std::string>{"DisplayMtgdlg"});
   EXPECT_EQ(bar->IsElectrodeInMtg("Fp1"), 0);
   // An empty name is reported once and shows nothing.
   bar->SetMontage(&montage.physical, "Referenz");
   bar->SetMontage(&montage.physical, "");
-  EXPECT_EQ(g_reports.size(), 2u);
+  EXPECT_EQ(g_displayMtgReports.size(), 2u);
   EXPECT_EQ(bar->IsElectrodeInMtg("Fp1"), 0);
 }
 
@@ -267,7 +267,7 @@ TEST_F(DisplayMontageTest, TheMapWithMostElectrodesOfTheMontageIsChosen) {
     EXPECT_EQ(MapKind(bar->Map()), c.map);
     EXPECT_EQ(bar->GetElectrodeInMapIndex("fp1") >= 0, c.map != std::string("none"));
   }
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_displayMtgReports.empty());
 }
 
 // The boxes and arrows of a drawing, as the recording context lists them.
@@ -284,13 +284,14 @@ Drawing Read(const std::vector<DrawRecord>& records) {
   Drawing drawing;
   for (const DrawRecord& r : records) {
     if (r.kind == DrawRecord::Kind::Blt) ++drawing.pictures;
-    if (r.op == "ExtTextOut" && r.kind == DrawRecord::Kind::FillRect && r.brush.color == kYellow) drawing.boxes.emplace_back(CRect(r.rect), "");
+    if (r.op == "ExtTextOut" && r.kind == DrawRecord::Kind::FillRect && r.brush.color == kDisplayMtgYellow)
+      drawing.boxes.emplace_back(CRect(r.rect), "");
     if (r.kind == DrawRecord::Kind::Text && !drawing.boxes.empty()) {
       drawing.boxes.back().second = r.text;
       drawing.fonts.push_back(r.font);
     }
     if (r.op == "LineTo") {
-      EXPECT_EQ(r.pen.color, kWhite);
+      EXPECT_EQ(r.pen.color, kDisplayMtgWhite);
       EXPECT_EQ(r.pen.width, 1);
       drawing.lines.emplace_back(CPoint(r.points.front()), CPoint(r.points.back()));
     }
@@ -665,11 +666,11 @@ TEST_F(DisplayMontageTest, TheSettingsMakeOneBarAndForgetItWhenItsWindowGoes) {
   EXPECT_EQ(static_cast<UINT>(bar->GetDlgCtrlID()), CDisplayMtgDlg::kTemplateId);
   EXPECT_TRUE(bar->IsKindOf(CDisplayMtgDlg::GetThisClass()));
   EXPECT_EQ(bar->GetStyle() & WS_THICKFRAME, 0u);
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_displayMtgReports.empty());
   // A second bar for the same settings is refused.
   EXPECT_EQ(host.CreateDisplayMtgDialog(frame), 0);
   EXPECT_EQ(host.GetDisplayMtgDlg(), bar);
-  EXPECT_EQ(g_reports, std::vector<std::string>{"DisplayMtgDlgInfo"});
+  EXPECT_EQ(g_displayMtgReports, std::vector<std::string>{"DisplayMtgDlgInfo"});
 
   // A copy takes all four fields.
   host.SetShowArrow(0);

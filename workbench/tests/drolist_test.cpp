@@ -43,7 +43,7 @@ struct Drawn {
 std::ostream& operator<<(std::ostream& out, const Drawn& d) { return out << d.text << "@" << d.x << "," << d.y; }
 
 // What DrawAll writes on a recording context, in transparent mode as the trace view sets it.
-std::vector<Drawn> Draw(const CDROList& list, RECT* clip) {
+std::vector<Drawn> DroListDraw(const CDROList& list, RECT* clip) {
   wbtest::RecordingDC recording(640, 480);
   recording.dc.SetBkMode(TRANSPARENT);
   list.DrawAll(&recording.dc, clip);
@@ -74,11 +74,11 @@ TEST(DROList, FirstAndLastStayRightWhenRemovalsEmptyTheList) {
   EXPECT_EQ(list.Texts(), "bc");
   list.RemoveFromRectangle(Rect(0, 0, 100, 0), Rect(0, 0, 100, 100));
   EXPECT_EQ(list.Texts(), "");
-  EXPECT_TRUE(Draw(list, nullptr).empty());
+  EXPECT_TRUE(DroListDraw(list, nullptr).empty());
   // Entries added to the emptied list come first and last in their order.
   list.Add(Rect(5, 1, 15, 2), "x");
   list.Add(Rect(25, 3, 35, 4), "y");
-  EXPECT_EQ(Draw(list, nullptr), (std::vector<Drawn>{{5, 1, "x"}, {25, 3, "y"}}));
+  EXPECT_EQ(DroListDraw(list, nullptr), (std::vector<Drawn>{{5, 1, "x"}, {25, 3, "y"}}));
   list.RemoveFromRectangle(Rect(30, 0, 30, 0), Rect(0, 0, 100, 100));
   list.Add(Rect(45, 5, 55, 6), "z");
   EXPECT_EQ(list.Texts(), "xz");
@@ -121,13 +121,13 @@ TEST(DROList, DrawAllWritesTheEntriesMeetingTheClipAtTheirLeftAndTop) {
   ReadOuts list;
   list.DrawAll(nullptr, nullptr);  // no context: nothing, no failure
   Fill(list);
-  EXPECT_EQ(Draw(list, nullptr),
+  EXPECT_EQ(DroListDraw(list, nullptr),
             (std::vector<Drawn>{{0, 10, "a"}, {20, 30, "b"}, {40, 50, "c"}, {60, 70, "d"}}));
   // Only the horizontal extent of the clip counts: b and c touch it, a clip row elsewhere changes nothing.
   RECT clip = Rect(30, 1000, 40, 1001);
-  EXPECT_EQ(Draw(list, &clip), (std::vector<Drawn>{{20, 30, "b"}, {40, 50, "c"}}));
+  EXPECT_EQ(DroListDraw(list, &clip), (std::vector<Drawn>{{20, 30, "b"}, {40, 50, "c"}}));
   RECT nothing = Rect(71, 0, 100, 100);
-  EXPECT_TRUE(Draw(list, &nothing).empty());
+  EXPECT_TRUE(DroListDraw(list, &nothing).empty());
 }
 
 }  // namespace

@@ -26,14 +26,14 @@
 namespace {
 
 constexpr UINT kConfigure = 33001;
-constexpr const char* kSection = "DROBar";
-constexpr const char* kNone = "<KEINE>";
+constexpr const char* kDroToolBarSection = "DROBar";
+constexpr const char* kDroToolBarNone = "<KEINE>";
 // Units and types as Commons names them: 1 "uV", 4 "%"; trace type 22 is the body position.
-constexpr UINT kMicroVolt = 1;
+constexpr UINT kDroToolBarMicroVolt = 1;
 constexpr UINT kPercent = 4;
 
 // Channels by label, trace type and unit.
-struct Channel {
+struct DroChannel {
   const char* label;
   UINT type;
   UINT unit;
@@ -41,7 +41,7 @@ struct Channel {
 
 class TestMontage : public CLogicalMontage {
  public:
-  explicit TestMontage(std::vector<Channel> channels) : m_channels(std::move(channels)) {
+  explicit TestMontage(std::vector<DroChannel> channels) : m_channels(std::move(channels)) {
     for (UINT c = 0; c < m_channels.size(); ++c) InsertBaseChannel(c, 128, m_channels[c].type, m_channels[c].unit, 0);
   }
   UINT GetSamplesChannel(UINT) const override { return 4; }
@@ -51,11 +51,11 @@ class TestMontage : public CLogicalMontage {
   LPCSTR GetFormula(UINT channel) const override { return GetLabel(channel); }
 
  private:
-  std::vector<Channel> m_channels;
+  std::vector<DroChannel> m_channels;
 };
 
 // A record whose channel c holds first[c] as its sample 0 and 99 after it.
-CFmtSigRec Record(const std::vector<float>& first) {
+CFmtSigRec DroRecord(const std::vector<float>& first) {
   CFmtSigRec record(static_cast<UINT>(first.size()), 4u);
   record.SetAll(99.0f);
   for (UINT c = 0; c < first.size(); ++c) record.SetAt(c, 0, first[c]);
@@ -85,7 +85,7 @@ class DROToolBarTest : public workbenchtest::FrameworkUiTest {
   // A frame whose client area is `width` pixels wide, and the bar in it with the profile's names.
   int Make(int width, const char* names = nullptr, bool floating = false) {
     if (names) {
-      testsupport::WriteBytes(m_profile, std::string("[") + kSection + "]\r\nReadOutNames=" + names + "\r\n");
+      testsupport::WriteBytes(m_profile, std::string("[") + kDroToolBarSection + "]\r\nReadOutNames=" + names + "\r\n");
     }
     EXPECT_TRUE(m_frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, width, 300),
                                  nullptr, 0));
@@ -93,7 +93,7 @@ class DROToolBarTest : public workbenchtest::FrameworkUiTest {
     if (floating) m_frame->EnableDocking(CBRS_ALIGN_ANY);
     m_bar = std::make_unique<CDROToolBar>();
     const int made = m_bar->Create(m_frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE810, kConfigure, m_profile.c_str(),
-                                   kSection);
+                                   kDroToolBarSection);
     if (made && floating) {
       m_bar->EnableDocking(CBRS_ALIGN_ANY);
       m_frame->FloatControlBar(m_bar.get(), CPoint(50, 50));
@@ -164,16 +164,16 @@ class DROToolBarTest : public workbenchtest::FrameworkUiTest {
 
 TEST_F(DROToolBarTest, WithoutNamesTheBarHasOneReadOutBoundToNoChannel) {
   ASSERT_EQ(Make(600), 1);
-  EXPECT_EQ(Names(), std::vector<std::string>({kNone}));
+  EXPECT_EQ(Names(), std::vector<std::string>({kDroToolBarNone}));
   EXPECT_EQ(Texts(), std::vector<std::string>({"KEINE"}));
   // The configuration button stays right of the read-outs and sends the creator's command.
   ASSERT_EQ(m_bar->GetCount(), 2);
   EXPECT_EQ(m_bar->GetItemID(1), kConfigure);
-  TestMontage montage({{"Fp1", 1, kMicroVolt}});
+  TestMontage montage({{"Fp1", 1, kDroToolBarMicroVolt}});
   m_bar->SetMontage(&montage);
-  const CFmtSigRec record = Record({1.0f});
+  const CFmtSigRec record = DroRecord({1.0f});
   m_bar->Update(&record);
-  EXPECT_EQ(Texts(), std::vector<std::string>({kNone}));
+  EXPECT_EQ(Texts(), std::vector<std::string>({kDroToolBarNone}));
   EXPECT_TRUE(m_reports.Units().empty());
 }
 
@@ -181,9 +181,10 @@ TEST_F(DROToolBarTest, UpdateShowsTheFirstSampleOfTheChannelOfEachName) {
   ASSERT_EQ(Make(1200, "fp1,F3,Cz,POS"), 1);
   ASSERT_EQ(Names(), std::vector<std::string>({"fp1", "F3", "Cz", "POS"}));
   EXPECT_EQ(Texts(), std::vector<std::string>(4, "KEINE"));
-  TestMontage montage({{"Fp1", 1, kMicroVolt}, {"F3", 1, 2}, {"FP1", 1, kMicroVolt}, {"POS", 22, kPercent}});
+  TestMontage montage(
+      {{"Fp1", 1, kDroToolBarMicroVolt}, {"F3", 1, 2}, {"FP1", 1, kDroToolBarMicroVolt}, {"POS", 22, kPercent}});
   m_bar->SetMontage(&montage);
-  const CFmtSigRec record = Record({12.345f, -0.5f, 7.0f, 2.0f});
+  const CFmtSigRec record = DroRecord({12.345f, -0.5f, 7.0f, 2.0f});
   m_bar->Update(&record);
   EXPECT_EQ(Texts(), std::vector<std::string>({"fp1: 12.35 uV", "F3: -0.50 mV", "Cz: <n/a>", "POS: 2.00 %"}));
 
@@ -196,7 +197,7 @@ TEST_F(DROToolBarTest, UpdateShowsTheFirstSampleOfTheChannelOfEachName) {
   }
   const std::pair<float, const char*> values[] = {{0.5f, "P0"}, {1.0f, "P1"}, {2.5f, "P2"}, {3.5f, "P3"}, {4.0f, "P4"}};
   for (const auto& [value, name] : values) {
-    const CFmtSigRec position = Record({0, 0, 0, value});
+    const CFmtSigRec position = DroRecord({0, 0, 0, value});
     m_bar->Update(&position);
     EXPECT_EQ(Texts()[3], std::string("POS: ") + name) << value;
   }
@@ -210,24 +211,24 @@ TEST_F(DROToolBarTest, RenamedAndDisabledReadOuts) {
   ASSERT_EQ(Make(800, "A,B"), 1);
   m_bar->SetReadOutNameAt(1, "C3");
   EXPECT_EQ(Texts(), std::vector<std::string>({"KEINE", "C3: <n/a>"}));
-  m_bar->SetReadOutNameAt(0, kNone);
-  EXPECT_EQ(Texts()[0], kNone);
+  m_bar->SetReadOutNameAt(0, kDroToolBarNone);
+  EXPECT_EQ(Texts()[0], kDroToolBarNone);
   m_bar->SetReadOutNameAt(2, "X");
-  EXPECT_EQ(Names(), std::vector<std::string>({kNone, "C3"}));
+  EXPECT_EQ(Names(), std::vector<std::string>({kDroToolBarNone, "C3"}));
   EXPECT_EQ(m_reports.Units(), std::vector<std::string>({"DROToolBar"}));
   m_bar->EnableLabels(FALSE);
   for (CWnd* field : Fields()) EXPECT_FALSE(field->IsWindowEnabled());
   m_bar->EnableLabels(TRUE);
   for (CWnd* field : Fields()) EXPECT_TRUE(field->IsWindowEnabled());
   // Update before a montage is set is reported and changes nothing.
-  const CFmtSigRec record = Record({1.0f});
+  const CFmtSigRec record = DroRecord({1.0f});
   m_bar->Update(&record);
   EXPECT_EQ(m_reports.Units().size(), 2u);
 }
 
 TEST_F(DROToolBarTest, ReadOutsNeedRoomForTheirNames) {
   EXPECT_EQ(CDROToolBar::GetNeededWidth("ABCDE", 8), 76);
-  EXPECT_EQ(CDROToolBar::GetNeededWidth(kNone, 8), 48);
+  EXPECT_EQ(CDROToolBar::GetNeededWidth(kDroToolBarNone, 8), 48);
   EXPECT_EQ(CDROToolBar::GetNeededWidth("", 8), 44);
   EXPECT_EQ(CDROToolBar::GetNeededWidth("Fp1-F3", 10), 104);
 }
@@ -242,7 +243,7 @@ TEST_F(DROToolBarTest, ADockedBarTakesReadOutsWhileTheyFit) {
   // Exactly room: the read-out is added.
   SetClientWidth(used + needed + 10);
   m_bar->AddReadOut("ABCDE");
-  EXPECT_EQ(Names(), std::vector<std::string>({kNone, "ABCDE"}));
+  EXPECT_EQ(Names(), std::vector<std::string>({kDroToolBarNone, "ABCDE"}));
   ASSERT_EQ(Fields().size(), 2u);
   CRect field;
   Fields()[1]->GetWindowRect(&field);
@@ -251,7 +252,7 @@ TEST_F(DROToolBarTest, ADockedBarTakesReadOutsWhileTheyFit) {
   const int usedNow = Used();
   SetClientWidth(usedNow + needed + 10 - 1);
   m_bar->AddReadOut("FGHIJ");
-  EXPECT_EQ(Names(), std::vector<std::string>({kNone, "ABCDE"}));
+  EXPECT_EQ(Names(), std::vector<std::string>({kDroToolBarNone, "ABCDE"}));
   EXPECT_EQ(Fields().size(), 2u);
   EXPECT_TRUE(m_reports.Units().empty());
 }
@@ -294,7 +295,7 @@ TEST_F(DROToolBarTest, NamesThatNoLongerFitAreDropped) {
 TEST_F(DROToolBarTest, AFloatingBarTakesUpToSixtyThreeReadOuts) {
   ASSERT_EQ(Make(200, nullptr, true), 1);
   m_bar->SetNumReadOuts(3);
-  EXPECT_EQ(Names(), std::vector<std::string>(3, kNone));
+  EXPECT_EQ(Names(), std::vector<std::string>(3, kDroToolBarNone));
   EXPECT_EQ(Texts(), std::vector<std::string>(3, "KEINE"));
   // The floating frame holds the whole bar.
   CRect bar;
@@ -302,7 +303,7 @@ TEST_F(DROToolBarTest, AFloatingBarTakesUpToSixtyThreeReadOuts) {
   m_bar->GetWindowRect(&bar);
   m_bar->GetParentFrame()->GetWindowRect(&frame);
   EXPECT_GE(frame.Width(), bar.Width());
-  EXPECT_GT(bar.Width(), 3 * CDROToolBar::GetNeededWidth(kNone, Widest()));
+  EXPECT_GT(bar.Width(), 3 * CDROToolBar::GetNeededWidth(kDroToolBarNone, Widest()));
   m_bar->SetNumReadOuts(70);
   EXPECT_EQ(m_bar->GetNumReadOuts(), 63u);
   EXPECT_EQ(m_bar->GetCount(), 64);
@@ -317,12 +318,12 @@ TEST_F(DROToolBarTest, AFloatingBarTakesUpToSixtyThreeReadOuts) {
 TEST_F(DROToolBarTest, DestroyingTheBarKeepsTheNamesInTheProfile) {
   ASSERT_EQ(Make(800, "Fp1"), 1);
   m_bar->AddReadOut("C3");
-  m_bar->AddReadOut(kNone);
+  m_bar->AddReadOut(kDroToolBarNone);
   m_bar->DestroyWindow();
   CFileProfile profile;
   ASSERT_EQ(profile.Open(m_profile.c_str(), 1), 1);
   CString names;
-  EXPECT_EQ(profile.Read(kSection, "ReadOutNames", names), 1);
+  EXPECT_EQ(profile.Read(kDroToolBarSection, "ReadOutNames", names), 1);
   EXPECT_EQ(names, "Fp1,C3,<KEINE>");
   profile.Close();
 }
@@ -339,14 +340,15 @@ TEST_F(DROToolBarTest, AProfileThatCannotBeOpenedLeavesTheBarWithoutReadOuts) {
 // The dialogs
 
 constexpr int kLines = 22030;
-constexpr int kEdit = 22031;
+constexpr int kDroToolBarEdit = 22031;
 constexpr int kChoice = 22032;
 constexpr int kNumber = 22033;
-constexpr int kHelp = 22035;
+constexpr int kDroToolBarHelp = 22035;
 
 TEST_F(DROToolBarTest, TheConfigurationEditsCountAndChannels) {
   ASSERT_EQ(Make(1200, "Fp1,<KEINE>"), 1);
-  TestMontage montage({{"Fp1", 1, kMicroVolt}, {"F3", 1, kMicroVolt}, {"C3", 1, kMicroVolt}});
+  TestMontage montage(
+      {{"Fp1", 1, kDroToolBarMicroVolt}, {"F3", 1, kDroToolBarMicroVolt}, {"C3", 1, kDroToolBarMicroVolt}});
   m_bar->SetMontage(&montage);
   bool edited = false;
   uitest::OnDialog(CDROToolBarDlg::IDD, [&](uitest::DialogDriver& d) {
@@ -357,7 +359,7 @@ TEST_F(DROToolBarTest, TheConfigurationEditsCountAndChannels) {
     d.Select(kChoice, 3);
     EXPECT_EQ(d.Items(kLines), std::vector<CString>({"1:Fp1", "2:<KEINE>", "3:<KEINE>", "4:<KEINE>"}));
     // Without a selected line "Editieren..." does nothing.
-    d.Click(kEdit);
+    d.Click(kDroToolBarEdit);
     uitest::OnDialog(CDROEditSingleDlg::IDD, [&](uitest::DialogDriver& single) {
       edited = true;
       EXPECT_EQ(single.Text(kNumber), "Anzeige 2:");
@@ -367,7 +369,7 @@ TEST_F(DROToolBarTest, TheConfigurationEditsCountAndChannels) {
       single.Click(IDOK);
     });
     d.Select(kLines, 1);
-    d.Click(kEdit);
+    d.Click(kDroToolBarEdit);
     EXPECT_EQ(d.Items(kLines), std::vector<CString>({"1:Fp1", "2:F3", "3:<KEINE>", "4:<KEINE>"}));
     EXPECT_EQ(d.Selection(kLines), 1);
     // A double click on a line edits it too; Cancel there changes nothing.
@@ -387,7 +389,7 @@ TEST_F(DROToolBarTest, TheConfigurationEditsCountAndChannels) {
   CDROToolBarDlg dialog(m_bar.get(), m_frame);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(edited);
-  EXPECT_EQ(Names(), std::vector<std::string>({"Fp1", "F3", kNone}));
+  EXPECT_EQ(Names(), std::vector<std::string>({"Fp1", "F3", kDroToolBarNone}));
   EXPECT_EQ(Texts(), std::vector<std::string>(3, "KEINE"));
 }
 
@@ -405,7 +407,7 @@ TEST_F(DROToolBarTest, OkWithoutACountKeepsTheReadOuts) {
 }
 
 TEST_F(DROToolBarTest, TheSingleDialogSelectsOrInsertsTheCurrentName) {
-  TestMontage montage({{"Fp1", 1, kMicroVolt}, {"F3", 1, kMicroVolt}});
+  TestMontage montage({{"Fp1", 1, kDroToolBarMicroVolt}, {"F3", 1, kDroToolBarMicroVolt}});
   struct Case {
     const char* current;
     std::vector<CString> items;
@@ -415,7 +417,7 @@ TEST_F(DROToolBarTest, TheSingleDialogSelectsOrInsertsTheCurrentName) {
       {"fp", {"<KEINE>", "Fp1", "F3"}, 1},
       {"f3", {"<KEINE>", "Fp1", "F3"}, 2},
       {"Cz", {"<KEINE>", "Cz", "Fp1", "F3"}, 1},
-      {kNone, {"<KEINE>", "Fp1", "F3"}, 0},
+      {kDroToolBarNone, {"<KEINE>", "Fp1", "F3"}, 0},
       {"", {"<KEINE>", "Fp1", "F3"}, 1},
   };
   for (const Case& c : cases) {
@@ -437,7 +439,7 @@ TEST_F(DROToolBarTest, HelpOfBothDialogs) {
   ASSERT_EQ(Make(800), 1);
   const std::vector<ULONG_PTR> configuration = workbenchtest::HelpContextsOf("WORKBENCH_IDD_DRODLG", 4901, [&] {
     uitest::OnDialog(CDROToolBarDlg::IDD, [](uitest::DialogDriver& d) {
-      d.Click(kHelp);
+      d.Click(kDroToolBarHelp);
       d.Click(IDCANCEL);
     });
     CDROToolBarDlg dialog(m_bar.get(), m_frame);
@@ -446,10 +448,10 @@ TEST_F(DROToolBarTest, HelpOfBothDialogs) {
   EXPECT_EQ(configuration, std::vector<ULONG_PTR>({4901}));
   const std::vector<ULONG_PTR> single = workbenchtest::HelpContextsOf("WORKBENCH_IDD_DROEDITSINGLE", 4902, [&] {
     uitest::OnDialog(CDROEditSingleDlg::IDD, [](uitest::DialogDriver& d) {
-      d.Click(kHelp);
+      d.Click(kDroToolBarHelp);
       d.Click(IDCANCEL);
     });
-    CDROEditSingleDlg dialog(1, kNone, nullptr, m_frame);
+    CDROEditSingleDlg dialog(1, kDroToolBarNone, nullptr, m_frame);
     dialog.DoModal();
   });
   EXPECT_EQ(single, std::vector<ULONG_PTR>({4902}));

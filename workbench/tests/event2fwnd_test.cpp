@@ -34,8 +34,8 @@ using plottest::TitleTexts;
 
 constexpr COLORREF kBand = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kEvent2FWhite = RGB(255, 255, 255);
+constexpr COLORREF kEvent2FYellow = RGB(255, 255, 0);
 
 // The window as a trend view makes it: the coordinates it must supply, and pairs of the test's own when it
 // gives them (else the class's sample pattern).
@@ -176,7 +176,7 @@ TEST_F(PairBands, OnTheScreen) {
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 10; ++x) {
       // Logical y 20 is device row 79, with the window colour below and above it.
-      ASSERT_EQ(picture.At(x, y), y == 79 ? kBand : kWhite) << x << "," << y;
+      ASSERT_EQ(picture.At(x, y), y == 79 ? kBand : kEvent2FWhite) << x << "," << y;
       ASSERT_EQ(picture.At(10 + x, y), kBand) << x << "," << y;
     }
   }
@@ -184,7 +184,7 @@ TEST_F(PairBands, OnTheScreen) {
   // the column is cleared.
   for (int item : {2, 3}) {
     for (int y = 0; y < 100; ++y) {
-      ASSERT_EQ(picture.At(item * 10 + 5, y), y == 0 ? kRed : kWhite) << item << "," << y;
+      ASSERT_EQ(picture.At(item * 10 + 5, y), y == 0 ? kRed : kEvent2FWhite) << item << "," << y;
     }
   }
   const std::vector<CRect> red = Fills(Painted(), kRed);
@@ -199,7 +199,7 @@ TEST_F(PairBands, OnPaperOnlyTheBandPart) {
   // pair beyond both ends, nothing for the pairs outside the range and no window colour.
   EXPECT_EQ(Fills(records, kBand), (std::vector<CRect>{CRect(0, 794, 100, 800), CRect(100, 0, 200, 1000)}));
   EXPECT_TRUE(Fills(records, kRed).empty());
-  EXPECT_TRUE(Fills(records, kWhite).empty());
+  EXPECT_TRUE(Fills(records, kEvent2FWhite).empty());
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -233,7 +233,7 @@ TEST_F(PairWindow, SampleGapRunsAndAnnotationMarks) {
     if ((100 < x && x < 150) || (300 < x && x < 500)) continue;
     expected.push_back(CRect(x, 0, x + 1, 100));
   }
-  EXPECT_EQ(Fills(records, kYellow), expected);
+  EXPECT_EQ(Fills(records, kEvent2FYellow), expected);
   // The base line a pixel above the plot's bottom, in the context's pen.
   EXPECT_EQ(Lines(records, RGB(0, 0, 0)), (std::vector<std::pair<CPoint, CPoint>>{{CPoint(0, 99), CPoint(600, 99)}}));
   // Without the gap bitmap the runs take the band colour.
@@ -514,7 +514,7 @@ TEST_F(PairPrinting, OverflowPagesEndTheirGroupsAtThePagesLastItem) {
   pairs.SetYRange(0, 100);
   pairs.pairs = nullptr;
   const std::vector<DrawRecord> records = PrintPage(1, RECT{0, 0, 400, 300});
-  const std::vector<CRect> marks = Fills(records, kYellow);
+  const std::vector<CRect> marks = Fills(records, kEvent2FYellow);
   ASSERT_FALSE(marks.empty());
   for (const CRect& m : marks) EXPECT_EQ(m.Width(), 2);
   EXPECT_TRUE(Fills(records, kRed).empty());

@@ -23,13 +23,13 @@ using plottest::g_asserts;
 using plottest::Texts;
 using plottest::TitleTexts;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kEvent2Black = RGB(0, 0, 0);
+constexpr COLORREF kEvent2White = RGB(255, 255, 255);
+constexpr COLORREF kEvent2Yellow = RGB(255, 255, 0);
 
 // The window as a deriving window makes it: the coordinates it must supply, and pairs of the test's own
 // when it gives them (else the class's sample pattern).
-class TestPairs : public CEvent2Wnd {
+class TestEvent2Pairs : public CEvent2Wnd {
  public:
   std::function<BOOL(double x, UINT& low, UINT& high)> pairs;
 
@@ -59,7 +59,7 @@ std::function<BOOL(double, UINT&, UINT&)> Runs(std::vector<Pair> pairs, int ever
   };
 }
 
-class Event2Window : public plottest::WindowTest<TestPairs> {
+class Event2Window : public plottest::WindowTest<TestEvent2Pairs> {
  protected:
   Event2Window() : WindowTest("event2wd") {}
 
@@ -69,8 +69,8 @@ class Event2Window : public plottest::WindowTest<TestPairs> {
     std::vector<int> rows;
     for (int y = 0; y < height; ++y) {
       const COLORREF color = picture.At(x, y);
-      EXPECT_TRUE(color == kBlack || color == kWhite) << x << "," << y;
-      if (color == kBlack) rows.push_back(y);
+      EXPECT_TRUE(color == kEvent2Black || color == kEvent2White) << x << "," << y;
+      if (color == kEvent2Black) rows.push_back(y);
     }
     return rows;
   }
@@ -82,14 +82,14 @@ class Event2Window : public plottest::WindowTest<TestPairs> {
   }
 
   testsupport::TempFolder folder{"event2print"};
-  TestPairs& pairs = window;
+  TestEvent2Pairs& pairs = window;
 };
 
 // ---------------------------------------------------------------------------------------------------------
 // The sample pattern
 
 TEST(Event2Sample, PairsGapsAndAnnotations) {
-  TestPairs pairs;
+  TestEvent2Pairs pairs;
   pairs.SetXDataRange(0, 999, 1);
   const struct {
     double x;
@@ -180,9 +180,9 @@ TEST_F(Event2Window, AnEmptyYRangePaintsNoBars) {
     for (const bool overflow : {true, false}) {
       pairs.SetXRange(0, overflow ? 999 : 299);
       const std::vector<DrawRecord> records = Painted();
-      EXPECT_TRUE(Fills(records, kBlack).empty()) << max;
-      EXPECT_TRUE(Fills(records, kWhite).empty()) << max;
-      EXPECT_TRUE(Fills(records, kYellow).empty()) << max;
+      EXPECT_TRUE(Fills(records, kEvent2Black).empty()) << max;
+      EXPECT_TRUE(Fills(records, kEvent2White).empty()) << max;
+      EXPECT_TRUE(Fills(records, kEvent2Yellow).empty()) << max;
       EXPECT_FALSE(Fills(records, 0, true).empty()) << max;
     }
   }
@@ -291,10 +291,10 @@ TEST_F(Event2Printing, APageShowsTitleAndOnlyTheBars) {
   const std::vector<DrawRecord> records =
       plottest::PrintPdfPage(pairs, folder, 1, RECT{0, 0, 4000, 2000}, &printerFont);
   EXPECT_TRUE(Fills(records, 0, true).empty());
-  EXPECT_TRUE(Fills(records, kWhite).empty());
+  EXPECT_TRUE(Fills(records, kEvent2White).empty());
   // The plot below the title band; item 1 one printer pixel high at 12 of 100, item 2 from 37 to the top.
   const int top = static_cast<int>(600 * (pairs.GetTitlePlacement() / 96.0) * 0.8);
-  const std::vector<CRect> bars = Fills(records, kBlack);
+  const std::vector<CRect> bars = Fills(records, kEvent2Black);
   ASSERT_EQ(bars.size(), 2u);
   const int h = 2000 - top;
   EXPECT_EQ(bars[0].Height(), 1);

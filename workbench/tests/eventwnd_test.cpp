@@ -27,9 +27,9 @@ using plottest::Lines;
 using plottest::Texts;
 using plottest::TitleTexts;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kEventWndBlack = RGB(0, 0, 0);
+constexpr COLORREF kEventWndWhite = RGB(255, 255, 255);
+constexpr COLORREF kEventWndYellow = RGB(255, 255, 0);
 const char kLabel[] = "Ents\xE4t. Nr.";
 
 // The window as a deriving window makes it: the coordinates it must supply, and counts of the test's own
@@ -62,7 +62,7 @@ class EventWindow : public plottest::WindowTest<TestEvents> {
   static std::vector<int> BlackRows(const uitest::WindowPicture& picture, int x, int top, int bottom) {
     std::vector<int> rows;
     for (int y = top; y < bottom; ++y) {
-      if (picture.At(x, y) == kBlack) rows.push_back(y);
+      if (picture.At(x, y) == kEventWndBlack) rows.push_back(y);
     }
     return rows;
   }
@@ -131,12 +131,12 @@ TEST_F(EventWindow, SampleGapRunsAndAnnotationMarks) {
     if ((100 < x && x < 150) || (300 < x && x < 500)) continue;
     marks.push_back(CRect(x, 0, x + 1, 100));
   }
-  EXPECT_EQ(Fills(records, kYellow), marks);
+  EXPECT_EQ(Fills(records, kEventWndYellow), marks);
   // The base line a pixel above the plot's bottom, in the context's pen.
   EXPECT_EQ(Lines(records), (std::vector<std::pair<CPoint, CPoint>>{{CPoint(0, 99), CPoint(600, 99)}}));
   // Without the gap bitmap the runs are solid black.
   CResourceModuleScope withoutWorkbench(AfxGetInstanceHandle());
-  const std::vector<CRect> black = Fills(Painted(), kBlack);
+  const std::vector<CRect> black = Fills(Painted(), kEventWndBlack);
   const CRect run(301, 0, 500, 100);
   EXPECT_TRUE(std::any_of(black.begin(), black.end(), [&](const CRect& r) { return r.EqualRect(&run) != FALSE; }));
   EXPECT_EQ(g_asserts, 0);
@@ -163,7 +163,7 @@ TEST_F(EventWindow, NormalPlotClampsTheCountToTheYRange) {
     EXPECT_EQ(BlackRows(picture, 15, 0, 100), Rows(100 - c.black, 100)) << c.min << "-" << c.max << ": " << c.count;
     // The window colour above the bar.
     if (c.black < 100) {
-      EXPECT_EQ(picture.At(15, 0), kWhite) << c.count;
+      EXPECT_EQ(picture.At(15, 0), kEventWndWhite) << c.count;
     }
   }
   EXPECT_EQ(g_asserts, 0);
@@ -191,9 +191,9 @@ TEST_F(EventWindow, OverflowSumsAreNotClampedAndTheClipStopsThemAtTheTop) {
   EXPECT_EQ(BlackRows(picture, 520, top, 120), Rows(top, 120));
   EXPECT_TRUE(BlackRows(picture, 505, top, 120).empty());
   // Above the plot the title band stays as the title block left it.
-  for (int x : {500, 520}) EXPECT_EQ(picture.At(x, top - 1), kWhite) << x;
+  for (int x : {500, 520}) EXPECT_EQ(picture.At(x, top - 1), kEventWndWhite) << x;
   // The bar of column 520 is drawn beyond the plot's top, and the clip region stops it there.
-  const std::vector<CRect> black = Fills(records, kBlack);
+  const std::vector<CRect> black = Fills(records, kEventWndBlack);
   const auto bar = std::find_if(black.begin(), black.end(), [](const CRect& r) { return r.left == 520; });
   ASSERT_NE(bar, black.end());
   EXPECT_LT(bar->top, top);
@@ -220,9 +220,9 @@ TEST_F(EventWindow, AnEmptyYRangeDrawsOnlyGapsAndTheFrame) {
   EXPECT_EQ(g_asserts, 1);
   const std::vector<DrawRecord> records = Painted();
   const int ya = static_cast<int>(events.GetYAxisPlacement());
-  for (const CRect& r : Fills(records, kBlack)) EXPECT_LT(r.left, ya) << "a bar";
-  for (const CRect& r : Fills(records, kWhite)) EXPECT_LT(r.left, ya) << "a window-colour fill";
-  EXPECT_TRUE(Fills(records, kYellow).empty());
+  for (const CRect& r : Fills(records, kEventWndBlack)) EXPECT_LT(r.left, ya) << "a bar";
+  for (const CRect& r : Fills(records, kEventWndWhite)) EXPECT_LT(r.left, ya) << "a window-colour fill";
+  EXPECT_TRUE(Fills(records, kEventWndYellow).empty());
   EXPECT_EQ(Fills(records, 0, true).size(), 1u);
   // The frame's y axis is drawn all the same.
   EXPECT_FALSE(Lines(records).empty());
@@ -382,8 +382,8 @@ TEST_F(EventPrinting, APageShowsTitleBarsAndAnnotationTextsWithoutGaps) {
   const std::vector<DrawRecord> records = plottest::PrintPdfPage(events, folder, 1, area, &printerFont);
   for (const DrawRecord& r : records) EXPECT_FALSE(r.clipped) << r.op;
   EXPECT_TRUE(Fills(records, 0, true).empty());
-  EXPECT_TRUE(Fills(records, kWhite).empty());
-  EXPECT_FALSE(Fills(records, kBlack).empty());
+  EXPECT_TRUE(Fills(records, kEventWndWhite).empty());
+  EXPECT_FALSE(Fills(records, kEventWndBlack).empty());
   const std::vector<const DrawRecord*> texts = Texts(records);
   ASSERT_FALSE(texts.empty());
   const DrawRecord& title = *texts.back();
@@ -418,11 +418,11 @@ TEST_F(EventPrinting, OverflowPagesSumWithinThePlot) {
   // 1000 items on 400 printer pixels: two or three items a column, 50 each, far above the y maximum.
   events.counts = Every(50);
   const std::vector<DrawRecord> records = plottest::PrintPdfPage(events, folder, 1, RECT{0, 0, 400, 300});
-  const std::vector<CRect> bars = Fills(records, kBlack);
+  const std::vector<CRect> bars = Fills(records, kEventWndBlack);
   ASSERT_FALSE(bars.empty());
   // Without a clip region on paper the bars stop at the plot's top.
   for (const CRect& b : bars) EXPECT_EQ(b, CRect(b.left, 0, b.left + 1, 300));
-  const std::vector<CRect> marks = Fills(records, kYellow);
+  const std::vector<CRect> marks = Fills(records, kEventWndYellow);
   ASSERT_FALSE(marks.empty());
   for (const CRect& m : marks) EXPECT_EQ(m.Width(), 2);
   EXPECT_EQ(g_asserts, 0);

@@ -25,9 +25,9 @@ using platform::ui::DrawRecord;
 
 constexpr UINT kListId = 5331;
 
-std::vector<std::string> g_reports;
-int RecordReport(const char* unit, LONG, BOOL) {
-  g_reports.emplace_back(unit);
+std::vector<std::string> g_evtCtrlListReports;
+int EvtCtrlListRecordReport(const char* unit, LONG, BOOL) {
+  g_evtCtrlListReports.emplace_back(unit);
   return 0;
 }
 
@@ -56,7 +56,7 @@ BEGIN_MESSAGE_MAP(EventList, CEvtCtrlList)
 END_MESSAGE_MAP()
 
 // An event at hh:mm:ss of 3 March 2011 with a duration in seconds.
-std::unique_ptr<SEVENTDATA> Event(const char* name, int hour, int minute, int second, double duration = 0,
+std::unique_ptr<SEVENTDATA> EvtCtrlListEvent(const char* name, int hour, int minute, int second, double duration = 0,
                                   const char* type = "Arousal") {
   auto event = std::make_unique<SEVENTDATA>();
   event->m_strName = name;
@@ -70,8 +70,8 @@ class EventListTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    g_reports.clear();
-    previousHook = KvtSetAssertHook(RecordReport);
+    g_evtCtrlListReports.clear();
+    previousHook = KvtSetAssertHook(EvtCtrlListRecordReport);
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 420, 300), nullptr, 0));
     ASSERT_TRUE(Make(list));
     list.Prepare();
@@ -152,7 +152,7 @@ TEST_F(EventListTest, DisplayTextsOfTheFiveColumns) {
   } durations[] = {{-1, "N/A"}, {0, "00:00:00"}, {61, "00:01:01"}, {86399, "23:59:59"},
                    {86400, "24:00:00"}, {200000, "24:00:00"}, {-2, nullptr}};
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  for (const Case& c : durations) events.push_back(Event("Apnoe", 7, 5, 9, c.duration, "Atmung"));
+  for (const Case& c : durations) events.push_back(EvtCtrlListEvent("Apnoe", 7, 5, 9, c.duration, "Atmung"));
   events[0]->m_strComment = "*";
   Fill(list, events);
   EXPECT_EQ(list.GetItemText(0, 0), "*");
@@ -168,12 +168,12 @@ TEST_F(EventListTest, DisplayTextsOfTheFiveColumns) {
   char buffer[16] = "unchanged";
   AskNarrow(list.GetEventCount(), 1, buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "unchanged");
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_evtCtrlListReports.empty());
 }
 
 TEST_F(EventListTest, LongTextsAreCutAndNeverPassTheRequestersBuffer) {
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  events.push_back(Event("", 1, 0, 0));
+  events.push_back(EvtCtrlListEvent("", 1, 0, 0));
   // 300 characters, "ä" counting as one.
   events[0]->m_strName = CString(std::string(299, 'x').c_str()) + "\xE4";
   Fill(list, events);
@@ -207,7 +207,7 @@ TEST_F(EventListTest, LongTextsAreCutAndNeverPassTheRequestersBuffer) {
 TEST_F(EventListTest, ATextRequestBeforeTheListIsPreparedIsReported) {
   EventList unprepared;
   ASSERT_TRUE(Make(unprepared, kListId + 1));
-  auto event = Event("Apnoe", 1, 2, 3);
+  auto event = EvtCtrlListEvent("Apnoe", 1, 2, 3);
   unprepared.AddEvent(0, event.get(), 0);
   char buffer[16] = "";
   NMLVDISPINFO info{};
@@ -218,7 +218,7 @@ TEST_F(EventListTest, ATextRequestBeforeTheListIsPreparedIsReported) {
   info.item.iSubItem = 1;
   host.SendMessage(WM_NOTIFY, kListId + 1, reinterpret_cast<LPARAM>(&info));
   EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(g_reports, std::vector<std::string>{"EvtListCtrl"});
+  EXPECT_EQ(g_evtCtrlListReports, std::vector<std::string>{"EvtListCtrl"});
   unprepared.DestroyWindow();
 }
 
@@ -264,8 +264,8 @@ std::vector<DrawRecord> DrawRow(CEvtCtrlList& target, int row) {
 
 TEST_F(EventListTest, RowsAreDrawnCellByCellWithHighlightAndFocus) {
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  events.push_back(Event("Arousal", 1, 2, 3, 15));
-  events.push_back(Event("Apnoe", 1, 2, 4, -1));
+  events.push_back(EvtCtrlListEvent("Arousal", 1, 2, 3, 15));
+  events.push_back(EvtCtrlListEvent("Apnoe", 1, 2, 4, -1));
   events[0]->m_strComment = "*";
   Fill(list, events);
   list.SetColumnWidth(1, 90);
@@ -316,11 +316,11 @@ TEST_F(EventListTest, RowsAreDrawnCellByCellWithHighlightAndFocus) {
 
 TEST_F(EventListTest, HeaderClicksSortAndTurnTheDirection) {
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  events.push_back(Event("spindel", 3, 0, 0));
-  events.push_back(Event("Arousal", 2, 0, 0));
-  events.push_back(Event("SPINDEL", 1, 0, 0));
-  events.push_back(Event("arousal", 4, 0, 0));
-  events.push_back(Event("Spindel", 5, 0, 0));
+  events.push_back(EvtCtrlListEvent("spindel", 3, 0, 0));
+  events.push_back(EvtCtrlListEvent("Arousal", 2, 0, 0));
+  events.push_back(EvtCtrlListEvent("SPINDEL", 1, 0, 0));
+  events.push_back(EvtCtrlListEvent("arousal", 4, 0, 0));
+  events.push_back(EvtCtrlListEvent("Spindel", 5, 0, 0));
   Fill(list, events);
   // A refill sorts again by the present column and direction: time, ascending.
   list.SendMessage(CEvtCtrlList::kSortMessage, static_cast<WPARAM>(-1), -1);
@@ -354,11 +354,11 @@ TEST_F(EventListTest, HeaderClicksSortAndTurnTheDirection) {
 
 TEST_F(EventListTest, DurationsSortAsNumbersAndEqualOnesTurnWithTheDirection) {
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  events.push_back(Event("a", 1, 0, 0, 30));
-  events.push_back(Event("b", 2, 0, 0, -1));
-  events.push_back(Event("c", 3, 0, 0, 5));
-  events.push_back(Event("d", 4, 0, 0, 30));
-  events.push_back(Event("e", 5, 0, 0, 0));
+  events.push_back(EvtCtrlListEvent("a", 1, 0, 0, 30));
+  events.push_back(EvtCtrlListEvent("b", 2, 0, 0, -1));
+  events.push_back(EvtCtrlListEvent("c", 3, 0, 0, 5));
+  events.push_back(EvtCtrlListEvent("d", 4, 0, 0, 30));
+  events.push_back(EvtCtrlListEvent("e", 5, 0, 0, 0));
   Fill(list, events);
   list.SendMessage(CEvtCtrlList::kSortMessage, 4, 1);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"b", "e", "c", "a", "d"}));
@@ -376,8 +376,8 @@ TEST_F(EventListTest, SortRequestsOnAnEmptyListStoreNothingAndListsSortOnTheirOw
   ASSERT_TRUE(Make(other, kListId + 1));
   other.Prepare();
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  events.push_back(Event("b", 1, 0, 0));
-  events.push_back(Event("a", 2, 0, 0));
+  events.push_back(EvtCtrlListEvent("b", 1, 0, 0));
+  events.push_back(EvtCtrlListEvent("a", 2, 0, 0));
   Fill(list, events);
   Fill(other, events);
   list.SendMessage(CEvtCtrlList::kSortMessage, 1, 0);
@@ -393,7 +393,7 @@ TEST_F(EventListTest, SortRequestsOnAnEmptyListStoreNothingAndListsSortOnTheirOw
 
 TEST_F(EventListTest, RowOperationsKeepTheRecordsInPlace) {
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  for (const char* name : {"a", "b", "c"}) events.push_back(Event(name, 1, 0, 0));
+  for (const char* name : {"a", "b", "c"}) events.push_back(EvtCtrlListEvent(name, 1, 0, 0));
   EXPECT_EQ(list.AddEvent(5, events[0].get(), 1), 0);  // beyond the count: appended
   EXPECT_EQ(list.AddEvent(0, events[1].get(), 1), 0);  // inserted before
   EXPECT_EQ(list.AddEvent(1, events[2].get(), 1), 1);
@@ -416,7 +416,8 @@ TEST_F(EventListTest, RowOperationsKeepTheRecordsInPlace) {
 
 TEST_F(EventListTest, AHundredThousandRowsAskOnlyForTheVisiblePageAndFarChangesRepaintNothing) {
   std::vector<std::unique_ptr<SEVENTDATA>> events;
-  for (int i = 0; i < 100000; ++i) events.push_back(Event("Spindel", (i / 3600) % 24, (i / 60) % 60, i % 60, 1));
+  for (int i = 0; i < 100000; ++i)
+    events.push_back(EvtCtrlListEvent("Spindel", (i / 3600) % 24, (i / 60) % 60, i % 60, 1));
   Fill(list, events);
   EXPECT_EQ(list.GetItemCount(), 100000);
   uitest::PumpMessages();
@@ -425,7 +426,7 @@ TEST_F(EventListTest, AHundredThousandRowsAskOnlyForTheVisiblePageAndFarChangesR
   EXPECT_LE(*list.asked.rbegin(), page);
   EXPECT_LE(*list.drawn.rbegin(), page);
 
-  auto extra = Event("Apnoe", 12, 0, 0);
+  auto extra = EvtCtrlListEvent("Apnoe", 12, 0, 0);
   struct Change {
     const char* what;
     std::function<void()> change;

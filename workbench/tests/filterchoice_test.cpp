@@ -172,18 +172,20 @@ namespace {
 using filtertest::TestPerChanDlg;
 using filtertest::TestPerTypeDlg;
 
-struct Row {
+struct FilterChoiceRow {
   std::string text;
   int check;
   int bold;
-  bool operator==(const Row& o) const { return text == o.text && check == o.check && bold == o.bold; }
+  bool operator==(const FilterChoiceRow& o) const { return text == o.text && check == o.check && bold == o.bold; }
 };
-void PrintTo(const Row& r, std::ostream* os) { *os << '"' << r.text << "\" check " << r.check << " bold " << r.bold; }
+void PrintTo(const FilterChoiceRow& r, std::ostream* os) {
+  *os << '"' << r.text << "\" check " << r.check << " bold " << r.bold;
+}
 
 // Each row's text, tick (-1 for the per-type list) and weight.
 template <class LIST>
-std::vector<Row> Rows(LIST& list) {
-  std::vector<Row> rows;
+std::vector<FilterChoiceRow> Rows(LIST& list) {
+  std::vector<FilterChoiceRow> rows;
   for (int row = 0; row < list.GetCount(); ++row) {
     int check = -1;
     if constexpr (requires { list.GetCheck(row); }) check = list.GetCheck(row);
@@ -203,7 +205,7 @@ TEST_F(FilterChoiceDlg, PerChannelRowsDeleteAndOkReturnEveryRecord) {
   dlg.AddFilterPerChanSetting(Stored("Alt", "<NONE>", "TP 70", 0));
   dlg.GenerateFilterPerChArray();
   const INT_PTR result = Run(dlg, IDD_FILTER_TYPE_DLG2, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(Rows(dlg.List()), (std::vector<Row>{{"\tFp1\tEEG\tHP 1\t---\tAn", 1, 1},
+    EXPECT_EQ(Rows(dlg.List()), (std::vector<FilterChoiceRow>{{"\tFp1\tEEG\tHP 1\t---\tAn", 1, 1},
                                                          {"\tFrei\tIrgend\tlf0\thf0\t---", 0, 1},
                                                          {"\tC3\tEEG\tlf1\thf1\tAn", 0, 1},
                                                          {"\tAlt\t---\t---\tTP 70\t---", 1, 0}}));
@@ -263,7 +265,7 @@ TEST_F(FilterChoiceDlg, PerTypeRowsPresentTypesFirstDeleteAndOk) {
     const INT_PTR result = Run(dlg, IDD_FILTER_TYPE_DLG1, [&](uitest::DialogDriver& d) {
       std::vector<std::string> names;
       int bold = 0;
-      for (const Row& row : Rows(dlg.List())) {
+      for (const FilterChoiceRow& row : Rows(dlg.List())) {
         names.push_back(row.text.substr(2, row.text.find('\t') - 2));
         bold += row.bold;
         if (row.bold) {

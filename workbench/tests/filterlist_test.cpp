@@ -28,9 +28,9 @@ namespace {
 
 using platform::ui::DrawRecord;
 
-std::vector<std::string> g_reports;
-int RecordReport(const char* unit, LONG, BOOL) {
-  g_reports.emplace_back(unit);
+std::vector<std::string> g_filterListReports;
+int FilterListRecordReport(const char* unit, LONG, BOOL) {
+  g_filterListReports.emplace_back(unit);
   return 0;
 }
 
@@ -52,7 +52,8 @@ using filtertest::FilterSetScope;
 using filtertest::TestPerChanDlg;
 using filtertest::TestPerTypeDlg;
 
-FILTER_perCH_WORKBENCH Record(const char* label, int type, const char* lf, const char* hf, int notch, int inMontage) {
+FILTER_perCH_WORKBENCH FilterListRecord(const char* label, int type, const char* lf, const char* hf, int notch,
+                                        int inMontage) {
   return {label, type, 1, lf, hf, notch, inMontage};
 }
 
@@ -60,8 +61,8 @@ class FilterList : public wbtest::DialogTest {
  protected:
   void SetUp() override {
     wbtest::DialogTest::SetUp();
-    g_reports.clear();
-    m_previousHook = KvtSetAssertHook(RecordReport);
+    g_filterListReports.clear();
+    m_previousHook = KvtSetAssertHook(FilterListRecordReport);
     FilterSetScope::Set({{"HP 0,5", 2}, {"TP 70", 1}, {"BP 1-30", 3}, {"hp 1", 2}, {"TP 35", 1}, {"BS 50", 4}, {"Frei", 0}});
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 420), nullptr, 0));
     LOGFONT logFont{};
@@ -147,8 +148,8 @@ class FilterList : public wbtest::DialogTest {
 };
 
 TEST_F(FilterList, PerChannelControlsOverTheSelectedRowAndItsEdits) {
-  MakePerChan({Record("Fp1", 1, "HP 0,5", "gone", 1, 1), Record("C3", 1, "", "TP 70", 0, 1),
-               Record("Alt", kFilterTypeNotInMontage, "hp 1", "<NONE>", 0, 0)},
+  MakePerChan({FilterListRecord("Fp1", 1, "HP 0,5", "gone", 1, 1), FilterListRecord("C3", 1, "", "TP 70", 0, 1),
+               FilterListRecord("Alt", kFilterTypeNotInMontage, "hp 1", "<NONE>", 0, 0)},
               {1, 0, 1});
   // The first drawing recorded the columns and selected row 0 with its controls.
   EXPECT_EQ(perChan.GetNumColumnLefts(), 6);
@@ -206,19 +207,20 @@ TEST_F(FilterList, PerChannelControlsOverTheSelectedRowAndItsEdits) {
   perChan.SetNumChannels(1);
   perChan.OnSelChange(1);
   EXPECT_EQ(Control(perChan, IDC_FILTER_PERCHAN_LF), nullptr);
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_filterListReports.empty());
 }
 
 TEST_F(FilterList, EmptyFilterSetOffersDashesAlone) {
   FilterSetScope::Set({});
-  MakePerChan({Record("Fp1", 1, "HP 0,5", "TP 70", 0, 1)}, {1});
+  MakePerChan({FilterListRecord("Fp1", 1, "HP 0,5", "TP 70", 0, 1)}, {1});
   EXPECT_EQ(Items(perChan, IDC_FILTER_PERCHAN_LF), (std::vector<std::string>{"---"}));
   EXPECT_EQ(Items(perChan, IDC_FILTER_PERCHAN_HF), (std::vector<std::string>{"---"}));
 }
 
 TEST_F(FilterList, ClicksDoNotScrollAndScrollingMovesTheControls) {
   std::vector<FILTER_perCH_WORKBENCH> records;
-  for (int i = 0; i < 40; ++i) records.push_back(Record(("K" + std::to_string(i)).c_str(), 1, "HP 0,5", "TP 70", 0, 1));
+  for (int i = 0; i < 40; ++i)
+    records.push_back(FilterListRecord(("K" + std::to_string(i)).c_str(), 1, "HP 0,5", "TP 70", 0, 1));
   MakePerChan(records, std::vector<int>(40, 1));
   perChan.SetTopIndex(5);
   uitest::PumpMessages();
@@ -262,7 +264,8 @@ TEST_F(FilterList, PerTypeControlsAlwaysEnabledAndAClearedChoiceIsNone) {
 
 // What the header and the rows draw, measured as the platform measures the list's font.
 TEST_F(FilterList, HeaderAndRowGeometryOfBothLists) {
-  MakePerChan({Record("Fp1", 1, "HP 0,5", "TP 70", 1, 1), Record("Ein langer Kanalname", kFilterTypeNotInMontage, "HP 0,5", "<NONE>", 0, 0)},
+  MakePerChan({FilterListRecord("Fp1", 1, "HP 0,5", "TP 70", 1, 1),
+               FilterListRecord("Ein langer Kanalname", kFilterTypeNotInMontage, "HP 0,5", "<NONE>", 0, 0)},
               {1, 1});
   MakePerType();
   struct Case {
@@ -360,7 +363,7 @@ TEST_F(FilterList, FailedPreconditionsReportAndTheCallGoesOn) {
   } cases[] = {
       {"per-channel edit without a selected row",
        [this] {
-         MakePerChan({Record("Fp1", 1, "HP 0,5", "TP 70", 1, 1)}, {1});
+         MakePerChan({FilterListRecord("Fp1", 1, "HP 0,5", "TP 70", 1, 1)}, {1});
          perChan.SetCurSel(-1);
          perChan.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILTER_PERCHAN_NOTCH, BN_CLICKED), 0);
        },
@@ -376,7 +379,7 @@ TEST_F(FilterList, FailedPreconditionsReportAndTheCallGoesOn) {
        [this] {
          ASSERT_TRUE(Bind(perChan, kListStyle & ~WS_VISIBLE, CRect(0, 0, 300, 200), 1, true));
          perChan.SetChanNameColumn(13);
-         perChan.AddFilterPerChArray(Record("Fp1", 1, "", "", 0, 1));
+         perChan.AddFilterPerChArray(FilterListRecord("Fp1", 1, "", "", 0, 1));
          perChan.AddRow("\tFp1", {0, 1});
          perChan.SetNumChannels(1);
          perChan.PrepareControlsAt(0);
@@ -392,9 +395,9 @@ TEST_F(FilterList, FailedPreconditionsReportAndTheCallGoesOn) {
        "FilterPerTypeList"},
       {"per-channel header without a font",
        [this] {
-         MakePerChan({Record("Fp1", 1, "HP 0,5", "TP 70", 1, 1)}, {1}, false);
+         MakePerChan({FilterListRecord("Fp1", 1, "HP 0,5", "TP 70", 1, 1)}, {1}, false);
          perChan.SetFont(nullptr);
-         g_reports.clear();
+         g_filterListReports.clear();
          perChan.SendMessage(WM_NCPAINT, 1, 0);
        },
        "FilterPerChanList"},
@@ -402,16 +405,16 @@ TEST_F(FilterList, FailedPreconditionsReportAndTheCallGoesOn) {
        [this] {
          MakePerType(false);
          perType.SetFont(nullptr);
-         g_reports.clear();
+         g_filterListReports.clear();
          perType.SendMessage(WM_NCPAINT, 1, 0);
        },
        "FilterPerTypeList"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_reports.clear();
+    g_filterListReports.clear();
     c.act();
-    EXPECT_EQ(g_reports, (std::vector<std::string>{c.unit}));
+    EXPECT_EQ(g_filterListReports, (std::vector<std::string>{c.unit}));
     for (CWnd* list : {static_cast<CWnd*>(&perChan), static_cast<CWnd*>(&perType)})
       if (list->GetSafeHwnd()) list->DestroyWindow();
   }
@@ -447,7 +450,7 @@ TEST_F(FilterList, AListOfExcludedChannelsAloneSelectsNothing) {
     EXPECT_EQ(::GetDlgItem(dlg.List().m_hWnd, IDC_FILTER_PERCHAN_LF), nullptr);
     d.Click(IDOK);
   });
-  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_filterListReports.empty());
 }
 
 TEST_F(FilterList, PerChannelDialogPicture) {
@@ -455,9 +458,9 @@ TEST_F(FilterList, PerChannelDialogPicture) {
   const CString labels[] = {"Fp1", "Fp2", "C3", "C4"};
   const UINT types[] = {1, 1, 1, 7};
   TestPerChanDlg dlg(nullptr, labels, types, tables.lf, tables.hf, tables.notch, 4);
-  dlg.AddFilterPerChanSetting(Record("Fp2", 0, "hp 1", "TP 35", 1, 0));
-  dlg.AddFilterPerChanSetting(Record("T3", 0, "HP 0,5", "TP 70", 0, 0));
-  dlg.AddFilterPerChanSetting(Record("O1", 0, "<NONE>", "TP 35", 1, 0));
+  dlg.AddFilterPerChanSetting(FilterListRecord("Fp2", 0, "hp 1", "TP 35", 1, 0));
+  dlg.AddFilterPerChanSetting(FilterListRecord("T3", 0, "HP 0,5", "TP 70", 0, 0));
+  dlg.AddFilterPerChanSetting(FilterListRecord("O1", 0, "<NONE>", "TP 35", 1, 0));
   dlg.GenerateFilterPerChArray();
   Run(dlg, IDD_FILTER_TYPE_DLG2, [&](uitest::DialogDriver& d) {
     uitest::PumpMessages();

@@ -25,7 +25,7 @@ const char* const kIncomplete = "Die Filtereigenschaften k\xf6nnen nicht angenom
 const char* const kCannot = "Der Filter kann mit den aktuellen Parametern\nnicht berechnet werden! \n";
 const char* const kMinimal = "Die minimale Ordnung bei der\nGew\xe4hlten Sperrfrequenz ist ";
 
-CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
+CWnd* FiltersDlgItem(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
 
 // Chooses the entry with this text in a drop-down list, as the user does.
 void Choose(uitest::DialogDriver& d, int id, const char* text) {
@@ -329,7 +329,7 @@ TEST_F(FilterEditor, NewRemoveDeleteAndTheFrequencyResponse) {
       shownNames.push_back(n.Text(IDC_NEWFILTER_NAME));
       n.Select(IDC_NEWFILTER_TYPE, 1);
       // The name takes 16 characters at most.
-      EXPECT_EQ(::SendMessage(Item(n, IDC_NEWFILTER_NAME)->m_hWnd, EM_GETLIMITTEXT, 0, 0), 16);
+      EXPECT_EQ(::SendMessage(FiltersDlgItem(n, IDC_NEWFILTER_NAME)->m_hWnd, EM_GETLIMITTEXT, 0, 0), 16);
       n.SetText(IDC_NEWFILTER_NAME, "TP 70 sehr langer Name");
       uitest::AnswerMessageBox(IDOK);
       n.Click(IDOK);
@@ -422,8 +422,8 @@ Buttons StatesOf(uitest::DialogDriver& d) {
 }
 
 void FocusList(uitest::DialogDriver& d) {
-  Item(d, IDOK)->SetFocus();
-  Item(d, IDC_FILTERS_SETTINGS)->SetFocus();
+  FiltersDlgItem(d, IDOK)->SetFocus();
+  FiltersDlgItem(d, IDC_FILTERS_SETTINGS)->SetFocus();
 }
 
 std::ostream& operator<<(std::ostream& out, const Buttons& b) {
@@ -437,15 +437,16 @@ TEST_F(FilterEditor, ButtonsFollowTheEvents) {
     EXPECT_EQ(StatesOf(d), (Buttons{true, true, false})) << "opened";
     EXPECT_EQ(d.Items(IDC_FILTERS_NAME), (std::vector<CString>{"TP 70", "HP 0,3", "BP"}));
     EXPECT_EQ(d.Text(IDC_FILTERS_TYPE), "Tiefpass");
-    CListBox* list = static_cast<CListBox*>(Item(d, IDC_FILTERS_SETTINGS));
+    CListBox* list = static_cast<CListBox*>(FiltersDlgItem(d, IDC_FILTERS_SETTINGS));
     d.Select(IDC_FILTERS_SETTINGS, 1);
     EXPECT_EQ(StatesOf(d), (Buttons{true, true, true})) << "row selected";
     list->SetCurSel(-1);
     FocusList(d);
     EXPECT_EQ(StatesOf(d), (Buttons{true, true, false})) << "list focused without a selection";
     d.Select(IDC_FILTERS_SETTINGS, 1);
-    Item(d, IDOK)->SetFocus();
-    for (int id : {IDC_FILTERS_EDIT, IDC_FILTERS_DELETE, IDC_FILTERS_FREQRESPONSE}) Item(d, id)->EnableWindow(FALSE);
+    FiltersDlgItem(d, IDOK)->SetFocus();
+    for (int id : {IDC_FILTERS_EDIT, IDC_FILTERS_DELETE, IDC_FILTERS_FREQRESPONSE})
+      FiltersDlgItem(d, id)->EnableWindow(FALSE);
     list->SetFocus();
     EXPECT_EQ(StatesOf(d), (Buttons{true, true, true})) << "list focused with a selection";
     d.Select(IDC_FILTERS_NAME, 0);
@@ -454,12 +455,12 @@ TEST_F(FilterEditor, ButtonsFollowTheEvents) {
     uitest::OnDialog(CFilterSettingsDlg::IDD, EnterItem({"512", nullptr, nullptr, nullptr}));
     d.Click(IDC_FILTERS_EDIT);
     EXPECT_EQ(StatesOf(d), (Buttons{true, true, false})) << "item edited";
-    EXPECT_EQ(::GetFocus(), Item(d, IDOK)->m_hWnd);
+    EXPECT_EQ(::GetFocus(), FiltersDlgItem(d, IDOK)->m_hWnd);
     d.Select(IDC_FILTERS_SETTINGS, 0);
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_FILTERS_DELETE);
     EXPECT_EQ(StatesOf(d), (Buttons{true, true, false})) << "item deleted";
-    EXPECT_EQ(::GetFocus(), Item(d, IDOK)->m_hWnd);
+    EXPECT_EQ(::GetFocus(), FiltersDlgItem(d, IDOK)->m_hWnd);
     d.Select(IDC_FILTERS_SETTINGS, 0);
     uitest::OnDialog(CNewFilterDlg::IDD, [](uitest::DialogDriver& n) {
       n.SetText(IDC_NEWFILTER_NAME, "Neu");
@@ -499,7 +500,7 @@ TEST_F(FilterEditor, WithoutTheEditFlagNothingCanBeKept) {
     d.Select(IDC_FILTERS_SETTINGS, 0);
     EXPECT_EQ(StatesOf(d), (Buttons{false, false, false})) << "row selected";
     // A double click still opens the item.
-    CListBox* list = static_cast<CListBox*>(Item(d, IDC_FILTERS_SETTINGS));
+    CListBox* list = static_cast<CListBox*>(FiltersDlgItem(d, IDC_FILTERS_SETTINGS));
     CRect item;
     list->GetItemRect(0, &item);
     uitest::OnDialog(CFilterSettingsDlg::IDD, [&](uitest::DialogDriver& i) {

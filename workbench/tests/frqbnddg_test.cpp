@@ -33,7 +33,7 @@ constexpr int kUpper = CFrequencyBandsDlg::kUpperFirst;
 constexpr int kTotal = CFrequencyBandsDlg::kTotalFirst;
 using Ids = CFrequencyBandsDlg;
 
-std::string Text(UINT id) { return KvtLoadString(id); }
+std::string TableText(UINT id) { return KvtLoadString(id); }
 
 std::string CurrentFolder() {
   char folder[4096] = "";
@@ -195,13 +195,13 @@ TEST_F(FrequencyBandsDlgTest, TypedLimitsAreCheckedWhenTheEditLosesTheFocus) {
     uitest::AnswerMessageBox(IDOK);
     Type(d, kUpper + 3, "120");
     EXPECT_EQ(d.Text(kUpper + 3), "20.00");
-    EXPECT_EQ(Messages(), std::vector<std::string>({Text(23184), Text(23184)}));
+    EXPECT_EQ(Messages(), std::vector<std::string>({TableText(23184), TableText(23184)}));
 
     uitest::AnswerMessageBox(IDOK);
     Type(d, kLower + 4, "-3");
     uitest::AnswerMessageBox(IDOK);
     Type(d, kUpper + 4, "-1");
-    EXPECT_EQ(Messages(), std::vector<std::string>({Text(23186), Text(23186)}));
+    EXPECT_EQ(Messages(), std::vector<std::string>({TableText(23186), TableText(23186)}));
     EXPECT_EQ(d.Text(kLower + 4), "10.00");
     EXPECT_EQ(d.Text(kUpper + 4), "20.00");
 
@@ -209,7 +209,7 @@ TEST_F(FrequencyBandsDlgTest, TypedLimitsAreCheckedWhenTheEditLosesTheFocus) {
     d.Click(Ids::kHalfMaximum);
     uitest::AnswerMessageBox(IDOK);
     Type(d, kUpper + 4, "51");
-    EXPECT_EQ(Messages(), std::vector<std::string>({Text(23184)}));
+    EXPECT_EQ(Messages(), std::vector<std::string>({TableText(23184)}));
     d.Click(IDCANCEL);
   });
 }
@@ -300,10 +300,10 @@ TEST_F(FrequencyBandsDlgTest, RowsThatTheSetRefusesStopTheSave) {
     bool fileDialog;
   };
   const std::vector<Case> cases = {
-      {"five blanks", "     ", nullptr, {Text(23189)}, false},
-      {"empty name", "", nullptr, {Text(23189)}, false},
+      {"five blanks", "     ", nullptr, {TableText(23189)}, false},
+      {"empty name", "", nullptr, {TableText(23189)}, false},
       {"six blanks", "      ", nullptr, {}, true},
-      {"upper above half the base", "A", "100", {Text(23188)}, false},
+      {"upper above half the base", "A", "100", {TableText(23188)}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,8 +340,8 @@ TEST_F(FrequencyBandsDlgTest, RatiosNameBandsOfEnabledRows) {
       {"Delta +", "Alpha", unknownLeft.GetString()},
       {"Delta", "Alpha+Gamma", unknownRight.GetString()},
       {"delta", "Alpha", lowerCase.GetString()},  // names count their case
-      {"", "Alpha", Text(23193)},
-      {"Delta", " ", Text(23194)},
+      {"", "Alpha", TableText(23193)},
+      {"Delta", " ", TableText(23194)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.numerator) + "/" + c.denominator);
@@ -418,7 +418,7 @@ TEST_F(FrequencyBandsDlgTest, UnsavedChangesAreAskedForBeforeNewAndOpen) {
     d.Click(Ids::kNew);
     std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Text(23191).c_str());
+    EXPECT_EQ(boxes[0].text, TableText(23191).c_str());
     EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
     EXPECT_EQ(d.CheckState(kEnable), BST_CHECKED);
     // Yes, but the file choice is cancelled: still unsaved, New asks again.
@@ -429,13 +429,13 @@ TEST_F(FrequencyBandsDlgTest, UnsavedChangesAreAskedForBeforeNewAndOpen) {
     uitest::AnswerMessageBox(IDCANCEL);
     AnswerFile("");
     d.Click(Ids::kOpen);
-    EXPECT_EQ(Messages(), std::vector<std::string>({Text(23191), Text(23191)}));
+    EXPECT_EQ(Messages(), std::vector<std::string>({TableText(23191), TableText(23191)}));
     // No: the rows go without saving, and the next New asks nothing.
     uitest::AnswerMessageBox(IDNO);
     d.Click(Ids::kNew);
     EXPECT_EQ(d.CheckState(kEnable), BST_UNCHECKED);
     d.Click(Ids::kNew);
-    EXPECT_EQ(Messages(), std::vector<std::string>({Text(23191)}));
+    EXPECT_EQ(Messages(), std::vector<std::string>({TableText(23191)}));
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(m_asked.size(), 1u) << "Cancel on Open's question shows no file dialog";
@@ -501,7 +501,7 @@ TEST_F(FrequencyBandsDlgTest, OkWithoutChangesAndCancelCloseWithoutAFileDialog) 
                    d.Click(IDOK);
                    uitest::AnswerMessageBox(IDCANCEL);
                    d.Click(Ids::kNew);
-                   EXPECT_EQ(Messages(), std::vector<std::string>({Text(23191)}));
+                   EXPECT_EQ(Messages(), std::vector<std::string>({TableText(23191)}));
                    d.Click(IDCANCEL);
                  }),
             0);

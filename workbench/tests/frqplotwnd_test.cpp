@@ -21,7 +21,7 @@ namespace {
 using platform::ui::DrawRecord;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kFrqPlotRed = RGB(255, 0, 0);
 constexpr COLORREF kCyan = RGB(0, 255, 255);
 
 // A spectrum of the test's own values.
@@ -45,7 +45,7 @@ struct Layout {
   float xAxis = 0, yAxis = 0;
 };
 
-void Apply(CSpectraWnd& w, const Layout& s) {
+void FrqPlotApply(CSpectraWnd& w, const Layout& s) {
   w.SetStyle(s.style);
   w.SetXRange(s.xMin, s.xMax);
   w.SetYRange(s.yMin, s.yMax);
@@ -64,7 +64,7 @@ Layout SuiteSetup() {
   return s;
 }
 
-std::vector<DrawRecord> Of(const std::vector<DrawRecord>& records, DrawRecord::Kind kind) {
+std::vector<DrawRecord> RecordsOfKind(const std::vector<DrawRecord>& records, DrawRecord::Kind kind) {
   std::vector<DrawRecord> out;
   for (const auto& r : records)
     if (r.kind == kind) out.push_back(r);
@@ -72,7 +72,7 @@ std::vector<DrawRecord> Of(const std::vector<DrawRecord>& records, DrawRecord::K
 }
 std::vector<CRect> Fills(const std::vector<DrawRecord>& records, COLORREF color) {
   std::vector<CRect> out;
-  for (const auto& r : Of(records, DrawRecord::Kind::FillRect))
+  for (const auto& r : RecordsOfKind(records, DrawRecord::Kind::FillRect))
     if (r.brush.color == color) out.push_back(CRect(r.rect));
   return out;
 }
@@ -90,8 +90,8 @@ const CRect* FillAt(const std::vector<CRect>& fills, int x) {
 
 // Drawn into a rectangle of 1000 x 1000 pixels: plot left 180, width 720, bottom 850, height 670 (the Y
 // maximum at 180), clamp line 170, arrow size 30.
-std::vector<DrawRecord> Draw(Spectra& w, const Layout& s, bool printing = false) {
-  Apply(w, s);
+std::vector<DrawRecord> DrawSpectra(Spectra& w, const Layout& s, bool printing = false) {
+  FrqPlotApply(w, s);
   wbtest::RecordingDC rec;
   rec.dc.m_bPrinting = printing;
   rec.dc.SetBkMode(TRANSPARENT);  // as the window paints
@@ -102,7 +102,7 @@ std::vector<DrawRecord> Draw(Spectra& w, const Layout& s, bool printing = false)
 TEST(SpectraGeometry, ClampsValuesAboveThePlotAndMarksThem) {
   Spectra w;
   w.values = [](float f) { return f == 2 ? 1.01f : f == 6 ? -0.5f : 0.5f; };
-  std::vector<DrawRecord> records = Draw(w, Layout{});
+  std::vector<DrawRecord> records = DrawSpectra(w, Layout{});
   std::vector<CRect> bars = Fills(records, kBlack);
   // 1.01 lies under the clamp line: drawn at 173, no marker, no text.
   ASSERT_NE(FillAt(bars, 180 + 2 * 72), nullptr);
@@ -114,17 +114,17 @@ TEST(SpectraGeometry, ClampsValuesAboveThePlotAndMarksThem) {
   // The raw value at a grid point, truncated toward zero.
   EXPECT_EQ(w.GetAmplitude(2), 1);
   EXPECT_EQ(w.GetAmplitude(6), 0);
-  for (const auto& line : Of(records, DrawRecord::Kind::Polyline)) EXPECT_NE(line.pen.color, kRed);
+  for (const auto& line : RecordsOfKind(records, DrawRecord::Kind::Polyline)) EXPECT_NE(line.pen.color, kFrqPlotRed);
 
   w.values = [](float f) { return f == 4 ? 1.2f : 0.5f; };
-  records = Draw(w, Layout{});
+  records = DrawSpectra(w, Layout{});
   bars = Fills(records, kBlack);
   ASSERT_NE(FillAt(bars, 180 + 4 * 72), nullptr);
   EXPECT_EQ(FillAt(bars, 180 + 4 * 72)->top, 170);
   // The marker: at the height of the Y arrow's tip (170 - 3 * 30), one grid step (72 pixels) wide.
   std::vector<DrawRecord> red;
-  for (const auto& line : Of(records, DrawRecord::Kind::Polyline))
-    if (line.pen.color == kRed) red.push_back(line);
+  for (const auto& line : RecordsOfKind(records, DrawRecord::Kind::Polyline))
+    if (line.pen.color == kFrqPlotRed) red.push_back(line);
   ASSERT_EQ(red.size(), 1u);
   EXPECT_EQ(red[0].points.front().x, 468);
   EXPECT_EQ(red[0].points.front().y, 80);
@@ -132,7 +132,7 @@ TEST(SpectraGeometry, ClampsValuesAboveThePlotAndMarksThem) {
   EXPECT_EQ(red[0].points.back().y, 80);
   const DrawRecord* cut = FindText(records, "Abgeschnitten");
   ASSERT_NE(cut, nullptr);
-  EXPECT_EQ(cut->state.textColor, kRed);
+  EXPECT_EQ(cut->state.textColor, kFrqPlotRed);
   EXPECT_EQ(cut->points[0].x, 0);
   EXPECT_EQ(cut->points[0].y, 0);
 }
@@ -142,7 +142,7 @@ TEST(SpectraGeometry, NeighboursOnOnePixelColumnStillGiveABarAndZeroDecibelsShow
   Layout narrow;
   narrow.xMax = 10000;
   narrow.last = 20;
-  for (const CRect& bar : Fills(Draw(w, narrow), kBlack)) EXPECT_EQ(bar.Width(), 1) << bar.left;
+  for (const CRect& bar : Fills(DrawSpectra(w, narrow), kBlack)) EXPECT_EQ(bar.Width(), 1) << bar.left;
 
   Layout decibel;
   decibel.style = 0x101;
@@ -150,7 +150,7 @@ TEST(SpectraGeometry, NeighboursOnOnePixelColumnStillGiveABarAndZeroDecibelsShow
   decibel.yMax = 10;
   decibel.yAxis = -10;
   w.values = [](float f) { return f == 1 ? 0.0f : 10.0f; };
-  const std::vector<CRect> bars = Fills(Draw(w, decibel), kBlack);
+  const std::vector<CRect> bars = Fills(DrawSpectra(w, decibel), kBlack);
   ASSERT_NE(FillAt(bars, 180 + 72), nullptr);
   EXPECT_EQ(FillAt(bars, 180 + 72)->top, 515);  // 0 shown as 0, half-way up
   EXPECT_EQ(FillAt(bars, 180 + 144)->top, 180);  // 10 shown as 10 dB, the Y maximum
@@ -172,7 +172,7 @@ TEST(SpectraGeometry, AWindowWithoutARangeDrawsItsLabelAlone) {
     w.SetLabel("Etikett");
     Layout s = SuiteSetup();
     c.change(s);
-    const std::vector<DrawRecord> records = Draw(w, s);
+    const std::vector<DrawRecord> records = DrawSpectra(w, s);
     ASSERT_EQ(records.size(), 1u) << c.what;
     EXPECT_EQ(records[0].text, "Etikett ") << c.what;
     EXPECT_TRUE(w.asked.empty()) << c.what;
@@ -193,7 +193,7 @@ class SpectraWindow : public testing::Test {
     platform::ui::ResetSystemMetrics();
   }
   void Make(const Layout& s, int width = 400, int height = 300) {
-    Apply(w, s);
+    FrqPlotApply(w, s);
     ASSERT_TRUE(w.Create("Spektrum", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
     Paint();
   }
@@ -224,7 +224,7 @@ TEST_F(SpectraWindow, TheSuitesConfigurationDrawsHertzBarsAndLabelledTicks) {
     EXPECT_EQ(bars[i].bottom, w.YValueToClient(0)) << i;
   }
   std::vector<std::string> texts;
-  for (const auto& r : Of(records, DrawRecord::Kind::Text)) texts.push_back(r.text);
+  for (const auto& r : RecordsOfKind(records, DrawRecord::Kind::Text)) texts.push_back(r.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"  0", " 16", " 32", " 48", " 64", "0.00", "0.50", "1.00", " "}));
   // The Y labels end at the tick's left end and stand centred on it: plot bottom 255, height 201, ticks
   // at 255, 154 and 54; font height 30; Y axis at 90, tick length 10.
@@ -255,8 +255,8 @@ TEST(SpectraBands, OverlapsAreGreyAndTheTotalBandNeverIs) {
   s.xMax = 40;
   s.last = 40;
   auto colorAt = [&](float f) -> COLORREF {
-    const std::vector<DrawRecord> records = Draw(w, s);
-    for (const auto& r : Of(records, DrawRecord::Kind::FillRect))
+    const std::vector<DrawRecord> records = DrawSpectra(w, s);
+    for (const auto& r : RecordsOfKind(records, DrawRecord::Kind::FillRect))
       if (r.rect.left == w.XValueToClient(f)) return r.brush.color;
     return CLR_INVALID;
   };
@@ -284,7 +284,7 @@ TEST(SpectraCursor, SnapsToTheNearestGridPoint) {
   s.xMax = 720;
   s.last = 100;
   s.step = 2;
-  Draw(w, s);  // one hertz a pixel from x = 180
+  DrawSpectra(w, s);  // one hertz a pixel from x = 180
   EXPECT_EQ(w.ClientToXValue(181), 2.0f);  // half-way between 0 and 2: the upper
   EXPECT_EQ(w.ClientToXValue(180 + 6), 6.0f);
   EXPECT_EQ(w.ClientToXValue(180 + 9), 10.0f);
@@ -297,7 +297,7 @@ TEST(SpectraCursor, PlainOnAPrinterWithTheTitleAndUnderXorOnTheScreenWithout) {
     Spectra w;
     w.SetTitle("Titel");
     Layout s = SuiteSetup();
-    Apply(w, s);
+    FrqPlotApply(w, s);
     wbtest::RecordingDC rec;
     rec.dc.m_bPrinting = printing;
     w.DrawGraph(CRect(0, 0, 1000, 1000), &rec.dc);
@@ -328,7 +328,7 @@ TEST(SpectraCursor, PlainOnAPrinterWithTheTitleAndUnderXorOnTheScreenWithout) {
 TEST(SpectraPrinting, PrintsIntoThePrintRectangleWithAFontOfItsSize) {
   Spectra w;
   w.SetTitle("Titel");
-  Apply(w, SuiteSetup());
+  FrqPlotApply(w, SuiteSetup());
   wbtest::RecordingDC rec;
   rec.dc.m_bPrinting = TRUE;
   rec.dc.SetBkMode(TRANSPARENT);

@@ -36,12 +36,12 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using GroupEditorsTexts = std::vector<std::string>;
 namespace id = kvtgroupid;
 
 constexpr UINT kEeg = 1, kEog = 2, kEmg = 3, kSpo2 = 5, kEkg = 8, kFlow = 23, kMic = 29;
 
-std::vector<std::string> g_asserts;
+std::vector<std::string> g_groupEditorsAsserts;
 
 // A physical montage with one recording montage "Rec" of the channels given (label = electrode, type), and
 // its reformatted montages, each a list of (label, formula).
@@ -66,8 +66,8 @@ std::unique_ptr<CPhysicalMontage> MakeMontage(
   return montage;
 }
 
-Texts Of(const std::vector<CString>& items) {
-  Texts texts;
+GroupEditorsTexts Of(const std::vector<CString>& items) {
+  GroupEditorsTexts texts;
   for (const CString& item : items) texts.emplace_back(item.GetString());
   return texts;
 }
@@ -84,7 +84,7 @@ std::vector<int> Bold(uitest::DialogDriver& d, int listId) {
 }
 
 // As the user: a double click on the row of a list.
-void DoubleClickRow(uitest::DialogDriver& d, int listId, int row) {
+void GroupEditorsDoubleClickRow(uitest::DialogDriver& d, int listId, int row) {
   d.Select(listId, row);
   HWND list = ::GetDlgItem(d.Handle(), listId);
   RECT rect{};
@@ -102,7 +102,7 @@ void AnswerDefEvent(const std::string& name, COLORREF color) {
   });
 }
 
-void AnswerColor(COLORREF color) {
+void GroupEditorsAnswerColor(COLORREF color) {
   uitest::OnDialog(COLORDLGORD, [=](uitest::DialogDriver& c) { c.AnswerColor(color); });
 }
 
@@ -113,9 +113,9 @@ class GroupEditors : public ::testing::Test {
     uitest::ClearScripts();
     uitest::TakeUnexpectedDialogs();
     uitest::TakeMessageBoxes();
-    g_asserts.clear();
+    g_groupEditorsAsserts.clear();
     m_previous = KvtSetAssertHook([](const char* source, LONG, BOOL) {
-      g_asserts.emplace_back(source);
+      g_groupEditorsAsserts.emplace_back(source);
       return 0;
     });
     // EOG and EMG before the EEG channels; an EMG only in the second reformatted montage is made below.
@@ -129,11 +129,11 @@ class GroupEditors : public ::testing::Test {
     uitest::ClearScripts();
     for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "left open: " << caption.GetString();
     KvtSetAssertHook(m_previous);
-    EXPECT_EQ(g_asserts, Texts{});
+    EXPECT_EQ(g_groupEditorsAsserts, GroupEditorsTexts{});
     grouptest::DeleteGroups(m_groups);
   }
 
-  static Texts Boxes() { return uitest::TakeMessageBoxTexts(); }
+  static GroupEditorsTexts Boxes() { return uitest::TakeMessageBoxTexts(); }
   CStatusGroup* Group(int i) const { return static_cast<CStatusGroup*>(m_groups.GetAt(i)); }
   // A general group of the array.
   CStatusGroup* AddGroup(const char* name, UINT channelType = static_cast<UINT>(-1), const char* channel = "",
@@ -247,8 +247,8 @@ TEST_F(GroupEditors, CreationTestsFollowTheDetectorsAndTheMontage) {
   // A foreign id is reported under the editors' unit.
   CString reason;
   arousal.CanCreate(id::kPlm, eegOnly->GetRecordingMontageAt(0), reason);
-  EXPECT_EQ(g_asserts, Texts{"EvtGrpStd"});
-  g_asserts.clear();
+  EXPECT_EQ(g_groupEditorsAsserts, GroupEditorsTexts{"EvtGrpStd"});
+  g_groupEditorsAsserts.clear();
 }
 
 // ---- Group list ----
@@ -274,9 +274,10 @@ TEST_F(GroupEditors, GroupListShowsTheGroupsAndDeletesWhatMayBeDeleted) {
               ASSERT_TRUE(::GetWindowPlacement(d.Handle(), &placement));
               CDialog probe(IDD_EVENT_GROUPS_DLG);
               EXPECT_EQ(Of(d.Items(IDC_EVTGRPS_LIST)),
-                        (Texts{"Husten\tMit Dauer\tC3\t\x01" "65280\tJa", "Fest\tOhne Dauer\t<Belieb. Kan\xE4le>\t\x01" "65280\tJa",
-                               "Liste\tMit Dauer\t<Alle Kan\xE4le>\tMixed\tJa",
-                               "Gleich\tMit Dauer\t<Alle Kan\xE4le>\t\x01" "65280\tNo"}));
+                        (GroupEditorsTexts{"Husten\tMit Dauer\tC3\t\x01" "65280\tJa",
+                                           "Fest\tOhne Dauer\t<Belieb. Kan\xE4le>\t\x01" "65280\tJa",
+                                           "Liste\tMit Dauer\t<Alle Kan\xE4le>\tMixed\tJa",
+                                           "Gleich\tMit Dauer\t<Alle Kan\xE4le>\t\x01" "65280\tNo"}));
               d.Select(IDC_EVTGRPS_LIST, 1);
               EXPECT_FALSE(d.IsEnabled(IDC_EVTGRPS_DELETE));
               d.Select(IDC_EVTGRPS_LIST, 0);
@@ -357,7 +358,7 @@ TEST_F(GroupEditors, GroupListCreatesEditsAndRefusesKinds) {
       e.SetText(IDC_GRPEDIT_NAME, "Husten2");
       e.Click(IDOK);
     });
-    DoubleClickRow(d, IDC_EVTGRPS_LIST, 0);
+    GroupEditorsDoubleClickRow(d, IDC_EVTGRPS_LIST, 0);
     EXPECT_EQ(Of(d.Items(IDC_EVTGRPS_LIST))[0], "Husten2\tMit Dauer\tC3\t\x01" "65280\tJa");
     EXPECT_EQ(d.Selection(IDC_EVTGRPS_LIST), 0);
     d.Click(IDOK);
@@ -369,16 +370,17 @@ TEST_F(GroupEditors, GroupListCreatesEditsAndRefusesKinds) {
 }
 
 TEST_F(GroupEditors, NewGroupDialogOffersTheKindsOfTheMode) {
-  const Texts sleep = {"Allgemein", "Respirat. Erkennung", "Respirat. Erkennung PAP", "Arousal", "PLMS", "SCHNARCHEN"};
-  const Texts ecg = {"Ents\xE4ttigung", "Extrasystole", "Arrhythmie"};
-  const auto join = [](Texts a, const Texts& b) {
+  const GroupEditorsTexts sleep = {"Allgemein", "Respirat. Erkennung", "Respirat. Erkennung PAP", "Arousal",
+                                   "PLMS",      "SCHNARCHEN"};
+  const GroupEditorsTexts ecg = {"Ents\xE4ttigung", "Extrasystole", "Arrhythmie"};
+  const auto join = [](GroupEditorsTexts a, const GroupEditorsTexts& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
   const struct {
     UINT mode;
     int leaveOut;
-    Texts rows;
+    GroupEditorsTexts rows;
   } cases[] = {
       {1, 1, {"Allgemein"}},
       {2, 1, join({"Allgemein"}, ecg)},
@@ -391,7 +393,7 @@ TEST_F(GroupEditors, NewGroupDialogOffersTheKindsOfTheMode) {
     uitest::OnDialog(IDD_NEW_STS_GROUP_DLG, [&](uitest::DialogDriver& d) {
       EXPECT_EQ(Of(d.Items(IDC_NEWGRP_LIST)), c.rows);
       EXPECT_EQ(d.Selection(IDC_NEWGRP_LIST), 0);
-      DoubleClickRow(d, IDC_NEWGRP_LIST, static_cast<int>(c.rows.size()) - 1);
+      GroupEditorsDoubleClickRow(d, IDC_NEWGRP_LIST, static_cast<int>(c.rows.size()) - 1);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(std::string(GetDefaultGroupName(dialog.GetSelectedGrpId())), c.mode == 1 ? GetDefaultGroupName(id::kGeneral).GetString() : c.rows.back());
@@ -403,7 +405,7 @@ TEST_F(GroupEditors, PropertiesDialogListsAndShowsProperties) {
   m_groups.Add(group);
   CViewGrpPropsDlg dialog(group, nullptr);
   uitest::OnDialog(IDD_VIEW_GRP_PROPS_DLG, [&](uitest::DialogDriver& d) {
-    Texts events, properties;
+    GroupEditorsTexts events, properties;
     for (int i = 0; i < group->GetNumProperties(); ++i)
       events.push_back(std::string(group->GetPropertyKeyAt(i)) + "\t" + group->GetPropertyDescriptionAt(i).GetString());
     for (int i = 0; i < group->GetGroupNumProperties(); ++i)
@@ -419,15 +421,15 @@ TEST_F(GroupEditors, PropertiesDialogListsAndShowsProperties) {
       value = p.Text(IDC_PROPERTY_VALUE);
       p.Click(IDOK);
     });
-    DoubleClickRow(d, IDC_GRPPROPS_GROUP, 0);
+    GroupEditorsDoubleClickRow(d, IDC_GRPPROPS_GROUP, 0);
     EXPECT_EQ(key, std::string(group->GetGroupPropertyKeyAt(0)));
     EXPECT_EQ(value, properties[0].substr(properties[0].find('\t') + 1));
     d.Click(IDOK);
   });
   dialog.DoModal();
   CViewGrpPropsDlg none(nullptr, nullptr);
-  EXPECT_EQ(g_asserts, Texts{"ViewGrpProps"});
-  g_asserts.clear();
+  EXPECT_EQ(g_groupEditorsAsserts, GroupEditorsTexts{"ViewGrpProps"});
+  g_groupEditorsAsserts.clear();
 }
 
 // ---- Definition dialog ----
@@ -442,7 +444,8 @@ TEST_F(GroupEditors, DefinitionDialogStartsANewGroupAndTakesItsNameIntoTheList) 
                                           EXPECT_EQ(std::string(d.Text(IDC_GRPEDIT_EVENTNAME)), "Husten");
                                           d.Click(IDC_GRPEDIT_NAMELIST);
                                           EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_EVENTS)),
-                                                    (Texts{Swatch("<Freier Text>", 0x00FF00), Swatch("Husten", 0x00FF00)}));
+                                                    (GroupEditorsTexts{Swatch("<Freier Text>", 0x00FF00),
+                                                                       Swatch("Husten", 0x00FF00)}));
                                           EXPECT_EQ(std::string(d.Text(IDC_GRPEDIT_EVENTNAME)), "");
                                           EXPECT_EQ(d.CheckState(IDC_GRPEDIT_SAMENAME), BST_UNCHECKED);
                                           Picture(d, "definition.png");
@@ -463,10 +466,10 @@ TEST_F(GroupEditors, DefinitionDialogFindsTheGroupsChannel) {
   AddGroup("Zweite", 0, "Nur");
   AddGroup("Fremd", 0, "Fehlt");
   RunEditor<CEventGrpEditDlg>(0, IDD_EVENT_GRP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_MONTAGES)), (Texts{"Rec", "Bipolar", "Zweite"}));
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_MONTAGES)), (GroupEditorsTexts{"Rec", "Bipolar", "Zweite"}));
     EXPECT_EQ(Bold(d, IDC_GRPEDIT_MONTAGES), (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(d.Selection(IDC_GRPEDIT_MONTAGES), 2);
-    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNELS)), (Texts{"Nur", "EKG2"}));
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNELS)), (GroupEditorsTexts{"Nur", "EKG2"}));
     EXPECT_EQ(d.Selection(IDC_GRPEDIT_CHANNELS), 0);
     d.Click(IDCANCEL);
   });
@@ -500,15 +503,15 @@ TEST_F(GroupEditors, DefinitionDialogChecksNamesAndTheEventLimit) {
   RunEditor<CEventGrpEditDlg>(1, IDD_EVENT_GRP_EDIT_DLG, [&](uitest::DialogDriver& d) {
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_GRPEDIT_ADDEVENT);
-    EXPECT_EQ(Boxes(), Texts{"Nur 36 Standardereignisnamen k\xF6nnen hinzugef. werden!"});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Nur 36 Standardereignisnamen k\xF6nnen hinzugef. werden!"});
     d.SetText(IDC_GRPEDIT_NAME, "");
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(Boxes(), Texts{"Bitte geben sie einen Namen f\xFCr diese Gruppe ein."});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Bitte geben sie einen Namen f\xFCr diese Gruppe ein."});
     d.SetText(IDC_GRPEDIT_NAME, "hUSTEN");
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(Boxes(), Texts{"Eine Gruppe mit diesem Namen existiert bereits."});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Eine Gruppe mit diesem Namen existiert bereits."});
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(grouptest::Describe(m_groups), before);
@@ -530,13 +533,14 @@ TEST_F(GroupEditors, DefinitionDialogChecksNamesAndTheEventLimit) {
 // ---- Specialised editors ----
 
 TEST_F(GroupEditors, PlmEditorStartsOnAnyChannelAndRenamesItsProperties) {
-  EXPECT_EQ(RunEditor<CLmPlmGroupEditDlg>(-1, IDD_LMPLM_GROUP_EDIT_DLG,
-                                          [&](uitest::DialogDriver& d) {
-                                            EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (Texts{"<Alle>", "Chin", "Nur"}));
-                                            EXPECT_EQ(d.Selection(IDC_GRPEDIT_CHANNEL), 0);
-                                            Picture(d, "plm.png");
-                                            d.Click(IDOK);
-                                          }),
+  EXPECT_EQ(RunEditor<CLmPlmGroupEditDlg>(
+                -1, IDD_LMPLM_GROUP_EDIT_DLG,
+                [&](uitest::DialogDriver& d) {
+                  EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (GroupEditorsTexts{"<Alle>", "Chin", "Nur"}));
+                  EXPECT_EQ(d.Selection(IDC_GRPEDIT_CHANNEL), 0);
+                  Picture(d, "plm.png");
+                  d.Click(IDOK);
+                }),
             IDOK);
   ASSERT_EQ(m_groups.GetSize(), 1);
   EXPECT_EQ(Group(0)->GetGroupChannelType(), static_cast<UINT>(-2));
@@ -555,8 +559,8 @@ TEST_F(GroupEditors, PlmEditorStartsOnAnyChannelAndRenamesItsProperties) {
   EXPECT_STREQ(Group(0)->GetGroupPropertyValueAt("PLMA"), "Arousal-PLM");
   const std::string events = grouptest::Describe(*Group(0));
   RunEditor<CLmPlmGroupEditDlg>(0, IDD_LMPLM_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    AnswerColor(0x0000AA);
-    DoubleClickRow(d, IDC_GRPEDIT_EVENTS, 0);
+    GroupEditorsAnswerColor(0x0000AA);
+    GroupEditorsDoubleClickRow(d, IDC_GRPEDIT_EVENTS, 0);
     d.Click(IDOK);
   });
   EXPECT_NE(before, 0x0000AAu);
@@ -567,7 +571,7 @@ TEST_F(GroupEditors, PlmEditorStartsOnAnyChannelAndRenamesItsProperties) {
 
 TEST_F(GroupEditors, EcgEditorsWriteTheirChannelAndShowFourEvents) {
   RunEditor<CEcgPremGroupEditDlg>(-1, IDD_ECGPREM_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (Texts{"<Alle>", "EKG", "EKG2"}));
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (GroupEditorsTexts{"<Alle>", "EKG", "EKG2"}));
     d.Select(IDC_GRPEDIT_CHANNEL, 1);
     d.Click(IDOK);
   });
@@ -578,7 +582,7 @@ TEST_F(GroupEditors, EcgEditorsWriteTheirChannelAndShowFourEvents) {
   for (const char* name : {"E5", "E6"}) Group(0)->AddDefaultEvent(name, 7);
   const std::string before = grouptest::Describe(m_groups);
   RunEditor<CEcgPremGroupEditDlg>(0, IDD_ECGPREM_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    const Texts rows = Of(d.Items(IDC_GRPEDIT_EVENTS));
+    const GroupEditorsTexts rows = Of(d.Items(IDC_GRPEDIT_EVENTS));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], Swatch("<Freier Text>", Group(0)->GetGroupColor()));
     EXPECT_EQ(rows[4], Swatch("PJC", Group(0)->GetDefaultEventColorAt(3)));
@@ -594,7 +598,7 @@ TEST_F(GroupEditors, EcgEditorsWriteTheirChannelAndShowFourEvents) {
 
 TEST_F(GroupEditors, DesaturationEditorStoresItsChannelAndExistingGroupsAreChecked) {
   RunEditor<CDesatGroupEditDlg>(-1, IDD_DESAT_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (Texts{"SpO2"}));
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (GroupEditorsTexts{"SpO2"}));
     EXPECT_FALSE(d.IsEnabled(IDC_GRPEDIT_VISIBLE_YES));
     d.Click(IDOK);
   });
@@ -604,22 +608,22 @@ TEST_F(GroupEditors, DesaturationEditorStoresItsChannelAndExistingGroupsAreCheck
   // An existing desaturation group without a duration fails its requirements.
   Group(0)->SetGroupTypeAndExtent(3, 0);
   RunEditor<CDesatGroupEditDlg>(0, IDD_DESAT_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) { d.Click(IDCANCEL); });
-  EXPECT_EQ(g_asserts, Texts{"EvtGrpDesatEditDlg"});
-  g_asserts.clear();
+  EXPECT_EQ(g_groupEditorsAsserts, GroupEditorsTexts{"EvtGrpDesatEditDlg"});
+  g_groupEditorsAsserts.clear();
 }
 
 TEST_F(GroupEditors, ArousalEditorChoosesAnEegChannel) {
   RunEditor<CArousGroupEditDlg>(-1, IDD_AROUS_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
     EXPECT_EQ(Bold(d, IDC_GRPEDIT_MONTAGES), (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(d.Selection(IDC_GRPEDIT_MONTAGES), 0);
-    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNELS)), (Texts{"C3", "C4"}));
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNELS)), (GroupEditorsTexts{"C3", "C4"}));
     EXPECT_EQ(d.Selection(IDC_GRPEDIT_CHANNELS), 0);
     // The second reformatted montage holds no EEG channel: OK is refused, the group keeps its channel.
     d.Select(IDC_GRPEDIT_MONTAGES, 2);
     EXPECT_TRUE(d.Items(IDC_GRPEDIT_CHANNELS).empty());
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(Boxes(), Texts{"Die gew\xE4hlte Montage enth\xE4lt keinen EEG-Kanal."});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Die gew\xE4hlte Montage enth\xE4lt keinen EEG-Kanal."});
     d.Select(IDC_GRPEDIT_MONTAGES, 0);
     d.Select(IDC_GRPEDIT_CHANNELS, 1);
     EXPECT_EQ(Bold(d, IDC_GRPEDIT_MONTAGES), (std::vector<int>{1, 0, 0}));
@@ -638,17 +642,17 @@ TEST_F(GroupEditors, ArousalEditorChoosesAnEegChannel) {
   RunEditor<CArousGroupEditDlg>(0, IDD_AROUS_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_GRPEDIT_ADDEVENT);
-    EXPECT_EQ(Boxes(), Texts{"Nur 36 Standardereignisnamen k\xF6nnen hinzugef. werden!"});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Nur 36 Standardereignisnamen k\xF6nnen hinzugef. werden!"});
     d.Click(IDCANCEL);
   });
 }
 
 TEST_F(GroupEditors, SnoringEditorShowsTheNameAndTakesTheColourOnOk) {
   RunEditor<CSnorGroupEditDlg>(-1, IDD_SNOR_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (Texts{"Chin", "Mic", "Nur"}));
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (GroupEditorsTexts{"Chin", "Mic", "Nur"}));
     d.SetText(IDC_GRPEDIT_NAME, "Schnarchen");
     EXPECT_EQ(std::string(d.Text(IDC_GRPEDIT_EVENTNAME)), "Schnarchen");
-    AnswerColor(0x00ABCDEF);
+    GroupEditorsAnswerColor(0x00ABCDEF);
     d.Click(IDC_GRPEDIT_CHANGECOLOR);
     d.Select(IDC_GRPEDIT_CHANNEL, 1);
     d.Click(IDOK);
@@ -658,7 +662,7 @@ TEST_F(GroupEditors, SnoringEditorShowsTheNameAndTakesTheColourOnOk) {
   EXPECT_STREQ(Group(0)->GetGroupPropertyValueAt("DetChan"), "Mic");
   const COLORREF kept = Group(0)->GetGroupColor();
   RunEditor<CSnorGroupEditDlg>(0, IDD_SNOR_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-    AnswerColor(0x111111);
+    GroupEditorsAnswerColor(0x111111);
     d.Click(IDC_GRPEDIT_CHANGECOLOR);
     d.Click(IDCANCEL);
   });
@@ -670,8 +674,8 @@ TEST_F(GroupEditors, SnoringEditorShowsTheNameAndTakesTheColourOnOk) {
 TEST_F(GroupEditors, RespiratoryEditorStartsGreenOnTheFirstFlowChannel) {
   for (int index : {-1, -2}) {
     RunEditor<CRespGroupEditDlg>(index, IDD_RESP_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (Texts{"Flow", "Flow2"}));
-      EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (Texts{"RERA", "Periodische Atmung", "Cheyne-Stokes"}));
+      EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_CHANNEL)), (GroupEditorsTexts{"Flow", "Flow2"}));
+      EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (GroupEditorsTexts{"RERA", "Periodische Atmung", "Cheyne-Stokes"}));
       if (index == -1) Picture(d, "respiratory.png");
       d.Click(IDOK);
     });
@@ -690,15 +694,15 @@ TEST_F(GroupEditors, RespiratoryEditorStartsGreenOnTheFirstFlowChannel) {
   // The first fixed name's colour is the group's; the second's is not.
   RunEditor<CRespGroupEditDlg>(0, IDD_RESP_GROUP_EDIT_DLG, [](uitest::DialogDriver& d) {
     d.Select(IDC_RESPGRP_FIXED, 1);
-    AnswerColor(0x000011);
+    GroupEditorsAnswerColor(0x000011);
     d.Click(IDC_RESPGRP_FIXEDCOLOR);
     d.Click(IDOK);
   });
   EXPECT_EQ(Group(0)->GetGroupColor(), 0x0000FF00u);
   EXPECT_EQ(Group(0)->GetDefaultEventColorAt(1), 0x000011u);
   RunEditor<CRespGroupEditDlg>(0, IDD_RESP_GROUP_EDIT_DLG, [](uitest::DialogDriver& d) {
-    AnswerColor(0x000022);
-    DoubleClickRow(d, IDC_RESPGRP_FIXED, 0);
+    GroupEditorsAnswerColor(0x000022);
+    GroupEditorsDoubleClickRow(d, IDC_RESPGRP_FIXED, 0);
     EXPECT_EQ(d.Selection(IDC_RESPGRP_FIXED), 0);
     d.Click(IDOK);
   });
@@ -714,7 +718,7 @@ TEST_F(GroupEditors, RespiratoryEditorMovesNamesBetweenItsLists) {
     }
     d.Select(IDC_RESPGRP_CHOSEN, 1);
     d.Click(IDC_RESPGRP_REMOVEONE);
-    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_CHOSEN)), (Texts{Swatch("Eigen1", 1), Swatch("Eigen3", 1)}));
+    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_CHOSEN)), (GroupEditorsTexts{Swatch("Eigen1", 1), Swatch("Eigen3", 1)}));
     d.Click(IDOK);
   });
   ASSERT_EQ(m_groups.GetSize(), 1);
@@ -727,20 +731,20 @@ TEST_F(GroupEditors, RespiratoryEditorMovesNamesBetweenItsLists) {
     AnswerDefEvent("rera", 0x000099);
     d.Click(IDC_RESPGRP_ADDNAME);
     EXPECT_EQ(Of(d.Items(IDC_RESPGRP_CHOSEN)).back(), Swatch("RERA", 0x00FFFF));
-    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (Texts{"Periodische Atmung", "Cheyne-Stokes"}));
+    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (GroupEditorsTexts{"Periodische Atmung", "Cheyne-Stokes"}));
     // "<" on a known name puts it at the end of the available names.
     d.Select(IDC_RESPGRP_CHOSEN, 2);
     d.Click(IDC_RESPGRP_REMOVEONE);
-    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (Texts{"Periodische Atmung", "Cheyne-Stokes", "RERA"}));
+    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (GroupEditorsTexts{"Periodische Atmung", "Cheyne-Stokes", "RERA"}));
     // A double click on the chosen list changes a colour and removes nothing.
-    AnswerColor(0x000033);
-    DoubleClickRow(d, IDC_RESPGRP_CHOSEN, 0);
-    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_CHOSEN)), (Texts{Swatch("Eigen1", 0x33), Swatch("Eigen3", 1)}));
+    GroupEditorsAnswerColor(0x000033);
+    GroupEditorsDoubleClickRow(d, IDC_RESPGRP_CHOSEN, 0);
+    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_CHOSEN)), (GroupEditorsTexts{Swatch("Eigen1", 0x33), Swatch("Eigen3", 1)}));
     // ">>" then "<<" restores the component's order and empties every key.
     d.Click(IDC_RESPGRP_ADDALL);
     EXPECT_TRUE(d.Items(IDC_RESPGRP_AVAILABLE).empty());
     d.Click(IDC_RESPGRP_REMOVEALL);
-    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (Texts{"RERA", "Periodische Atmung", "Cheyne-Stokes"}));
+    EXPECT_EQ(Of(d.Items(IDC_RESPGRP_AVAILABLE)), (GroupEditorsTexts{"RERA", "Periodische Atmung", "Cheyne-Stokes"}));
     EXPECT_TRUE(d.Items(IDC_RESPGRP_CHOSEN).empty());
     d.Click(IDOK);
   });
@@ -756,7 +760,7 @@ TEST_F(GroupEditors, RespiratoryEditorKeepsItsLimits) {
     }
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_RESPGRP_ADDNAME);
-    EXPECT_EQ(Boxes(), Texts{"Es d\xFCrfen maximal 5 benutzerdefinierte Namen hinzugef\xFCgt werden."});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Es d\xFCrfen maximal 5 benutzerdefinierte Namen hinzugef\xFCgt werden."});
     d.Select(IDC_RESPGRP_AVAILABLE, 0);
     d.Click(IDC_RESPGRP_ADDONE);
     EXPECT_EQ(Of(d.Items(IDC_RESPGRP_CHOSEN)).back(), Swatch("RERA", 0x00FFFF));
@@ -772,7 +776,7 @@ TEST_F(GroupEditors, RespiratoryEditorKeepsItsLimits) {
     d.Select(IDC_RESPGRP_AVAILABLE, 0);
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_RESPGRP_ADDONE);
-    EXPECT_EQ(Boxes(), Texts{"Nur 36 Standardereignisnamen k\xF6nnen hinzugef. werden!"});
+    EXPECT_EQ(Boxes(), GroupEditorsTexts{"Nur 36 Standardereignisnamen k\xF6nnen hinzugef. werden!"});
     EXPECT_EQ(d.Items(IDC_RESPGRP_AVAILABLE).size(), 2u);
     d.Click(IDCANCEL);
   });

@@ -32,8 +32,8 @@ using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
 constexpr char kBookmark[] = "8D1996CC-55A2-41B7-9477-839A46DE2ABE";
-constexpr DWORD kRed = 0x0000FF;
-constexpr UINT kNoChannel = static_cast<UINT>(-1);
+constexpr DWORD kGrpTemplateRed = 0x0000FF;
+constexpr UINT kGrpTemplateNoChannel = static_cast<UINT>(-1);
 
 class GroupTemplate : public ::testing::Test {
  protected:
@@ -70,9 +70,9 @@ class GroupTemplate : public ::testing::Test {
 
 TEST_F(GroupTemplate, CurrentLayoutHoldsTheTemplateGroupsOnly) {
   CObArray groups;
-  groups.Add(new CStatusGroup(kGeneral, "Abschnitt", "", 1, 0, 1, kNoChannel, "", 0, 7, 1, 0));
+  groups.Add(new CStatusGroup(kGeneral, "Abschnitt", "", 1, 0, 1, kGrpTemplateNoChannel, "", 0, 7, 1, 0));
   groups.Add(NewCoughGroup());
-  groups.Add(new CStatusGroup(kGeneral, "Nur lesen", "", 3, 0, 0, kNoChannel, "", 0, 6, 1, 0));
+  groups.Add(new CStatusGroup(kGeneral, "Nur lesen", "", 3, 0, 0, kGrpTemplateNoChannel, "", 0, 6, 1, 0));
   // The path of a recording template names the template beside it.
   CGroupTemplate groupTemplate(Path("Night1.TEM").c_str());
   EXPECT_EQ(groupTemplate.SaveGroups(&groups), 1);
@@ -93,7 +93,7 @@ TEST_F(GroupTemplate, CurrentLayoutHoldsTheTemplateGroupsOnly) {
 TEST_F(GroupTemplate, OlderNameListsBecomeDefaultEventsInTheGroupColour) {
   OldGroup listed;
   listed.name = "Markiert";
-  listed.color = kRed;
+  listed.color = kGrpTemplateRed;
   listed.nameList = "A,B";
   OldGroup unlisted = listed;
   unlisted.name = "Leer";
@@ -104,8 +104,8 @@ TEST_F(GroupTemplate, OlderNameListsBecomeDefaultEventsInTheGroupColour) {
   ASSERT_EQ(Group(0)->GetNumDefaultEventNames(), 2);
   EXPECT_STREQ(Group(0)->GetDefaultEventNameAt(0), "A");
   EXPECT_STREQ(Group(0)->GetDefaultEventNameAt(1), "B");
-  EXPECT_EQ(Group(0)->GetDefaultEventColorAt(0), kRed);
-  EXPECT_EQ(Group(0)->GetDefaultEventColorAt(1), kRed);
+  EXPECT_EQ(Group(0)->GetDefaultEventColorAt(0), kGrpTemplateRed);
+  EXPECT_EQ(Group(0)->GetDefaultEventColorAt(1), kGrpTemplateRed);
   EXPECT_EQ(Group(0)->GetGroupEventNameType(), 1u);
   EXPECT_EQ(Group(1)->GetNumDefaultEventNames(), 0);
   EXPECT_EQ(Group(1)->GetGroupEventNameType(), 0u);
@@ -149,7 +149,7 @@ TEST_F(GroupTemplate, OlderChannelCodesKeepOnlyGroupsWithoutOneChannel) {
   EXPECT_STREQ(Group(0)->GetGroupName(), "Jeder");
   EXPECT_EQ(Group(0)->GetGroupChannelType(), static_cast<UINT>(-2));
   EXPECT_STREQ(Group(1)->GetGroupName(), "Keiner");
-  EXPECT_EQ(Group(1)->GetGroupChannelType(), kNoChannel);
+  EXPECT_EQ(Group(1)->GetGroupChannelType(), kGrpTemplateNoChannel);
   EXPECT_STREQ(Group(1)->GetGroupID(), "5E9F6FC4-98E8-4C8A-8E1A-F69F08F8E270");
 
   // Version 1 has no ids: every group gets the general one.
@@ -270,7 +270,7 @@ class GroupTemplateRecording : public GroupTemplate {
     return names;
   }
   static CStatusGroup* Named(const char* name, const char* label = "", UINT access = 1) {
-    return new CStatusGroup(kGeneral, name, "", 3, 0, 1, *label ? 0 : kNoChannel, label, 0, access, 1, 0);
+    return new CStatusGroup(kGeneral, name, "", 3, 0, 1, *label ? 0 : kGrpTemplateNoChannel, label, 0, access, 1, 0);
   }
   void WriteTemplate(const std::vector<CStatusGroup*>& groups) {
     CObArray array;
@@ -290,17 +290,18 @@ class GroupTemplateRecording : public GroupTemplate {
 TEST_F(GroupTemplateRecording, CreateFromSavesTheRecordingsTemplateGroups) {
   const std::string previous = "previous template";
   WriteBytes(Path("REC.GRF"), previous);
-  m_recording->AddGroup(new CStatusGroup(kGeneral, "Abschnitt", "", 1, 0, 1, kNoChannel, "", 0, 7, 1, 0));
-  m_recording->AddGroup(new CStatusGroup(kGeneral, "Gesperrt", "", 3, 0, 1, kNoChannel, "", 0, 6, 1, 0));
+  m_recording->AddGroup(new CStatusGroup(kGeneral, "Abschnitt", "", 1, 0, 1, kGrpTemplateNoChannel, "", 0, 7, 1, 0));
+  m_recording->AddGroup(new CStatusGroup(kGeneral, "Gesperrt", "", 3, 0, 1, kGrpTemplateNoChannel, "", 0, 6, 1, 0));
   // The bookmark group counts only in the system's own spelling of its id.
   std::string lowerBookmark = kBookmark;
   for (char& c : lowerBookmark) c = static_cast<char>(std::tolower(c));
-  m_recording->AddGroup(new CStatusGroup(lowerBookmark.c_str(), "Lesezeichen", "", 3, 0, 0, kNoChannel, "", 0, 6, 1, 0));
+  m_recording->AddGroup(
+      new CStatusGroup(lowerBookmark.c_str(), "Lesezeichen", "", 3, 0, 0, kGrpTemplateNoChannel, "", 0, 6, 1, 0));
   CGroupTemplate groupTemplate(Path("REC.SIG").c_str());
   EXPECT_EQ(groupTemplate.CreateFrom(m_recording), 1);
   EXPECT_EQ(ReadBytes(Path("REC.GRF")), previous);
 
-  m_recording->AddGroup(new CStatusGroup(kBookmark, "Lesezeichen", "", 3, 0, 0, kNoChannel, "", 0, 6, 1, 0));
+  m_recording->AddGroup(new CStatusGroup(kBookmark, "Lesezeichen", "", 3, 0, 0, kGrpTemplateNoChannel, "", 0, 6, 1, 0));
   m_recording->AddGroup(NewCoughGroup());
   EXPECT_EQ(groupTemplate.CreateFrom(m_recording), 1);
   ASSERT_EQ(Load("REC.GRF"), 1);

@@ -24,13 +24,13 @@ namespace {
 using platform::ui::DrawRecord;
 using plottest::g_asserts;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kHypBarWndRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 // The bar window as the tool bar makes it, without a tool bar.
-class TestBar : public CHypBarWnd {
+class TestHypBar : public CHypBarWnd {
  public:
-  TestBar() : CHypBarWnd(nullptr) {}
+  TestHypBar() : CHypBarWnd(nullptr) {}
 };
 
 // A night's pattern of stages for the epochs of eight hours: wake, then cycles falling through the stages
@@ -43,7 +43,7 @@ int NightStage(UINT epoch) {
   return kCycle[(epoch - 20) / 18 % 10];
 }
 
-class HypBar : public plottest::WindowTest<TestBar> {
+class HypBar : public plottest::WindowTest<TestHypBar> {
  protected:
   HypBar() : WindowTest("hypbrwnd") {}
 
@@ -59,7 +59,7 @@ class HypBar : public plottest::WindowTest<TestBar> {
     return info;
   }
 
-  TestBar& bar = window;
+  TestHypBar& bar = window;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -352,7 +352,7 @@ class HypBarTitle : public HypBar {
       const std::string text = words[i][1] ? Fill(words[i][0], words[i][1]) : std::string(words[i][0]);
       // Labels red, values blue.
       const bool label = i == 0 || i == 2 || i == 5 || i == 7 || i == 9 || i == 11;
-      fields.push_back({text, TitleWidth(line), label ? kRed : kBlue});
+      fields.push_back({text, TitleWidth(line), label ? kHypBarWndRed : kBlue});
       line += words[i][2];
     }
     return fields;
@@ -502,7 +502,7 @@ class CountingFrame : public CFrameWnd {
 TEST_F(HypBar, CreationSetsTheToolbarLookAndRecolouringLaysOutTheFrame) {
   auto* frame = new CountingFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Befundung", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 200)));
-  TestBar framed;
+  TestHypBar framed;
   ASSERT_TRUE(framed.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 450, 90), frame, 0));
   EXPECT_EQ(framed.GetStyle(), 0x1Fu);
   EXPECT_FALSE(framed.IsAutoModeOn());

@@ -12,7 +12,7 @@ namespace {
 
 using plottest::g_asserts;
 
-const CSDateTime kStart(2026, 3, 4, 22, 0, 0, 0);
+const CSDateTime kHypInfoStart(2026, 3, 4, 22, 0, 0, 0);
 const CSDateTime kReference(2026, 3, 4, 21, 59, 0, 0);
 
 // A store of 30-second epochs; failed preconditions of the store are counted.
@@ -25,9 +25,9 @@ class HypInfoTest : public testing::Test {
   }
   void TearDown() override { KvtSetAssertHook(m_previousHook); }
 
-  CSDateTime At(double seconds) const { return kStart + CSTimeSpan(seconds); }
+  CSDateTime At(double seconds) const { return kHypInfoStart + CSTimeSpan(seconds); }
 
-  CHypInfo info{kReference, kStart, 30.0F, 256.0F, 2};
+  CHypInfo info{kReference, kHypInfoStart, 30.0F, 256.0F, 2};
 
  private:
   KvtAssertHook m_previousHook = nullptr;
@@ -35,7 +35,7 @@ class HypInfoTest : public testing::Test {
 
 TEST_F(HypInfoTest, TheDayIsCutIntoEpochsAndTimesMapToTheNearestEpochStart) {
   EXPECT_EQ(info.GetNumEpochs(), 2881u);
-  EXPECT_EQ(CHypInfo(kReference, kStart, 20.0F, 256.0F, 1).GetNumEpochs(), 4321u);
+  EXPECT_EQ(CHypInfo(kReference, kHypInfoStart, 20.0F, 256.0F, 1).GetNumEpochs(), 4321u);
   EXPECT_EQ(info.GetEpochIndex(At(14.999)), 0u);
   EXPECT_EQ(info.GetEpochIndex(At(15.0)), 1u);
   EXPECT_EQ(info.GetEpochIndex(At(-100)), 0u);
@@ -136,7 +136,7 @@ TEST_F(HypInfoTest, RemPeriodsEndAfterAPeriodOfOtherEpochs) {
       {"a one-minute period is two epochs", 1, {2, 5, 2, 5, 2, 2, 5, 9}, {0, 1, 1, 1, 0, 0, 1, 0, 0}},
   };
   for (const Case& c : cases) {
-    CHypInfo store(kReference, kStart, 30.0F, 256.0F, 2);
+    CHypInfo store(kReference, kHypInfoStart, 30.0F, 256.0F, 2);
     if (c.minutes != 15) store.SetRempPeriod(c.minutes);
     EXPECT_EQ(store.GetRempPeriod(), c.minutes);
     for (size_t i = 0; i < c.stages.size(); ++i) {
@@ -214,7 +214,7 @@ TEST_F(HypInfoTest, AnIndexBeyondItsCountIsReportedAndReadsAsAFreshStore) {
       {"PAP", [&] { info.SetPapAt(beyond, 1); }},
       {"PAP pair", [&] { info.SetPapAt(beyond, 1, 2); }},
       {"value", [&] { info.SetValueAt(0, 0, beyond, 1); }},
-      {"real time", [&] { info.SetEpochRealTime(beyond, kStart); }},
+      {"real time", [&] { info.SetEpochRealTime(beyond, kHypInfoStart); }},
       {"read stage", [&] { EXPECT_EQ(info.GetHypStgAt(beyond), -1); }},
       {"read REM flag", [&] { EXPECT_EQ(info.GetRempAt(beyond), 0); }},
       {"read real index", [&] { EXPECT_EQ(info.GetRealEpochIx(beyond), -1); }},
@@ -243,7 +243,7 @@ TEST_F(HypInfoTest, AStoreTellsABarWindowThatDoesNotShowIt) {
   bar.GetXDataRange(min, max, step);
   EXPECT_EQ(max, 8);
   // Once the bar shows another store, staging here leaves the bar alone.
-  CHypInfo other(kReference, kStart, 30.0F, 256.0F, 2);
+  CHypInfo other(kReference, kHypInfoStart, 30.0F, 256.0F, 2);
   bar.ActivateHypInfo(&other);
   info.SetHypStgAt(20u, 2);
   bar.GetXDataRange(min, max, step);

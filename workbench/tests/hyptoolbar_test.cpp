@@ -39,7 +39,7 @@ BEGIN_MESSAGE_MAP(MainFrame, CFrameWnd)
 END_MESSAGE_MAP()
 
 // The bar whose tool bar resources go missing after a number of loads (the test program has none).
-class TestBar : public CHypBar {
+class TestHypToolBar : public CHypBar {
  public:
   int goodLoads = 1000;
 
@@ -68,7 +68,7 @@ class HypToolBar : public testing::Test {
     frame = new MainFrame;
     ASSERT_TRUE(frame->Create(nullptr, "TraceScope", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1200, 500)));
     frame->ShowWindow(SW_SHOW);
-    bar = std::make_unique<TestBar>();
+    bar = std::make_unique<TestHypToolBar>();
     uitest::TakeMessageBoxes();
   }
   void TearDown() override {
@@ -136,7 +136,7 @@ class HypToolBar : public testing::Test {
   const std::string profile = folder / "tracescope.ini";
   wbtest::AssertCounter asserts;
   MainFrame* frame = nullptr;
-  std::unique_ptr<TestBar> bar;
+  std::unique_ptr<TestHypToolBar> bar;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -249,7 +249,7 @@ TEST_F(HypToolBar, OptionsAreReadAsDecimalsAndReachTheWindowAtTheNextActivation)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    bar = std::make_unique<TestBar>();
+    bar = std::make_unique<TestHypToolBar>();
     ASSERT_TRUE(Make(std::string("[HypnogramBar]\r\n") + c.keys));
     EXPECT_EQ(bar->GetOneLineMode(), c.oneLine);
     EXPECT_EQ(Ids(), c.oneLine ? OneLine(kStandard) : ThreeLine(kStandard));

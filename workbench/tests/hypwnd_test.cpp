@@ -30,8 +30,8 @@ using plottest::Texts;
 using plottest::TitleTexts;
 using Line = std::pair<CPoint, CPoint>;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kHypWndBlack = RGB(0, 0, 0);
+constexpr COLORREF kHypWndYellow = RGB(255, 255, 0);
 
 // The window as the body-position view makes it: the coordinates it must supply, and levels of the test's
 // own when it gives them (else the class's sample series).
@@ -148,7 +148,7 @@ TEST_F(StepWindow, SegmentsRisersHolesAndGapRuns) {
 
   // Without bitmap 16413 the runs are solid black.
   CResourceModuleScope withoutWorkbench(AfxGetInstanceHandle());
-  EXPECT_EQ(Fills(Painted(), kBlack), std::vector<CRect>{CRect(50, 0, 80, 100)});
+  EXPECT_EQ(Fills(Painted(), kHypWndBlack), std::vector<CRect>{CRect(50, 0, 80, 100)});
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(StepWindow, SampleGapsHolesAndAnnotationMarks) {
   }
   // Marks at 100, then 160 to 240 (220 too), each once, two pixels wide.
   std::vector<int> marks;
-  for (const CRect& r : Fills(records, kYellow)) {
+  for (const CRect& r : Fills(records, kHypWndYellow)) {
     marks.push_back(r.left);
     EXPECT_EQ(r.Width(), 2);
   }
@@ -340,7 +340,7 @@ TEST_F(StepPrinting, APageHasItsTitleBlackFrameAndPlotWithoutGaps) {
   // Items 300 to 599: a gap from 301 to 499.
   const std::vector<DrawRecord> records = PrintPage(2, RECT{100, 200, 4900, 2200});
   EXPECT_TRUE(Fills(records, 0, true).empty());
-  EXPECT_TRUE(Fills(records, kBlack).empty());
+  EXPECT_TRUE(Fills(records, kHypWndBlack).empty());
   const std::vector<const DrawRecord*> texts = Texts(records);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back()->text, "Hypnogram");
@@ -356,7 +356,7 @@ TEST_F(StepPrinting, APageHasItsTitleBlackFrameAndPlotWithoutGaps) {
   EXPECT_EQ(ticks, 4);
   EXPECT_TRUE(Lines(records, RGB(128, 128, 128)).size() > 0u);  // the steps in the context's pen
   // Annotated items (500 on the page's gap's end, 520 ...) get yellow marks and texts written downward.
-  EXPECT_FALSE(Fills(records, kYellow).empty());
+  EXPECT_FALSE(Fills(records, kHypWndYellow).empty());
   int system = 0;
   for (const DrawRecord* t : texts) system += t->font.faceName == "System" ? 1 : 0;
   EXPECT_EQ(system % 5, 0);

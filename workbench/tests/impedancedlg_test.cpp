@@ -28,10 +28,10 @@ namespace {
 
 using platform::ui::DrawRecord;
 
-constexpr UINT kDialog = CImpedanceDlg::IDD;
-constexpr int kCompleteList = 3000, kSideList = 1013, kReference = 23804, kThres1 = 23800, kThres2 = 23801;
-constexpr int kStartTest = 3, kClose = IDCANCEL, kHelp = 23809, kShowValues = 23892;
-constexpr COLORREF kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0), kRed = RGB(255, 0, 0);
+constexpr UINT kImpedanceDialog = CImpedanceDlg::IDD;
+constexpr int kCompleteList = 3000, kSideList = 1013, kImpedanceReference = 23804, kThres1 = 23800, kThres2 = 23801;
+constexpr int kStartTest = 3, kClose = IDCANCEL, kImpedanceHelp = 23809, kShowValues = 23892;
+constexpr COLORREF kGreen = RGB(0, 255, 0), kImpedanceYellow = RGB(255, 255, 0), kImpedanceRed = RGB(255, 0, 0);
 
 std::string Native(const char* windowsPath) {
   std::string path(windowsPath);
@@ -72,7 +72,7 @@ class ImpedanceDialog : public testing::Test {
                             "at 10:00:00"),
               1);
     dialog.SetState(state);
-    uitest::OnDialog(kDialog, [&](uitest::DialogDriver& d) { script(dialog, d); });
+    uitest::OnDialog(kImpedanceDialog, [&](uitest::DialogDriver& d) { script(dialog, d); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     return dialog.GetCloseReason();
   }
@@ -112,7 +112,7 @@ Item DrawListItem(HWND dialog, int list, int index, const RECT& rect = RECT{0, 0
 struct Paint {
   std::vector<DrawRecord> fills, texts;
 };
-Paint Painted(HWND dialog) {
+Paint ImpedancePainted(HWND dialog) {
   uitest::DrawingRecorder recorder(dialog);
   CWnd::FromHandle(dialog)->Invalidate(FALSE);
   CWnd::FromHandle(dialog)->UpdateWindow();
@@ -213,8 +213,9 @@ TEST_F(ImpedanceDialog, ValueTextsAndColoursFollowTheThresholds) {
   const struct {
     const char* text;
     COLORREF color;
-  } expected[] = {{"<.5k", kGreen}, {"5.0k", kGreen}, {"5.1k", kYellow}, {"10.0k", kYellow},
-                  {"10.5k", kRed},  {">50k", kRed},   {">50k", kRed},    {">50k", kRed}};
+  } expected[] = {
+      {"<.5k", kGreen},         {"5.0k", kGreen},        {"5.1k", kImpedanceYellow}, {"10.0k", kImpedanceYellow},
+      {"10.5k", kImpedanceRed}, {">50k", kImpedanceRed}, {">50k", kImpedanceRed},    {">50k", kImpedanceRed}};
   Show({"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}, {"A1", "A1", "A1", "A1", "A1", "A1", "A1", "A1"},
        {0.3f, 5.0f, 5.1f, 10.0f, 10.5f, 60.0f, -0.5f}, [&](CImpedanceDlg& dialog, uitest::DialogDriver& d) {
          for (int i = 0; i < 8; ++i) {
@@ -274,9 +275,9 @@ TEST_F(ImpedanceDialog, SettingsChooseTheViewTheValuesAndTheThresholds) {
 TEST_F(ImpedanceDialog, TheReferenceBoxListsEachReferenceOnceAndFiltersExactly) {
   Show({"Fp1", "t7", "Cz", "ECG", "RefN"}, {"A1", "a1", "", "A2", "A1"}, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
        [](CImpedanceDlg&, uitest::DialogDriver& d) {
-         EXPECT_EQ(d.Items(kReference), (std::vector<CString>{"Alle", "A1", "L\xFC" "cke", "A2"}));
-         EXPECT_EQ(d.Selection(kReference), 0);
-         d.Select(kReference, 1);
+         EXPECT_EQ(d.Items(kImpedanceReference), (std::vector<CString>{"Alle", "A1", "L\xFC" "cke", "A2"}));
+         EXPECT_EQ(d.Selection(kImpedanceReference), 0);
+         d.Select(kImpedanceReference, 1);
          // Only the electrodes of "A1" itself are drawn: Fp1 and RefN in the lists, Fp1 on the head.
          for (int i = 0; i < 5; ++i) {
            SCOPED_TRACE(i);
@@ -285,7 +286,7 @@ TEST_F(ImpedanceDialog, TheReferenceBoxListsEachReferenceOnceAndFiltersExactly) 
          EXPECT_TRUE(DrawListItem(d.Handle(), kSideList, 0).texts.empty());  // ECG of A2
          EXPECT_FALSE(DrawListItem(d.Handle(), kSideList, 1).texts.empty());  // RefN of A1
          std::vector<std::string> names;
-         for (const DrawRecord& text : Painted(d.Handle()).texts) names.push_back(text.text);
+         for (const DrawRecord& text : ImpedancePainted(d.Handle()).texts) names.push_back(text.text);
          EXPECT_NE(std::find(names.begin(), names.end(), "Fp1"), names.end());
          EXPECT_EQ(std::find(names.begin(), names.end(), "t7"), names.end());
          EXPECT_EQ(std::find(names.begin(), names.end(), "Cz"), names.end());
@@ -307,8 +308,8 @@ TEST_F(ImpedanceDialog, TheThresholdsBoundEachOther) {
 
 TEST_F(ImpedanceDialog, ThePromptStateAsksToStartTheTest) {
   const unsigned reason = Show({"Fp1", "Cz"}, {"A1", "A1"}, {1.0f, 20.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
-    for (int id : {kThres1, kThres2, 23802, 23803, 23790, 23400, 23401, 23638, 23639, kReference, 23806, 23808,
-                   kShowValues, kHelp}) {
+    for (int id : {kThres1, kThres2, 23802, 23803, 23790, 23400, 23401, 23638, 23639, kImpedanceReference, 23806, 23808,
+                   kShowValues, kImpedanceHelp}) {
       EXPECT_FALSE(d.IsVisible(id)) << id;
     }
     EXPECT_TRUE(d.IsVisible(kStartTest));
@@ -321,7 +322,7 @@ TEST_F(ImpedanceDialog, ThePromptStateAsksToStartTheTest) {
     EXPECT_EQ(::GetWindowLong(d.Handle(), GWL_STYLE) & WS_SYSMENU, 0);
 
     // The head area shows the two prompt lines alone.
-    const Paint paint = Painted(d.Handle());
+    const Paint paint = ImpedancePainted(d.Handle());
     std::vector<std::string> texts;
     for (const DrawRecord& text : paint.texts) texts.push_back(text.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Bitte f\xFChren Sie den Impedanztest durch",
@@ -400,7 +401,7 @@ TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
          EXPECT_EQ(item.texts[0].state.textColor, RGB(0, 0, 0));
          ASSERT_EQ(item.fills.size(), 1u);
          EXPECT_EQ(CRect(item.fills[0].rect), CRect(87, 38, 117, 48));
-         EXPECT_EQ(item.fills[0].brush.color, kYellow);
+         EXPECT_EQ(item.fills[0].brush.color, kImpedanceYellow);
          EXPECT_EQ(item.texts[1].text, "5.1k");
          EXPECT_EQ(item.texts[1].points[0].x, 127);
          EXPECT_EQ(item.texts[1].points[0].y, 38);
@@ -409,10 +410,10 @@ TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
          const CRect box = ClientRectOf(d.Handle(), 23836);
          CRect inner = box;
          inner.DeflateRect(2, 2);
-         const auto [fills, texts] = Painted(d.Handle());
+         const auto [fills, texts] = ImpedancePainted(d.Handle());
          const auto filled = std::find_if(fills.begin(), fills.end(), [&](const DrawRecord& r) { return SameRect(r.rect, inner); });
          ASSERT_NE(filled, fills.end());
-         EXPECT_EQ(filled->brush.color, kYellow);
+         EXPECT_EQ(filled->brush.color, kImpedanceYellow);
          const auto value = std::find_if(texts.begin(), texts.end(), [](const DrawRecord& r) { return r.text == "5.1k"; });
          ASSERT_NE(value, texts.end());
          EXPECT_EQ(value->points[0].y, box.bottom);
@@ -421,7 +422,7 @@ TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
          // Without values the head shows the names alone, the legend its three words.
          d.Click(kShowValues);
          std::vector<std::string> shown;
-         for (const DrawRecord& text : Painted(d.Handle()).texts) shown.push_back(text.text);
+         for (const DrawRecord& text : ImpedancePainted(d.Handle()).texts) shown.push_back(text.text);
          EXPECT_EQ(shown, (std::vector<std::string>{"t7", "Cz", "Gut", "Fair", "Poor"}));
          d.Click(kClose);
        });
@@ -442,7 +443,7 @@ TEST_F(ImpedanceDialog, HelpOpensTheDisplaysTopic) {
         return TRUE;
       });
   Show({"Fp1"}, {"A1"}, {1.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
-    d.Click(kHelp);
+    d.Click(kImpedanceHelp);
     uitest::TypeKey(d.Handle(), VK_F1);
     d.Click(kClose);
   });

@@ -44,15 +44,15 @@ class RecordingDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(RecordingDoc, CDocument)
 
-class RecordingView : public CView {
-  DECLARE_DYNCREATE(RecordingView)
+class WinAppRecordingView : public CView {
+  DECLARE_DYNCREATE(WinAppRecordingView)
  public:
   void OnDraw(CDC*) override {}
   afx_msg void OnPrintDirect() { g_printed.push_back(GetDocument()->GetPathName().GetString()); }
   DECLARE_MESSAGE_MAP()
 };
-IMPLEMENT_DYNCREATE(RecordingView, CView)
-BEGIN_MESSAGE_MAP(RecordingView, CView)
+IMPLEMENT_DYNCREATE(WinAppRecordingView, CView)
+BEGIN_MESSAGE_MAP(WinAppRecordingView, CView)
   ON_COMMAND(ID_FILE_PRINT_DIRECT, OnPrintDirect)
 END_MESSAGE_MAP()
 
@@ -79,7 +79,7 @@ class KvtWinApp : public workbenchtest::FrameworkUiTest {
     g_opened.clear();
     g_printed.clear();
     app.AddDocTemplate(new CMultiDocTemplate(0, RUNTIME_CLASS(RecordingDoc), RUNTIME_CLASS(BareFrame),
-                                             RUNTIME_CLASS(RecordingView)));
+                                             RUNTIME_CLASS(WinAppRecordingView)));
   }
   void TearDown() override {
     app.CloseAllDocuments(TRUE);

@@ -27,7 +27,7 @@ using leveltest::LinesOf;
 using leveltest::Sensitivity;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
-using Texts = std::vector<CString>;
+using LevelEditorsTexts = std::vector<CString>;
 
 constexpr int kEntryValue = 21681;  // the entry dialog's edit field
 
@@ -79,16 +79,16 @@ uitest::ShownMessageBox Message(const std::function<void()>& action) {
 }
 
 // The list box's lines with the selected one marked by "*".
-Texts Shown(const uitest::DialogDriver& d) {
-  Texts lines = d.Items(IDC_LEVEL_LIST);
+LevelEditorsTexts LevelEditorsShown(const uitest::DialogDriver& d) {
+  LevelEditorsTexts lines = d.Items(IDC_LEVEL_LIST);
   const int selected = d.Selection(IDC_LEVEL_LIST);
   if (selected >= 0 && selected < static_cast<int>(lines.size())) lines[selected] += "*";
   return lines;
 }
 
 // "-37.50", "37.50", ...: the lines of values in a format, the one at `selected` marked.
-Texts Formatted(const std::vector<float>& values, const char* format, int selected = 0) {
-  Texts lines;
+LevelEditorsTexts Formatted(const std::vector<float>& values, const char* format, int selected = 0) {
+  LevelEditorsTexts lines;
   for (float value : values) {
     CString line;
     line.Format(format, static_cast<double>(value));
@@ -127,7 +127,7 @@ TEST_F(LevelEditors, SensitivityAndScaleEditorsOpenOnTheirTypeInTheirFormat) {
     UINT type;
     int threeDecimals;
     int shownType;  // combo index
-    Texts head;     // the first lines, the first selected
+    LevelEditorsTexts head;     // the first lines, the first selected
   } cases[] = {
       {0, 0, 0, {"0.01*", "0.02", "0.05"}},
       {5, 1, 4, {"0.010*", "0.020", "0.050"}},
@@ -139,14 +139,14 @@ TEST_F(LevelEditors, SensitivityAndScaleEditorsOpenOnTheirTypeInTheirFormat) {
     holder.SetChanType(c.type);
     uitest::OnDialog(CSensitivitySettingDlg::IDD, [&](uitest::DialogDriver& d) {
       EXPECT_EQ(d.Caption(), CString("Empfindlichkeitsbereiche"));
-      const Texts names = d.Items(IDC_LEVEL_TYPE);
+      const LevelEditorsTexts names = d.Items(IDC_LEVEL_TYPE);
       ASSERT_EQ(names.size(), 32u);
       EXPECT_EQ(names[0], CString("EEG"));
       EXPECT_EQ(names[4], CString("SpO2"));
       EXPECT_EQ(d.Selection(IDC_LEVEL_TYPE), c.shownType);
-      const Texts lines = Shown(d);
+      const LevelEditorsTexts lines = LevelEditorsShown(d);
       ASSERT_GE(lines.size(), 3u);
-      EXPECT_EQ(Texts(lines.begin(), lines.begin() + 3), c.head);
+      EXPECT_EQ(LevelEditorsTexts(lines.begin(), lines.begin() + 3), c.head);
       d.Click(IDCANCEL);
     });
     EXPECT_EQ(holder.Edit(nullptr, c.threeDecimals), 0);
@@ -155,7 +155,7 @@ TEST_F(LevelEditors, SensitivityAndScaleEditorsOpenOnTheirTypeInTheirFormat) {
   for (int threeDecimals : {0, 1}) {
     CScaleSettings scale(Path("Spektrum.ini").c_str(), 0);
     uitest::OnDialog(CScaleSettingDlg::IDD, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(Shown(d), Formatted(leveltest::LevelsOf(scale, 3), threeDecimals ? "%.3f" : "%.1f"));
+      EXPECT_EQ(LevelEditorsShown(d), Formatted(leveltest::LevelsOf(scale, 3), threeDecimals ? "%.3f" : "%.1f"));
       d.Click(IDCANCEL);
     });
     EXPECT_EQ(scale.Edit(nullptr, 3, 0, threeDecimals), 0);
@@ -175,13 +175,13 @@ TEST_F(LevelEditors, SensitivityEntriesArePositiveNumbersWithAPoint) {
       const uitest::ShownMessageBox box = Message([&] { Enter(d, refused); });
       EXPECT_EQ(box.text, CString("Die Eingabe sollte positiv sein."));
       EXPECT_EQ(Kind(box), kWarning);
-      EXPECT_EQ(Shown(d), Formatted(spo2, "%.2f"));
+      EXPECT_EQ(LevelEditorsShown(d), Formatted(spo2, "%.2f"));
     }
     Enter(d, "7.5.1");
-    EXPECT_EQ(Shown(d), Formatted(withSeven, "%.2f", 11));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted(withSeven, "%.2f", 11));
     // A level already in the list is ignored without a word.
     Enter(d, "5");
-    EXPECT_EQ(Shown(d), Formatted(withSeven, "%.2f", 11));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted(withSeven, "%.2f", 11));
     d.Click(IDOK);
   });
   EXPECT_EQ(holder.Edit(nullptr, 0), 1);
@@ -197,11 +197,11 @@ TEST_F(LevelEditors, DeletingMovesTheSelectionAndBeepsOnAnEmptyList) {
     d.Select(IDC_LEVEL_LIST, 3);
     d.Click(IDC_LEVEL_DELETE);
     expected.erase(expected.begin() + 3);
-    EXPECT_EQ(Shown(d), Formatted(expected, "%.2f", 3));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted(expected, "%.2f", 3));
     d.Select(IDC_LEVEL_LIST, 21);
     d.Click(IDC_LEVEL_DELETE);
     expected.pop_back();
-    EXPECT_EQ(Shown(d), Formatted(expected, "%.2f", 0));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted(expected, "%.2f", 0));
     EXPECT_TRUE(uitest::TakeBeeps().empty());
 
     d.Click(IDC_LEVEL_DELETEALL);
@@ -211,7 +211,7 @@ TEST_F(LevelEditors, DeletingMovesTheSelectionAndBeepsOnAnEmptyList) {
     EXPECT_EQ(uitest::TakeBeeps(), (std::vector<UINT>{MB_ICONQUESTION, MB_ICONQUESTION}));
 
     d.Click(IDC_LEVEL_DEFAULT);
-    EXPECT_EQ(Shown(d), Formatted(eeg, "%.2f"));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted(eeg, "%.2f"));
     d.Click(IDOK);
   });
   EXPECT_EQ(holder.Edit(nullptr, 0), 1);
@@ -312,7 +312,7 @@ TEST_F(LevelEditors, AcceptingTheScaleEditorRewritesAllThreeKeysOfItsSection) {
     EXPECT_EQ(box.text, CString("Die Eingabe sollte positiv sein."));
     Enter(d, "6");
     Enter(d, "7");  // a level already there
-    EXPECT_EQ(Shown(d), Formatted(root, "%.1f", 5));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted(root, "%.1f", 5));
     d.Click(IDC_LEVEL_DELETEALL);
     const uitest::ShownMessageBox refusal = Message([&] { d.Click(IDOK); });
     EXPECT_EQ(refusal.text, CString("F\374r jede Kurve sollte mindestens eine Empfindlichkeitsstufe existieren."));
@@ -337,7 +337,7 @@ TEST_F(LevelEditors, GridEditorOnTheEegDefaults) {
     EXPECT_EQ(d.Caption(), CString("Amplitudenlinie"));
     EXPECT_EQ(d.Selection(IDC_LEVEL_TYPE), 0);
     EXPECT_EQ(d.Text(IDC_LEVEL_UNIT), CString("uV:"));
-    EXPECT_EQ(Shown(d), Formatted({-37.5f, 37.5f, -50, 50}, "%.2f"));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted({-37.5f, 37.5f, -50, 50}, "%.2f"));
 
     LookAtEntry(d, "Amplitudenlinie hinzuf\374gen", "Neue Gitterebene eingeben:");
     const uitest::ShownMessageBox defined = Message([&] { Enter(d, "37.5"); });
@@ -349,14 +349,14 @@ TEST_F(LevelEditors, GridEditorOnTheEegDefaults) {
       EXPECT_EQ(box.text, CString("Bitte geben Sie einen positiven Zahlenwert ein."));
       EXPECT_EQ(Kind(box), kWarning);
     }
-    EXPECT_EQ(Shown(d), Formatted({-37.5f, 37.5f, -50, 50}, "%.2f"));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted({-37.5f, 37.5f, -50, 50}, "%.2f"));
     Enter(d, "40");
-    EXPECT_EQ(Shown(d), Formatted({-37.5f, 37.5f, -50, 40, 50}, "%.2f", 3));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted({-37.5f, 37.5f, -50, 40, 50}, "%.2f", 3));
     // An equal line after the place of insertion is found too: -50 stands behind -37.5, the first greater.
     const uitest::ShownMessageBox behind = Message([&] { Enter(d, "-50"); });
     EXPECT_EQ(behind.text, CString("Dieseer Amplitudenlinienpegel ist bereits definiert."));
     Enter(d, "-60");
-    EXPECT_EQ(Shown(d), Formatted({-60, -37.5f, 37.5f, -50, 40, 50}, "%.2f", 0));
+    EXPECT_EQ(LevelEditorsShown(d), Formatted({-60, -37.5f, 37.5f, -50, 40, 50}, "%.2f", 0));
     d.Click(IDOK);
   });
   EXPECT_EQ(grid.Edit(nullptr), 1);
@@ -416,7 +416,7 @@ TEST_F(LevelEditors, ANewUsersGridProfileHoldsTheVersionUntilTheEditorIsAccepted
 
 ULONG_PTR g_context = 0;
 int g_requests = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
+BOOL LevelEditorsRecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
   ++g_requests;
   g_context = command == HELP_CONTEXT ? context : 0;
   return TRUE;
@@ -431,7 +431,7 @@ TEST_F(LevelEditors, HelpOpensEachEditorsTopic) {
                         "x HS_WORKBENCH_IDD_SENSISETTINGDLG 4711\n"
                         "x HS_WORKBENCH_IDD_SCALESETTINGDLG 4712\n"
                         "x HS_WORKBENCH_IDD_GRIDSETTINGDLG 4713\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(LevelEditorsRecordHelp);
   Sensitivity sensitivity(m_folder.path());
   CScaleSettings scale(Path("Spektrum.ini").c_str(), 0);
   Grid grid(m_folder.path());

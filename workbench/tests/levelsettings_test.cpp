@@ -24,17 +24,17 @@ using leveltest::Sensitivity;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
-const std::vector<float> kEeg = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1,   1.5f, 2,   3,   5,   7.5f,
+const std::vector<float> kLevelSettingsEeg = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1,   1.5f, 2,   3,   5,   7.5f,
                                  10,    15,    20,    30,   50,   75,   100, 200,  300, 500, 1000};
 const std::vector<float> kSpO2 = {0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1, 2, 3, 4, 5, 10, 15, 20, 30, 50};
 
 // Steps from `first` by `step` up to `last`.
-std::vector<float> Range(float first, float step, float last) {
+std::vector<float> LevelSettingsRange(float first, float step, float last) {
   std::vector<float> values;
   for (float v = first; v <= last; v += step) values.push_back(v);
   return values;
 }
-std::vector<float> Joined(std::vector<float> head, const std::vector<float>& tail) {
+std::vector<float> LevelSettingsJoined(std::vector<float> head, const std::vector<float>& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
 }
@@ -49,9 +49,9 @@ std::vector<std::vector<float>> AllLevels(const Holder& holder, UINT types) {
 
 // The source names of the failed preconditions reported while a test runs; a test that expects some takes
 // them, and any left over fails it.
-std::vector<std::string> g_reports;
+std::vector<std::string> g_levelSettingsReports;
 int Collect(const char* source, LONG, BOOL) {
-  g_reports.push_back(source ? source : "");
+  g_levelSettingsReports.push_back(source ? source : "");
   return 0;
 }
 
@@ -59,16 +59,16 @@ class LevelSettings : public testing::Test {
  protected:
   static void SetUpTestSuite() { workbenchtest::TestUserRoot::Get(); }
   void SetUp() override {
-    g_reports.clear();
+    g_levelSettingsReports.clear();
     m_previousHook = KvtSetAssertHook(&Collect);
   }
   void TearDown() override {
     KvtSetAssertHook(m_previousHook);
-    EXPECT_TRUE(g_reports.empty()) << "first unexpected report: " << g_reports.front();
+    EXPECT_TRUE(g_levelSettingsReports.empty()) << "first unexpected report: " << g_levelSettingsReports.front();
   }
   static std::vector<std::string> TakeReports() {
     std::vector<std::string> reports;
-    reports.swap(g_reports);
+    reports.swap(g_levelSettingsReports);
     return reports;
   }
   std::string Path(const std::string& name) const { return m_folder / name; }
@@ -104,11 +104,11 @@ TEST_F(LevelSettings, StepsWalkTheEegDefaultsAndKeepTheSign) {
 TEST_F(LevelSettings, AddKeepsTheListAscendingAndIgnoresAnExistingLevel) {
   Sensitivity holder(m_folder.path());
   holder.Add(1, 7.5f);
-  EXPECT_EQ(leveltest::LevelsOf(holder, 1), kEeg);
+  EXPECT_EQ(leveltest::LevelsOf(holder, 1), kLevelSettingsEeg);
   holder.Add(1, 0.005f);
   holder.Add(1, 6);
   holder.Add(1, 2000);
-  std::vector<float> expected = kEeg;
+  std::vector<float> expected = kLevelSettingsEeg;
   expected.insert(expected.begin() + 11, 6.0f);
   expected.insert(expected.begin(), 0.005f);
   expected.push_back(2000);
@@ -145,14 +145,15 @@ TEST_F(LevelSettings, BuiltInLists) {
   Sensitivity sensitivity(m_folder.path());
   for (UINT type = 1; type <= 32; ++type) {
     SCOPED_TRACE(type);
-    EXPECT_EQ(leveltest::LevelsOf(sensitivity, type), type == 5 ? kSpO2 : kEeg);
-    EXPECT_EQ(leveltest::ToVector(*sensitivity.GetDefaults(type)), type == 5 ? kSpO2 : kEeg);
+    EXPECT_EQ(leveltest::LevelsOf(sensitivity, type), type == 5 ? kSpO2 : kLevelSettingsEeg);
+    EXPECT_EQ(leveltest::ToVector(*sensitivity.GetDefaults(type)), type == 5 ? kSpO2 : kLevelSettingsEeg);
   }
 
   CScaleSettings scale(Path("Spektrum.ini").c_str(), 0);
-  EXPECT_EQ(leveltest::LevelsOf(scale, 1), Joined({1, 10, 20, 30, 40, 50}, Range(100, 50, 1000)));
-  EXPECT_EQ(leveltest::LevelsOf(scale, 2), Joined({1, 2, 3, 4, 5, 7}, Range(10, 5, 100)));
-  EXPECT_EQ(leveltest::LevelsOf(scale, 3), Range(5, 5, 125));
+  EXPECT_EQ(leveltest::LevelsOf(scale, 1),
+            LevelSettingsJoined({1, 10, 20, 30, 40, 50}, LevelSettingsRange(100, 50, 1000)));
+  EXPECT_EQ(leveltest::LevelsOf(scale, 2), LevelSettingsJoined({1, 2, 3, 4, 5, 7}, LevelSettingsRange(10, 5, 100)));
+  EXPECT_EQ(leveltest::LevelsOf(scale, 3), LevelSettingsRange(5, 5, 125));
   for (UINT kind = 1; kind <= 3; ++kind) EXPECT_EQ(scale.GetNumSensitivityLevels(kind), 25u) << kind;
 
   Grid grid(m_folder.path());
@@ -169,7 +170,7 @@ TEST_F(LevelSettings, BuiltInLists) {
       {20, {6, 8, 5, 9}, "pH"},
       {21, {36.5f, 37.5f, 36, 38}, "C"},
       {23, {-30000, 30000, -60000, 60000}, "mL"},
-      {25, Range(50, 10, 140), "BPM"},
+      {25, LevelSettingsRange(50, 10, 140), "BPM"},
       {28, {1, 2, 4, 8}, "AD"},
       {29, {-50, 50}, "uV"},
       {31, {30, 35, 45, 50}, "mmHg"},
@@ -189,7 +190,7 @@ TEST_F(LevelSettings, ProfileKeysAreTakenAsWrittenAndMissingOrEmptyOnesGiveTheDe
   WriteBytes(Path("Spektrum.ini"),
              Lines({"[Version]", "Major=1", "Minor=0", "[Scale]", "SPC_2=", "SPC_3=9", "[Sensitivity]", "SPC_1=4"}));
   Sensitivity sensitivity(m_folder.path());
-  EXPECT_EQ(leveltest::LevelsOf(sensitivity, 1), kEeg);
+  EXPECT_EQ(leveltest::LevelsOf(sensitivity, 1), kLevelSettingsEeg);
   EXPECT_EQ(leveltest::LevelsOf(sensitivity, 2), (std::vector<float>{5, 1, 3}));
   EXPECT_EQ(leveltest::LevelsOf(sensitivity, 5), kSpO2);
   EXPECT_EQ(leveltest::LevelsOf(sensitivity, 32), (std::vector<float>{0.5f, 7.5f}));
@@ -208,7 +209,7 @@ TEST_F(LevelSettings, ProfileKeysAreTakenAsWrittenAndMissingOrEmptyOnesGiveTheDe
 TEST_F(LevelSettings, AProfileOfAnotherMajorVersionIsReplacedByTheVersionAlone) {
   WriteBytes(Path("SensiSet.Ini"), Lines({"[Version]", "Major=2", "Minor=0", "[Sensitivity Settings]", "TT_1=1,2"}));
   Sensitivity holder(m_folder.path());
-  EXPECT_EQ(leveltest::LevelsOf(holder, 1), kEeg);
+  EXPECT_EQ(leveltest::LevelsOf(holder, 1), kLevelSettingsEeg);
   EXPECT_EQ(ReadBytes(Path("SensiSet.Ini")), Lines({"[Version]", "Major=1", "Minor=0"}));
 }
 
@@ -230,7 +231,7 @@ TEST_F(LevelSettings, ArchivesOfTheDefaultsAndReadingThemBack) {
   const std::string sns = ReadBytes(Path("default.sns"));
   EXPECT_EQ(sns.size(), 2982u);
   EXPECT_EQ(sns.substr(0, 8), std::string("\x01\x00\x17\x00\x0A\xD7\x23\x3C", 8));
-  EXPECT_EQ(sns, ArchiveBytes(1).Lists(4, kEeg).List(kSpO2).Lists(27, kEeg).str());
+  EXPECT_EQ(sns, ArchiveBytes(1).Lists(4, kLevelSettingsEeg).List(kSpO2).Lists(27, kLevelSettingsEeg).str());
   const auto defaults = AllLevels(sensitivity, 32);
   sensitivity.Add(1, 6);
   sensitivity.Add(5, 0.001f);

@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using LinkInfoLines = std::vector<std::string>;
 
 HDDEDATA CALLBACK NoCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
@@ -47,8 +47,8 @@ class LinkInfoTest : public ::testing::Test {
     EXPECT_EQ(names.size(), 1u);
     return names.empty() ? std::string() : m_temp / names[0];
   }
-  Lines Log() const {
-    Lines lines;
+  LinkInfoLines Log() const {
+    LinkInfoLines lines;
     std::istringstream in(testsupport::ReadBytes(m_runtime / "coherenc.log"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -196,19 +196,19 @@ TEST_F(LinkInfoTest, RunStartsTheCoherenceProgramWhichReadsAndDeletesTheFile) {
   link.AddSection(0, 2559);
   link.AddSection(5120, 7679);
   ASSERT_TRUE(link.Run("C:\\Programme\\Quilmara\\coherenc.exe"));
-  const Lines log = Log();
+  const LinkInfoLines log = Log();
   ASSERT_GE(log.size(), 8u);
   EXPECT_EQ(log[0], "ready");
   EXPECT_EQ(log[1].rfind("open ", 0), 0u) << log[1];
-  EXPECT_EQ(Lines(log.begin() + 2, log.begin() + 8),
-            (Lines{"recording D:\\rec\\a.sig", "montage Bipolar", "instance Instanz 4", "sections 2", "section 0 2559",
-                   "section 5120 7679"}));
+  EXPECT_EQ(LinkInfoLines(log.begin() + 2, log.begin() + 8),
+            (LinkInfoLines{"recording D:\\rec\\a.sig", "montage Bipolar", "instance Instanz 4", "sections 2",
+                           "section 0 2559", "section 5120 7679"}));
   EXPECT_TRUE(TempFiles().empty()) << "the coherence program deletes the file it read";
 
   // A second Run finds the program running.
   link.Create("E:\\b.sig", "Referenz", nullptr);
   ASSERT_TRUE(link.Run("coherenc"));
-  const Lines again = Log();
+  const LinkInfoLines again = Log();
   ASSERT_GE(again.size(), 14u);
   EXPECT_EQ(again[9], "recording E:\\b.sig");
   EXPECT_EQ(std::count(again.begin(), again.end(), "ready"), 1);

@@ -29,7 +29,7 @@ using plottest::Lines;
 using plottest::Texts;
 using plottest::TitleTexts;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kMapWndWhite = RGB(255, 255, 255);
 
 const std::vector<COLORREF> kDefaultColours = {
     0x0000000B, 0x00000020, 0x00000035, 0x0000004A, 0x00000060, 0x00000075, 0x0000008A, 0x0000009F,
@@ -39,7 +39,7 @@ const std::vector<COLORREF> kDefaultColours = {
 
 // The colour-map window as a deriving window makes it: the coordinates it must supply, and values of the
 // test's own when it gives them (else the class's sample pattern).
-class TestMap : public CMapWnd {
+class TestMapWnd : public CMapWnd {
  public:
   std::function<double(double x, double y, int raw)> values;
   long long evals = 0;
@@ -61,7 +61,7 @@ class TestMap : public CMapWnd {
   using CMapWnd::SwitchToScientificFmt;
 };
 
-class MapWindow : public plottest::WindowTest<TestMap> {
+class MapWindow : public plottest::WindowTest<TestMapWnd> {
  protected:
   MapWindow() : WindowTest("mapwnd") {}
   // The window with a client area of width x height over the x data 0 to dataMax (x step 1) showing
@@ -92,7 +92,7 @@ class MapWindow : public plottest::WindowTest<TestMap> {
     return blits;
   }
 
-  TestMap& map = window;
+  TestMapWnd& map = window;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -117,7 +117,7 @@ TEST_F(MapWindow, AScaleSetThroughOneWindowRecoloursAnotherAtItsNextRepaint) {
   Make(20, 20, 0, 19, 0, 19, 0, 1, 1);
   map.values = [](double, double, int) { return 0.75; };
   map.SetZScale(0, 1);
-  TestMap other;
+  TestMapWnd other;
   other.SetXDataRange(0, 9, 1);
   other.SetYDataRange(0, 1, 1);
   other.SetYRange(0, 1);
@@ -149,13 +149,13 @@ TEST(MapScales, TheLastWindowTakesTheScalesWithIt) {
   uitest::StartToolkit();
   const COLORREF mine[] = {RGB(1, 2, 3)};
   {
-    TestMap first;
+    TestMapWnd first;
     first.CDSASetColorScale(1, mine);
-    TestMap second;
+    TestMapWnd second;
     EXPECT_EQ(second.CDSAGetNumColScale(), 1u);
     // The first goes; the scale lasts while the second exists.
   }
-  TestMap fresh;
+  TestMapWnd fresh;
   std::vector<COLORREF> colours(fresh.CDSAGetNumColScale());
   fresh.CDSAGetColorScale(colours.data());
   EXPECT_EQ(colours, kDefaultColours);
@@ -163,7 +163,7 @@ TEST(MapScales, TheLastWindowTakesTheScalesWithIt) {
 
 TEST(MapColourIndex, TheZScaleMapsOntoTheScaleAndNeverBeyond) {
   uitest::StartToolkit();
-  TestMap map;
+  TestMapWnd map;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   // The ends a window starts with, 0 and 0: values from 0 up take the last colour, below 0 the first.
   const struct {
@@ -206,8 +206,8 @@ TEST_F(MapWindow, NormalPlotCellsRowsAndGapColumns) {
   ASSERT_FALSE(map.IsYDataOverflow());
   const std::vector<DrawRecord> records = Painted();
   const std::vector<std::pair<CRect, COLORREF>> expected = {
-      {CRect(0, 0, 1, 15), kWhite},                  // 1.5
-      {CRect(0, 14, 1, 29), kWhite},                 // 1.25
+      {CRect(0, 0, 1, 15), kMapWndWhite},                  // 1.5
+      {CRect(0, 14, 1, 29), kMapWndWhite},                 // 1.25
       {CRect(0, 28, 1, 43), kDefaultColours[29]},    // 1.0
       {CRect(0, 43, 1, 58), kDefaultColours[22]},    // 0.75: 22.5
       {CRect(0, 57, 1, 72), kDefaultColours[15]},    // 0.5
@@ -230,7 +230,7 @@ TEST_F(MapWindow, SampleGapsAndValuesThatAreNotNumbers) {
   map.values = [](double x, double y, int) { return (x == 7 && y == 0) || (x == 8 && y == 1) ? std::nan("") : 0.5; };
   records = Painted();
   EXPECT_EQ(Fills(records, 0, true), std::vector<CRect>{CRect(7, 0, 8, 60)});
-  EXPECT_EQ(Column(records, 8).front(), std::make_pair(CRect(8, 0, 9, 20), kWhite));
+  EXPECT_EQ(Column(records, 8).front(), std::make_pair(CRect(8, 0, 9, 20), kMapWndWhite));
 }
 
 TEST_F(MapWindow, WithoutRowsOrAValidZScaleOnlyGapsAndTheFrameShow) {
@@ -248,7 +248,7 @@ TEST_F(MapWindow, WithoutRowsOrAValidZScaleOnlyGapsAndTheFrameShow) {
     breaks[i]();
     const std::vector<DrawRecord> records = Painted();
     EXPECT_EQ(Fills(records, 0, true), std::vector<CRect>{CRect(0, 0, 10, bottom)}) << i;
-    const std::vector<std::pair<CRect, COLORREF>> cleared = {{CRect(50, 0, 51, bottom), kWhite}};
+    const std::vector<std::pair<CRect, COLORREF>> cleared = {{CRect(50, 0, 51, bottom), kMapWndWhite}};
     EXPECT_EQ(Column(records, 50), cleared) << i;
     const std::vector<std::pair<CPoint, CPoint>> lines = Lines(records);
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::make_pair(CPoint(0, bottom), CPoint(100, bottom))),
@@ -338,7 +338,7 @@ TEST_F(MapOverflow, PixelRowsShowTheirRowsMeanInTheUnit) {
       {0, 4, RGB(30, 0, 0)},   // the root 2: 2 * 4 / 4
       {1, 3, RGB(40, 0, 0)},
       {2, 10, RGB(40, 0, 0)},  // 10 dB
-      {0, -4, kWhite},         // the root of a negative mean is no number: the window colour
+      {0, -4, kMapWndWhite},         // the root of a negative mean is no number: the window colour
   };
   for (const auto& c : cases) {
     map.values = [&](double, double, int raw) { return raw ? c.raw : 1.0; };
@@ -385,7 +385,7 @@ TEST_F(MapOverflow, RowGapRunsTakeTheWindowColourOnTheScreenWithTheWaitCursor) {
   const std::vector<std::pair<CRect, COLORREF>> cells = Column(records, 5);
   std::vector<CRect> window;
   for (const auto& cell : cells) {
-    if (cell.second == kWhite) window.push_back(cell.first);
+    if (cell.second == kMapWndWhite) window.push_back(cell.first);
   }
   EXPECT_EQ(window, std::vector<CRect>{CRect(5, 13, 6, 17)});
   // Row 9 alone makes pixel row 2's cell; rows 30 to 33 pixel row 6's, from floor(0.2 * 33) = 6.
@@ -426,7 +426,7 @@ TEST_F(MapWindow, CursorMarksByItemWidthAndDrawingItTwiceRestoresEveryPixel) {
                                                                {CPoint(x1, 4), CPoint(x1, 49)},
                                                                {CPoint(x1 - 2, 49), CPoint(x0 + 1, 49)},
                                                                {CPoint(x0 + 1, 47), CPoint(x0 + 1, 4)}};
-      EXPECT_EQ(Lines(records, kWhite), expected) << c.x;
+      EXPECT_EQ(Lines(records, kMapWndWhite), expected) << c.x;
       for (const DrawRecord& r : records) {
         if (r.kind != DrawRecord::Kind::Polyline) continue;
         EXPECT_EQ(r.pen.width, 2);
@@ -437,7 +437,7 @@ TEST_F(MapWindow, CursorMarksByItemWidthAndDrawingItTwiceRestoresEveryPixel) {
       // A band w = 5 pixels wide, inverted with the context's white brush or the cursor's red.
       ASSERT_EQ(blits.size(), 1u);
       EXPECT_EQ(CRect(blits[0]->rect), CRect(15, 0, 20, 50));
-      EXPECT_EQ(blits[0]->brush.color, c.colour ? kWhite : RGB(255, 50, 50));
+      EXPECT_EQ(blits[0]->brush.color, c.colour ? kMapWndWhite : RGB(255, 50, 50));
     } else {
       // 50 items on 8 pixels: the pixel column floor((3 + 1) * 0.16) = 0.
       ASSERT_EQ(blits.size(), 1u);
@@ -541,7 +541,7 @@ TEST_F(MapPrinting, APageHasItsTitleLegendFrameAndCellsWithoutBlanks) {
   for (const DrawRecord& r : records) EXPECT_FALSE(r.clipped) << r.op;
   // Gap columns, cells without value: blank.
   EXPECT_TRUE(Fills(records, 0, true).empty());
-  EXPECT_TRUE(Fills(records, kWhite).empty());
+  EXPECT_TRUE(Fills(records, kMapWndWhite).empty());
   EXPECT_FALSE(Fills(records, kDefaultColours[15]).empty());
 
   // The title in the printer font from the print rectangle's corner, the legend one printer inch wide.
@@ -591,7 +591,7 @@ TEST_F(MapPrinting, AnOverflowPageLeavesRowGapRunsBlank) {
   MakeWindow(300, 100, 0, 299, 0, 299);
   ASSERT_TRUE(map.IsYDataOverflow());
   const std::vector<DrawRecord> records = plottest::PrintPdfPage(map, folder, 1, RECT{0, 0, 600, 300});
-  EXPECT_TRUE(Fills(records, kWhite).empty());
+  EXPECT_TRUE(Fills(records, kMapWndWhite).empty());
   const std::vector<CRect> cells = Fills(records, kDefaultColours[15]);
   // 300 items, each with the pixel rows of the y below 1 and above 2, some 225 of the 300.
   EXPECT_GT(cells.size(), 300u * 220);

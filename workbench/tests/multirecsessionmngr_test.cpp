@@ -40,8 +40,8 @@
 namespace {
 
 // Fixes the process's private user root before the catalogue fixture's members read "KvDBase.Ini" there.
-struct PrivateRoot {
-  PrivateRoot() { wbtest::Templates(); }
+struct MultiRecPrivateRoot {
+  MultiRecPrivateRoot() { wbtest::Templates(); }
 };
 
 // The computer of the catalogue fixtures, started at a time the test sets.
@@ -63,7 +63,7 @@ class RecordingPower : public platform::PowerService {
 
 const CSDateTime kStart(2024, 3, 1, 22, 0, 0, 0);
 
-class RecSessionCatalogue : private PrivateRoot, public rptmgrtest::ReportManagerTest {
+class RecSessionCatalogue : private MultiRecPrivateRoot, public rptmgrtest::ReportManagerTest {
  protected:
   RecSessionCatalogue() : ReportManagerTest("qm_recsess") {}
   void SetUp() override {

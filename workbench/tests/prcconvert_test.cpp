@@ -20,9 +20,9 @@
 
 namespace {
 
-std::vector<std::string> g_asserts;
+std::vector<std::string> g_prcConvertAsserts;
 int RecordAssert(const char* source, LONG, BOOL) {
-  g_asserts.emplace_back(source);
+  g_prcConvertAsserts.emplace_back(source);
   return 0;
 }
 
@@ -57,7 +57,7 @@ std::string TextAt(const void* record, size_t offset) { return static_cast<const
 class PrcConvert : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_asserts.clear();
+    g_prcConvertAsserts.clear();
     m_previous = KvtSetAssertHook(RecordAssert);
     m_group = std::make_unique<tagKVTGROUP>();
     std::memset(m_group.get(), 0, sizeof(tagKVTGROUP));
@@ -214,7 +214,7 @@ TEST_F(PrcConvert, GroupTypeExtentAndChannelFollowTheRecord) {
     EXPECT_EQ(group->GetGroupChannelType(), c.channelType);
     EXPECT_STREQ(group->GetGroupChannel(), c.label);
   }
-  EXPECT_TRUE(g_asserts.empty());
+  EXPECT_TRUE(g_prcConvertAsserts.empty());
 }
 
 TEST_F(PrcConvert, DefaultNamesOnlyForDetectionsAndMarks) {
@@ -231,7 +231,7 @@ TEST_F(PrcConvert, DefaultNamesOnlyForDetectionsAndMarks) {
   EXPECT_EQ(marks->GetGroupEventNameType(), 1u);
   EXPECT_STREQ(marks->GetDefaultEventNameAt(2), "Name2");
   EXPECT_EQ(marks->GetDefaultEventColorAt(2), 2u);
-  EXPECT_TRUE(g_asserts.empty());
+  EXPECT_TRUE(g_prcConvertAsserts.empty());
 }
 
 TEST_F(PrcConvert, PropertiesAndTextsAreReadWithinTheirFields) {
@@ -258,7 +258,7 @@ TEST_F(PrcConvert, PropertiesAndTextsAreReadWithinTheirFields) {
   EXPECT_STREQ(group->GetPropertyKeyAt(0), "Minimum");
   EXPECT_STREQ(group->GetPropertyDescriptionAt(0), "Lowest value");
   EXPECT_EQ(group->GetGroupVisibility(), 1u);
-  EXPECT_TRUE(g_asserts.empty());
+  EXPECT_TRUE(g_prcConvertAsserts.empty());
 }
 
 TEST_F(PrcConvert, ContractViolationsAreReportedAndTheConversionGoesOn) {
@@ -266,43 +266,43 @@ TEST_F(PrcConvert, ContractViolationsAreReportedAndTheConversionGoesOn) {
   m_group->SetGroupType(2);
   AddDefaultNames(33);
   auto named = Convert();
-  EXPECT_EQ(g_asserts, std::vector<std::string>{"prcconvert"});
+  EXPECT_EQ(g_prcConvertAsserts, std::vector<std::string>{"prcconvert"});
   EXPECT_EQ(named->GetNumDefaultEventNames(), 32);
 
   // Access 3 with type 0: reported, and the access is kept.
-  g_asserts.clear();
+  g_prcConvertAsserts.clear();
   m_group->SetNumDefaultNames(0);
   m_group->SetGroupType(0);
   m_group->SetAccess(3);
   auto start = Convert();
-  EXPECT_EQ(g_asserts, std::vector<std::string>{"prcconvert"});
+  EXPECT_EQ(g_prcConvertAsserts, std::vector<std::string>{"prcconvert"});
   EXPECT_EQ(start->GetGroupAccess(), 3u);
   EXPECT_EQ(start->GetGroupType(), 0u);
 
   // Counts far beyond the arrays, an access word above 7 and an extent above 1: each reported, and no
   // entry beyond the record's arrays is read.
-  g_asserts.clear();
+  g_prcConvertAsserts.clear();
   m_group->SetGroupType(3);
   m_group->SetAccess(0xFF);
   m_group->SetExtent(2);
   m_group->SetNumGroupProperties(0xFFFFFFFF);
   m_group->SetNumEventProperties(1000);
   auto damaged = Convert();
-  EXPECT_EQ(g_asserts.size(), 4u);
+  EXPECT_EQ(g_prcConvertAsserts.size(), 4u);
   EXPECT_EQ(damaged->GetGroupAccess(), 7u);
   EXPECT_EQ(damaged->GetGroupExtent(), 1u);
   EXPECT_LE(damaged->GetGroupNumProperties(), 32);
   EXPECT_LE(damaged->GetNumProperties(), 32);
 
   // A type the contract does not know: reported, and an ordinary group of marks.
-  g_asserts.clear();
+  g_prcConvertAsserts.clear();
   m_group->SetAccess(1);
   m_group->SetExtent(0);
   m_group->SetNumGroupProperties(0);
   m_group->SetNumEventProperties(0);
   m_group->SetGroupType(9);
   EXPECT_EQ(Convert()->GetGroupType(), 3u);
-  EXPECT_EQ(g_asserts, std::vector<std::string>{"prcconvert"});
+  EXPECT_EQ(g_prcConvertAsserts, std::vector<std::string>{"prcconvert"});
 }
 
 }  // namespace

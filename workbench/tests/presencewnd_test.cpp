@@ -29,9 +29,9 @@ using plottest::Texts;
 using plottest::TitleTexts;
 using Fields = std::vector<std::pair<std::string, int>>;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kPresenceRed = RGB(255, 0, 0);
+constexpr COLORREF kPresenceWhite = RGB(255, 255, 255);
+constexpr COLORREF kPresenceYellow = RGB(255, 255, 0);
 
 // The window as the event presence view makes it: the coordinates it must supply, values and row names of
 // the test's own when it gives them (else the class's sample series).
@@ -61,7 +61,7 @@ class PresenceWindow : public plottest::WindowTest<TestPresence> {
   // The window in red with the rows, over the data 0 to dataMax showing viewMin to viewMax.
   void Make(UINT rows, int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
     presence.SetNumYDataItem(rows);
-    presence.SetColor(kRed);
+    presence.SetColor(kPresenceRed);
     MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
 };
@@ -74,21 +74,22 @@ TEST_F(PresenceWindow, RowsAreEqualBandsFromTheTop) {
   Make(3, 30, 90, 0, 2, 0, 2);
   presence.values = [](double x, UINT row) { return static_cast<UINT>(x) == row ? 1 : 0; };
   std::vector<DrawRecord> records = Painted();
-  EXPECT_EQ(Fills(records, kRed), (std::vector<CRect>{CRect(0, 0, 10, 30), CRect(10, 30, 20, 60), CRect(20, 60, 30, 90)}));
+  EXPECT_EQ(Fills(records, kPresenceRed),
+            (std::vector<CRect>{CRect(0, 0, 10, 30), CRect(10, 30, 20, 60), CRect(20, 60, 30, 90)}));
   // The absent runs in the window colour: row 0 from item 1 on, row 1 items 0 and 2, row 2 items 0 and 1.
-  EXPECT_EQ(Fills(records, kWhite), (std::vector<CRect>{CRect(10, 0, 30, 30), CRect(0, 30, 10, 60),
+  EXPECT_EQ(Fills(records, kPresenceWhite), (std::vector<CRect>{CRect(10, 0, 30, 30), CRect(0, 30, 10, 60),
                                                         CRect(20, 30, 30, 60), CRect(0, 60, 20, 90)}));
   // Values 1, 0, 1 are three runs of one item.
   presence.SetNumYDataItem(1);
   presence.values = [](double x, UINT) { return static_cast<int>(x) % 2 == 0 ? 1 : 0; };
   records = Painted();
-  EXPECT_EQ(Fills(records, kRed), (std::vector<CRect>{CRect(0, 0, 10, 90), CRect(20, 0, 30, 90)}));
-  EXPECT_EQ(Fills(records, kWhite), std::vector<CRect>{CRect(10, 0, 20, 90)});
+  EXPECT_EQ(Fills(records, kPresenceRed), (std::vector<CRect>{CRect(0, 0, 10, 90), CRect(20, 0, 30, 90)}));
+  EXPECT_EQ(Fills(records, kPresenceWhite), std::vector<CRect>{CRect(10, 0, 20, 90)});
   // More rows than pixels: bands one pixel high.
   presence.SetNumYDataItem(200);
   presence.values = [](double, UINT row) { return row < 2 ? 1 : 0; };
   records = Painted();
-  EXPECT_EQ(Fills(records, kRed), (std::vector<CRect>{CRect(0, 0, 30, 1), CRect(0, 1, 30, 2)}));
+  EXPECT_EQ(Fills(records, kPresenceRed), (std::vector<CRect>{CRect(0, 0, 30, 1), CRect(0, 1, 30, 2)}));
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -99,14 +100,14 @@ TEST_F(PresenceWindow, SampleSeriesGapsAndAnnotationMarks) {
   const std::vector<DrawRecord> records = Painted();
   const uitest::WindowPicture picture = uitest::GrabWindow(presence.m_hWnd);
   // 12 is present in both rows; 6 only in row 0.
-  EXPECT_EQ(picture.At(25, 25), kRed);
-  EXPECT_EQ(picture.At(25, 75), kRed);
-  EXPECT_EQ(picture.At(13, 25), kRed);
-  EXPECT_EQ(picture.At(13, 75), kWhite);
+  EXPECT_EQ(picture.At(25, 25), kPresenceRed);
+  EXPECT_EQ(picture.At(25, 75), kPresenceRed);
+  EXPECT_EQ(picture.At(13, 25), kPresenceRed);
+  EXPECT_EQ(picture.At(13, 75), kPresenceWhite);
   // 101 to 149 are a gap over every row.
   EXPECT_EQ(Fills(records, 0, true), std::vector<CRect>{CRect(202, 0, 300, 100)});
   std::vector<int> marks;
-  for (const CRect& r : Fills(records, kYellow)) {
+  for (const CRect& r : Fills(records, kPresenceYellow)) {
     EXPECT_EQ(r.Width(), 2);
     marks.push_back(r.left);
   }
@@ -118,7 +119,7 @@ TEST_F(PresenceWindow, ARowWithoutValueWhereRowZeroHasOneIsCleared) {
   Make(2, 40, 100, 0, 3, 0, 3);
   presence.values = [](double x, UINT row) { return row == 1 && x >= 2 ? -1 : 1; };
   const std::vector<DrawRecord> records = Painted();
-  EXPECT_EQ(Fills(records, kWhite), std::vector<CRect>{CRect(20, 50, 40, 100)});
+  EXPECT_EQ(Fills(records, kPresenceWhite), std::vector<CRect>{CRect(20, 50, 40, 100)});
   EXPECT_TRUE(Fills(records, 0, true).empty());
   EXPECT_EQ(g_asserts, 0);
 }
@@ -129,8 +130,8 @@ TEST_F(PresenceWindow, AnOverflowColumnWithOnePresentItemIsPresent) {
   ASSERT_FALSE(presence.CanShowCursorVal());
   presence.values = [](double x, UINT) { return x == 21 ? 1 : (x > 150 ? -1 : 0); };
   const std::vector<DrawRecord> records = Painted();
-  EXPECT_EQ(Fills(records, kRed), std::vector<CRect>{CRect(11, 0, 12, 100)});
-  EXPECT_EQ(Fills(records, kWhite), std::vector<CRect>{CRect(0, 0, 100, 100)});
+  EXPECT_EQ(Fills(records, kPresenceRed), std::vector<CRect>{CRect(11, 0, 12, 100)});
+  EXPECT_EQ(Fills(records, kPresenceWhite), std::vector<CRect>{CRect(0, 0, 100, 100)});
   // Items 151 to 199 are a gap run to the end of the view.
   const std::vector<CRect> gaps = Fills(records, 0, true);
   ASSERT_EQ(gaps.size(), 1u);
@@ -138,7 +139,7 @@ TEST_F(PresenceWindow, AnOverflowColumnWithOnePresentItemIsPresent) {
   EXPECT_EQ(gaps[0].Height(), 100);
   // Without bitmap 16413 the gap takes the colour.
   CResourceModuleScope withoutWorkbench(AfxGetInstanceHandle());
-  EXPECT_EQ(Fills(Painted(), kRed).size(), 2u);
+  EXPECT_EQ(Fills(Painted(), kPresenceRed).size(), 2u);
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -279,13 +280,13 @@ TEST_F(PresencePrinting, OnlyPresentRunsAreFilled) {
   // Items 300 to 599 on 4,800 printer pixels: a normal page.
   std::vector<DrawRecord> records = PrintPage(2, RECT{100, 200, 4900, 2200});
   EXPECT_TRUE(Fills(records, 0, true).empty());
-  EXPECT_TRUE(Fills(records, kWhite).empty());
-  EXPECT_FALSE(Fills(records, kRed).empty());
+  EXPECT_TRUE(Fills(records, kPresenceWhite).empty());
+  EXPECT_FALSE(Fills(records, kPresenceRed).empty());
   std::vector<const DrawRecord*> texts = Texts(records);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back()->text, "Anwesend");
   // Marks one item wide with their texts written downward: 300, then 500 to 580.
-  const std::vector<CRect> marks = Fills(records, kYellow);
+  const std::vector<CRect> marks = Fills(records, kPresenceYellow);
   ASSERT_EQ(marks.size(), 6u);
   const int item = marks[1].Width();
   EXPECT_GT(item, 2);
@@ -302,9 +303,9 @@ TEST_F(PresencePrinting, OnlyPresentRunsAreFilled) {
   presence.OnPrint(&printer.dc, &info);
   records = printer.recorder->Records();
   EXPECT_TRUE(Fills(records, 0, true).empty());
-  EXPECT_TRUE(Fills(records, kWhite).empty());
-  for (const CRect& r : Fills(records, kYellow)) EXPECT_EQ(r.Width(), 2);
-  EXPECT_FALSE(Fills(records, kYellow).empty());
+  EXPECT_TRUE(Fills(records, kPresenceWhite).empty());
+  for (const CRect& r : Fills(records, kPresenceYellow)) EXPECT_EQ(r.Width(), 2);
+  EXPECT_FALSE(Fills(records, kPresenceYellow).empty());
   EXPECT_EQ(g_asserts, 0);
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr char kSection[] = "Processors";
+constexpr char kProcessorsDlgSection[] = "Processors";
 // Processors the sleep mode's GUID table names; the first is named for long-term monitoring too, the last
 // for long-term monitoring only.
 constexpr char kSleepAndMonitoring[] = "{76089EA3-4B79-11d5-8D18-00C04F4162F6}";
@@ -113,7 +113,7 @@ class ProcDialog : public wbtest::DialogTest {
   // Runs the processors dialog over the recording's montages (or none); the script ends it.
   INT_PTR RunDialog(UINT mode, const std::function<void(uitest::DialogDriver&, CProcessorsDialog&)>& script,
                     bool montage = true) {
-    CProcessorsDialog dialog(m_profile.c_str(), kSection, mode, nullptr, &m_manager,
+    CProcessorsDialog dialog(m_profile.c_str(), kProcessorsDlgSection, mode, nullptr, &m_manager,
                              montage ? m_env.file->GetPhysicalMontage() : nullptr);
     return Run(dialog, IDD_PROCESSORS_DIALOG, [&](uitest::DialogDriver& d) {
       uitest::PumpMessages();
@@ -701,7 +701,7 @@ class ProcDialogSetUp : public proctest::ProcessorCatalogue {
   Outcome SetUpWith(int securityMode, bool montage = true) {
     WithRights(securityMode);
     Outcome outcome;
-    CProcessorsDialog dialog(m_profile.c_str(), kSection, 0, nullptr, &m_manager,
+    CProcessorsDialog dialog(m_profile.c_str(), kProcessorsDlgSection, 0, nullptr, &m_manager,
                              montage ? m_file->GetPhysicalMontage() : nullptr);
     uitest::OnDialog(IDD_PROCESSORS_DIALOG, [&](uitest::DialogDriver& d) {
       uitest::PumpMessages();

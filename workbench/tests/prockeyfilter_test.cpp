@@ -28,7 +28,7 @@
 namespace {
 
 constexpr char kBothTables[] = "{76089EA3-4B79-11d5-8D18-00C04F4162F6}";
-constexpr char kMonitoringOnly[] = "{B69512E6-990B-11d4-AEDB-00C04FAC03F7}";
+constexpr char kProcKeysMonitoringOnly[] = "{B69512E6-990B-11d4-AEDB-00C04FAC03F7}";
 constexpr char kSleepOnly[] = "{CDE58047-1AF3-11d1-B5FE-00C04FBA89FE}";
 constexpr char kUnlisted[] = "{11111111-2222-3333-4444-555555555555}";
 
@@ -71,13 +71,13 @@ TEST_F(KeyFilter, PassesByCategoryAndByTheKeyOfTheApplicationMode) {
       {"sleep with its bit", 4, kUnlisted, {28, 29, 30, 31}, 0, true},
       {"in both tables, monitoring", 4, kBothTables, {28}, 2, true},
       {"in both tables, sleep", 4, kBothTables, {28}, 3, true},
-      {"monitoring table only, monitoring", 1, kMonitoringOnly, {25}, 2, true},
-      {"monitoring table only, sleep", 1, kMonitoringOnly, {25}, 3, false},
+      {"monitoring table only, monitoring", 1, kProcKeysMonitoringOnly, {25}, 2, true},
+      {"monitoring table only, sleep", 1, kProcKeysMonitoringOnly, {25}, 3, false},
       {"sleep table only, monitoring", 4, kSleepOnly, {28}, 2, false},
       {"sleep table only, sleep", 4, kSleepOnly, {28}, 3, true},
       {"letter case ignored", 1, "{b69512e6-990B-11D4-aedb-00c04fac03f7}", {25}, 2, true},
       {"unlisted, monitoring", 31, kUnlisted, {31}, 2, false},
-      {"listed but wrong category", 2, kMonitoringOnly, {24, 25}, 2, false},
+      {"listed but wrong category", 2, kProcKeysMonitoringOnly, {24, 25}, 2, false},
   };
   for (const auto& c : cases) {
     for (UINT mask : c.masks) {
@@ -235,7 +235,7 @@ TEST_F(FilteringAdapter, CopiesShareTheManagerWhichTheAdapterMayDelete) {
 // ---------------------------------------------------------------------------------------------------------
 // The recorder program runs processors through the adapter
 
-class MainWindow : public CWnd {
+class ProcKeysMainWindow : public CWnd {
  public:
   std::vector<std::pair<UINT, LPARAM>> messages;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -255,7 +255,7 @@ TEST(Recorder, RunsARecordingThroughTheAdapterAlone) {
   script.specs.SetUsesMontage(1);
   script.groups = {proctest::Group("11111111-2222-3333-4444-666666666666", "Abschnitt", 1, 1)};
   App app;
-  MainWindow main;
+  ProcKeysMainWindow main;
   uitest::StartToolkit();
   ASSERT_TRUE(main.CreateEx(0, nullptr, "Rekorder", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
   app.m_pMainWnd = &main;

@@ -34,12 +34,12 @@ using proctest::Item;
 constexpr char kGroupA[] = "11111111-2222-3333-4444-555555555555";
 constexpr char kGroupB[] = "11111111-2222-3333-4444-666666666666";
 
-struct FileCloser {
+struct ProcMgrFileCloser {
   void operator()(CSigFile* file) const {
     if (file) file->Close();
   }
 };
-using FileHandle = std::unique_ptr<CSigFile, FileCloser>;
+using FileHandle = std::unique_ptr<CSigFile, ProcMgrFileCloser>;
 
 // The events PRetrieve hands out and the groups of a run belong to the test (the events go first: they
 // name their groups).
@@ -49,7 +49,7 @@ struct Owned {
 };
 
 // The application's main window, noting the messages the manager sends it.
-class MainWindow : public CWnd {
+class ProcMgrMainWindow : public CWnd {
  public:
   struct Message {
     UINT id;
@@ -66,7 +66,7 @@ class MainWindow : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
-class App : public CWinApp {};
+class ProcMgrApp : public CWinApp {};
 
 class Processors : public ::testing::Test {
  protected:
@@ -464,8 +464,8 @@ TEST_F(Events, BeginAndEndMakeOneEventAndSectionsCoverWholeRecords) {
 }
 
 TEST_F(Events, DuringARecordingSectionsComeAtTheirBeginAndCloseByMessage) {
-  App app;
-  MainWindow main;
+  ProcMgrApp app;
+  ProcMgrMainWindow main;
   uitest::StartToolkit();
   ASSERT_TRUE(main.CreateEx(0, nullptr, "Rekorder", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
   app.m_pMainWnd = &main;

@@ -117,14 +117,14 @@ TEST(RecControlsOwner, ANullOwnerIsReported) {
 }
 
 // What DrawItem draws for one item of the box on the recording back end.
-struct Drawn {
+struct RecControlsDrawn {
   std::vector<platform::ui::DrawRecord> fills;
   std::vector<platform::ui::DrawRecord> texts;
 };
 
 class RecComboDrawing : public RecControls {
  protected:
-  Drawn Draw(int item, UINT state) {
+  RecControlsDrawn Draw(int item, UINT state) {
     wbtest::RecordingDC recording;
     DRAWITEMSTRUCT d{};
     d.CtlType = ODT_COMBOBOX;
@@ -151,7 +151,7 @@ TEST_F(RecComboDrawing, SelectedItemsInTheHighlightColoursOthersInTheWindows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    const Drawn drawn = Draw(1, c.state);
+    const RecControlsDrawn drawn = Draw(1, c.state);
     ASSERT_EQ(drawn.fills.size(), 1u);
     EXPECT_EQ(CRect(drawn.fills[0].rect), CRect(kItem));
     EXPECT_EQ(drawn.fills[0].brush.color, c.fill);
@@ -173,7 +173,7 @@ TEST_F(RecComboDrawing, TheTextIsOneCentredLineInTheStoredMetricsFont) {
   TEXTMETRIC tm{};
   measure.dc.GetTextMetrics(&tm);
 
-  const Drawn drawn = Draw(0, 0);
+  const RecControlsDrawn drawn = Draw(0, 0);
   ASSERT_EQ(drawn.texts.size(), 1u);
   const platform::ui::DrawRecord& text = drawn.texts[0];
   EXPECT_EQ(text.text, "EEG");
@@ -186,7 +186,7 @@ TEST_F(RecComboDrawing, TheTextIsOneCentredLineInTheStoredMetricsFont) {
 }
 
 TEST_F(RecComboDrawing, TheEmptyFieldIsFilledWithoutText) {
-  const Drawn drawn = Draw(-1, ODS_COMBOBOXEDIT);
+  const RecControlsDrawn drawn = Draw(-1, ODS_COMBOBOXEDIT);
   ASSERT_EQ(drawn.fills.size(), 1u);
   EXPECT_EQ(drawn.fills[0].brush.color, ::GetSysColor(COLOR_WINDOW));
   EXPECT_TRUE(drawn.texts.empty());
@@ -197,7 +197,7 @@ TEST_F(RecComboDrawing, ADisabledBoxDrawsEveryItemOnLightGrey) {
   for (const int item : {0, 1}) {
     for (const UINT state : {0u, UINT(ODS_SELECTED)}) {
       SCOPED_TRACE(testing::Message() << item << " " << state);
-      const Drawn drawn = Draw(item, state);
+      const RecControlsDrawn drawn = Draw(item, state);
       ASSERT_EQ(drawn.fills.size(), 1u);
       EXPECT_EQ(drawn.fills[0].brush.color, RGB(192, 192, 192));
       EXPECT_EQ(drawn.texts.size(), 1u);

@@ -31,14 +31,14 @@ namespace {
 using platform::ui::DrawRecord;
 
 // The processor list dialog of the tests: the list, and an edit control after it.
-constexpr UINT kDialog = 30110;
-constexpr int kList = 30111;
-constexpr int kAfter = 30112;
+constexpr UINT kRecProcListDialog = 30110;
+constexpr int kRecProcListList = 30111;
+constexpr int kRecProcListAfter = 30112;
 // State, name, DV, montage, general settings, additional parameters.
-constexpr UINT kWidths[] = {8, 10, 4, 12, 10, 12};
+constexpr UINT kRecProcListWidths[] = {8, 10, 4, 12, 10, 12};
 constexpr int kControls[] = {IDC_RECPROC_DV, IDC_RECPROC_MONTAGE, IDC_RECPROC_GENERAL, IDC_RECPROC_ADDITIONAL};
 
-struct Layout {
+struct RecProcListLayout {
   bool dvColumn = true;
   int digitalVideo = 1;
   int dbLess = 0;
@@ -48,23 +48,24 @@ struct Layout {
 
 // The editor's part: the columns declared, a row per processor with its text and check mark, the adapter,
 // montage, patient and flags handed over, and the selection's rows prepared.
-class ListDialog : public CDialog {
+class RecProcListListDialog : public CDialog {
  public:
-  ListDialog(CProcessorManagerKeyFilteringAdapter* adapter, const CRecordingMontage* montage, Layout layout)
-      : CDialog(kDialog), m_adapter(adapter), m_montage(montage), m_layout(layout) {}
+  RecProcListListDialog(CProcessorManagerKeyFilteringAdapter* adapter, const CRecordingMontage* montage,
+                        RecProcListLayout layout)
+      : CDialog(kRecProcListDialog), m_adapter(adapter), m_montage(montage), m_layout(layout) {}
   CRecProcListBox list;
 
  protected:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
-    list.SubclassDlgItem(kList, this);
+    list.SubclassDlgItem(kRecProcListList, this);
     list.RemoveAll();
-    list.SetStateColumn(kWidths[0]);
-    list.SetNameColumn(kWidths[1]);
-    if (m_layout.dvColumn) list.SetDVColumn(kWidths[2]);
-    if (m_layout.montageColumn) list.SetMontageColumn(kWidths[3]);
-    list.SetGeneralSettingsColumn(kWidths[4]);
-    if (m_layout.dvColumn) list.SetAdditionalSettingsColumn(kWidths[5]);
+    list.SetStateColumn(kRecProcListWidths[0]);
+    list.SetNameColumn(kRecProcListWidths[1]);
+    if (m_layout.dvColumn) list.SetDVColumn(kRecProcListWidths[2]);
+    if (m_layout.montageColumn) list.SetMontageColumn(kRecProcListWidths[3]);
+    list.SetGeneralSettingsColumn(kRecProcListWidths[4]);
+    if (m_layout.dvColumn) list.SetAdditionalSettingsColumn(kRecProcListWidths[5]);
     list.SetParent(this);
     list.SetProcessorManager(m_adapter);
     list.SetRecordingMontage(m_montage);
@@ -88,11 +89,11 @@ class ListDialog : public CDialog {
  private:
   CProcessorManagerKeyFilteringAdapter* m_adapter;
   const CRecordingMontage* m_montage;
-  Layout m_layout;
+  RecProcListLayout m_layout;
 };
 
-BEGIN_MESSAGE_MAP(ListDialog, CDialog)
-  ON_LBN_SELCHANGE(kList, OnSelChange)
+BEGIN_MESSAGE_MAP(RecProcListListDialog, CDialog)
+  ON_LBN_SELCHANGE(kRecProcListList, OnSelChange)
 END_MESSAGE_MAP()
 
 using Script = std::function<void(uitest::DialogDriver&, uitest::DialogDriver&, CRecProcListBox&)>;
@@ -123,9 +124,9 @@ class RecProcList : public wbtest::DialogTest {
   }
   // Runs the dialog: the script gets the dialog's driver, the list's (whose children the controls are) and
   // the list, once the dialog has drawn.
-  void RunList(const Script& script, Layout layout = {}) {
-    ListDialog dialog(m_adapter.get(), m_env.Montage(), layout);
-    Run(dialog, kDialog, [&](uitest::DialogDriver& d) {
+  void RunList(const Script& script, RecProcListLayout layout = {}) {
+    RecProcListListDialog dialog(m_adapter.get(), m_env.Montage(), layout);
+    Run(dialog, kRecProcListDialog, [&](uitest::DialogDriver& d) {
       uitest::PumpMessages();
       uitest::DialogDriver list(dialog.list.m_hWnd);
       script(d, list, dialog.list);
@@ -154,7 +155,7 @@ TEST_F(RecProcList, RowTextsShowStateNameVideoMontageAndFilesByName) {
   const std::string general = SettingsFolder() + "Schlaf.sng";
   const struct {
     const char* what;
-    Layout layout;
+    RecProcListLayout layout;
     int videoParameter;
     const char* alpha;
     const char* beta;
@@ -195,7 +196,9 @@ TEST_F(RecProcList, ColumnsStandApartByTheirWidthsAndTheSelectedRowDrawsStateAnd
     const int a = metrics.tmAveCharWidth;
     ASSERT_GT(a, 0);
     for (int i = 0; i + 1 < 6; ++i)
-      EXPECT_EQ(list.GetColumnPosition(i + 1) - list.GetColumnPosition(i), (static_cast<int>(kWidths[i]) + 2) * a) << i;
+      EXPECT_EQ(list.GetColumnPosition(i + 1) - list.GetColumnPosition(i),
+                (static_cast<int>(kRecProcListWidths[i]) + 2) * a)
+          << i;
 
     CRect row;
     list.GetItemRect(0, &row);
@@ -266,7 +269,7 @@ TEST_F(RecProcList, TheControlsLieOverTheirColumnsOfTheSelectedRow) {
   Load();
   m_manager.SetParamAt(0, "Rec", "", "", 1, nullptr);
   RunList([&](uitest::DialogDriver& d, uitest::DialogDriver& l, CRecProcListBox& list) {
-    d.Select(kList, 0);
+    d.Select(kRecProcListList, 0);
     CRect row;
     list.GetItemRect(0, &row);
     const struct {
@@ -300,7 +303,7 @@ TEST_F(RecProcList, TheControlsLieOverTheirColumnsOfTheSelectedRow) {
     EXPECT_TRUE(l.IsEnabled(IDC_RECPROC_DV));
 
     // A processor without montage, files or video: every control there, none live.
-    d.Select(kList, 1);
+    d.Select(kRecProcListList, 1);
     for (int id : kControls) {
       EXPECT_TRUE(l.IsVisible(id)) << id;
       EXPECT_FALSE(l.IsEnabled(id)) << id;
@@ -308,7 +311,7 @@ TEST_F(RecProcList, TheControlsLieOverTheirColumnsOfTheSelectedRow) {
     EXPECT_EQ(l.CheckState(IDC_RECPROC_DV), BST_UNCHECKED);
     // A row outside the processors removes the four controls.
     for (int outside : {-1, 2}) {
-      d.Select(kList, 0);
+      d.Select(kRecProcListList, 0);
       list.OnSelChange(outside);
       for (int id : kControls) EXPECT_EQ(::GetDlgItem(list.m_hWnd, id), nullptr) << outside << " " << id;
     }
@@ -332,7 +335,7 @@ TEST_F(RecProcList, TheVideoBoxIsLiveOnlyForAProcessorWithVideoWhileTheTemplateR
     m_manager.SetParamAt(0, "Rec", "", "", c.parameter, nullptr);
     RunList(
         [&](uitest::DialogDriver& d, uitest::DialogDriver& l, CRecProcListBox& list) {
-          d.Select(kList, 0);
+          d.Select(kRecProcListList, 0);
           EXPECT_EQ(l.CheckState(IDC_RECPROC_DV), c.checked);
           EXPECT_EQ(l.IsEnabled(IDC_RECPROC_DV), c.enabled);
           if (!c.enabled) return;
@@ -342,18 +345,18 @@ TEST_F(RecProcList, TheVideoBoxIsLiveOnlyForAProcessorWithVideoWhileTheTemplateR
           const char* shown = c.parameter ? "Bereit\tID-Alpha\tAus\tRec\t\t" : "Bereit\tID-Alpha\tAn\tRec\t\t";
           EXPECT_EQ(list.GetTextAt(0), CString(shown));
         },
-        Layout{true, c.templateVideo});
+        RecProcListLayout{true, c.templateVideo});
   }
   // With the template's video off, the next change writes the flag back as off.
   m_manager.SetParamAt(0, "Rec", "", "", 1, nullptr);
   script.specs.SetSupportsDigitalVideo(1);
   RunList(
       [&](uitest::DialogDriver& d, uitest::DialogDriver& l, CRecProcListBox&) {
-        d.Select(kList, 0);
+        d.Select(kRecProcListList, 0);
         l.Select(IDC_RECPROC_MONTAGE, 1);
         EXPECT_EQ(Stored(0, 3), "0");
       },
-      Layout{true, 0});
+      RecProcListLayout{true, 0});
 }
 
 class RecProcListMontages : public RecProcList {
@@ -373,7 +376,7 @@ TEST_F(RecProcListMontages, TheMontageEntryBeginningWithTheParameterIsSelected) 
     SCOPED_TRACE(c.stored);
     m_manager.SetParamAt(0, c.stored, (SettingsFolder() + "a.sng").c_str(), "", 0, nullptr);
     RunList([&](uitest::DialogDriver& d, uitest::DialogDriver& l, CRecProcListBox&) {
-      d.Select(kList, 0);
+      d.Select(kRecProcListList, 0);
       EXPECT_EQ(l.Items(IDC_RECPROC_MONTAGE), (std::vector<CString>{"Rec", "Bipolar lang", "Bipolar"}));
       EXPECT_EQ(l.Selection(IDC_RECPROC_MONTAGE), c.selected);
       // A montage that is none of these leaves no settings to choose.
@@ -403,7 +406,7 @@ TEST_F(RecProcList, GeneralSettingsAreTheFilesTheProcessorAcceptsForTheMontage) 
       const int at = l.Selection(IDC_RECPROC_GENERAL);
       return at < 0 ? CString("<keine>") : l.Items(IDC_RECPROC_GENERAL)[static_cast<size_t>(at)];
     };
-    d.Select(kList, 0);
+    d.Select(kRecProcListList, 0);
     EXPECT_EQ(sorted(), (std::vector<CString>{"B", "a"}));
     EXPECT_EQ(chosen(), "B");
 
@@ -439,14 +442,14 @@ TEST_F(RecProcList, WithoutAMontageColumnTheProcessorTakesTheRecordingMontage) {
   m_manager.SetParamAt(0, "Extra", (SettingsFolder() + "a.sng").c_str(), "", 0, nullptr);
   RunList(
       [&](uitest::DialogDriver& d, uitest::DialogDriver& l, CRecProcListBox& list) {
-        d.Select(kList, 0);
+        d.Select(kRecProcListList, 0);
         EXPECT_EQ(::GetDlgItem(list.m_hWnd, IDC_RECPROC_MONTAGE), nullptr);
         EXPECT_EQ(Stored(0, 0), "Rec");
         EXPECT_EQ(std::string(Stored(0, 1)), SettingsFolder() + "a.sng");
         EXPECT_EQ(list.GetTextAt(0), CString("Bereit\tID-Alpha\tRec\ta"));
         EXPECT_TRUE(l.IsEnabled(IDC_RECPROC_GENERAL));
       },
-      Layout{false, 1, 0, 0, false});
+      RecProcListLayout{false, 1, 0, 0, false});
 }
 
 TEST_F(RecProcList, AProcessorThatNeedsTheCatalogueLosesItsCheckInARecordingWithoutIt) {
@@ -458,7 +461,7 @@ TEST_F(RecProcList, AProcessorThatNeedsTheCatalogueLosesItsCheckInARecordingWith
         [&](uitest::DialogDriver& d, uitest::DialogDriver&, CRecProcListBox& list) {
           list.SetCheck(0, 1);
           uitest::AnswerMessageBox(IDOK);
-          d.Select(kList, 0);
+          d.Select(kRecProcListList, 0);
           const std::vector<std::string> shown = uitest::TakeMessageBoxTexts();
           if (dbLess) {
             EXPECT_EQ(shown, std::vector<std::string>{
@@ -474,7 +477,7 @@ TEST_F(RecProcList, AProcessorThatNeedsTheCatalogueLosesItsCheckInARecordingWith
             EXPECT_EQ(list.GetAdditionalPaths().GetSize(), 0);
           }
         },
-        Layout{true, 1, dbLess});
+        RecProcListLayout{true, 1, dbLess});
   }
 }
 
@@ -495,17 +498,17 @@ TEST_F(RecProcList, TabGoesThroughTheLiveControlsAndOutOfTheList) {
       return focus();
     };
     // Only the additional parameters selector is live: straight to it, then out of the list.
-    d.Select(kList, 0);
-    EXPECT_EQ(focus(), kList);
+    d.Select(kRecProcListList, 0);
+    EXPECT_EQ(focus(), kRecProcListList);
     EXPECT_EQ(tab(), IDC_RECPROC_ADDITIONAL);
-    EXPECT_EQ(tab(), kAfter);
+    EXPECT_EQ(tab(), kRecProcListAfter);
 
-    d.Select(kList, 1);
+    d.Select(kRecProcListList, 1);
     list.SetFocus();
     std::vector<int> seen;
     for (int i = 0; i < 5; ++i) seen.push_back(tab());
     EXPECT_EQ(seen, (std::vector<int>{IDC_RECPROC_DV, IDC_RECPROC_MONTAGE, IDC_RECPROC_GENERAL, IDC_RECPROC_ADDITIONAL,
-                                      kAfter}));
+                                      kRecProcListAfter}));
   });
 }
 
@@ -526,7 +529,7 @@ TEST_F(RecProcList, ClicksKeepTheTopRowAndTheControlsFollowTheirRowWhenScrolled)
         EXPECT_EQ(list.GetTopIndex(), 0);
         EXPECT_EQ(list.GetCurSel(), low);
 
-        d.Select(kList, 1);
+        d.Select(kRecProcListList, 1);
         const int before = PlaceOf(list, IDC_RECPROC_MONTAGE).top;
         list.SetTopIndex(1);
         uitest::PumpMessages();
@@ -534,7 +537,7 @@ TEST_F(RecProcList, ClicksKeepTheTopRowAndTheControlsFollowTheirRowWhenScrolled)
         for (int id : kControls) EXPECT_EQ(PlaceOf(list, id).top, row.top) << id;
         EXPECT_LT(row.top, before);
       },
-      Layout{true, 1, 0, 40});
+      RecProcListLayout{true, 1, 0, 40});
 }
 
 // On the test's catalogue: the additional parameters are the catalogue's "SXT" files that the processor
@@ -544,11 +547,12 @@ class RecProcListCatalogue : public proctest::ProcessorCatalogue {};
 TEST_P(RecProcListCatalogue, OffersTheCatalogueFilesByDescriptionAndStoresTheChoice) {
   // The row shows the chosen file's description.
   CheckListOffersCatalogueFiles(
-      kDialog, kList, IDC_RECPROC_ADDITIONAL, "Bereit\tID1\tN/A\t\t\t",
+      kRecProcListDialog, kRecProcListList, IDC_RECPROC_ADDITIONAL, "Bereit\tID1\tN/A\t\t\t",
       [&](CProcessorManagerKeyFilteringAdapter& adapter) {
-        return std::make_unique<ListDialog>(&adapter, proctest::MontageOf(m_recording.get()), Layout{});
+        return std::make_unique<RecProcListListDialog>(&adapter, proctest::MontageOf(m_recording.get()),
+                                                       RecProcListLayout{});
       },
-      [](ListDialog& dialog) -> const CStringArray& { return dialog.list.GetAdditionalPaths(); });
+      [](RecProcListListDialog& dialog) -> const CStringArray& { return dialog.list.GetAdditionalPaths(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecProcListCatalogue, ::testing::Values("SQLite"), cattest::EngineName);

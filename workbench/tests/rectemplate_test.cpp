@@ -22,12 +22,12 @@
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
-using Texts = wbtest::Texts;
+using RecTemplateTexts = wbtest::Texts;
 using wbtest::Fill;
 using wbtest::Of;
 
 // Texts beside their keys; a key list of another length shows as a pair of its own.
-Pairs Of(const CStringArray& texts, const CStringArray& keys) {
+Pairs PairsOf(const CStringArray& texts, const CStringArray& keys) {
   Pairs pairs;
   for (INT_PTR i = 0; i < texts.GetSize(); ++i)
     pairs.emplace_back(texts[i].GetString(), i < keys.GetSize() ? keys[i].GetString() : "<no key>");
@@ -83,11 +83,12 @@ TEST_F(RecTemplate, NewTemplateHoldsTheDefaultsOfTheApplicationMode) {
     auto t = Made(c.mode);
     EXPECT_EQ(t->GetQuilmaraMode(), c.mode);
     EXPECT_STREQ(t->GetCalibrationFileName(), c.calibration);
-    EXPECT_EQ(Of(t->GetAnnotationsArray(), t->GetAnnotationsAccelArray()), c.user);
+    EXPECT_EQ(PairsOf(t->GetAnnotationsArray(), t->GetAnnotationsAccelArray()), c.user);
     const Pairs predefined = c.sleepAnnotations ? kSleepPredefined : Pairs{{"Freier Text", "0"}};
-    EXPECT_EQ(Of(t->GetPreDefAnnotationsArray(), t->GetPreDefAnnotationsAccelArray()), predefined);
-    EXPECT_EQ(Of(t->GetPapAnnotationsArray(), t->GetPapAnnotationsAccelArray()), c.sleepAnnotations ? kPap : Pairs{});
-    EXPECT_EQ(Of(t->GetBPAnnotationsArray(), t->GetBPAnnotationsAccelArray()),
+    EXPECT_EQ(PairsOf(t->GetPreDefAnnotationsArray(), t->GetPreDefAnnotationsAccelArray()), predefined);
+    EXPECT_EQ(PairsOf(t->GetPapAnnotationsArray(), t->GetPapAnnotationsAccelArray()),
+              c.sleepAnnotations ? kPap : Pairs{});
+    EXPECT_EQ(PairsOf(t->GetBPAnnotationsArray(), t->GetBPAnnotationsAccelArray()),
               c.sleepAnnotations ? kBodyPositions : Pairs{});
 
     CStimuliProtocolArray protocols;
@@ -147,7 +148,7 @@ TEST_F(RecTemplate, SetToDefaultClearsTheSwitchOffFlagsAndKeepsWhatTheUserChose)
   EXPECT_EQ(t->GetPapAnnotationsAccelArray().GetSize(), 0);
   EXPECT_EQ(t->GetPreDefinedDisable(), 0);
   // The body positions were not switched off; the mode the template was changed to decides the rest.
-  EXPECT_EQ(Of(t->GetBPAnnotationsArray(), t->GetBPAnnotationsAccelArray()), kBodyPositions);
+  EXPECT_EQ(PairsOf(t->GetBPAnnotationsArray(), t->GetBPAnnotationsAccelArray()), kBodyPositions);
   EXPECT_STREQ(t->GetCalibrationFileName(), "Default Calibration Factors");
   EXPECT_EQ(t->GetNumProcessors(), 0u);
 
@@ -157,7 +158,7 @@ TEST_F(RecTemplate, SetToDefaultClearsTheSwitchOffFlagsAndKeepsWhatTheUserChose)
   EXPECT_EQ(t->GetBPAnnotationOn(), 1);
   EXPECT_EQ(t->GetBioCalibrationOn(), 1);
   t->GetBioCalibrationArray(bio);
-  EXPECT_EQ(Of(bio), (Texts{"Augen zu", "Augen auf"}));
+  EXPECT_EQ(Of(bio), (RecTemplateTexts{"Augen zu", "Augen auf"}));
   EXPECT_EQ(t->GetBioCalibrationColor(), 255u);
   EXPECT_STREQ(t->GetTemplateFileName(), "Neu");
   EXPECT_STREQ(t->GetTemplateFullPath(), "C:\\TEMPLATE\\Schlaf.TEM");
@@ -167,7 +168,7 @@ TEST_F(RecTemplate, ReadsTheBioCalibrationDefaults) {
   const struct {
     const char* name;
     const char* file;  // null: no file
-    Texts texts;
+    RecTemplateTexts texts;
   } cases[] = {
       {"three texts, the second missing",
        "[Version]\r\nMajor=1\r\nMinor=0\r\n[Parameters]\r\nNumber of BioCalibration=3\r\n"
@@ -203,7 +204,7 @@ TEST_F(RecTemplate, ListsCutTheirTextsAndCopyKeepsWhatTheTargetOwns) {
   const std::string fifty(50, 'x');
   CStringArray texts;
   source->SetAnnotationsArray(Fill(texts, {fifty, "kurz"}));
-  EXPECT_EQ(Of(source->GetAnnotationsArray()), (Texts{std::string(40, 'x'), "kurz"}));
+  EXPECT_EQ(Of(source->GetAnnotationsArray()), (RecTemplateTexts{std::string(40, 'x'), "kurz"}));
   source->GetPapAnnotationsArray().Add("Auto-PAP");
   source->GetPapAnnotationsAccelArray().Add("K");
   source->GetPapAnnotationsArray().SetAt(0, CString(fifty.c_str()));
@@ -214,12 +215,12 @@ TEST_F(RecTemplate, ListsCutTheirTextsAndCopyKeepsWhatTheTargetOwns) {
   auto target = Made(3);
   target->SetBioCalibrationColor(2);
   target->GetPreDefAnnotationsArray().SetAt(0, "Eigener Text");
-  const Texts predefined = Of(target->GetPreDefAnnotationsArray());
+  const RecTemplateTexts predefined = Of(target->GetPreDefAnnotationsArray());
 
   EXPECT_EQ(target->Copy(source.get()), 1);
   // Two PAP places, uncut, and the target's own length.
-  EXPECT_EQ(Of(target->GetPapAnnotationsArray()), (Texts{fifty, "Bilevel"}));
-  EXPECT_EQ(Of(target->GetPapAnnotationsAccelArray()), (Texts{"C", "B"}));
+  EXPECT_EQ(Of(target->GetPapAnnotationsArray()), (RecTemplateTexts{fifty, "Bilevel"}));
+  EXPECT_EQ(Of(target->GetPapAnnotationsAccelArray()), (RecTemplateTexts{"C", "B"}));
   EXPECT_EQ(Of(target->GetAnnotationsArray()), Of(source->GetAnnotationsArray()));
   EXPECT_EQ(target->GetBioCalibrationColor(), 2u);
   EXPECT_EQ(Of(target->GetPreDefAnnotationsArray()), predefined);
@@ -249,14 +250,14 @@ std::unique_ptr<CPhysicalMontage> MakeSet(const char* name) {
   return set;
 }
 
-Texts Electrodes(const CPhysicalMontage& montage) {
-  Texts names;
+RecTemplateTexts Electrodes(const CPhysicalMontage& montage) {
+  RecTemplateTexts names;
   for (UINT e = 0; e < montage.GetNumElectrodes(); ++e) names.emplace_back(montage.GetElectrodeName(e));
   return names;
 }
 
-Texts RecordingMontages(const CPhysicalMontage& montage) {
-  Texts names;
+RecTemplateTexts RecordingMontages(const CPhysicalMontage& montage) {
+  RecTemplateTexts names;
   for (UINT m = 0; m < montage.GetNumRecordingMontages(); ++m)
     names.emplace_back(montage.GetRecordingMontageAt(static_cast<int>(m))->GetMontageName());
   return names;
@@ -273,7 +274,7 @@ TEST_F(RecTemplate, CopyBuildsItsOwnMontageOfTheFirstRecordingMontage) {
   ASSERT_NE(copy, source->GetMontage());
   EXPECT_STREQ(copy->GetMontageName(), "Klinik");
   EXPECT_EQ(copy->GetMapType(), 1u);
-  EXPECT_EQ(Electrodes(*copy), (Texts{"Fp1", "[G]", "Fp2", "Cz"}));
+  EXPECT_EQ(Electrodes(*copy), (RecTemplateTexts{"Fp1", "[G]", "Fp2", "Cz"}));
   ASSERT_NE(copy->GetElecGroupAt(1), nullptr);
   EXPECT_TRUE(*copy->GetElecGroupAt(1) == *set->GetElecGroupAt(1));
   ASSERT_EQ(copy->GetNumRecordingMontages(), 1u);
@@ -286,12 +287,12 @@ TEST_F(RecTemplate, SetMontageKeepsTheChosenRecordingMontage) {
   auto t = Made(0);
   t->SetMontage(set.get(), -1);
   ASSERT_NE(t->GetMontage(), nullptr);
-  EXPECT_EQ(RecordingMontages(*t->GetMontage()), (Texts{"Bipolar", "Referenz", "Gitter"}));
+  EXPECT_EQ(RecordingMontages(*t->GetMontage()), (RecTemplateTexts{"Bipolar", "Referenz", "Gitter"}));
   EXPECT_STREQ(t->GetPhysicalMontage(), "Klinik");
   EXPECT_STREQ(t->GetRecordingMontage(), "Bipolar");
 
   t->SetMontage(set.get(), 1);
-  EXPECT_EQ(RecordingMontages(*t->GetMontage()), (Texts{"Referenz"}));
+  EXPECT_EQ(RecordingMontages(*t->GetMontage()), (RecTemplateTexts{"Referenz"}));
   EXPECT_STREQ(t->GetRecordingMontage(), "Referenz");
   EXPECT_EQ(set->GetNumRecordingMontages(), 3u);
 
@@ -317,7 +318,7 @@ TEST_F(RecTemplate, FindsTheFirstCompatibleMontage) {
   const struct {
     const char* physical;
     const char* recording;
-    Texts compatible;  // the names of the montages IsMontageCompatible accepts
+    RecTemplateTexts compatible;  // the names of the montages IsMontageCompatible accepts
     int physicalIndex;
     int recordingIndex;
   } cases[] = {
@@ -335,7 +336,7 @@ TEST_F(RecTemplate, FindsTheFirstCompatibleMontage) {
     SCOPED_TRACE(std::string(c.physical) + "/" + c.recording);
     t->SetPhysicalMontage(c.physical);
     t->SetRecordingMontage(c.recording);
-    Texts compatible;
+    RecTemplateTexts compatible;
     for (const auto& [name, montage] : montages) {
       if (t->IsMontageCompatible(*montage)) compatible.emplace_back(name);
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Texts = wbtest::Texts;
+using TemplateFileTexts = wbtest::Texts;
 using wbtest::Fill;
 using wbtest::Of;
 
@@ -120,10 +120,10 @@ TEST_F(RecTemplateFile, AFileOfOnlyItsVersionLoadsTheDefaultsOfTheFile) {
   EXPECT_EQ(t->GetAnnotationColor(), 65535u);
   EXPECT_EQ(t->GetBPAnnotationColor(), 65280u);
   EXPECT_EQ(t->GetBioCalibrationColor(), 33023u);
-  EXPECT_EQ(Of(t->GetPreDefAnnotationsArray()), (Texts{"Freier Text", "Get. Nacht Markier."}));
-  EXPECT_EQ(Of(t->GetPreDefAnnotationsAccelArray()), (Texts{"0", "9"}));
-  EXPECT_EQ(Of(t->GetPapAnnotationsArray()), (Texts{"Cpap", "Bilevel"}));
-  EXPECT_EQ(Of(t->GetPapAnnotationsAccelArray()), (Texts{"C", "B"}));
+  EXPECT_EQ(Of(t->GetPreDefAnnotationsArray()), (TemplateFileTexts{"Freier Text", "Get. Nacht Markier."}));
+  EXPECT_EQ(Of(t->GetPreDefAnnotationsAccelArray()), (TemplateFileTexts{"0", "9"}));
+  EXPECT_EQ(Of(t->GetPapAnnotationsArray()), (TemplateFileTexts{"Cpap", "Bilevel"}));
+  EXPECT_EQ(Of(t->GetPapAnnotationsAccelArray()), (TemplateFileTexts{"C", "B"}));
   CStimuliProtocolArray protocols;
   t->GetStimuliProtocols(protocols);
   EXPECT_EQ(protocols.GetSize(), 0);
@@ -169,8 +169,8 @@ TEST_F(RecTemplateFile, ValueFormsReadAsTheFileMeansThem) {
 
   auto annotations = Loaded("[Base Parameters]\r\nNumber of Annotations=3\r\n[Annotation Strings]\r\nS1=Licht\r\nS2=Bad\r\n"
                             "[Annotation Accels]\r\nA1=L\r\n");
-  EXPECT_EQ(Of(annotations->GetAnnotationsArray()), (Texts{"Licht", "Bad", ""}));
-  EXPECT_EQ(Of(annotations->GetAnnotationsAccelArray()), (Texts{"L", "", ""}));
+  EXPECT_EQ(Of(annotations->GetAnnotationsArray()), (TemplateFileTexts{"Licht", "Bad", ""}));
+  EXPECT_EQ(Of(annotations->GetAnnotationsAccelArray()), (TemplateFileTexts{"L", "", ""}));
 }
 
 TEST_F(RecTemplateFile, AutomaticStopFallsOnTheDayAfterTheStartWhenItsTimeIsEarlier) {
@@ -201,9 +201,9 @@ TEST_F(RecTemplateFile, SwitchedOffPredefinedAnnotationsAreSavedAsTheFreeTextAlo
 
   auto loaded = Bound("P.TEM");
   ASSERT_EQ(loaded->LoadFromDisk(), 1);
-  EXPECT_EQ(Of(loaded->GetPreDefAnnotationsArray()), (Texts{"Freier Text"}));
-  EXPECT_EQ(Of(loaded->GetPapAnnotationsArray()), Texts{});
-  EXPECT_EQ(Of(loaded->GetPapAnnotationsAccelArray()), Texts{});
+  EXPECT_EQ(Of(loaded->GetPreDefAnnotationsArray()), (TemplateFileTexts{"Freier Text"}));
+  EXPECT_EQ(Of(loaded->GetPapAnnotationsArray()), TemplateFileTexts{});
+  EXPECT_EQ(Of(loaded->GetPapAnnotationsAccelArray()), TemplateFileTexts{});
 }
 
 TEST_F(RecTemplateFile, StepsAreWrittenInTheCNotation) {
@@ -321,7 +321,7 @@ TEST_F(RecTemplateFile, SavingFailsWithoutAPathOrRoomAndLeavesTheFileAlone) {
   auto t = Bound("F.TEM", old);
   // The list getters hand out the template's own lists, whose texts are not cut: three of 2 MiB outgrow the
   // 5 MiB text.
-  Fill(t->GetAnnotationsArray(), Texts(3, std::string(2 << 20, 'a')));
+  Fill(t->GetAnnotationsArray(), TemplateFileTexts(3, std::string(2 << 20, 'a')));
   EXPECT_EQ(t->SaveToDisk(), 0);
   EXPECT_EQ(t->GetToSaveObsSetgs(), 0);
   EXPECT_EQ(testsupport::ReadBytes(Path("F.TEM")), old);

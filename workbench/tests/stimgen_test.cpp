@@ -21,7 +21,7 @@ namespace {
 using Posts = std::vector<std::pair<WPARAM, LPARAM>>;
 
 // The recorder's window: the generator's progress messages in order.
-class Owner : public CWnd {
+class StimGenOwner : public CWnd {
  public:
   Posts posts;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -79,7 +79,7 @@ class Generator : public wbtest::DialogTest {
     return played;
   }
 
-  Owner m_owner;
+  StimGenOwner m_owner;
 };
 
 TEST_F(Generator, OpenNeedsTheDriverOfTheProfile) {

@@ -44,7 +44,7 @@ Texts StepsOf(const CStimuliProtocol& protocol) {
   return steps;
 }
 
-Texts MessageTexts() {
+Texts StimProDlgMessageTexts() {
   Texts texts;
   for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.emplace_back(box.text.GetString());
   return texts;
@@ -116,7 +116,8 @@ TEST_F(StimProtocolDlg, NewProtocolsAreCheckedAndStandAtTheTop) {
               NextName("Nacht");
               uitest::AnswerMessageBox(IDOK);
               d.Click(IDC_PROTOCOL_NEW);
-              EXPECT_EQ(MessageTexts(), (Texts{"Protokollname darf nicht leer sein!", "Protokollname bereits in Benutzung."}));
+              EXPECT_EQ(StimProDlgMessageTexts(),
+                        (Texts{"Protokollname darf nicht leer sein!", "Protokollname bereits in Benutzung."}));
               EXPECT_EQ(ItemsOf(d, IDC_PROTOCOL_NAMES), (Texts{"Nacht"}));
               NextName("nacht");
               d.Click(IDC_PROTOCOL_NEW);
@@ -146,7 +147,7 @@ TEST_F(StimProtocolDlg, DeletingAsksAndSelectsTheProtocolNowAtThePlaceOrBefore) 
               d.Select(IDC_PROTOCOL_NAMES, 2);
               uitest::AnswerMessageBox(IDOK);
               d.Click(IDC_PROTOCOL_DELETE);
-              EXPECT_EQ(MessageTexts(), (Texts{"Protokoll l\xF6schen \"C\"?"}));
+              EXPECT_EQ(StimProDlgMessageTexts(), (Texts{"Protokoll l\xF6schen \"C\"?"}));
               EXPECT_EQ(ItemsOf(d, IDC_PROTOCOL_NAMES), (Texts{"A", "B"}));
               EXPECT_EQ(d.Selection(IDC_PROTOCOL_NAMES), 1);
               EXPECT_EQ(ItemsOf(d, IDC_PROTOCOL_STEPS), (Texts{"2\t1"}));
@@ -162,7 +163,7 @@ TEST_F(StimProtocolDlg, DeletingAsksAndSelectsTheProtocolNowAtThePlaceOrBefore) 
               d.Click(IDC_PROTOCOL_DELETE);
               EXPECT_TRUE(ItemsOf(d, IDC_PROTOCOL_NAMES).empty());
               EXPECT_TRUE(ItemsOf(d, IDC_PROTOCOL_STEPS).empty());
-              EXPECT_EQ(MessageTexts().size(), 3u);
+              EXPECT_EQ(StimProDlgMessageTexts().size(), 3u);
               d.Click(IDOK);
             }),
             IDOK);

@@ -13,7 +13,7 @@ namespace {
 
 using Steps = std::vector<std::pair<float, unsigned int>>;
 
-Steps StepsOf(const CStimuliProtocol& protocol) {
+Steps StimProtocolStepsOf(const CStimuliProtocol& protocol) {
   Steps steps;
   for (unsigned int s = 0; s < protocol.GetNumSteps(); ++s)
     steps.emplace_back(protocol.GetStepFrequency(s), protocol.GetStepDuration(s));
@@ -54,7 +54,7 @@ TEST(StimuliProtocol, StoresByteForByteAndReadsBack) {
     CStimuliProtocol read;
     stimtest::Load(c.bytes, read);
     EXPECT_STREQ(read.GetProtocolName(), c.protocol.GetProtocolName());
-    EXPECT_EQ(StepsOf(read), c.steps);
+    EXPECT_EQ(StimProtocolStepsOf(read), c.steps);
     EXPECT_TRUE(read == c.protocol);
   }
 }
@@ -89,13 +89,13 @@ TEST(StimuliProtocol, EditsStepsAndReportsBadArguments) {
   wbtest::AssertCounter asserts;
   CStimuliProtocol protocol;
   protocol.InsertStepAt(0, 4.0f, 60);
-  EXPECT_EQ(StepsOf(protocol), (Steps{{4.0f, 60}}));
+  EXPECT_EQ(StimProtocolStepsOf(protocol), (Steps{{4.0f, 60}}));
   protocol.InsertStepAt(1, 6.0f, 3600);
   protocol.InsertStepAt(0, 2.0f, 120);
-  EXPECT_EQ(StepsOf(protocol), (Steps{{2.0f, 120}, {4.0f, 60}, {6.0f, 3600}}));
+  EXPECT_EQ(StimProtocolStepsOf(protocol), (Steps{{2.0f, 120}, {4.0f, 60}, {6.0f, 3600}}));
   protocol.ReplaceStepAt(1, 0.0f, 70000);
   protocol.RemoveStepAt(0);
-  EXPECT_EQ(StepsOf(protocol), (Steps{{0.0f, 4464}, {6.0f, 3600}}));
+  EXPECT_EQ(StimProtocolStepsOf(protocol), (Steps{{0.0f, 4464}, {6.0f, 3600}}));
   EXPECT_TRUE(asserts.Units().empty());
 
   // Out of range: reported, and the step is added all the same.
@@ -108,7 +108,7 @@ TEST(StimuliProtocol, EditsStepsAndReportsBadArguments) {
 
   CStimuliProtocol& same = protocol;
   protocol = same;
-  EXPECT_EQ(StepsOf(protocol), (Steps{{0.0f, 4464}, {6.0f, 3600}, {64.0f, 10}, {-0.5f, 10}}));
+  EXPECT_EQ(StimProtocolStepsOf(protocol), (Steps{{0.0f, 4464}, {6.0f, 3600}, {64.0f, 10}, {-0.5f, 10}}));
   CStimuliProtocol copy;
   copy = protocol;
   EXPECT_TRUE(copy == protocol);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kPap[] = "96AE9B24-8B8C-40ff-8A8B-74A704459AE8";
+constexpr char kStsItemDlgsPap[] = "96AE9B24-8B8C-40ff-8A8B-74A704459AE8";
 
 class EventDialogs : public ::testing::Test {
  protected:
@@ -55,7 +55,7 @@ class EventDialogs : public ::testing::Test {
 
   static inline std::vector<std::string> s_asserts;
   KvtAssertHook m_previous = nullptr;
-  CStatusGroup m_group{kPap, "Pap", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 7, 1, 0};
+  CStatusGroup m_group{kStsItemDlgsPap, "Pap", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 7, 1, 0};
   CStatusItem m_item{&m_group, 0, CSDateTime(), 100, CSDateTime(), "", "CPAP:8", "", 0, 1};
   CWnd m_parent;
 };

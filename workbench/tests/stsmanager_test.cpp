@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr char kRespiratory[] = "D8E7DF46-3544-41CB-9DE2-2515CE21DF00";
+constexpr char kStsManagerRespiratory[] = "D8E7DF46-3544-41CB-9DE2-2515CE21DF00";
 constexpr char kRespiratoryLower[] = "d8e7df46-3544-41cb-9de2-2515ce21df00";
-constexpr char kArousal[] = "5E9F6FC4-98E8-4C8A-8E1A-F69F08F8E270";
+constexpr char kStsManagerArousal[] = "5E9F6FC4-98E8-4C8A-8E1A-F69F08F8E270";
 constexpr char kGeneral[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 
 // What every handler saw, in order: "<handler>:<operation> <arguments>".
@@ -27,7 +27,7 @@ std::vector<std::string> g_calls;
 std::vector<std::string> g_asserts;
 int g_deleted = 0;
 
-int RecordAssert(const char* source, LONG, BOOL) {
+int StsManagerRecordAssert(const char* source, LONG, BOOL) {
   g_asserts.emplace_back(source);
   return 0;
 }
@@ -82,7 +82,7 @@ class ItemPainter : public CStsItmDraw {
   std::string m_name;
 };
 
-class TestView : public CView {
+class TestStsView : public CView {
  public:
   void OnDraw(CDC*) override {}
 };
@@ -93,21 +93,21 @@ class StsManager : public ::testing::Test {
     g_calls.clear();
     g_asserts.clear();
     g_deleted = 0;
-    m_previous = KvtSetAssertHook(RecordAssert);
+    m_previous = KvtSetAssertHook(StsManagerRecordAssert);
   }
   void TearDown() override { KvtSetAssertHook(m_previous); }
 
   KvtAssertHook m_previous = nullptr;
   CObArray m_groups;
   CWnd m_parent;
-  TestView m_view;
+  TestStsView m_view;
 };
 
 TEST_F(StsManager, GroupIdsAreRegisteredOnceWithoutRegardToCase) {
   CStsGrpManager groups;
   auto* first = new GroupEditor("first");
   auto* second = new GroupEditor("second");
-  EXPECT_EQ(groups.AddHandler(kRespiratory, first, 0), 1);
+  EXPECT_EQ(groups.AddHandler(kStsManagerRespiratory, first, 0), 1);
   EXPECT_EQ(groups.AddHandler(kRespiratoryLower, second, 0), 0);
   EXPECT_EQ(g_asserts, std::vector<std::string>{"StsManager"});
   // The first registration stays in force; the refused handler is the caller's again.
@@ -120,7 +120,7 @@ TEST_F(StsManager, GroupIdsAreRegisteredOnceWithoutRegardToCase) {
   auto* painter = new ItemPainter("p");
   ItemEditor refusedEditor("r");
   ItemPainter refusedPainter("r");
-  EXPECT_EQ(items.AddHandler(kRespiratory, editor, painter, 1), 1);
+  EXPECT_EQ(items.AddHandler(kStsManagerRespiratory, editor, painter, 1), 1);
   EXPECT_EQ(items.AddHandler(kRespiratoryLower, &refusedEditor, &refusedPainter, 0), 0);
   EXPECT_EQ(g_asserts.size(), 2u);
 }
@@ -129,10 +129,10 @@ TEST_F(StsManager, OneHandlerForTwoIdsServesBothAndIsDeletedOnce) {
   {
     CStsGrpManager groups;
     auto* shared = new GroupEditor("shared");
-    ASSERT_EQ(groups.AddHandler(kRespiratory, shared, 1), 1);
-    ASSERT_EQ(groups.AddHandler(kArousal, shared, 0), 1);
-    groups.Edit(kRespiratory, &m_groups, 1, 2, &m_parent);
-    groups.Edit(kArousal, &m_groups, 3, 4, &m_parent);
+    ASSERT_EQ(groups.AddHandler(kStsManagerRespiratory, shared, 1), 1);
+    ASSERT_EQ(groups.AddHandler(kStsManagerArousal, shared, 0), 1);
+    groups.Edit(kStsManagerRespiratory, &m_groups, 1, 2, &m_parent);
+    groups.Edit(kStsManagerArousal, &m_groups, 3, 4, &m_parent);
     EXPECT_EQ(g_calls.size(), 2u);
     for (const std::string& call : g_calls) EXPECT_EQ(call.rfind("shared:Edit", 0), 0u) << call;
   }
@@ -144,8 +144,8 @@ TEST_F(StsManager, OneHandlerForTwoIdsServesBothAndIsDeletedOnce) {
     CStsItmManager items;
     auto* editor = new ItemEditor("e");
     auto* painter = new ItemPainter("p");
-    ASSERT_EQ(items.AddHandler(kRespiratory, editor, painter, 1), 1);
-    ASSERT_EQ(items.AddHandler(kArousal, editor, painter, 0), 1);
+    ASSERT_EQ(items.AddHandler(kStsManagerRespiratory, editor, painter, 1), 1);
+    ASSERT_EQ(items.AddHandler(kStsManagerArousal, editor, painter, 0), 1);
   }
   EXPECT_EQ(g_deleted, 2);
   EXPECT_TRUE(g_asserts.empty());
@@ -154,19 +154,19 @@ TEST_F(StsManager, OneHandlerForTwoIdsServesBothAndIsDeletedOnce) {
 TEST_F(StsManager, GroupRequestsReachTheRegisteredOrTheDefaultEditor) {
   CStsGrpManager groups;
   ASSERT_EQ(groups.AddHandler(kGeneral, new GroupEditor("general", 5), 1), 1);
-  ASSERT_EQ(groups.AddHandler(kRespiratory, new GroupEditor("resp", 6), 0), 1);
+  ASSERT_EQ(groups.AddHandler(kStsManagerRespiratory, new GroupEditor("resp", 6), 0), 1);
 
   // An id without entry: the default editor, with the same target, ints and parent.
-  EXPECT_EQ(groups.Edit(kArousal, &m_groups, -1, 9, &m_parent), 5);
+  EXPECT_EQ(groups.Edit(kStsManagerArousal, &m_groups, -1, 9, &m_parent), 5);
   EXPECT_EQ(g_calls.back(), "general:Edit " + Pointer(&m_groups) + " -1 9 " + Pointer(&m_parent));
-  EXPECT_EQ(groups.Edit(kRespiratory, &m_groups, 2, 0, &m_parent), 6);
+  EXPECT_EQ(groups.Edit(kStsManagerRespiratory, &m_groups, 2, 0, &m_parent), 6);
   EXPECT_EQ(g_calls.back(), "resp:Edit " + Pointer(&m_groups) + " 2 0 " + Pointer(&m_parent));
 
   // CanCreate hands over the id as registered; the default gets the id asked for.
   CString reason;
   CObArray montage;
   EXPECT_EQ(groups.CanCreate(kRespiratoryLower, &montage, reason), 6);
-  EXPECT_EQ(g_calls.back(), std::string("resp:CanCreate ") + kRespiratory + " " + Pointer(&montage));
+  EXPECT_EQ(g_calls.back(), std::string("resp:CanCreate ") + kStsManagerRespiratory + " " + Pointer(&montage));
   EXPECT_STREQ(reason, "resp");
   EXPECT_EQ(groups.CanCreate("abc", &montage, reason), 5);
   EXPECT_EQ(g_calls.back(), "general:CanCreate abc " + Pointer(&montage));
@@ -176,9 +176,10 @@ TEST_F(StsManager, GroupRequestsReachTheRegisteredOrTheDefaultEditor) {
 TEST_F(StsManager, EventsArePaintedAndEditedByTheirGroupsHandlers) {
   CStsItmManager items;
   ASSERT_EQ(items.AddHandler(kGeneral, new ItemEditor("defaultEditor"), new ItemPainter("defaultPainter"), 1), 1);
-  ASSERT_EQ(items.AddHandler(kRespiratory, new ItemEditor("respEditor"), new ItemPainter("respPainter"), 0), 1);
+  ASSERT_EQ(items.AddHandler(kStsManagerRespiratory, new ItemEditor("respEditor"), new ItemPainter("respPainter"), 0),
+            1);
   CStatusGroup respiratory(kRespiratoryLower, "Resp", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
-  CStatusGroup other(kArousal, "Arousal", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
+  CStatusGroup other(kStsManagerArousal, "Arousal", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
   CStatusItem onRespiratory(&respiratory, 0, CSDateTime(), 10, CSDateTime(), "", "Apnoe", "", 0, 1);
   CStatusItem onOther(&other, 0, CSDateTime(), 10, CSDateTime(), "", "A", "", 0, 1);
   CArrayNewWindows windows;
@@ -200,16 +201,16 @@ TEST_F(StsManager, EventsArePaintedAndEditedByTheirGroupsHandlers) {
 TEST_F(StsManager, ASecondDefaultIsReportedAndTakesOver) {
   CStsGrpManager groups;
   ASSERT_EQ(groups.AddHandler(kGeneral, new GroupEditor("first"), 1), 1);
-  EXPECT_EQ(groups.AddHandler(kArousal, new GroupEditor("second"), 1), 1);
+  EXPECT_EQ(groups.AddHandler(kStsManagerArousal, new GroupEditor("second"), 1), 1);
   EXPECT_EQ(g_asserts, std::vector<std::string>{"StsManager"});
-  groups.Edit(kRespiratory, &m_groups, 0, 0, &m_parent);
+  groups.Edit(kStsManagerRespiratory, &m_groups, 0, 0, &m_parent);
   EXPECT_EQ(g_calls.back().rfind("second:Edit", 0), 0u);
 
   CStsItmManager items;
   ASSERT_EQ(items.AddHandler(kGeneral, new ItemEditor("e1"), new ItemPainter("p1"), 1), 1);
-  EXPECT_EQ(items.AddHandler(kArousal, new ItemEditor("e2"), new ItemPainter("p2"), 1), 1);
+  EXPECT_EQ(items.AddHandler(kStsManagerArousal, new ItemEditor("e2"), new ItemPainter("p2"), 1), 1);
   EXPECT_EQ(g_asserts.size(), 2u);
-  CStatusGroup group(kRespiratory, "Resp", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
+  CStatusGroup group(kStsManagerRespiratory, "Resp", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
   CStatusItem item(&group, 0, CSDateTime(), 10, CSDateTime(), "", "x", "", 0, 1);
   items.Draw(&item, nullptr, &m_view, 0, 0, 0, 0);
   EXPECT_EQ(g_calls.back().rfind("p2:Draw", 0), 0u);
@@ -217,12 +218,12 @@ TEST_F(StsManager, ASecondDefaultIsReportedAndTakesOver) {
 
 TEST_F(StsManager, DispatchWithoutEntryOrDefaultIsReportedAndCallsNothing) {
   CStsGrpManager groups;
-  ASSERT_EQ(groups.AddHandler(kRespiratory, new GroupEditor("resp"), 0), 1);
+  ASSERT_EQ(groups.AddHandler(kStsManagerRespiratory, new GroupEditor("resp"), 0), 1);
   CString reason;
-  EXPECT_EQ(groups.Edit(kArousal, &m_groups, 0, 0, &m_parent), 0);
-  EXPECT_EQ(groups.CanCreate(kArousal, &m_groups, reason), 0);
+  EXPECT_EQ(groups.Edit(kStsManagerArousal, &m_groups, 0, 0, &m_parent), 0);
+  EXPECT_EQ(groups.CanCreate(kStsManagerArousal, &m_groups, reason), 0);
   CStsItmManager items;
-  CStatusGroup group(kArousal, "Arousal", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
+  CStatusGroup group(kStsManagerArousal, "Arousal", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 1, 0);
   CStatusItem item(&group, 0, CSDateTime(), 10, CSDateTime(), "", "x", "", 0, 1);
   items.Draw(&item, nullptr, &m_view, 0, 0, 0, 0);
   EXPECT_EQ(items.Edit(&item, 0, &m_view, nullptr), 0);

@@ -22,8 +22,8 @@
 
 namespace {
 
-using Texts = std::vector<CString>;
-constexpr int kEntryValue = 21681;  // the entry dialog's edit field
+using TimeScaleTexts = std::vector<CString>;
+constexpr int kTimeScaleEntryValue = 21681;  // the entry dialog's edit field
 constexpr float kPixelsPerMm = 4.0f;
 
 class TimeScale : public workbenchtest::FrameworkUiTest {
@@ -99,8 +99,8 @@ class TimeScale : public workbenchtest::FrameworkUiTest {
 };
 
 // The list's lines with the selected one marked by "*".
-Texts Shown(const uitest::DialogDriver& d) {
-  Texts lines = d.Items(IDC_TIMESCALE_LIST);
+TimeScaleTexts TimeScaleShown(const uitest::DialogDriver& d) {
+  TimeScaleTexts lines = d.Items(IDC_TIMESCALE_LIST);
   const int selected = d.Selection(IDC_TIMESCALE_LIST);
   if (selected >= 0 && selected < static_cast<int>(lines.size())) lines[selected] += "*";
   return lines;
@@ -111,7 +111,7 @@ Texts Shown(const uitest::DialogDriver& d) {
 std::vector<std::string> Add(uitest::DialogDriver& d, const std::vector<const char*>& texts, bool cancelLast) {
   for (const char* text : texts) {
     uitest::OnDialog(CEditStrDlg::IDD, [text](uitest::DialogDriver& entry) {
-      entry.SetText(kEntryValue, text);
+      entry.SetText(kTimeScaleEntryValue, text);
       entry.Click(IDOK);
     });
   }
@@ -125,17 +125,17 @@ std::vector<std::string> Add(uitest::DialogDriver& d, const std::vector<const ch
 TEST_F(TimeScale, EmptyListsTakeTheDefaultsWithinTheLimits) {
   Setup s;
   s.currentMmSecond = 0;
-  Texts mm, sp;
+  TimeScaleTexts mm, sp;
   Outcome o = Run(s, [&](uitest::DialogDriver& d) {
     EXPECT_EQ(d.CheckState(IDC_TIMESCALE_MMSEC), BST_CHECKED);
-    mm = Shown(d);
+    mm = TimeScaleShown(d);
     d.Click(IDC_TIMESCALE_SECPAGE);
     sp = d.Items(IDC_TIMESCALE_LIST);
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(o.result, IDCANCEL);
-  EXPECT_EQ(mm, (Texts{"15 mm/s*", "20 mm/s", "30 mm/s", "40 mm/s", "50 mm/s", "100 mm/s"}));
-  EXPECT_EQ(sp, (Texts{"5 s/Seite", "10 s/Seite", "15 s/Seite", "18 s/Seite", "20 s/Seite", "30 s/Seite",
+  EXPECT_EQ(mm, (TimeScaleTexts{"15 mm/s*", "20 mm/s", "30 mm/s", "40 mm/s", "50 mm/s", "100 mm/s"}));
+  EXPECT_EQ(sp, (TimeScaleTexts{"5 s/Seite", "10 s/Seite", "15 s/Seite", "18 s/Seite", "20 s/Seite", "30 s/Seite",
                        "60 s/Seite", "90 s/Seite"}));
   EXPECT_EQ(o.mmSeconds, (std::vector<WORD>{15, 20, 30, 40, 50, 100}));
   EXPECT_EQ(o.secondsPage, (std::vector<WORD>{5, 10, 15, 18, 20, 30, 60, 90}));
@@ -146,33 +146,33 @@ TEST_F(TimeScale, GivenListsLoseZerosAndOutOfRangeValuesAndShowSorted) {
   s.mmSeconds = {60, 0, 11, 25, 12, 300};
   s.secondsPage = {120, 7, 0, 3, 100};
   s.currentMmSecond = 30;  // not listed: entry 0
-  Texts mm, sp;
+  TimeScaleTexts mm, sp;
   Run(s, [&](uitest::DialogDriver& d) {
-    mm = Shown(d);
+    mm = TimeScaleShown(d);
     d.Click(IDC_TIMESCALE_SECPAGE);
     sp = d.Items(IDC_TIMESCALE_LIST);
     d.Click(IDCANCEL);
   });
-  EXPECT_EQ(mm, (Texts{"12 mm/s*", "25 mm/s", "60 mm/s", "300 mm/s"}));
-  EXPECT_EQ(sp, (Texts{"3 s/Seite", "7 s/Seite", "100 s/Seite"}));
+  EXPECT_EQ(mm, (TimeScaleTexts{"12 mm/s*", "25 mm/s", "60 mm/s", "300 mm/s"}));
+  EXPECT_EQ(sp, (TimeScaleTexts{"3 s/Seite", "7 s/Seite", "100 s/Seite"}));
 }
 
 TEST_F(TimeScale, OpensOnTheCurrentValueAndSwitchesToTheEquivalent) {
   Setup s;
   s.mmSecond = 0;
   s.currentSecondsPage = 10;
-  Texts before, after;
+  TimeScaleTexts before, after;
   Outcome o = Run(s, [&](uitest::DialogDriver& d) {
-    before = Shown(d);
+    before = TimeScaleShown(d);
     d.Click(IDC_TIMESCALE_SECPAGE);  // the kind already active: nothing happens
-    EXPECT_EQ(Shown(d), before);
+    EXPECT_EQ(TimeScaleShown(d), before);
     // 1,000 pixels at 4 per millimetre over 10 s: 25 mm/s, so the first entry not below it.
     d.Click(IDC_TIMESCALE_MMSEC);
-    after = Shown(d);
+    after = TimeScaleShown(d);
     d.Click(IDOK);
   });
   EXPECT_EQ(before[1], CString("10 s/Seite*"));
-  EXPECT_EQ(after, (Texts{"15 mm/s", "20 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
+  EXPECT_EQ(after, (TimeScaleTexts{"15 mm/s", "20 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
   EXPECT_EQ(o.result, IDOK);
   EXPECT_EQ(o.mmSecond, 1);
   EXPECT_EQ(o.chosenMmSecond, 30u);
@@ -217,16 +217,16 @@ TEST_F(TimeScale, ConfirmingAPageLengthGivesEvenSamplesPerRecordWithinTheMaximum
 TEST_F(TimeScale, AddingRefusesWhatIsNotAWholeNumberInRange) {
   platform::ui::SetSystemMetric(SM_CXFULLSCREEN, 1280);
   Setup s;
-  Texts afterExisting, afterNew;
+  TimeScaleTexts afterExisting, afterNew;
   Outcome o = Run(s, [&](uitest::DialogDriver& d) {
     EXPECT_TRUE(Add(d, {"30"}, false).empty());
-    afterExisting = Shown(d);
+    afterExisting = TimeScaleShown(d);
     EXPECT_EQ(Add(d, {"2.5", "0", "-3", "abc", "400", "11", "35"}, false),
               (std::vector<std::string>{"Wert muss ganze Zahl sein.", "Eingegebene Zahl muss > 0 .",
                                         "Eingegebene Zahl muss > 0 .", "Eingegebene Zahl muss > 0 .",
                                         "Bitte geben Sie einen Wert >= 12 und <= 320 mm/s ein.",
                                         "Bitte geben Sie einen Wert >= 12 und <= 320 mm/s ein."}));
-    afterNew = Shown(d);
+    afterNew = TimeScaleShown(d);
     d.Click(IDC_TIMESCALE_SECPAGE);
     EXPECT_EQ(Add(d, {"120"}, true),
               (std::vector<std::string>{"Bitte geben Sie einen Wert <= 100 Sekunden pro Seite ein."}));
@@ -238,15 +238,15 @@ TEST_F(TimeScale, AddingRefusesWhatIsNotAWholeNumberInRange) {
     d.Click(IDC_TIMESCALE_ADD);
     d.Click(IDOK);
   });
-  EXPECT_EQ(afterExisting, (Texts{"15 mm/s", "20 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
-  EXPECT_EQ(afterNew, (Texts{"15 mm/s", "20 mm/s", "30 mm/s", "35 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
+  EXPECT_EQ(afterExisting, (TimeScaleTexts{"15 mm/s", "20 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
+  EXPECT_EQ(afterNew, (TimeScaleTexts{"15 mm/s", "20 mm/s", "30 mm/s", "35 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
   EXPECT_EQ(o.mmSeconds, (std::vector<WORD>{15, 20, 30, 35, 40, 50, 100}));
 }
 
 TEST_F(TimeScale, DeletingKeepsFourEntriesAndAsksFirst) {
   Setup s;
   s.mmSeconds = {15, 20, 30, 40, 50};
-  Texts afterDelete, afterDefault;
+  TimeScaleTexts afterDelete, afterDefault;
   Outcome o = Run(s, [&](uitest::DialogDriver& d) {
     d.Select(IDC_TIMESCALE_LIST, 1);
     uitest::AnswerMessageBox(IDCANCEL);
@@ -256,7 +256,7 @@ TEST_F(TimeScale, DeletingKeepsFourEntriesAndAsksFirst) {
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_TIMESCALE_DELETE);
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{"Wollen Sie wirklich l\xF6schen?"}));
-    afterDelete = Shown(d);
+    afterDelete = TimeScaleShown(d);
     EXPECT_TRUE(d.IsEnabled(IDOK));
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_TIMESCALE_DELETE);
@@ -265,11 +265,11 @@ TEST_F(TimeScale, DeletingKeepsFourEntriesAndAsksFirst) {
                   "Zeitskala kann nicht gel\xF6scht werden. Es m\xFCssen mind. 4 Zeitskalen sein."}));
     EXPECT_EQ(d.Items(IDC_TIMESCALE_LIST).size(), 4u);
     d.Click(IDC_TIMESCALE_DEFAULT);
-    afterDefault = Shown(d);
+    afterDefault = TimeScaleShown(d);
     d.Click(IDOK);
   });
-  EXPECT_EQ(afterDelete, (Texts{"15 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s"}));
-  EXPECT_EQ(afterDefault, (Texts{"15 mm/s", "20 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
+  EXPECT_EQ(afterDelete, (TimeScaleTexts{"15 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s"}));
+  EXPECT_EQ(afterDefault, (TimeScaleTexts{"15 mm/s", "20 mm/s", "30 mm/s*", "40 mm/s", "50 mm/s", "100 mm/s"}));
   EXPECT_EQ(o.mmSeconds, (std::vector<WORD>{15, 20, 30, 40, 50, 100}));
 }
 

@@ -277,15 +277,15 @@ TEST_F(TraceDialogs, FreeTextNeedsAnAnnotationButNoComment) {
   EXPECT_EQ(second.GetCommentString(), CString("Elektrode F3\r\nneu geklebt"));
 }
 
-struct HelpRequest {
+struct TraceDialogsHelpRequest {
   std::string file;
   UINT command = 0;
   ULONG_PTR context = 0;
   int count = 0;
 };
-HelpRequest g_help;
-BOOL RecordHelp(HWND, LPCSTR file, UINT command, ULONG_PTR context) {
-  g_help = {file, command, context, g_help.count + 1};
+TraceDialogsHelpRequest g_traceDialogsHelp;
+BOOL TraceDialogsRecordHelp(HWND, LPCSTR file, UINT command, ULONG_PTR context) {
+  g_traceDialogsHelp = {file, command, context, g_traceDialogsHelp.count + 1};
   return TRUE;
 }
 
@@ -295,8 +295,8 @@ TEST_F(TraceDialogs, FreeTextHelpIsTheProgramsPage) {
   const std::string folder = program.substr(0, program.find_last_of('/') + 1);
   const std::string map = folder + "QUILMARA.HH";
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\nx HS_WORKBENCH_IDD_FREETEXT 4711\n";
-  platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-  g_help = HelpRequest();
+  platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(TraceDialogsRecordHelp);
+  g_traceDialogsHelp = TraceDialogsHelpRequest();
 
   CAnnoteDlg dialog(nullptr);
   uitest::OnDialog(IDD_FREETEXT, [&](uitest::DialogDriver& d) {
@@ -306,10 +306,10 @@ TEST_F(TraceDialogs, FreeTextHelpIsTheProgramsPage) {
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   platform::ui::SetHelpHandler(previous);
   std::remove(map.c_str());
-  EXPECT_EQ(g_help.count, 1);
-  EXPECT_EQ(g_help.command, static_cast<UINT>(HELP_CONTEXT));
-  EXPECT_EQ(g_help.context, 4711u);
-  EXPECT_EQ(g_help.file, folder + "QUILMARA.HLP");
+  EXPECT_EQ(g_traceDialogsHelp.count, 1);
+  EXPECT_EQ(g_traceDialogsHelp.command, static_cast<UINT>(HELP_CONTEXT));
+  EXPECT_EQ(g_traceDialogsHelp.context, 4711u);
+  EXPECT_EQ(g_traceDialogsHelp.file, folder + "QUILMARA.HLP");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Transcient Template Information";
+constexpr const char* kTransientTemplatesSection = "Transcient Template Information";
 
 class TransientTemplates : public testing::Test {
  protected:
@@ -67,7 +67,7 @@ TEST_F(TransientTemplates, EntriesReadBackWithTheirNames) {
   Reread(unnamed);
   EXPECT_STREQ(unnamed.GetSignalFileAt(0), "D:\\DATA\\A.SIG");
   CString value;
-  m_configuration.Read(kSection, "1", value);
+  m_configuration.Read(kTransientTemplatesSection, "1", value);
   EXPECT_STREQ(value, "D:\\DATA\\A.SIG,saved01");
 
   // In step again (read back), a name is written and read back; the search finds it without regard to case.
@@ -76,7 +76,7 @@ TEST_F(TransientTemplates, EntriesReadBackWithTheirNames) {
   EXPECT_EQ(m_list.SearchBySignalFile("D:\\DATA\\B.SIG", &later), 1);  // the unnamed entry takes the name
   CTranscientRecTemplateManager named;
   Reread(named);
-  m_configuration.Read(kSection, "2", value);
+  m_configuration.Read(kTransientTemplatesSection, "2", value);
   EXPECT_STREQ(value, "D:\\DATA\\B.SIG(Nacht Zwei),saved02");
   const CString other("nacht zwei");
   EXPECT_EQ(named.SearchBySignalFile("E:\\ANDERS.SIG", &other), 1);
@@ -97,7 +97,7 @@ TEST_F(TransientTemplates, BrowsingStopsAtAMissingOrOneFieldEntry) {
   EXPECT_STREQ(m_list.GetSignalFileAt(0), "A.SIG");
   ASSERT_EQ(m_list.SaveInfo(), 1);
   CString value;
-  EXPECT_EQ(m_configuration.Read(kSection, "2", value), 1);
+  EXPECT_EQ(m_configuration.Read(kTransientTemplatesSection, "2", value), 1);
 }
 
 TEST_F(TransientTemplates, StoringCreatesTheFolderAndReplacesAnOlderCopy) {

@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const Bands& bands) {
   return out;
 }
 
-Bands Read(const CVerticalLayout& layout) {
+Bands VerticalLayoutRead(const CVerticalLayout& layout) {
   Bands b;
   b.flags[0] = layout.GetSectionsBand(b.edges[0], b.edges[1]);
   b.flags[1] = layout.GetSleepStagesBand(b.edges[2], b.edges[3]);
@@ -80,7 +80,7 @@ class VerticalLayout : public testing::Test {
     ASSERT_EQ(client.Height(), height);
   }
   // Only the edges; flags as they are.
-  static std::array<UINT, 10> EdgesOf(const CVerticalLayout& layout) { return Read(layout).edges; }
+  static std::array<UINT, 10> EdgesOf(const CVerticalLayout& layout) { return VerticalLayoutRead(layout).edges; }
 
   CFrameWnd* frame = nullptr;
   CView* view = nullptr;
@@ -95,20 +95,20 @@ TEST_F(VerticalLayout, WorkedExample) {
   layout.SetTimeDisplayOn(1);
   Bands expected = Edges({0, 16, 17, 25, 26, 600, 26, 41, 583, 600});
   expected.flags = {1, 1, 0, 1, 1};
-  EXPECT_EQ(Read(layout), expected);
+  EXPECT_EQ(VerticalLayoutRead(layout), expected);
   EXPECT_EQ(layout.GetClientTop(), 0u);
   EXPECT_EQ(layout.GetClientHeight(), 600u);
 }
 
 TEST_F(VerticalLayout, ConstructionMeasuresTheViewWithoutCalculatingAndOnSizeMeasuresAgain) {
   CVerticalLayout layout(view);
-  EXPECT_EQ(Read(layout), Edges({0, 0, 0, 0, 0, 600, 0, 0, 600, 600}));
+  EXPECT_EQ(VerticalLayoutRead(layout), Edges({0, 0, 0, 0, 0, 600, 0, 0, 600, 600}));
   layout.SetTimeDisplayOn(1);
   SizeView(400);
   EXPECT_EQ(EdgesOf(layout)[5], 600u) << "the layout follows the view only when told";
   layout.OnSize();
   EXPECT_EQ(layout.GetClientHeight(), 400u);
-  EXPECT_EQ(Read(layout).edges, (std::array<UINT, 10>{0, 0, 0, 0, 0, 400, 0, 0, 383, 400}));
+  EXPECT_EQ(VerticalLayoutRead(layout).edges, (std::array<UINT, 10>{0, 0, 0, 0, 0, 400, 0, 0, 383, 400}));
 }
 
 TEST_F(VerticalLayout, BandsByFlagsAndHeights) {
@@ -163,7 +163,7 @@ TEST_F(VerticalLayout, BandsByFlagsAndHeights) {
     SCOPED_TRACE(c.name);
     CVerticalLayout layout(view);
     c.set(layout);
-    EXPECT_EQ(Read(layout).edges, c.edges) << Read(layout);
+    EXPECT_EQ(VerticalLayoutRead(layout).edges, c.edges) << VerticalLayoutRead(layout);
   }
 }
 
@@ -172,18 +172,18 @@ TEST_F(VerticalLayout, StoredValuesWaitForTheNextRecalculation) {
   layout.SetSectionsOn(1);
   layout.SetSleepStagesOn(1);
   layout.SetHorizAnnotOn(1, 13);
-  const Bands before = Read(layout);
+  const Bands before = VerticalLayoutRead(layout);
   layout.SetTextHeight(20);
   layout.SetEventBarHeight(30);
   layout.SetNumSections(5);
-  EXPECT_EQ(Read(layout), before);
+  EXPECT_EQ(VerticalLayoutRead(layout), before);
   layout.RecalculateBands();
-  EXPECT_EQ(Read(layout).edges, (std::array<UINT, 10>{0, 30, 31, 46, 47, 600, 47, 69, 600, 600}));
+  EXPECT_EQ(VerticalLayoutRead(layout).edges, (std::array<UINT, 10>{0, 30, 31, 46, 47, 600, 47, 69, 600, 600}));
 
   // The client height: stored alone with flag 0, recalculated with 1.
-  const Bands stored = Read(layout);
+  const Bands stored = VerticalLayoutRead(layout);
   layout.SetClientHeight(1000, 0);
-  EXPECT_EQ(Read(layout), stored);
+  EXPECT_EQ(VerticalLayoutRead(layout), stored);
   EXPECT_EQ(layout.GetClientHeight(), 1000u);
   layout.SetClientHeight(1000, 1);
   EXPECT_EQ(EdgesOf(layout)[5], 1000u);
@@ -205,7 +205,7 @@ TEST_F(VerticalLayout, AssignmentSavesAndRestoresEveryBandAndFlag) {
   screen.SetSleepStagesOn(1);
   screen.SetHorizAnnotOn(1, 13);
   screen.SetTimeDisplayOn(1);
-  const Bands shown = Read(screen);
+  const Bands shown = VerticalLayoutRead(screen);
 
   // As printing does: save, make the page's layout, restore.
   CVerticalLayout saved(screen);
@@ -220,14 +220,14 @@ TEST_F(VerticalLayout, AssignmentSavesAndRestoresEveryBandAndFlag) {
   screen.SetSleepStagesOn(0);
   screen.SetHorizAnnotOn(0, 0);
   screen.SetTimeDisplayOn(0);
-  ASSERT_NE(Read(screen), shown);
+  ASSERT_NE(VerticalLayoutRead(screen), shown);
   screen = saved;
-  EXPECT_EQ(Read(screen), shown);
+  EXPECT_EQ(VerticalLayoutRead(screen), shown);
   EXPECT_EQ(screen.GetClientTop(), 0u);
   EXPECT_EQ(screen.GetClientHeight(), 600u);
   // The enlarged flag came back too: the next recalculation keeps the doubled sections band.
   screen.RecalculateBands();
-  EXPECT_EQ(Read(screen), shown);
+  EXPECT_EQ(VerticalLayoutRead(screen), shown);
   // And the view: the next measurement is the view's.
   screen.OnSize();
   EXPECT_EQ(screen.GetClientHeight(), 600u);

@@ -33,7 +33,7 @@ constexpr char kFileText[] = "Schwelle 3\r\nDauer 10\r\nKanal C3";
 constexpr int kDescriptionRows = 5;
 
 // What the viewer drew: texts with their colour and top, and lines with their y and colour.
-struct Drawn {
+struct ViewProcTemplateDrawn {
   struct Text {
     std::string text;
     int top;
@@ -78,7 +78,7 @@ class ViewProc : public wbtest::DialogTest {
     m_adapter = new CProcessorManagerKeyFilteringAdapter(nullptr, m_manager.get());
   }
   // The whole text drawn on a recording context of the size.
-  Drawn Draw(const CString& name, int height = 2000) {
+  ViewProcTemplateDrawn Draw(const CString& name, int height = 2000) {
     CViewProcTemplateControl control;
     control.Init(name, m_adapter);
     auto backend = std::make_shared<platform::ui::RecordingBackend>();
@@ -86,7 +86,7 @@ class ViewProc : public wbtest::DialogTest {
     dc.AttachBackend(backend, platform::ui::DeviceCaps{});
     control.InitDrawing(&dc, 0, CRect(0, 0, 400, height));
     control.DumpToADC(&dc, 1);
-    Drawn drawn;
+    ViewProcTemplateDrawn drawn;
     for (const DrawRecord& r : backend->Records()) {
       if (r.kind == DrawRecord::Kind::Text) {
         drawn.texts.push_back({r.text, static_cast<int>(r.rect.top), r.state.textColor});
@@ -111,7 +111,7 @@ class ViewProc : public wbtest::DialogTest {
 
 TEST_F(ViewProc, TheTextHoldsTheNameAndEachProcessorWithItsDescriptionAndRule) {
   Make({{"Alpha", 1}, {"Beta", 0}});
-  const Drawn drawn = Draw("");
+  const ViewProcTemplateDrawn drawn = Draw("");
   ASSERT_FALSE(drawn.texts.empty());
   EXPECT_EQ(drawn.texts[0].text, "Name der Vorlage= ");
   EXPECT_EQ(drawn.texts[0].top, 0);
@@ -121,10 +121,10 @@ TEST_F(ViewProc, TheTextHoldsTheNameAndEachProcessorWithItsDescriptionAndRule) {
   EXPECT_EQ(drawn.rules, (std::vector<int>{Middle(1), Middle(alphaRule), Middle(betaRule)}));
   const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT), grey = ::GetSysColor(COLOR_GRAYTEXT);
   const auto find = [&](const std::string& wanted) {
-    for (const Drawn::Text& t : drawn.texts)
+    for (const ViewProcTemplateDrawn::Text& t : drawn.texts)
       if (t.text == wanted) return t;
     ADD_FAILURE() << "not drawn: " << wanted;
-    return Drawn::Text{};
+    return ViewProcTemplateDrawn::Text{};
   };
   EXPECT_EQ(find("ID-Alpha").top, 2 * kLine);
   EXPECT_EQ(find("ID-Alpha").color, text);
@@ -144,9 +144,9 @@ TEST_F(ViewProc, InProcessingModeOnlyTheActiveProcessorsShow) {
   CString error;
   CSigFile* file = m_env.file.get();
   ASSERT_EQ(m_manager->InitProcessing(file, error), 1) << error;
-  const Drawn drawn = Draw("Nacht");
+  const ViewProcTemplateDrawn drawn = Draw("Nacht");
   std::vector<std::string> headers;
-  for (const Drawn::Text& t : drawn.texts)
+  for (const ViewProcTemplateDrawn::Text& t : drawn.texts)
     if (t.text.rfind("ID-", 0) == 0) headers.push_back(t.text);
   EXPECT_EQ(headers, (std::vector<std::string>{"ID-Alpha", "ID-Gamma"}));
   EXPECT_EQ(drawn.texts[0].text, "Name der Vorlage= Nacht");

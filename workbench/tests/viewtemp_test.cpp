@@ -31,20 +31,20 @@ using platform::ui::DrawRecord;
 using wbtest::Texts;
 
 constexpr int kRow = 14;
-constexpr int kWidth = 400;
+constexpr int kViewTempWidth = 400;
 // The description of a processor with a general settings file takes five rows.
-constexpr char kFileText[] = "Schwelle 3\r\nDauer 10\r\nKanal C3";
+constexpr char kViewTempFileText[] = "Schwelle 3\r\nDauer 10\r\nKanal C3";
 
 // A text drawn: its row, column, text, colour and weight.
-struct Shown {
+struct ViewTempShown {
   int row;
   int column;
   std::string text;
   bool grey;
   bool bold;
-  bool operator==(const Shown&) const = default;
+  bool operator==(const ViewTempShown&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Shown& s) {
+std::ostream& operator<<(std::ostream& out, const ViewTempShown& s) {
   return out << s.row << "/" << s.column << " \"" << s.text << "\"" << (s.grey ? " grey" : "") << (s.bold ? " bold" : "");
 }
 
@@ -105,7 +105,8 @@ class ViewTemplate : public wbtest::DialogTest {
     const std::string file = folder + "schwelle.sng";
     {
       CFile out(file.c_str(), CFile::modeCreate | CFile::modeWrite);
-      const std::string bytes = proctest::SettingsFile(static_cast<DWORD>(62 + sizeof kFileText), std::string(kFileText) + '\0');
+      const std::string bytes = proctest::SettingsFile(static_cast<DWORD>(62 + sizeof kViewTempFileText),
+                                                       std::string(kViewTempFileText) + '\0');
       out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     }
     for (size_t i = 0; i < processors.size(); ++i)
@@ -118,28 +119,28 @@ class ViewTemplate : public wbtest::DialogTest {
     m_adapter = std::make_unique<CProcessorManagerKeyFilteringAdapter>(nullptr, m_manager.get());
   }
   // The sheet drawn on a recording context of the width: its texts, and its drawing records.
-  std::vector<Shown> Draw(int timeCodeFlag, std::vector<DrawRecord>* records = nullptr) {
+  std::vector<ViewTempShown> Draw(int timeCodeFlag, std::vector<DrawRecord>* records = nullptr) {
     CViewTemplateControl control;
     control.Init(&m_template, m_adapter.get(), "Nacht", timeCodeFlag);
     auto backend = std::make_shared<platform::ui::RecordingBackend>();
     CDC dc;
     dc.AttachBackend(backend, platform::ui::DeviceCaps{});
-    control.InitDrawing(&dc, 0, CRect(0, 0, kWidth, 4000));
+    control.InitDrawing(&dc, 0, CRect(0, 0, kViewTempWidth, 4000));
     control.DumpToADC(&dc, 1);
-    std::vector<Shown> shown;
+    std::vector<ViewTempShown> shown;
     const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
     for (const DrawRecord& r : backend->Records()) {
       if (r.kind != DrawRecord::Kind::Text || r.text.empty()) continue;
-      shown.push_back({static_cast<int>(r.points[0].y / kRow), r.points[0].x < kWidth / 2 ? 0 : 1, r.text,
+      shown.push_back({static_cast<int>(r.points[0].y / kRow), r.points[0].x < kViewTempWidth / 2 ? 0 : 1, r.text,
                        r.state.textColor == grey, r.font.weight == FW_BOLD});
       EXPECT_EQ(r.font.faceName, "Courier New");
     }
     if (records) *records = backend->Records();
     return shown;
   }
-  static std::vector<Shown> Rows(const std::vector<Shown>& shown, int from, int to) {
-    std::vector<Shown> rows;
-    for (const Shown& s : shown)
+  static std::vector<ViewTempShown> Rows(const std::vector<ViewTempShown>& shown, int from, int to) {
+    std::vector<ViewTempShown> rows;
+    for (const ViewTempShown& s : shown)
       if (s.row >= from && s.row < to) rows.push_back(s);
     return rows;
   }
@@ -153,8 +154,8 @@ class ViewTemplate : public wbtest::DialogTest {
 TEST_F(ViewTemplate, TheSheetShowsTheTemplatesPartsInOrder) {
   Make({{"Alpha", 1, 1}, {"Beta", 0, 0}});
   std::vector<DrawRecord> records;
-  const std::vector<Shown> shown = Draw(0, &records);
-  const std::vector<Shown> head = {
+  const std::vector<ViewTempShown> shown = Draw(0, &records);
+  const std::vector<ViewTempShown> head = {
       {0, 0, "Name der Vorlage=Nacht", false, false},
       {1, 0, "Aufnahmemontage: Rec", false, false},
       {3, 0, "Aufgen. mit Verz\xF6g.", false, true},
@@ -193,7 +194,7 @@ TEST_F(ViewTemplate, TheSheetShowsTheTemplatesPartsInOrder) {
   };
   EXPECT_EQ(Rows(shown, 0, 26), head);
   // The predefined and PAP annotations follow, then the body-position block.
-  std::vector<Shown> annotations;
+  std::vector<ViewTempShown> annotations;
   int row = 26;
   const auto keyed = [&](CStringArray& texts, CStringArray& keys) {
     for (INT_PTR i = 0; i < texts.GetSize(); ++i)
@@ -210,17 +211,17 @@ TEST_F(ViewTemplate, TheSheetShowsTheTemplatesPartsInOrder) {
   // A full line, then each processor: header, five rows of description, its video, a full line.
   const int alpha = row + 1;
   const int beta = alpha + 1 + 5 + 2;
-  const std::vector<Shown> processors = Rows(shown, alpha, beta + 8);
+  const std::vector<ViewTempShown> processors = Rows(shown, alpha, beta + 8);
   ASSERT_FALSE(processors.empty());
-  EXPECT_EQ(processors.front(), (Shown{alpha, 0, "ID-Alpha", false, true}));
+  EXPECT_EQ(processors.front(), (ViewTempShown{alpha, 0, "ID-Alpha", false, true}));
   const auto find = [&](int at, const std::string& text) {
-    return std::count(processors.begin(), processors.end(), Shown{at, 0, text, at >= beta, false});
+    return std::count(processors.begin(), processors.end(), ViewTempShown{at, 0, text, at >= beta, false});
   };
   EXPECT_EQ(find(alpha + 6, "Digitales Video"), 1);
   EXPECT_EQ(find(alpha + 6, " An"), 1);
-  EXPECT_EQ(std::count(processors.begin(), processors.end(), Shown{beta, 0, "ID-Beta", true, true}), 1);
+  EXPECT_EQ(std::count(processors.begin(), processors.end(), ViewTempShown{beta, 0, "ID-Beta", true, true}), 1);
   EXPECT_EQ(find(beta + 6, " Aus"), 1);
-  EXPECT_EQ(Rows(shown, beta + 8, 1000), std::vector<Shown>{});
+  EXPECT_EQ(Rows(shown, beta + 8, 1000), std::vector<ViewTempShown>{});
 
   // Header boxes: the bump edge at (margin + 14 / 6, top + 14 / 6) to (margin + 5 * 14 / 6, ...), crossed when
   // enabled: "Fotostimulator" (row 9) is, "Automatischer Stop" (row 6) is not.
@@ -246,11 +247,11 @@ TEST_F(ViewTemplate, TheTimeCodeFlagNamesThePatientAndProcessingShowsTheActivePr
   CString error;
   CSigFile* file = m_env.file.get();
   ASSERT_EQ(m_manager->InitProcessing(file, error), 1) << error;
-  const std::vector<Shown> shown = Draw(1);
-  EXPECT_EQ(Rows(shown, 8, 9), (std::vector<Shown>{{8, 0, "Zeitcode ID:     ", false, false},
+  const std::vector<ViewTempShown> shown = Draw(1);
+  EXPECT_EQ(Rows(shown, 8, 9), (std::vector<ViewTempShown>{{8, 0, "Zeitcode ID:     ", false, false},
                                                    {8, 0, "Patientenname", false, false}}));
   Texts headers, videos;
-  for (const Shown& s : shown) {
+  for (const ViewTempShown& s : shown) {
     if (s.text.rfind("ID-", 0) == 0) headers.push_back(s.text);
     if (s.text == " An" || s.text == " Aus") videos.push_back(s.text);
     if (s.text.rfind("ID-", 0) == 0 || s.text == " An" || s.text == " Aus") {
@@ -267,7 +268,7 @@ TEST_F(ViewTemplate, WithoutTemplateTitleOrAdapterTheViewerReports) {
   control.Init(&m_template, nullptr, nullptr, 0);
   CDC dc;
   dc.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
-  control.InitDrawing(&dc, 0, CRect(0, 0, kWidth, 400));
+  control.InitDrawing(&dc, 0, CRect(0, 0, kViewTempWidth, 400));
   CViewTemplateControl empty;
   empty.DumpToADC(&dc, 1);
   CViewTemplateDialog dialog(nullptr, nullptr, nullptr, nullptr, 0);
@@ -288,7 +289,7 @@ TEST_F(ViewTemplate, TheDialogScrollsByRowsAndRepaintsOnlyWhenTheSheetMoves) {
       return control.GetFirstRow();
     };
     // Taller than the sheet: no scroll bar, and no key moves it.
-    control.SetWindowPos(nullptr, 0, 0, kWidth, 2000, SWP_NOMOVE | SWP_NOZORDER);
+    control.SetWindowPos(nullptr, 0, 0, kViewTempWidth, 2000, SWP_NOMOVE | SWP_NOZORDER);
     control.Invalidate();
     uitest::PumpMessages();
     const int rows = control.GetRowCount();
@@ -296,7 +297,7 @@ TEST_F(ViewTemplate, TheDialogScrollsByRowsAndRepaintsOnlyWhenTheSheetMoves) {
     EXPECT_EQ(control.GetStyle() & WS_VSCROLL, 0u);
     for (UINT vk : {VK_DOWN, VK_NEXT, VK_END}) EXPECT_EQ(key(vk), 0) << vk;
     // Twenty rows high.
-    control.SetWindowPos(nullptr, 0, 0, kWidth, 20 * kRow + 4, SWP_NOMOVE | SWP_NOZORDER);
+    control.SetWindowPos(nullptr, 0, 0, kViewTempWidth, 20 * kRow + 4, SWP_NOMOVE | SWP_NOZORDER);
     control.Invalidate();
     uitest::PumpMessages();
     CRect client;
@@ -372,7 +373,7 @@ TEST_F(ViewTemplate, PrintsOnePageNamedAfterTheTemplateOrReportsACancelledDialog
     EXPECT_STREQ(boxes[0].text, "Kann den Druckauftrag nicht fertig stellen");
 
     // Scrolled on the screen; the page begins with row 0 all the same.
-    dialog.GetControl().SetWindowPos(nullptr, 0, 0, kWidth, 10 * kRow, SWP_NOMOVE | SWP_NOZORDER);
+    dialog.GetControl().SetWindowPos(nullptr, 0, 0, kViewTempWidth, 10 * kRow, SWP_NOMOVE | SWP_NOZORDER);
     uitest::PumpMessages();
     d.PressKey(VK_END);
     uitest::PumpMessages();

@@ -25,16 +25,16 @@ namespace {
 const UINT kErrorCaption = 22100;
 const UINT kNoHelpHeader = 22101;
 
-std::vector<std::string> g_asserts;
+std::vector<std::string> g_moduleAsserts;
 int KeepAssert(const char* sourceFile, LONG, BOOL) {
-  g_asserts.push_back(sourceFile);
+  g_moduleAsserts.push_back(sourceFile);
   return 0;
 }
 
 class AssertsKept : public testing::Test {
  protected:
   void SetUp() override {
-    g_asserts.clear();
+    g_moduleAsserts.clear();
     m_previous = KvtSetAssertHook(&KeepAssert);
   }
   void TearDown() override { KvtSetAssertHook(m_previous); }
@@ -52,7 +52,7 @@ TEST_F(WorkbenchStrings, ATextLivesForTheNext99CallsOfItsThread) {
   const char* hundredth = KvtLoadString(kErrorCaption);
   EXPECT_EQ(hundredth, first);
   EXPECT_STREQ(first, "Error");
-  EXPECT_TRUE(g_asserts.empty());
+  EXPECT_TRUE(g_moduleAsserts.empty());
 }
 
 TEST_F(WorkbenchStrings, CallsOnAnotherThreadLeaveThisThreadsTextsAlone) {
@@ -74,7 +74,7 @@ TEST_F(WorkbenchStrings, AnIdNoModuleHoldsIsReportedAndGivesAnEmptyText) {
   const char* missing = KvtLoadString(39999);
   EXPECT_EQ(missing, text);
   EXPECT_STREQ(text, "");
-  EXPECT_EQ(g_asserts, std::vector<std::string>{"RcTools"});
+  EXPECT_EQ(g_moduleAsserts, std::vector<std::string>{"RcTools"});
 }
 
 // The texts of the modules that the resource search goes through must not share ids: the program's text
