@@ -53,6 +53,9 @@ class ViewerPartner : public ::testing::Test {
     return lines;
   }
   DWORD m_instance = 0;
+  // A case's clock outlives the case: the DDE core's thread reads the process's clock until TearDown gives
+  // the system clock back (a clock of the case's own would go while still the process's).
+  platform::TestClock m_clock{SYSTEMTIME{2026, 12, 0, 17, 10, 0, 0, 0}};
   testsupport::TempFolder m_folder{"orvelle"};
   std::string m_log = m_folder.path() + "/orvelle.log";
 };
@@ -94,16 +97,15 @@ TEST_F(ViewerPartner, ItShowsTheStartArgumentAndEachSoundCommandAndRefusesTheRes
 }
 
 TEST_F(ViewerPartner, AStartArgumentOutOfShapeShowsNothingAndAViewerNobodyTalksToEndsAfterAMinute) {
-  platform::TestClock clock(SYSTEMTIME{2026, 12, 0, 17, 10, 0, 0, 0});
-  platform::SetClock(&clock);
+  platform::SetClock(&m_clock);
   auto* viewer = new orvelle::CViewerWindow;
   ASSERT_TRUE(viewer->Start(m_log, "/R:\"\"E\nva\" \"B\" \"1\" \"a\" \"M\"/R:\""));
   const HWND window = viewer->GetSafeHwnd();
   EXPECT_STREQ(viewer->GetShownText(), "");
-  clock.Advance(59000);
+  m_clock.Advance(59000);
   uitest::PumpMessages();
   ASSERT_TRUE(::IsWindow(window));
-  clock.Advance(1000);
+  m_clock.Advance(1000);
   EXPECT_TRUE(uitest::PumpUntil([&] { return !::IsWindow(window); }));
   EXPECT_EQ(Log(), (std::vector<std::string>{Log()[0], "argument /R:\"\"E?va\" \"B\" \"1\" \"a\" \"M\"/R:\"",
                                              "registered", "refused control character in value 1", "end"}));
