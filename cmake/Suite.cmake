@@ -69,10 +69,9 @@ endfunction()
 # where the sanitizers then check every access the source makes), and the plain build line tables only. Every
 # check runs as before, and failures and reports still name file and line.
 function(suite_test_code_options target)
-  if(SUITE_FUZZ OR SUITE_TSAN)
-    target_compile_options(${target} PRIVATE -O0)
-  else()
-    target_compile_options(${target} PRIVATE -O0 -g1)
+  target_compile_options(${target} PRIVATE -O0)
+  if(NOT SUITE_FUZZ AND NOT SUITE_TSAN)
+    target_compile_options(${target} PRIVATE -g1)
   endif()
 endfunction()
 
@@ -83,10 +82,10 @@ endfunction()
 # of the time of its sources one by one. The unit includes each source through a link to its top folder inside
 # the build tree, by a path the same in every clone (so the compiler cache serves them all alike), and
 # __FILE__ names the source from the top of the tree (suite_batch_options; with the compiler cache's base
-# folder set, the cache makes the paths relative and __FILE__ names it from the build folder). Sources named in ALONE (by name or by path from the calling
-# folder) are compiled by themselves: their file-local names are those of another source of the target,
-# which a shared unit would join, or they carry options of their own (set_source_files_properties). Sources
-# the build generates are compiled by themselves too.
+# folder set, the cache makes the paths relative and __FILE__ names it from the build folder). Sources named
+# in ALONE (by name or by path from the calling folder) are compiled by themselves: their file-local names
+# clash with another source's in a way no rename mends (see each list's comment), or they carry options of
+# their own (set_source_files_properties). Sources the build generates are compiled by themselves too.
 set(SUITE_BATCH 8 CACHE STRING "Sources compiled together in one unit (1: each on its own)")
 
 function(suite_batches out target)
