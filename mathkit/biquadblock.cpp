@@ -16,6 +16,7 @@
 // The vector width follows the processor: 8 lanes with AVX2 and FMA, else 4 lanes with SSE2 (every x86-64
 // has it).
 #include <cstring>
+#include <utility>
 
 #include "mathkit/biquad.h"
 #include "mathkit/simd.h"
@@ -98,38 +99,67 @@ __attribute__((noinline)) void ExactTail(const Sections& c, const float* x, floa
   }
 }
 
-// Section k on one block: in to out.
+// Lane J of v in every lane of out.
+template <int J, class Vec, size_t... I>
+__attribute__((always_inline)) inline void BroadcastLane(const Vec& v, Vec& out, std::index_sequence<I...>) {
+  out = __builtin_shufflevector(v, v, (static_cast<void>(I), J)...);
+}
+
+// Input lane J's part of a block's sums (see SectionBlock).
+template <int B, int J, class Vec>
+__attribute__((always_inline)) inline void AddLane(const float* coefs, const Vec& v, Vec* w, Vec* yv) {
+  const auto* col = reinterpret_cast<const typename mathkit_simd::Lanes<B>::Loose*>(coefs);
+  Vec x;
+  BroadcastLane<J>(v, x, std::make_index_sequence<B>());
+  if constexpr (J < 4) {
+    w[J] = col[J] * x;
+    yv[J] = col[B + 2 + J] * x;
+  } else {
+    w[J % 4] += col[J] * x;
+    yv[J % 4] += col[B + 2 + J] * x;
+  }
+}
+
+template <int B, class Vec, size_t... J>
+__attribute__((always_inline)) inline void AddLanes(const float* coefs, const Vec& v, Vec* w, Vec* yv,
+                                                    std::index_sequence<J...>) {
+  (AddLane<B, static_cast<int>(J)>(coefs, v, w, yv), ...);
+}
+
+// Section k on one block: in to out. The section takes its input's lanes from a register: read one by one
+// from memory right after the section before stored the block there whole, they would wait for that
+// store (a wide store is not forwarded to narrower loads at every offset), and that wait lies on the path
+// from section to section.
 template <int B>
-__attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k, const float* coefs, const float* in,
-                                                        float* out) {
+__attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k, const float* coefs,
+                                                        const typename mathkit_simd::Lanes<B>::Type& in,
+                                                        typename mathkit_simd::Lanes<B>::Type& out) {
   typedef typename mathkit_simd::Lanes<B>::Type Vec;
   typedef typename mathkit_simd::Lanes<B>::Loose Loose;
   if (AtRest(c.s1[k], c.s2[k])) {
-    std::memcpy(out, in, B * sizeof(float));
-    ExactSection(c, k, out, B);
+    alignas(64) float v[B];
+    std::memcpy(v, &in, sizeof v);
+    ExactSection(c, k, v, B);
+    std::memcpy(&out, v, sizeof out);
     return;
   }
   const Loose* col = reinterpret_cast<const Loose*>(coefs);
-  // The inputs' part in four independent sums, so that the multiply-adds do not wait for each other; the
-  // states' part last, since only it depends on the previous block.
+  Vec v = in;
+#ifndef __clang__
+  // Keeps the block in a register: gcc would otherwise take each lane from the stored block again.
+  asm("" : "+x"(v));
+#endif
+  // The inputs' part in four independent sums, lane by lane, so that the multiply-adds do not wait for
+  // each other; the states' part last, since only it depends on the previous block.
   Vec w[4], yv[4];
-#pragma GCC unroll 4
-  for (int j = 0; j < 4; ++j) {
-    w[j] = col[j] * in[j];
-    yv[j] = col[B + 2 + j] * in[j];
-  }
-#pragma GCC unroll 8
-  for (int j = 4; j < B; ++j) {
-    w[j % 4] += col[j] * in[j];
-    yv[j % 4] += col[B + 2 + j] * in[j];
-  }
+  AddLanes<B>(coefs, v, w, yv, std::make_index_sequence<B>());
   const float w1 = c.s1[k];
   const float w2 = c.s2[k];
   const Vec wAll = ((w[0] + w[1]) + (w[2] + w[3])) + col[B] * w1 + col[B + 1] * w2;
   const Vec yAll = ((yv[0] + yv[1]) + (yv[2] + yv[3])) + col[2 * B + 2] * w1 + col[2 * B + 3] * w2;
   c.s1[k] = wAll[B - 1];
   c.s2[k] = wAll[B - 2];
-  std::memcpy(out, &yAll, sizeof yAll);
+  out = yAll;
 }
 
 // Sections are taken in groups of up to this many, each group over all blocks.
@@ -155,22 +185,21 @@ __attribute__((always_inline)) inline void ChainBlocks(const Sections& c, const 
   typedef typename mathkit_simd::Lanes<B>::Type Vec;
   if (blocks == 0) return;
   const int count = chain.count;
-  alignas(64) float stage[kGroup + 1][B];
+  Vec stage[kGroup + 1];
   const size_t steps = blocks + static_cast<size_t>(count) - 1;
   for (size_t s = 0; s < steps; ++s) {
     const int high = s < static_cast<size_t>(count) - 1 ? static_cast<int>(s) : count - 1;
     const int low = s >= blocks ? static_cast<int>(s - blocks + 1) : 0;
     // From the last section down: each takes its input before the section below overwrites it.
     for (int k = high; k >= low; --k) {
-      if (k == 0) std::memcpy(stage[0], x + s * B, sizeof stage[0]);
-      SectionBlock<B>(c, k, chain.coefs[k], stage[k], stage[k + 1]);
+      if (k == 0) std::memcpy(&stage[0], x + s * B, sizeof stage[0]);
+      Vec out;
+      SectionBlock<B>(c, k, chain.coefs[k], stage[k], out);
       if (const int f = chain.ends[k]; f >= 0) {
-        Vec out;
-        std::memcpy(&out, stage[k + 1], sizeof out);
         out *= chain.scales[f];
-        std::memcpy(stage[k + 1], &out, sizeof out);
         std::memcpy(chain.y[f] + (s - static_cast<size_t>(k)) * B, &out, sizeof out);
       }
+      stage[k + 1] = out;
     }
   }
 }

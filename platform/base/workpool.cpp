@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/spinwait.h"
+
 namespace platform {
 
 namespace {
 
-// How long a thread looks for what it waits for before it sleeps.
-constexpr std::chrono::microseconds kSpin{50};
 // How long a helper's range is left to it after a loop is published before the others take it (waking a
 // sleeping worker takes from microseconds to, on a busy machine, milliseconds).
 constexpr std::chrono::microseconds kGrace{10};
@@ -40,23 +40,6 @@ constexpr std::uint64_t kJoined = std::uint64_t{1} << (2 * kPieceBits);
 constexpr std::uint64_t kTagMask = (std::uint64_t{1} << (64 - kTagShift)) - 1;
 // A worker's report: the loop's sequence number above the pieces it ran.
 constexpr unsigned kDoneBits = 16;
-
-// Tells the processor that the thread waits in a loop.
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Calls waiting() until it returns false or kSpin has passed.
-template <class Predicate>
-void SpinWhile(Predicate waiting) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (unsigned k = 1; waiting(); ++k) {
-    Pause();
-    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
-  }
-}
 
 }  // namespace
 
@@ -214,7 +197,7 @@ struct WorkPool::State {
       }
       if (helped) continue;
       if (!waiting) return done;
-      Pause();
+      SpinPause();
       if (spins % 64 == 0) graceOver = std::chrono::steady_clock::now() > v.published + kGrace;
     }
   }

@@ -11,6 +11,7 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/base/spinwait.h"
 #include "platform/base/workpool.h"
 #include "tracescope/document/dspcache.h"
 #include "tracescope/document/sigdoc.h"
@@ -412,7 +413,9 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   for (int i = 0; i < inputs; ++i) m_runInputPtrs[static_cast<size_t>(i)] = m_runInputs[static_cast<size_t>(i)].get();
   // The inputs are read while the parts evaluate: iteration 0 reads them one after the other and publishes
   // how many it has (kEnded set once a read failed), the parts each take the records in order, record k as
-  // soon as its newest input is there. The part finishing a record last fills its display record.
+  // soon as its newest input is there. The display records are filled once the parts are done, on the
+  // whole pool (filled by the part finishing each record last, they all fell to the slowest part, which so
+  // stayed the slowest and held up the run by the whole page's filling).
   constexpr int kEnded = 1 << 30;
   std::atomic<int> ready{0};
   const auto readInputs = [&] {
@@ -433,37 +436,39 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
       ready.notify_all();
     }
   };
-  // Whether input `index` was read, waiting for the reader as long as it may still come.
+  // Whether input `index` was read, waiting for the reader as long as it may still come. A part looks for
+  // a moment before it sleeps: the reader brings a record every few microseconds, and each record would
+  // otherwise cost it a wake-up of the sleeping parts.
   const auto awaitInput = [&](int index) {
-    for (unsigned spins = 0;; ++spins) {
-      const int state = ready.load(std::memory_order_acquire);
+    for (;;) {
+      int state = 0;
+      platform::SpinWhile([&] {
+        state = ready.load(std::memory_order_acquire);
+        return (state & ~kEnded) <= index && (state & kEnded) == 0;
+      });
       if ((state & ~kEnded) > index) return true;
       if ((state & kEnded) != 0) return false;
-      if (spins < 64) continue;
       ready.wait(state, std::memory_order_acquire);
     }
   };
   const int newest = record + last - from;  // the newest input of the run's first record
-  const std::unique_ptr<std::atomic<int>[]> pending(new std::atomic<int>[static_cast<size_t>(n)]);
-  for (int k = 0; k < n; ++k) pending[static_cast<size_t>(k)].store(static_cast<int>(m_parts.size()), std::memory_order_relaxed);
-  const auto fill = [&](int k) {
-    displays[k]->Assign(m_runOutputs[static_cast<size_t>(k)].get(), static_cast<UINT>(m_nPointsPerRecord),
-                        static_cast<UINT>(m_nShownRows), reinterpret_cast<const UINT*>(m_nRowToChan),
-                        static_cast<float>(m_nBaseFrequency));
-  };
-  platform::WorkPool::Shared().For(m_parts.size() + 1, [&](size_t task) {
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  pool.For(m_parts.size() + 1, [&](size_t task) {
     if (task == 0) return readInputs();
     CCReformater* part = m_parts[task - 1].get();
     for (int k = 0; k < n && awaitInput(newest + k); ++k) {
       const bool full = k == 0 && !follows;
       CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + k);
       part->Eval(window, m_runOutputs[static_cast<size_t>(k)].get(), full ? 1 : 0);
-      if (pending[static_cast<size_t>(k)].fetch_sub(1, std::memory_order_acq_rel) == 1) fill(k);
     }
   });
   // The records whose inputs were all read.
   const int read = ready.load(std::memory_order_acquire) & ~kEnded;
   const int done = std::clamp(read - newest, 0, n);
+  pool.For(static_cast<size_t>(done), [&](size_t k) {
+    displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
+                        reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
+  });
   if (done < n) m_nLastRecord = -1;
   if (done == 0) return 0;
   if (done == n) m_nLastRecord = record + n - 1;

@@ -1,0 +1,32 @@
+// Waiting a moment for another thread by looking, before sleeping: for waits that usually end within
+// microseconds (a work pool's next loop, a reader's next record), where going to sleep and being woken
+// would cost more than the wait itself (a system call on each side, tens of microseconds on a virtual
+// machine).
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// How long a thread looks for what it waits for before it sleeps.
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
+// Tells the processor that the thread waits in a loop.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Calls waiting() until it returns false (true returned) or `limit` has passed (false returned).
+template <class Predicate>
+bool SpinWhile(Predicate waiting, std::chrono::microseconds limit = kSpinBeforeSleep) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (unsigned k = 1; waiting(); ++k) {
+    SpinPause();
+    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
+  }
+  return true;
+}
+
+}  // namespace platform
