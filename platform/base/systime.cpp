@@ -138,6 +138,11 @@ CString FormatTm(const struct tm& tm, LPCSTR format) {
 
 namespace platform {
 
+Clock::~Clock() {
+  Clock* self = this;
+  g_clock.compare_exchange_strong(self, nullptr);
+}
+
 void SetClock(Clock* clock) { g_clock.store(clock); }
 
 Clock& CurrentClock() {

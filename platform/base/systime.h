@@ -41,7 +41,10 @@ FILETIME UnixSecondsToFileTime(double seconds);
 // The clock behind every time function above. The default reads the system's clocks.
 class Clock {
  public:
-  virtual ~Clock() = default;
+  // A clock that goes while it is the process's clock gives the system clock back, so that threads that
+  // read the time later do not call a clock that is gone (a thread inside a call on it meanwhile is not
+  // waited for: a clock should still go only once the threads that read it are done).
+  virtual ~Clock();
   // 100-ns units since 1601-01-01 UTC.
   virtual ULONGLONG NowFileTime() = 0;
   // Nanoseconds of a monotonic clock with an arbitrary start.

@@ -359,6 +359,9 @@ class CTraceView : public CView {
   UINT GetLastTrackPos() const { return m_nLastTrackPos; }
 
   // ---- Montages ----------------------------------------------------------------------------------------
+  // The Montage menu's commands: the recording montage, then display montage i as kFirstDisplayMontageCmd + i.
+  static constexpr UINT kRecordingMontageCmd = 32776;
+  static constexpr UINT kFirstDisplayMontageCmd = 32777;
   // The montage command: shows the recording montage (32776) or display montage id - 32777.
   void OnMontage(UINT nID);
   UINT GetMontageCmd() const { return m_nMontageCmd; }
@@ -970,7 +973,7 @@ class CTraceView : public CView {
   BOOL m_bAutoScroll = 0;
   WORD m_wBposLevel[5] = {0, 1, 2, 3, 4};
   UINT m_nTimeScaleCmd = 32979;
-  UINT m_nMontageCmd = 32776;
+  UINT m_nMontageCmd = kRecordingMontageCmd;
   CWordArray m_arrSecPgScales;
   CWordArray m_arrMMSecScales;
   UINT m_nSecondsPerPage = 0;

@@ -42,8 +42,6 @@ constexpr UINT kSecondName = 61343;                // "B2"
 constexpr UINT kAnyKind = 32757;                   // "<Any>"
 // "The "%s" group cannot be created since the group with this name already exits. ..."
 constexpr UINT kNameClashText = 61403;
-constexpr UINT kRecordingMontageCmd = 32776;
-constexpr UINT kFirstDisplayMontageCmd = 32777;
 constexpr UINT kFirstKindCmd = 32754;
 constexpr UINT kLastKindCmd = 32756;
 constexpr int kStoredTypes = 32;

@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr UINT kMontageRecordingMontageCmd = 32776;
-constexpr UINT kMontageFirstDisplayMontageCmd = 32777;
 // The most display montages a recording holds.
 constexpr UINT kMaxDisplayMontages = 37;
 // The longest name a referential montage gets from the prefix and the reference.
@@ -190,11 +188,11 @@ void CTraceView::OnMontage(UINT nID) {
   CChannelBar* bar = GetChannelBar();
   const BOOL hasBar = bar && bar->GetSafeHwnd();
   CLogicalMontage* target = recording;
-  if (nID == kMontageRecordingMontageCmd) {
+  if (nID == kRecordingMontageCmd) {
     if (hasBar) bar->SetRecMontage(1);
   } else {
     if (hasBar) bar->SetRecMontage(0);
-    const UINT n = nID - kMontageFirstDisplayMontageCmd;
+    const UINT n = nID - kFirstDisplayMontageCmd;
     if (n + 1 > recording->GetNumReformatedMontages()) return;
     target = recording->GetReformatedMontageAt(static_cast<int>(n));
   }
@@ -261,10 +259,10 @@ void CTraceView::OnUpdateMontage(CCmdUI* pCmdUI) {
   CRecordingMontage* recording =
       RecordingMontageOf(fileSet ? const_cast<CPhysicalMontage*>(fileSet->GetPhysicalMontage()) : nullptr);
   const CLogicalMontage* montage = nullptr;
-  if (recording && pCmdUI->m_nID == kMontageRecordingMontageCmd) {
+  if (recording && pCmdUI->m_nID == kRecordingMontageCmd) {
     montage = recording;
-  } else if (recording && pCmdUI->m_nID - kMontageFirstDisplayMontageCmd < recording->GetNumReformatedMontages()) {
-    montage = recording->GetReformatedMontageAt(static_cast<int>(pCmdUI->m_nID - kMontageFirstDisplayMontageCmd));
+  } else if (recording && pCmdUI->m_nID - kFirstDisplayMontageCmd < recording->GetNumReformatedMontages()) {
+    montage = recording->GetReformatedMontageAt(static_cast<int>(pCmdUI->m_nID - kFirstDisplayMontageCmd));
   }
   pCmdUI->SetCheck(montage && montage == file->GetMontage() ? 1 : 0);
 }
@@ -276,7 +274,7 @@ void CTraceView::OnNextMontage() {
       RecordingMontageOf(fileSet ? const_cast<CPhysicalMontage*>(fileSet->GetPhysicalMontage()) : nullptr);
   const UINT displays = recording ? recording->GetNumReformatedMontages() : 0;
   UINT next = m_nMontageCmd + 1;
-  if (next - kMontageRecordingMontageCmd > displays) next = kMontageRecordingMontageCmd;
+  if (next - kRecordingMontageCmd > displays) next = kRecordingMontageCmd;
   OnMontage(next);
 }
 
@@ -378,7 +376,7 @@ void CTraceView::OnCreateDisplayMontage() {
   }
   HandOverMontage(copy);
   ResetEventMarkerButtons();
-  OnMontage(kMontageFirstDisplayMontageCmd + static_cast<UINT>(position));
+  OnMontage(kFirstDisplayMontageCmd + static_cast<UINT>(position));
   CChannelBar* bar = GetChannelBar();
   if (bar && bar->GetSafeHwnd()) bar->SetRecMontage(0);
 }
@@ -474,7 +472,7 @@ void CTraceView::CreateReferentialMontage(LPCSTR reference) {
   for (UINT i = 0; i < working->GetNumReformatedMontages(); ++i) {
     if (name.CompareNoCase(working->GetReformatedMontageAt(static_cast<int>(i))->GetMontageName()) != 0) continue;
     delete copy;
-    OnMontage(kMontageRecordingMontageCmd + i + 1);
+    OnMontage(kRecordingMontageCmd + i + 1);
     return;
   }
   // 7.
@@ -500,7 +498,7 @@ void CTraceView::CreateReferentialMontage(LPCSTR reference) {
   *first = *working;
   copy->DeleteRecordingMontage(working);
   HandOverMontage(copy);
-  if (position >= 0) OnMontage(kMontageRecordingMontageCmd + static_cast<UINT>(position) + 1);
+  if (position >= 0) OnMontage(kRecordingMontageCmd + static_cast<UINT>(position) + 1);
 }
 
 void CTraceView::ApplyChannelOrderToMontage() {

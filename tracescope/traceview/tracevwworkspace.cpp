@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr UINT kWorkspaceRecordingMontageCmd = 32776;
-constexpr UINT kWorkspaceFirstDisplayMontageCmd = 32777;
 constexpr int kWorkspaceSleepMode = 3;
 constexpr int kRoutineMode = 1;
 constexpr int kNumTypes = CTraceViewSettings::kNumTypes;
@@ -87,7 +85,7 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
       physical && physical->GetNumRecordingMontages() > 0 ? physical->GetRecordingMontageAt(0) : nullptr;
   int index = -1;
   if (s->FindMontage(recording, &index)) {
-    OnMontage(static_cast<UINT>(static_cast<int>(kWorkspaceFirstDisplayMontageCmd) + index));
+    OnMontage(static_cast<UINT>(static_cast<int>(kFirstDisplayMontageCmd) + index));
     const CLogicalMontage* montage = file->GetMontage();
     const int channels = static_cast<int>(std::min<UINT>(s->m_nNumChannels, montage->GetNumChannels()));
     for (int p = 0; p < channels; ++p) {
@@ -104,7 +102,7 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
       SwitchOwnFiltersOff(file, p);
     }
   } else {
-    OnMontage(kWorkspaceRecordingMontageCmd);
+    OnMontage(kRecordingMontageCmd);
     ResetDisplayFromSettings();
     for (UINT c = 0; c < file->GetMontage()->GetNumChannels(); ++c) SwitchOwnFiltersOff(file, static_cast<int>(c));
     LoadChannelFilterRecords();

@@ -119,6 +119,22 @@ TEST(ClockTest, EveryTimeFunctionReadsTheTestClock) {
   EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 1709163001);  // 2024-02-28 23:30:01 UTC
 }
 
+TEST(ClockTest, AClockThatGoesWhileItIsTheProcesssGivesTheSystemClockBack) {
+  platform::SetClock(nullptr);
+  const platform::Clock* system = &platform::CurrentClock();
+  {
+    platform::TestClock clock(Make(2024, 1, 1));
+    platform::SetClock(&clock);
+    ASSERT_EQ(&platform::CurrentClock(), &clock);
+  }
+  EXPECT_EQ(&platform::CurrentClock(), system);
+  // One that is not the process's clock leaves the one that is.
+  platform::TestClock current(Make(2024, 1, 1));
+  ClockScope scope(&current);
+  { platform::TestClock other(Make(2025, 1, 1)); }
+  EXPECT_EQ(&platform::CurrentClock(), &current);
+}
+
 TEST(ClockTest, TickCountWrapsAfter49Days) {
   platform::TestClock clock(Make(2024, 1, 1));
   ClockScope scope(&clock);
