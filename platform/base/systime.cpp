@@ -60,7 +60,14 @@ class SystemClock : public platform::Clock {
   }
 };
 
-SystemClock g_systemClock;
+// The system clock is never destroyed: threads that outlive the program's static objects (a library's
+// workers at exit) still read the time. The union leaves it alone when the program ends.
+union SystemClockHolder {
+  constexpr SystemClockHolder() : clock() {}
+  ~SystemClockHolder() {}
+  SystemClock clock;
+};
+constinit SystemClockHolder g_system;
 std::atomic<platform::Clock*> g_clock{nullptr};
 
 ULONGLONG Now() { return platform::CurrentClock().NowFileTime(); }
@@ -147,7 +154,7 @@ void SetClock(Clock* clock) { g_clock.store(clock); }
 
 Clock& CurrentClock() {
   Clock* clock = g_clock.load();
-  return clock ? *clock : g_systemClock;
+  return clock ? *clock : g_system.clock;
 }
 
 TestClock::TestClock(const SYSTEMTIME& startUtc, LONG localOffsetSeconds) : m_fileTime(0), m_offset(localOffsetSeconds) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include "platform/base/lasterror.h"
+#include "testsupport/childprocess.h"
 
 namespace {
 
@@ -133,6 +138,28 @@ TEST(ClockTest, AClockThatGoesWhileItIsTheProcesssGivesTheSystemClockBack) {
   ClockScope scope(&current);
   { platform::TestClock other(Make(2025, 1, 1)); }
   EXPECT_EQ(&platform::CurrentClock(), &current);
+}
+
+// A program's threads may still read the time while the program ends and its static objects go. The
+// moment a reading thread meets the end is a race: twenty programs end so, and every one must end well.
+TEST(ClockTest, TheSystemClockStillAnswersWhileTheProgramEnds) {
+  platform::SetClock(nullptr);
+  for (int run = 0; run < 20; ++run) {
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(child.Start([]() -> int {
+      std::atomic<bool> reading{false};
+      std::thread([&reading] {
+        for (;;) {
+          GetTickCount64();
+          reading.store(true);
+        }
+      }).detach();
+      while (!reading.load()) std::this_thread::yield();
+      std::exit(0);  // runs the static objects' destructors while the thread reads on
+    }));
+    const testsupport::ChildEnd end = child.Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(end.Succeeded()) << "run " << run << ": status " << end.status << " signal " << end.signal;
+  }
 }
 
 TEST(ClockTest, TickCountWrapsAfter49Days) {
