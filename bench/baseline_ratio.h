@@ -41,7 +41,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void PrintRatios(const std::vector<RatioPair>& pairs) {
     std::ostream& out = GetOutputStream();
-    out << "\nratio to the baseline (CPU time of the operation / CPU time of the baseline)\n";
+    out << "\nratio to the baseline (time of the operation / time of the baseline: real time for names ending "
+           "/real_time, else CPU time)\n";
     for (const RatioPair& pair : pairs) {
       for (const std::string& name : m_order) {
         const double time = m_times[name];
