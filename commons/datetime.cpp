@@ -244,8 +244,8 @@ int CSDateTime::FromString(const char* text) {
   return 1;
 }
 
-int CSDateTime::operator==(CSDateTime other) const { return std::fabs(m_value - other.m_value) <= 0.0001; }
-int CSDateTime::operator!=(CSDateTime other) const { return std::fabs(m_value - other.m_value) > 0.0001; }
+int CSDateTime::operator==(CSDateTime other) const { return std::fabs(m_value - other.m_value) <= kEqualWithin; }
+int CSDateTime::operator!=(CSDateTime other) const { return std::fabs(m_value - other.m_value) > kEqualWithin; }
 
 CSDateTime::operator SYSTEMTIME() const {
   SYSTEMTIME t;
@@ -378,8 +378,12 @@ int CSTimeSpan::FromString(const char* text) {
   return 1;
 }
 
-int CSTimeSpan::operator==(const CSTimeSpan& other) const { return std::fabs(m_value - other.m_value) < 0.0001; }
-int CSTimeSpan::operator!=(const CSTimeSpan& other) const { return std::fabs(m_value - other.m_value) >= 0.0001; }
+int CSTimeSpan::operator==(const CSTimeSpan& other) const {
+  return std::fabs(m_value - other.m_value) < CSDateTime::kEqualWithin;
+}
+int CSTimeSpan::operator!=(const CSTimeSpan& other) const {
+  return std::fabs(m_value - other.m_value) >= CSDateTime::kEqualWithin;
+}
 
 CArchive& operator<<(CArchive& ar, CSTimeSpan span) { return ar << static_cast<double>(span); }
 

@@ -54,7 +54,9 @@ class CSDateTime {
   // unchanged.
   int FromString(const char* text);
 
-  // Equal within 0.0001 s; the order operators compare exactly.
+  // How close two times are that compare equal, in seconds.
+  static constexpr double kEqualWithin = 0.0001;
+  // Equal within kEqualWithin; the order operators compare exactly.
   int operator==(CSDateTime other) const;
   int operator!=(CSDateTime other) const;
   int operator<(CSDateTime other) const { return m_value < other.m_value; }
@@ -122,7 +124,8 @@ class CSTimeSpan {
     return *this;
   }
 
-  // Equal when less than 0.0001 s apart (strictly, unlike date-times); the order operators are exact.
+  // Equal when less than CSDateTime::kEqualWithin apart (strictly, unlike date-times); the order operators
+  // are exact.
   int operator==(const CSTimeSpan& other) const;
   int operator!=(const CSTimeSpan& other) const;
   int operator<(const CSTimeSpan& other) const { return m_value < other.m_value; }

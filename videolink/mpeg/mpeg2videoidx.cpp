@@ -151,7 +151,7 @@ LONGLONG CMpeg2VideoIdx::FileFrameAt(CSDateTime t) {
       const double frames = (value - previous.time) * rate;
       // A time equal to a frame's (as the suite's times compare) is that frame's, though the sum that
       // gave it (FileFrameTime) lies a rounding error below or above it.
-      const double equal = 0.0001 * rate;
+      const double equal = CSDateTime::kEqualWithin * rate;
       double offset;
       if (e.sectPos == DVSECT_BEGIN)
         offset = std::ceil(frames - equal);

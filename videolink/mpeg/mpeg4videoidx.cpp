@@ -325,10 +325,10 @@ LONGLONG CMpeg4VideoIdx::GetFrameAtTime(CSDateTime time) const {
   return SaturateToLongLong(std::floor((time.GetValue() - m_start) / m_period + 0.5));
 }
 
-// A section's edge equal to a frame's time (as the suite's times compare: within 0.0001 s) is that frame's,
-// though the clock's sum lies a rounding error below or above it: a time some 6e10 s from the calendar's
-// origin holds only about 1e-5 s.
-double CMpeg4VideoIdx::EqualFrames() const { return 0.0001 / m_period; }
+// A section's edge equal to a frame's time (as the suite's times compare: within CSDateTime::kEqualWithin) is
+// that frame's, though the clock's sum lies a rounding error below or above it: a time some 6e10 s from the
+// calendar's origin holds only about 1e-5 s.
+double CMpeg4VideoIdx::EqualFrames() const { return CSDateTime::kEqualWithin / m_period; }
 
 LONGLONG CMpeg4VideoIdx::SectionFirstFrame(int i) const {
   return SaturateToLongLong(std::ceil((m_sections[i].begin.GetValue() - m_start) / m_period - EqualFrames()));
