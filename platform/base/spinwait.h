@@ -18,15 +18,14 @@ inline void SpinPause() {
 #endif
 }
 
-// Calls waiting() until it returns false (true returned) or `limit` has passed (false returned).
+// Calls waiting() until it returns false or kSpinBeforeSleep has passed.
 template <class Predicate>
-bool SpinWhile(Predicate waiting, std::chrono::microseconds limit = kSpinBeforeSleep) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+void SpinWhile(Predicate waiting) {
+  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
   for (unsigned k = 1; waiting(); ++k) {
     SpinPause();
-    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
+    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
   }
-  return true;
 }
 
 }  // namespace platform

@@ -48,20 +48,6 @@ const UINT kAppTitleText = 57344;
 const LONG kReopenAssertLine = 1910, kSeekAssertLine = 498;
 const DWORD kFilterContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
-// The filters' names in the graph: the sound renderer and the audio decoder are found again by them.
-const char16_t kSplitterName[] = u"MPEG Splitter";
-const char16_t kAviSplitterName[] = u"AVI Splitter";
-const char16_t kVideoDecoderName[] = u"MPEG Video Decoder";
-const char16_t kMpeg4DecoderName[] = u"Korvanta MPEG Video Decoder";
-const char16_t kAudioNullName[] = u"Elecard Audio Null";
-const char16_t kAudioDecoderName[] = u"Moonlight Odio Dekoda";
-const char16_t kSoundRendererName[] = u"Default DirectSound Device";
-const char16_t kVideoRendererName[] = u"Video Renderer";
-
-const char kMpeg2Script[] = "MPEG2LoadRevDec.bat";
-const char kMpeg1Script[] = "MPEG2UnloadDec.bat";
-const char kMpeg4Script[] = "MPEG4LoadDec.bat";
-
 struct RateCommand {
   UINT id;
   double rate;
@@ -728,7 +714,7 @@ void CDvPlayerLookBack::TakeVideoSize() {
 BOOL CDvPlayerLookBack::BuildFilterGraph() { return RegisterFilters() && CreateFilterGraph(); }
 
 BOOL CDvPlayerLookBack::RegisterFilters() {
-  return videolink::RunDvControlScript(m_nVideoKind == DVKIND_MPEG2 ? kMpeg2Script : kMpeg1Script);
+  return videolink::RunDvControlScript(m_nVideoKind == DVKIND_MPEG2 ? kMpeg2ReviewScript : kMpeg1Script);
 }
 
 BOOL CDvPlayerLookBack::CreateSource(const CString& path) {
@@ -781,8 +767,8 @@ BOOL CDvPlayerLookBack::CreateFilterGraph() {
 
 BOOL CDvPlayerLookBack::ConnectAndRenderGraph() {
   if (!m_pGraph || !m_pSource || FAILED(m_pGraph->AddFilter(m_pSource, nullptr)) ||
-      FAILED(m_pGraph->AddFilter(m_pSplitter, kSplitterName)) ||
-      FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kVideoDecoderName)) ||
+      FAILED(m_pGraph->AddFilter(m_pSplitter, kMpegSplitterName)) ||
+      FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kMpegVideoDecoderName)) ||
       (m_nVideoKind == DVKIND_MPEG2 && FAILED(m_pGraph->AddFilter(m_pAudioNull, kAudioNullName))) ||
       FAILED(m_pGraph->AddFilter(m_pAudioDecoder, kAudioDecoderName))) {
     return FALSE;

@@ -30,15 +30,7 @@ const UINT kRealTimeNoSoundText = 23790;
 const DWORD kSettingsTextBuffer = 4096;
 
 const char kRealTimeMpeg2Script[] = "MPEG2LoadObsDec.bat";
-const char kRealTimeMpeg1Script[] = "MPEG2UnloadDec.bat";
-const char kRealTimeMpeg4Script[] = "MPEG4LoadDec.bat";
 
-const char16_t kRealTimeSplitterName[] = u"MPEG Splitter";
-const char16_t kRealTimeVideoDecoderName[] = u"MPEG Video Decoder";
-const char16_t kRealTimeMpeg4DecoderName[] = u"Korvanta MPEG Video Decoder";
-const char16_t kRealTimeAudioDecoderName[] = u"Moonlight Odio Dekoda";
-const char16_t kRealTimeSoundRendererName[] = u"Default DirectSound Device";
-const char16_t kRealTimeVideoRendererName[] = u"Video Renderer";
 const char16_t kPushSourceName[] = u"Korvanta DVSplitter";
 
 // Packets before the graph first runs: MPEG-2 needs more of the stream to find its start.
@@ -369,7 +361,7 @@ BOOL CDvPlayerRealTime::QueryInterfaces() {
 }
 
 BOOL CDvPlayerRealTime::BuildFilterGraph() {
-  if (!videolink::RunDvControlScript(m_nStreamKind == KIND_MPEG2 ? kRealTimeMpeg2Script : kRealTimeMpeg1Script)) return FALSE;
+  if (!videolink::RunDvControlScript(m_nStreamKind == KIND_MPEG2 ? kRealTimeMpeg2Script : kMpeg1Script)) return FALSE;
   if (FAILED(CreateGraph(&m_pGraph))) {
     AfxMessageBox("DV RT Player BuildFilterGraph: Failed CoCreateInstance", MB_OK);
     return FALSE;
@@ -419,7 +411,7 @@ BOOL CDvPlayerRealTime::BuildFilterGraph() {
 }
 
 BOOL CDvPlayerRealTime::BuildFilterGraphMPEG4() {
-  if (!videolink::RunDvControlScript(kRealTimeMpeg4Script)) return FALSE;
+  if (!videolink::RunDvControlScript(kMpeg4Script)) return FALSE;
   if (FAILED(CreateGraph(&m_pGraph))) {
     AfxMessageBox("DV RT Player BuildFilterGraph: Failed CoCreateInstance", MB_OK);
     return FALSE;
@@ -456,20 +448,20 @@ BOOL CDvPlayerRealTime::RenderGraph() {
     const char* failure;
   };
   const Step steps[] = {{m_pRtSource, nullptr, "Failed to add DV RT source filter to the graph!"},
-                        {m_pSplitter, kRealTimeSplitterName, "AddFilter MPEGSplitter failed!"},
-                        {m_pVideoDecoder, kRealTimeVideoDecoderName, "AddFilter MPEGDecoder failed!"},
-                        {m_pAudioDecoder, kRealTimeAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!"}};
+                        {m_pSplitter, kMpegSplitterName, "AddFilter MPEGSplitter failed!"},
+                        {m_pVideoDecoder, kMpegVideoDecoderName, "AddFilter MPEGDecoder failed!"},
+                        {m_pAudioDecoder, kAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!"}};
   for (const Step& step : steps) {
     if (FAILED(m_pGraph->AddFilter(step.filter, step.name))) {
       AfxMessageBox(step.failure, MB_OK);
       return FALSE;
     }
   }
-  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kRealTimeSoundRendererName))) {
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
     ParentMessage(kRealTimeNoSoundText);
     return FALSE;
   }
-  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kRealTimeVideoRendererName))) {
+  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kVideoRendererName))) {
     AfxMessageBox("AddFilter VideoRenderer failed!", MB_OK);
     return FALSE;
   }
@@ -506,15 +498,15 @@ BOOL CDvPlayerRealTime::RenderGraphMPEG4() {
     AfxMessageBox("Failed to add DV RT push source filter to the graph!", MB_OK);
     return FALSE;
   }
-  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kRealTimeSoundRendererName))) {
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
     ParentMessage(kRealTimeNoSoundText);
     return FALSE;
   }
-  if (FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kRealTimeMpeg4DecoderName))) {
+  if (FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kMpeg4DecoderName))) {
     AfxMessageBox("AddFilter MPEGDecoder failed!", MB_OK);
     return FALSE;
   }
-  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kRealTimeVideoRendererName))) {
+  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kVideoRendererName))) {
     AfxMessageBox("AddFilter VideoRenderer failed!", MB_OK);
     return FALSE;
   }

@@ -44,17 +44,11 @@ const UINT kRefreshPeriod = 66;  // ms
 const LONGLONG kReviewRemoteFramesLost = 15;
 const UINT kAudioDeviceText = 23790, kDecoderText = 22105, kReviewVideoRenderText = 22103;
 
-// The filters' names in the graph: the audio renderer and the audio decoder are found again by them.
+// The review player's own filters' names in the graph (the others are the players' shared ones).
 const char16_t kReviewSplitterName[] = u"Korvanta MPEG Splitter";
 const char16_t kReviewVideoDecoderName[] = u"Korvanta MPEG Video Decoder";
-const char16_t kReviewAudioNullName[] = u"Elecard Audio Null";
-const char16_t kReviewAudioDecoderName[] = u"Moonlight Odio Dekoda";
-const char16_t kAudioRendererName[] = u"Default DirectSound Device";
 const char16_t kReviewVideoRendererName[] = u"Korvanta Video Renderer";
-const char16_t kReviewAviSplitterName[] = u"AVI Splitter";
 
-const char kReviewMpeg2Script[] = "MPEG2LoadRevDec.bat";
-const char kReviewMpeg4Script[] = "MPEG4LoadDec.bat";
 const char kVersionKey[] = "Software\\Korvanta Systems\\Version";
 const char kVersionValue[] = "Version";
 const DWORD kVersionMax = 100;
@@ -609,7 +603,7 @@ BOOL CDvPlayerReview::QueryGraphInterfaces() {
 }
 
 BOOL CDvPlayerReview::BuildFilterGraph() {
-  if (!videolink::RunDvControlScript(kReviewMpeg2Script)) {
+  if (!videolink::RunDvControlScript(kMpeg2ReviewScript)) {
     AfxMessageBox("Failed to CreateProcess MPEG2LoadRevDec.bat!", MB_OK);
     return FALSE;
   }
@@ -642,10 +636,10 @@ BOOL CDvPlayerReview::RenderGraph() {
       !add(m_pVideoDecoder, kReviewVideoDecoderName, "AddFilter MPEGDecoder failed!")) {
     return FALSE;
   }
-  if (m_nVideoKind == DVKIND_MPEG2 && !add(m_pAudioNull, kReviewAudioNullName, "AddFilter AudioNull failed!")) return FALSE;
-  if (!add(m_pAudioDecoder, kReviewAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!")) return FALSE;
+  if (m_nVideoKind == DVKIND_MPEG2 && !add(m_pAudioNull, kAudioNullName, "AddFilter AudioNull failed!")) return FALSE;
+  if (!add(m_pAudioDecoder, kAudioDecoderName, "AddFilter MoonlightOdioDekoda failed!")) return FALSE;
   // Without the sound device the video still plays.
-  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kAudioRendererName))) {
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
     OwnerMessage(kAudioDeviceText);
   }
   if (!add(m_pVideoRenderer, kReviewVideoRendererName, "AddFilter VideoRenderer failed!")) return FALSE;
@@ -685,7 +679,7 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
       RegQueryValueEx(key, kVersionValue, nullptr, &type, reinterpret_cast<BYTE*>(version), &size);
       RegCloseKey(key);
     }
-    if (!std::strstr(version, "6.1") && !videolink::RunDvControlScript(kReviewMpeg4Script)) return FALSE;
+    if (!std::strstr(version, "6.1") && !videolink::RunDvControlScript(kMpeg4Script)) return FALSE;
   }
   if (!CreateGraph()) return FALSE;
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) {
@@ -718,7 +712,7 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
   m_pSource->SetSize(static_cast<LONGLONG>(KvtGetFileSize(path)));
   if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr))) return FALSE;
 
-  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kAudioRendererName))) {
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
     OwnerMessage(kAudioDeviceText);
     return FALSE;
   }
@@ -729,7 +723,7 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
   };
   if (!add(m_pVideoRenderer, kReviewVideoRendererName, "AddFilter VideoRenderer failed!") ||
       !add(m_pVideoDecoder, kReviewVideoDecoderName, "AddFilter MPEGDecoder failed!") ||
-      !add(m_pAviSplitter, kReviewAviSplitterName, "AddFilter AVI Splitter failed!") || !ConnectSourceToSplitter()) {
+      !add(m_pAviSplitter, kAviSplitterName, "AddFilter AVI Splitter failed!") || !ConnectSourceToSplitter()) {
     return FALSE;
   }
   for (int pin = 0; pin < 2; ++pin) {
@@ -780,7 +774,7 @@ BOOL CDvPlayerReview::SwitchVideoFile() {
 
 BOOL CDvPlayerReview::RemoveAudioRenderFlt() {
   IBaseFilter* renderer = nullptr;
-  if (FAILED(m_pGraph->FindFilterByName(kAudioRendererName, &renderer)) || !renderer) return FALSE;
+  if (FAILED(m_pGraph->FindFilterByName(kSoundRendererName, &renderer)) || !renderer) return FALSE;
   m_pMediaControl->StopWhenReady();
   m_pGraph->RemoveFilter(renderer);
   renderer->Release();
@@ -789,16 +783,16 @@ BOOL CDvPlayerReview::RemoveAudioRenderFlt() {
 
 BOOL CDvPlayerReview::InsertAudioRenderFlt() {
   IBaseFilter* present = nullptr;
-  if (SUCCEEDED(m_pGraph->FindFilterByName(kAudioRendererName, &present)) && present) {
+  if (SUCCEEDED(m_pGraph->FindFilterByName(kSoundRendererName, &present)) && present) {
     present->Release();
     return FALSE;
   }
   m_pMediaControl->StopWhenReady();
   ReleaseInterface(m_pAudioRenderer);
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) return TRUE;
-  m_pGraph->AddFilter(m_pAudioRenderer, kAudioRendererName);
+  m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName);
   IBaseFilter* decoder = nullptr;
-  if (FAILED(m_pGraph->FindFilterByName(kReviewAudioDecoderName, &decoder)) || !decoder) {
+  if (FAILED(m_pGraph->FindFilterByName(kAudioDecoderName, &decoder)) || !decoder) {
     AfxMessageBox("Cannot Find MoonLight Odio Dekoda Filter!", MB_OK);
     return TRUE;
   }

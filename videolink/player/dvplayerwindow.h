@@ -37,6 +37,21 @@ inline constexpr UINT kNoVideoText = 22110;
 // The time bar's form: year-month-day hours:minutes:seconds.milliseconds.
 inline constexpr UINT kTimeForm = 0x11;
 
+// The names the players give the filters of their graphs, where they use the same filters (the sound
+// renderer and the audio decoder are found again by them), and the decoder scripts they run before building
+// a graph.
+inline constexpr char16_t kMpegSplitterName[] = u"MPEG Splitter";
+inline constexpr char16_t kAviSplitterName[] = u"AVI Splitter";
+inline constexpr char16_t kMpegVideoDecoderName[] = u"MPEG Video Decoder";
+inline constexpr char16_t kMpeg4DecoderName[] = u"Korvanta MPEG Video Decoder";
+inline constexpr char16_t kAudioNullName[] = u"Elecard Audio Null";
+inline constexpr char16_t kAudioDecoderName[] = u"Moonlight Odio Dekoda";
+inline constexpr char16_t kSoundRendererName[] = u"Default DirectSound Device";
+inline constexpr char16_t kVideoRendererName[] = u"Video Renderer";
+inline constexpr char kMpeg2ReviewScript[] = "MPEG2LoadRevDec.bat";
+inline constexpr char kMpeg1Script[] = "MPEG2UnloadDec.bat";
+inline constexpr char kMpeg4Script[] = "MPEG4LoadDec.bat";
+
 // Tools modes and size modes; kept in the settings as these numbers.
 enum { TOOLS_ALL = 0, TOOLS_MINIMAL = 1, TOOLS_NONE = 2 };
 enum { SIZE_FREE = 0, SIZE_HALF = 1, SIZE_ORIGINAL = 2, SIZE_DOUBLE = 3 };
