@@ -236,7 +236,7 @@ if [ "$fuzz_seconds" != 0 ]; then
   # pass has fuzzed as much on two cores as on eight. 8 s is where the coverage of a fresh corpus levels off:
   # started from their seeds alone, the targets measured reached 90 to 98 % of the features of a 20 s run
   # within 8 s (85 to 98 % within 5 s); longer runs are done by hand. With about 2 s of each target's start and
-  # final leak check, the phase takes targets x 10 s / cores: about 2 minutes for 101 targets on 8 cores and
+  # final leak check, the phase takes targets x 10 s / cores: about 2 minutes for 100 targets on 8 cores and
   # 8 1/2 on 2.
   fuzz_one() {
     local target=$1 name
