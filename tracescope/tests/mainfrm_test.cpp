@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archivist/catalog/database/quilmaramodes.h"
+#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "platform/base/dde.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
 #include "shippedlayout.h"
+#include "testsupport/filelock.h"
 #include "testsupport/raises.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sigapp.h"
@@ -183,6 +185,9 @@ TEST_F(MainFrameTest, TheBrowseEditionHidesTheMainGoToAndBookmarkBarsAndHasItsOw
 // F1 on the main frame (WM_HELP) asks for the help of the main view in the full edition; the build tree has
 // no help map, which the help says. The browse edition shows nothing. Both take the message.
 TEST_F(MainFrameTest, HelpOnTheMainFrameIsTheFullEditionsOnly) {
+  // No help map beside the program: the tests of other programs that write one there wait meanwhile.
+  const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
+  std::filesystem::remove(std::filesystem::path(bedrock::ModuleFile(nullptr)).parent_path() / "QUILMARA.HH");
   for (const BOOL browse : {FALSE, TRUE}) {
     SCOPED_TRACE(browse ? "browse edition" : "full edition");
     app.SetBrowseEdition(browse);

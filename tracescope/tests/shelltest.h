@@ -11,6 +11,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/dde.h"
 #include "platform/base/paths.h"
+#include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "workbench/framework/ddeexec.h"
 
@@ -63,13 +64,16 @@ inline HDDEDATA CALLBACK TrendPartner(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA
 }
 
 // Links the application to a test partner of the trend program under the DDE instance given (made here), as
-// the trend program would be linked; the test closes the instance.
+// the trend program would be linked; the test closes the instance. A main frame shown before made the
+// program the active one, and its activation timer (200 ms) would send "<REVACTIVATE>" into whatever a slow
+// test checks next: that activation is over here.
 inline void LinkTrendPartner(CSigApp& app, DWORD& instance) {
   ASSERT_TRUE(KvtDdeInitialize(instance, TrendPartner, "Testtrend"));
   HCONV conversation = KvtDdeConnect(instance, nullptr, "Testtrend", "system", FALSE, 0);
   ASSERT_NE(conversation, nullptr);
   app.SetDdeInstanceForTest(instance);
   app.SetTrendConversation(conversation);
+  if (auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd)) main->SetAppActive(FALSE);
 }
 
 }  // namespace shelltest

@@ -189,8 +189,7 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
   platform::SetClock(&clock);
   ASSERT_NE(Start(), nullptr);
   Link();
-  // The activation of the start is over.
-  main->SetAppActive(FALSE);
+  // The start's activation timer goes by.
   clock.Advance(300);
   DispatchTimers();
   g_trendReceived.clear();
