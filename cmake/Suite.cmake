@@ -22,8 +22,11 @@
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
-# suite_fuzzer(<name> <source> LINKS <targets...>)
-#   A libFuzzer target, built only in fuzz builds.
+# suite_fuzzer(<name> <source> RUNS <n> LINKS <targets...>)
+#   A libFuzzer target, built only in fuzz builds (all of them: the target suite_fuzzers). Its kept corpus, the
+#   seeds and every input that ever found a fault, lies in <folder of source>/corpus/<name>/; the test command
+#   replays it and then runs the target for <n> inputs from a fixed seed (tools/test.sh), the search command
+#   starts from it (tools/fuzz.sh).
 
 set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror)
 
@@ -294,13 +297,28 @@ function(suite_fuzzer name source)
   if(NOT SUITE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS" "LINKS" ${ARGN})
+  if(NOT ARG_RUNS)
+    message(FATAL_ERROR "suite_fuzzer(${name}): RUNS <n> is missing (the inputs the test command runs from its fixed seed)")
+  endif()
+  # The kept corpus lies beside the target's source: <its folder>/corpus/<name>/.
+  get_filename_component(folder ${source} DIRECTORY)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/corpus/${name})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "suite_fuzzer(${name}): its kept corpus ${corpus} does not exist")
+  endif()
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${SUITE_FUZZ_SANITIZERS} -fno-sanitize-recover=undefined
                          -fno-omit-frame-pointer -O1 -g1)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,${SUITE_FUZZ_SANITIZERS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  # What the runners read of each target (tools/test.sh, tools/fuzz.sh): its kept corpus and its runs.
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.fuzz "corpus=${corpus}\nruns=${ARG_RUNS}\n")
+  if(NOT TARGET suite_fuzzers)
+    add_custom_target(suite_fuzzers)
+  endif()
+  add_dependencies(suite_fuzzers ${name})
 endfunction()
 
 function(suite_resources target dir)

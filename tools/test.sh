@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the suite's tests: installs what is missing, configures, builds, runs every test with CTest, then every
-# test again on the fuzz build's instrumented libraries, then each fuzz target for a short, fixed time (8 s).
+# test again on the fuzz build's instrumented libraries, then each fuzz target over its kept corpus and a fixed
+# number of inputs from a fixed seed (a search for new faults is tools/fuzz.sh).
 #   tools/test.sh            everything
 #   SUITE_SANITIZE=0         skips the runs of the tests on the instrumented libraries (a quick local run)
-#   SUITE_FUZZ_SECONDS=0     skips the fuzz runs (=N runs each target for N seconds)
+#   SUITE_FUZZ=0             skips the fuzz targets' runs
 # At its end (also when a step fails) it prints the wall time of each phase and the number of cores it ran
 # on; `taskset -c 0,1 tools/test.sh` shows what a machine of two cores takes. Beside the wall time stands the
 # processor time the phase's programs used (the database server's not counted): on a machine shared with
@@ -13,6 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# shellcheck source=tools/fuzzlib.sh
+. tools/fuzzlib.sh
 
 # The phases' wall and processor times, in the order they ran (a phase that did not run is absent).
 phase_names=()
@@ -146,9 +149,9 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 # there too (not the benchmarks), and CTest runs them all with leak detection and the one-definition check
 # on; any report fails its test. Leaks of libraries outside the suite are listed in tools/sanitizer/lsan.supp.
 sanitize=${SUITE_SANITIZE:-1}
-fuzz_seconds=${SUITE_FUZZ_SECONDS:-8}
+fuzz=${SUITE_FUZZ:-1}
 fuzz_build=$root/build-fuzz
-if [ "$sanitize" != 0 ] || [ "$fuzz_seconds" != 0 ]; then
+if [ "$sanitize" != 0 ] || [ "$fuzz" != 0 ]; then
   begin_phase "sanitizer build"
   sanitize_tests=OFF
   [ "$sanitize" = 0 ] || sanitize_tests=ON
@@ -219,33 +222,34 @@ if [ "$sanitize" != 0 ]; then
   unset TSAN_OPTIONS
 fi
 
-if [ "$fuzz_seconds" != 0 ]; then
+if [ "$fuzz" != 0 ]; then
   begin_phase fuzzing
-  # One target per core at a time; the first failure is shown and fails the
-  # command once the running targets have ended. libFuzzer checks every input for leaks; a library outside
-  # the suite that fills its caches lazily during an input (fontconfig) is listed as for the tests.
-  export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
-  # Targets that start the toolkit need the user's runtime folder; a machine without a login session (CI) names
-  # none, and the toolkit would make one of its own in the temporary folder and leave it there.
-  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    export XDG_RUNTIME_DIR=$fuzz_build/runtime
-    rm -rf "$XDG_RUNTIME_DIR"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-  fi
-  # Every target runs for the same time on every machine, 8 s unless SUITE_FUZZ_SECONDS says otherwise, so a
-  # pass has fuzzed as much on two cores as on eight. 8 s is where the coverage of a fresh corpus levels off:
-  # started from their seeds alone, the targets measured reached 90 to 98 % of the features of a 20 s run
-  # within 8 s (85 to 98 % within 5 s); longer runs are done by hand. With about 2 s of each target's start and
-  # final leak check, the phase takes targets x 10 s / cores: about 2 minutes for 100 targets on 8 cores and
-  # 8 1/2 on 2.
+  # Every fuzz target replays its kept corpus (the seeds and every input that ever found a fault, in the tree
+  # beside the target's source) and then runs the fixed number of inputs of its manifest from a fixed seed, so
+  # the same tree gives the same result on every machine; searching with random seeds is tools/fuzz.sh's. One
+  # target per core at a time; the first failure is shown and fails the command once the running targets have
+  # ended. Each target runs in a temporary folder of its own, which goes with it (fuzz_run).
+  fuzz_surroundings "$fuzz_build" "$root"
+  counts=$fuzz_build/fuzz-counts
+  rm -rf "$counts" "$fuzz_build/artifacts/replay"
+  mkdir -p "$counts" "$fuzz_build/artifacts/replay"
   fuzz_one() {
-    local target=$1 name
+    local target=$1 name log inputs
     name=$(basename "$target")
-    mkdir -p "$fuzz_build/corpus/$name"
-    echo "fuzzing $name for ${fuzz_seconds}s"
-    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-      -artifact_prefix="$fuzz_build/" "$fuzz_build/corpus/$name" \
-      2>"$fuzz_build/$name.log" || { echo "$name failed:"; tail -50 "$fuzz_build/$name.log"; return 1; }
+    log=$fuzz_build/$name.log
+    mkdir "$scratch/$name.new"
+    if ! fuzz_run "$target" "$scratch" "$log" -runs="$(fuzz_manifest "$target" runs)" -seed=1 \
+        -artifact_prefix="$fuzz_build/artifacts/replay/$name-" "$scratch/$name.new" "$(fuzz_manifest "$target" corpus)"; then
+      rm -rf "$scratch/$name.new"
+      echo "$name failed (log $log):"
+      fuzz_report_head "$log"
+      sed -n 's/.*Test unit written to /input: /p' "$log"
+      return 1
+    fi
+    rm -rf "$scratch/$name.new"
+    inputs=$(fuzz_inputs_run "$log")
+    echo "$inputs" >"$counts/$name"
+    echo "$name: $inputs inputs"
   }
   failed=0
   running=0
@@ -262,5 +266,6 @@ if [ "$fuzz_seconds" != 0 ]; then
     wait -n || failed=1
     running=$((running - 1))
   done
+  echo "fuzzing: $(ls "$counts" | wc -l) targets, $(cat "$counts"/* 2>/dev/null | awk '{ s += $1 } END { print s + 0 }') inputs in all"
   [ "$failed" = 0 ] || exit 1
 fi

@@ -281,17 +281,23 @@ class FilterGraph : public IGraphBuilder,
     DWORD stopMode = stopFlags & AM_SEEKING_PositioningBitsMask;
     if (currentMode != AM_SEEKING_NoPositioning) {
       if (!current) return E_POINTER;
-      newCurrent = FromFormat(*current);
-      if (currentMode == AM_SEEKING_RelativePositioning) newCurrent += m_session->Position();
+      if (!FromFormat(*current, &newCurrent)) return E_INVALIDARG;
+      if (currentMode == AM_SEEKING_RelativePositioning &&
+          __builtin_add_overflow(newCurrent, m_session->Position(), &newCurrent))
+        return E_INVALIDARG;
       newCurrent = std::clamp<REFERENCE_TIME>(newCurrent, 0, std::max<REFERENCE_TIME>(Duration(), 0));
       pCurrent = &newCurrent;
     }
     if (stopMode != AM_SEEKING_NoPositioning) {
       if (!stop) return E_POINTER;
-      newStop = FromFormat(*stop);
-      if (stopMode == AM_SEEKING_RelativePositioning || stopMode == AM_SEEKING_IncrementalPositioning)
-        newStop += stopMode == AM_SEEKING_IncrementalPositioning && pCurrent ? newCurrent
-                                                                           : (m_stop >= 0 ? m_stop : Duration());
+      if (!FromFormat(*stop, &newStop)) return E_INVALIDARG;
+      if ((stopMode == AM_SEEKING_RelativePositioning || stopMode == AM_SEEKING_IncrementalPositioning) &&
+          __builtin_add_overflow(newStop,
+                                 stopMode == AM_SEEKING_IncrementalPositioning && pCurrent
+                                     ? newCurrent
+                                     : (m_stop >= 0 ? m_stop : Duration()),
+                                 &newStop))
+        return E_INVALIDARG;
       pStop = &newStop;
     }
     if (!pCurrent && !pStop) return S_OK;
@@ -760,10 +766,13 @@ class FilterGraph : public IGraphBuilder,
     if (m_timeFormat == TIME_FORMAT_BYTE) return ScaleLinear(time, Bytes(), Duration());
     return time;
   }
-  REFERENCE_TIME FromFormat(LONGLONG value) {
-    if (m_timeFormat == TIME_FORMAT_FRAME) return value * FrameTime();
-    if (m_timeFormat == TIME_FORMAT_BYTE) return ScaleLinear(value, Duration(), Bytes());
-    return value;
+  // A position in the time format set, as media time; false when it cannot be represented (a frame number or
+  // byte position from a damaged index far beyond any file): the caller refuses it rather than wrapping it.
+  bool FromFormat(LONGLONG value, REFERENCE_TIME* time) {
+    if (m_timeFormat == TIME_FORMAT_FRAME) return !__builtin_mul_overflow(value, FrameTime(), time);
+    if (m_timeFormat == TIME_FORMAT_BYTE) return ScaleLinearChecked(value, Duration(), Bytes(), time);
+    *time = value;
+    return true;
   }
 
   // A changed set of filters or connections reaches the backend before it plays.

@@ -31,7 +31,7 @@
 #include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 #include "startedprogram.h"
-#include "xserver.h"
+#include "testsupport/xserver.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ class PersonOnXServer : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    if (!shelltest::TestXServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
-    ASSERT_TRUE(server.Start(folder.path())) << "no X server on " << server.Name();
+    if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
+    ASSERT_TRUE(server.Start()) << "no X server came up";
   }
   // The built program started on the test's X server as from the desktop (the program chooses the X server
   // itself), with the driver's agent.
@@ -156,7 +156,7 @@ class PersonOnXServer : public testing::Test {
   }
 
   testsupport::TempFolder folder{"tracescope-person"};
-  shelltest::TestXServer server;
+  testsupport::XServer server;
   testsupport::ChildProcess child;
   std::unique_ptr<Person> person;
 };

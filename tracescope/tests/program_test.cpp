@@ -28,7 +28,7 @@
 #include "shelltest.h"
 #include "shippedlayout.h"
 #include "startedprogram.h"
-#include "xserver.h"
+#include "testsupport/xserver.h"
 #include "standins/filetypes/registration.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -157,12 +157,12 @@ class ProgramOnXServer : public Program, public testing::WithParamInterface<cons
 // of other processes.
 TEST_P(ProgramOnXServer, MapsItsWindowsWithItsClassAndClosesOnRequest) {
   const std::string program = GetParam();
-  if (!shelltest::TestXServer::Available()) {
+  if (!testsupport::XServer::Available()) {
     GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
   }
   std::string errors;
-  shelltest::TestXServer server;
-  ASSERT_TRUE(server.Start(folder.path())) << "no X server on " << server.Name();
+  testsupport::XServer server;
+  ASSERT_TRUE(server.Start()) << "no X server came up";
   const std::string name = server.Name();
 
   // With a recording open: closing the main frame closes its document too.

@@ -441,8 +441,9 @@ void CDvPlayerLookBack::GotoFramePos(LONGLONG frame, int) {
       return;
     }
   }
-  SetStopPosition(hasEnd, endFrame);
   LONGLONG current = FileFrameToPosition(fileFrame);
+  if (current < 0) return;
+  SetStopPosition(hasEnd, endFrame);
   m_pMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
                                 AM_SEEKING_NoPositioning);
   m_llCurrentFrame = std::min(frame, m_llFrameCount - 1);

@@ -49,9 +49,14 @@ BOOL CDvPlayerRecorded::TakeIndex(const char* indexPath, CString& folder) {
 }
 
 LONGLONG CDvPlayerRecorded::FileFrameToPosition(LONGLONG fileFrame) {
+  // The index is read from a file: a stream frame before the file's start, or a time beyond what media time
+  // can hold (a wild frame rate), is no position.
   const LONGLONG stream = m_pIdx->FileFrameToStream(fileFrame, m_nCurrentFile);
+  if (stream < 0) return -1;
   if (m_nVideoKind == DVKIND_MPEG4) return stream;
-  return static_cast<LONGLONG>(std::floor(static_cast<double>(stream) / m_pIdx->GetFrameRate() * kMediaTimeUnits + 0.5));
+  const double time = std::floor(static_cast<double>(stream) / m_pIdx->GetFrameRate() * kMediaTimeUnits + 0.5);
+  if (!(time >= 0.0 && time < 9.2e18)) return -1;
+  return static_cast<LONGLONG>(time);
 }
 
 LONGLONG CDvPlayerRecorded::GetFramePos() {
@@ -69,6 +74,7 @@ LONGLONG CDvPlayerRecorded::GetFramePos() {
 void CDvPlayerRecorded::SetStopPosition(BOOL hasEnd, LONGLONG endFrame) {
   if (!hasEnd) return;
   LONGLONG stop = FileFrameToPosition(endFrame);
+  if (stop < 0) return;
   m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
 }
 

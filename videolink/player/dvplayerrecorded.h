@@ -40,7 +40,8 @@ class CDvPlayerRecorded : public CDvPlayerFrame {
   BOOL TakeIndex(const char* indexPath, CString& folder);
   // The current frame from the graph's position, kept as the current frame.
   LONGLONG GetFramePos();
-  // A file frame of the current file as a graph position (100 ns for MPEG-1/2, frames for MPEG-4).
+  // A file frame of the current file as a graph position (100 ns for MPEG-1/2, frames for MPEG-4); -1 when
+  // the index gives it no position that the graph can take.
   LONGLONG FileFrameToPosition(LONGLONG fileFrame);
   // With a section end, the graph stops at that end frame of the current file.
   void SetStopPosition(BOOL hasEnd, LONGLONG endFrame);

@@ -318,11 +318,12 @@ void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
     }
     frame = moved;
   }
+  LONGLONG current = FileFrameToPosition(fileFrame);
+  if (current < 0) return;
   SetStopPosition(hasEnd, endFrame);
   // Back from a gap the picture shows again: the window is visible before the seek brings the frame's
   // picture, so that the picture it shows is that one.
   if (m_bNoVideo && m_pVideoWindow) m_pVideoWindow->put_Visible(OATRUE);
-  LONGLONG current = FileFrameToPosition(fileFrame);
   m_pMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   m_llCurrentFrame = frame;
 

@@ -8,6 +8,7 @@
 
 #include "mpeggen/mpeggen.h"
 #include "mpxfixture.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "platform/media/mediatest.h"
 #include "videolink/mpeg/mpegstream.h"
@@ -387,22 +388,21 @@ TEST_F(MpegStreamTest, RepairWithoutEarlierHeaderWritesNothing) {
 namespace {
 
 // Real elementary streams of the platform's test media, multiplexed by the generator: the facts, the GOP
-// searches and the repair hold for them as for the synthetic ones.
+// searches and the repair hold for them as for the synthetic ones. The video streams were made once by the
+// platform's test media (2 s of the moving ball at 160 x 120, groups of 15 pictures with two B-pictures) and
+// are kept as files: the MPEG encoder's rate control gives other bytes on every run, so a stream made here
+// would make the test another one each time. The audio encoder gives the same bytes every time.
 TEST_F(MpegStreamTest, RealElementaryStreams) {
   for (bool mpeg2 : {false, true}) {
     SCOPED_TRACE(mpeg2);
-    platform::media::TestMediaOptions media;
-    media.longGops = true;
-    const std::string videoPath = m_folder / "video.es";
     const std::string audioPath = m_folder / "audio.es";
-    const std::string why = platform::media::WriteTestMedia(mpeg2 ? platform::media::TestMedia::Mpeg2Video : platform::media::TestMedia::Mpeg1Video,
-                                                     videoPath, 2, 160, 120, media);
+    const std::string why = platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioPath, 2);
     if (!why.empty()) GTEST_SKIP() << why;
-    ASSERT_EQ(platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioPath, 2), "");
     Options o;
     o.mpeg2 = mpeg2;
     o.frameRateCode = 3;
-    o.videoStream = testsupport::ReadBytes(videoPath);
+    o.videoStream = testsupport::ReadBytes(
+        testsupport::SourcePath(mpeg2 ? "videolink/tests/files/ball-long-gops.m2v" : "videolink/tests/files/ball-long-gops.m1v"));
     o.audioStream = testsupport::ReadBytes(audioPath);
     o.endCode = false;
     const GeneratedStream gen = mpeggen::Generate(o);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,11 +70,25 @@ struct SourceInfo {
   bool live = false;
 };
 
-// value * to / from, rounded, without overflow for values of any size (0 when `from` is not positive).
+// value * to / from, rounded, into *result; false when the result lies outside LONGLONG (*result unchanged).
+// 0 when `from` is not positive.
+inline bool ScaleLinearChecked(LONGLONG value, LONGLONG to, LONGLONG from, LONGLONG* result) {
+  if (from <= 0) {
+    *result = 0;
+    return true;
+  }
+  const __int128 scaled = (static_cast<__int128>(value) * to + from / 2) / from;
+  if (scaled > std::numeric_limits<LONGLONG>::max() || scaled < std::numeric_limits<LONGLONG>::min()) return false;
+  *result = static_cast<LONGLONG>(scaled);
+  return true;
+}
+// The same for values that come from the media themselves (a duration, a grown length, a time within them),
+// whose scaled value stays in range; one outside it is held at the nearest end.
 inline LONGLONG ScaleLinear(LONGLONG value, LONGLONG to, LONGLONG from) {
-  if (from <= 0) return 0;
-  __int128 product = static_cast<__int128>(value) * to + from / 2;
-  return static_cast<LONGLONG>(product / from);
+  LONGLONG result = 0;
+  if (!ScaleLinearChecked(value, to, from, &result))
+    result = (value < 0) != (to < 0) ? std::numeric_limits<LONGLONG>::min() : std::numeric_limits<LONGLONG>::max();
+  return result;
 }
 
 // A COM object of one interface that counts its own references.

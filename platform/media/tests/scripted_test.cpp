@@ -1,5 +1,7 @@
 // The graph manager over the scripted backend: building, connecting and rendering as the players do, the
 // state answers, seeking and rates on the test clock, and the events that reach the owner window.
+#include <limits>
+
 #include "mediafixture.h"
 #include "platform/base/systime.h"
 
@@ -222,6 +224,37 @@ TEST_F(ScriptedGraphTest, FramesConvertThroughTheFrameRate) {
   ASSERT_EQ(S_OK, seeking->GetAvailable(&earliest, &latest));
   EXPECT_EQ(0, earliest);
   EXPECT_EQ(100'000'000, latest);
+}
+
+// Positions come from indexes read from files: one that media time cannot hold is refused and leaves the
+// position and the stop where they were, rather than wrapping into some other time.
+TEST_F(ScriptedGraphTest, PositionsBeyondMediaTimeAreRefused) {
+  BuildReviewGraph();
+  GUID format = TIME_FORMAT_FRAME;
+  ASSERT_EQ(S_OK, seeking->SetTimeFormat(&format));
+  LONGLONG frame = 50, stop = 200;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&frame, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning));
+  const struct {
+    LONGLONG current;
+    DWORD currentFlags;
+    LONGLONG stop;
+    DWORD stopFlags;
+  } cases[] = {
+      {-1125899906842525, AM_SEEKING_AbsolutePositioning, 0, AM_SEEKING_NoPositioning},
+      {0, AM_SEEKING_NoPositioning, -1125899906842525, AM_SEEKING_AbsolutePositioning},
+      {LONGLONG(1) << 62, AM_SEEKING_AbsolutePositioning, 0, AM_SEEKING_NoPositioning},
+      // the frame itself fits, the frame after the current one does not
+      {std::numeric_limits<LONGLONG>::max() / 400'000, AM_SEEKING_RelativePositioning, 0, AM_SEEKING_NoPositioning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.current << " " << c.stop);
+    LONGLONG current = c.current, newStop = c.stop;
+    EXPECT_EQ(E_INVALIDARG, seeking->SetPositions(&current, c.currentFlags, &newStop, c.stopFlags));
+    EXPECT_EQ(50, Position());
+    LONGLONG got = -1;
+    ASSERT_EQ(S_OK, seeking->GetStopPosition(&got));
+    EXPECT_EQ(200, got);
+  }
 }
 
 TEST_F(ScriptedGraphTest, BytePositionsMapOntoTheFilesTime) {

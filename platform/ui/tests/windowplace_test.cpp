@@ -1,11 +1,4 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,6 +9,7 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
+#include "testsupport/xserver.h"
 #include "uifixture.h"
 
 namespace {
@@ -960,27 +954,15 @@ TEST_F(WindowPlaceTest, WindowsAnsweringHTCaptionMoveWithADragOnTheirClientArea)
 
 // On a real X server (without a window manager) the placement reaches the server as the platform keeps it.
 TEST(WindowPlaceX11, PlacementReachesTheXServer) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xwininfo", X_OK) != 0) {
+  if (!testsupport::XServer::Available()) {
     GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
   }
-  const int display = 100 + static_cast<int>(getpid() % 800);
-  const std::string name = ":" + std::to_string(display);
-  testsupport::ChildProcess server;
-  ASSERT_TRUE(server.Start([&] {
-    execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-    return 127;
-  }));
-  // The server is up once its socket exists (it is an outside program: there is no event to wait for).
-  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  struct stat info {};
-  for (int i = 0; i < 100 && stat(socket.c_str(), &info) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_EQ(stat(socket.c_str(), &info), 0) << "no X server on " << name;
+  testsupport::XServer server;
+  ASSERT_TRUE(server.Start()) << "no X server came up";
+  const std::string name = server.Name();
   std::string out, errors;
   const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("platform_ui_x11place_helper")},
                                                             &out, &errors, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
-  server.Kill(SIGTERM);
   EXPECT_TRUE(end.exited && end.status == 0) << out << errors;
   EXPECT_NE(out.find("ok restored to the normal rectangle"), std::string::npos) << out;
 }
