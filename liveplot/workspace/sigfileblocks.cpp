@@ -18,6 +18,37 @@ namespace {
 // A record that cannot be read is tried this often before the block gives up.
 constexpr int kReadAttempts = 3;
 
+// The cache element of (montage, channel) in a cache list: the first with both numbers; null when none.
+template <class Element>
+Element* FindCache(CList<Element, Element&>& cache, int montage, int channel) {
+  for (POSITION at = cache.GetHeadPosition(); at;) {
+    Element& element = cache.GetNext(at);
+    if (element.nMontage == montage && element.nChannel == channel) return &element;
+  }
+  return nullptr;
+}
+
+// The element of (montage, channel), appended (empty) when there is none.
+template <class Element>
+Element* CacheOf(CList<Element, Element&>& cache, int montage, int channel) {
+  if (Element* found = FindCache(cache, montage, channel)) return found;
+  Element fresh;
+  fresh.nMontage = montage;
+  fresh.nChannel = channel;
+  cache.AddTail(fresh);
+  return &cache.GetTail();
+}
+
+// The records an element must be made anew for to hold `records` records of `samples` samples each, or 0
+// when it holds them. A cache only grows; one made for another record length (the channel of a recording
+// scanned before) is made for the records asked.
+template <class Element>
+UINT GrownCapacity(const Element& element, UINT records, UINT samples) {
+  const UINT capacity = static_cast<UINT>(std::max(element.nCapacity, 0));
+  if (element.nSamplesRecord != samples) return records;
+  return capacity < records ? records : 0;
+}
+
 }  // namespace
 
 // ---- Montages and channels --------------------------------------------------------------------------------
@@ -265,36 +296,17 @@ void CSigFileManager::ForgetEvaluations() {
 
 // ---- The caches -------------------------------------------------------------------------------------------------
 
-tagDATA_MEM* CSigFileManager::FindFlat(int montage, int channel) {
-  for (POSITION at = m_flatCache.GetHeadPosition(); at;) {
-    tagDATA_MEM& element = m_flatCache.GetNext(at);
-    if (element.nMontage == montage && element.nChannel == channel) return &element;
-  }
-  return nullptr;
-}
+tagDATA_MEM* CSigFileManager::FindFlat(int montage, int channel) { return FindCache(m_flatCache, montage, channel); }
 
 tagCHANREC_MEM* CSigFileManager::FindPerRecord(int montage, int channel) {
-  for (POSITION at = m_perRecordCache.GetHeadPosition(); at;) {
-    tagCHANREC_MEM& element = m_perRecordCache.GetNext(at);
-    if (element.nMontage == montage && element.nChannel == channel) return &element;
-  }
-  return nullptr;
+  return FindCache(m_perRecordCache, montage, channel);
 }
 
-// Room for `records` records of the channel's samples. A cache only grows; one made for another record
-// length (a scan of another recording) is made anew.
+// Room for `records` records of the channel's samples; a new or larger cache is zero-filled, one large
+// enough is kept as it is.
 tagDATA_MEM* CSigFileManager::PrepareFlat(int montage, int channel, UINT records, UINT samples) {
-  tagDATA_MEM* element = FindFlat(montage, channel);
-  if (!element) {
-    tagDATA_MEM fresh;
-    m_flatCache.AddTail(fresh);
-    element = &m_flatCache.GetTail();
-    element->nMontage = montage;
-    element->nChannel = channel;
-  }
-  if (element->nCapacity < static_cast<int>(records) || element->nSamplesRecord != samples) {
-    const UINT capacity =
-        element->nSamplesRecord == samples ? std::max(records, static_cast<UINT>(element->nCapacity)) : records;
+  tagDATA_MEM* element = CacheOf(m_flatCache, montage, channel);
+  if (const UINT capacity = GrownCapacity(*element, records, samples)) {
     element->samples.assign(static_cast<size_t>(capacity) * samples, 0.0f);
     element->nCapacity = static_cast<int>(capacity);
     element->nSamplesRecord = samples;
@@ -302,20 +314,10 @@ tagDATA_MEM* CSigFileManager::PrepareFlat(int montage, int channel, UINT records
   return element;
 }
 
-// Room for `records` entries, each with the channel's samples of a record: a new or larger cache is
-// zero-filled, one large enough is kept as it is.
+// Room for `records` entries, each with the channel's samples of a record; as above.
 tagCHANREC_MEM* CSigFileManager::PreparePerRecord(int montage, int channel, UINT records, UINT samples) {
-  tagCHANREC_MEM* element = FindPerRecord(montage, channel);
-  if (!element) {
-    tagCHANREC_MEM fresh;
-    m_perRecordCache.AddTail(fresh);
-    element = &m_perRecordCache.GetTail();
-    element->nMontage = montage;
-    element->nChannel = channel;
-  }
-  if (element->nCapacity < static_cast<int>(records) || element->nSamplesRecord != samples) {
-    const UINT capacity =
-        element->nSamplesRecord == samples ? std::max(records, static_cast<UINT>(element->nCapacity)) : records;
+  tagCHANREC_MEM* element = CacheOf(m_perRecordCache, montage, channel);
+  if (const UINT capacity = GrownCapacity(*element, records, samples)) {
     element->samples.assign(static_cast<size_t>(capacity) * samples, 0.0f);
     element->entries.assign(capacity, tagCHANREC{CSDateTime(), nullptr});
     for (UINT e = 0; e < capacity; ++e)

@@ -57,12 +57,6 @@ const char* const kExcludedGroups[] = {
     "412A523B-F05D-4848-B5F8-05E577A2BDEB", "68CAE007-8464-4ff4-B33D-2BB8B13B5A68",
     "5D9F7244-502D-494c-8288-E5275C75AA4C"};
 
-bool IsExcludedGroup(const CString& id) {
-  for (const char* excluded : kExcludedGroups)
-    if (id == excluded) return true;
-  return false;
-}
-
 }  // namespace
 
 void CSigFileManager::Report(LONG line) {
@@ -112,6 +106,8 @@ int CSigFileManager::Open(BOOL live, CString path, BOOL force) {
   return 1;
 }
 
+// The recording montage and the calibration belong to the file and go with it: the montage queries then
+// answer with nothing until the next scan.
 int CSigFileManager::Close() {
   if (m_pFile) {
     m_pFile->Close();
@@ -119,6 +115,8 @@ int CSigFileManager::Close() {
     m_strPath.Empty();
     ClearItemCache();
   }
+  m_pRecordingMontage = nullptr;
+  m_pCalibration = nullptr;
   m_nState = 0;
   return 1;
 }
@@ -216,7 +214,7 @@ void CSigFileManager::ClassifyGroups() {
     if (!group) continue;
     const CString& id = group->GetGroupID();
     const int index = static_cast<int>(j);
-    if (!IsExcludedGroup(id)) m_offeredGroups.push_back(index);
+    if (!IsOneOf(id, kExcludedGroups)) m_offeredGroups.push_back(index);
     if (!stagingSeen && group->GetGroupType() == 4) {
       stagingSeen = true;
       // The epoch length divides the recording into epochs and sizes the refresh's blocks: one that is

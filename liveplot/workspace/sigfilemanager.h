@@ -295,6 +295,13 @@ class CSigFileManager : public CObject {
   static constexpr const char kSleepFeatureGroupId[] = "6fa6eddb-5d7f-4662-b54a-ebad88bd4f0f";
 
   static void Report(LONG line);
+  // Whether the identifier is one of the table's, compared exactly.
+  template <size_t N>
+  static bool IsOneOf(const CString& id, const char* const (&ids)[N]) {
+    for (const char* one : ids)
+      if (id == one) return true;
+    return false;
+  }
   void KeepLastWriteTimes(const CString& path);
 
   // The header scan: classification, sections, body positions, evaluators.

@@ -22,12 +22,6 @@ const char* const kSectionGroups[] = {
     "232B1F0E-D9CB-4307-A22D-DA11A500A484", "C2B5B91E-AFCD-4FE5-BFF5-84CF2B74B42F",
     "D6B6E847-9C5D-4431-AE2F-CAB75A0038D7"};
 
-bool IsSectionGroup(const CString& id) {
-  for (const char* section : kSectionGroups)
-    if (id == section) return true;
-  return false;
-}
-
 // A sample number as the sections count samples: unsigned 32-bit, so that a negative number of a damaged
 // file lies beyond every sample.
 long long SectionSample(LONG sample) { return static_cast<DWORD>(sample); }
@@ -77,7 +71,7 @@ void CSigFileManager::CollectSectionEvents() {
     const CString& id = group->GetGroupID();
     if (id == StsGroupId::kRecordingStart) {
       m_starts.push_back({item->GetBeginTime(), item->GetBeginSample()});
-    } else if (IsSectionGroup(id)) {
+    } else if (IsOneOf(id, kSectionGroups)) {
       m_sectionItems.push_back({group->GetGroupName(), item->GetBeginTime(), item->GetEndTime(),
                                 item->GetBeginSample(), item->GetEndSample()});
     }
@@ -191,7 +185,7 @@ long long CSigFileManager::StepsToNextSecond(CSDateTime& time) const {
 CSDateTime CSigFileManager::OpenSegmentEnd(long long endSample, const CSDateTime& startTime, long long beginSample) {
   const long long record = m_nSamplesRecord == 0 ? 0 : std::max(endSample / m_nSamplesRecord - 2, 0LL);
   const double recordSeconds = m_nSamplesRecord / m_dTrueFrequency;
-  if (m_pTimeRecord && record < m_pFile->GetNumRecords()) {
+  if (m_pFile && m_pTimeRecord && record < m_pFile->GetNumRecords()) {
     m_pFile->MoveTo(static_cast<LONG>(record));
     if (m_pFile->Read(m_pTimeRecord.get())) return WithoutMilliseconds(m_pTimeRecord->GetTime() + CSTimeSpan(recordSeconds));
     m_pFile->ClearIOError();

@@ -170,6 +170,9 @@ TEST_F(SigFileBlocksTest, ABlockReadsEachMontageOnceARecordIntoCachesThatOnlyGro
     }
     EXPECT_DOUBLE_EQ(entries[j].time.GetValue(), record.GetTime().GetValue());
   }
+  // The entries beyond the smaller block keep what the larger one left: a cache is cleared only when made.
+  EXPECT_EQ(entries[25].pSamples[3], records[25]->GetAt(1, 3));
+  EXPECT_DOUBLE_EQ(entries[99].time.GetValue(), records[99]->GetTime().GetValue());
   EXPECT_EQ(Reports(), 0);
 
   // No records change nothing.

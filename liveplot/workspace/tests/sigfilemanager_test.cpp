@@ -54,7 +54,7 @@ struct FullRecording {
     groups = {StartGroup(), SectionGroup(),
               Group(StsGroupId::kSleepStages, "Stad.", 4, 0, {{"EpochLength", "30"}, {"Type", "Neonate"}})};
     GroupSpec position = Group(StsGroupId::kBodyPosition, "Lage", 3, 1);
-    position.defaultEvents = {"R\xFC" "cken", "Rechts", "Links", "Bauch", "Aufrecht"};
+    position.defaultEvents = {"R\374cken", "Rechts", "Links", "Bauch", "Aufrecht"};
     groups.push_back(position);
     position.name = "Lage 2";
     position.defaultEvents = {"Anders"};
@@ -157,8 +157,12 @@ TEST_F(SigFileOpenTest, CloseForgetsTheFileAndItsEventCopies) {
   manager.GetEventItems(StsGroupId::kSleepStages, "", &items, &count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(items, nullptr);
-  // Sections and groups stay until the next scan.
+  // Sections and the classification stay until the next scan; the montages went with the file.
   EXPECT_EQ(manager.HasSleepStaging(), 1);
+  EXPECT_EQ(manager.GetNumChannels(kRecordingMontage), 0u);
+  EXPECT_TRUE(manager.GetRecordingMontageName().IsEmpty());
+  manager.UpdateSections(60);
+  EXPECT_EQ(manager.GetDuration(), 60);
 }
 
 TEST_F(SigFileOpenTest, ALiveOpenIsNotOffered) {
@@ -221,12 +225,12 @@ TEST_F(SigFileGroupsTest, StagingBodyPositionPapAndSleepFeatureGroupsAreFound) {
   UINT eventNames = 0;
   manager.GetBodyPositionEventNames(&eventNames, &names);
   ASSERT_EQ(eventNames, 5u);
-  const char* const reversed[] = {"Aufrecht", "Bauch", "Links", "Rechts", "R\xFC" "cken"};
+  const char* const reversed[] = {"Aufrecht", "Bauch", "Links", "Rechts", "R\374cken"};
   for (UINT k = 0; k < eventNames; ++k) EXPECT_EQ(std::string(names[k]), reversed[k]) << k;
   UINT positions = 0;
   manager.GetDefaultBodyPositionNames(&positions, &names);
   ASSERT_EQ(positions, 5u);
-  const char* const defaults[] = {"Aufr.", "Bauchl.", "Links", "Rechts", "R\xFC" "cken."};
+  const char* const defaults[] = {"Aufr.", "Bauchl.", "Links", "Rechts", "R\374cken."};
   for (UINT k = 0; k < positions; ++k) EXPECT_EQ(std::string(names[k]), defaults[k]) << k;
 
   EXPECT_EQ(manager.HasPapGroup(), 1);
@@ -313,24 +317,19 @@ TEST_F(SigFileGroupsTest, BodyPositionsFillTheSlotsOfTheirUids) {
     const std::string path = Write("positions.sig", 4, {}, {}, signal);
     ASSERT_EQ(manager.Open(FALSE, path.c_str(), TRUE), 1);
     EXPECT_EQ(manager.HasBodyPositionTrace(), 1);
-    UINT count = 0;
-    int* thresholds = nullptr;
-    int* uids = nullptr;
-    CString* names = nullptr;
-    CString* keys = nullptr;
-    manager.GetBodyPositions(&count, &thresholds, &names, &keys, &uids);
-    EXPECT_EQ(count, c.uids.size());
+    const BodyPositions positions = PositionsOf(manager);
+    EXPECT_EQ(positions.count, c.uids.size());
     for (int slot = 0; slot < 5; ++slot) {
       const int uid = c.slotUids[static_cast<size_t>(slot)];
-      EXPECT_EQ(uids[slot], uid) << slot;
-      EXPECT_EQ(thresholds[slot], 100 * uid) << slot;
+      EXPECT_EQ(positions.uids[slot], uid) << slot;
+      EXPECT_EQ(positions.thresholds[slot], 100 * uid) << slot;
       CString name, key;
       if (uid != 0) {
         name.Format("Lage %d", uid);
         key.Format("K%d", uid);
       }
-      EXPECT_EQ(std::string(names[slot]), std::string(name)) << slot;
-      EXPECT_EQ(std::string(keys[slot]), std::string(key)) << slot;
+      EXPECT_EQ(std::string(positions.names[slot]), std::string(name)) << slot;
+      EXPECT_EQ(std::string(positions.keys[slot]), std::string(key)) << slot;
     }
     EXPECT_EQ(Reports() - before, c.reports);
     manager.Close();
@@ -340,10 +339,10 @@ TEST_F(SigFileGroupsTest, BodyPositionsFillTheSlotsOfTheirUids) {
 
 TEST_F(SigFileGroupsTest, AnotherRecordingIsClassifiedAfresh) {
   const FullRecording full;
-  SignalSpec positions = Signal();
-  positions.bodyPositions = {{10, "Lage"}};
-  positions.bodyPositionKeys = {{"R", 1}};
-  Open("full.sig", 130, full.groups, full.items, positions);
+  SignalSpec withPositions = Signal();
+  withPositions.bodyPositions = {{10, "Lage"}};
+  withPositions.bodyPositionKeys = {{"R", 1}};
+  Open("full.sig", 130, full.groups, full.items, withPositions);
   ASSERT_EQ(manager.HasPapGroup(), 1);
   ASSERT_EQ(manager.HasBodyPositionTrace(), 1);
   // One EEG channel, no groups, no body positions.
@@ -359,14 +358,10 @@ TEST_F(SigFileGroupsTest, AnotherRecordingIsClassifiedAfresh) {
   EXPECT_EQ(manager.HasEcgTrace(), 0);
   EXPECT_EQ(manager.HasPressureTrace(), 0);
   EXPECT_EQ(manager.HasBodyPositionTrace(), 0);
-  UINT count = 1;
-  int* thresholds = nullptr;
-  int* uids = nullptr;
-  CString* names = nullptr;
-  CString* keys = nullptr;
-  manager.GetBodyPositions(&count, &thresholds, &names, &keys, &uids);
-  EXPECT_EQ(count, 0u);
-  EXPECT_EQ(uids[4], 0);
+  const BodyPositions positions = PositionsOf(manager);
+  EXPECT_EQ(positions.count, 0u);
+  EXPECT_EQ(positions.uids[4], 0);
+  EXPECT_TRUE(positions.names[4].IsEmpty());
   EXPECT_EQ(manager.GetNumEventGroups(), 0u);
   int features = 1;
   UINT* indexes = nullptr;

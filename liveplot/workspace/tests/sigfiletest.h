@@ -80,6 +80,20 @@ inline std::vector<ItemSpec> Epochs(int group, int epochs) {
   return items;
 }
 
+// What the accessor's GetBodyPositions lends.
+struct BodyPositions {
+  UINT count = 0;
+  int* thresholds = nullptr;
+  CString* names = nullptr;
+  CString* keys = nullptr;
+  int* uids = nullptr;
+};
+inline BodyPositions PositionsOf(CSigFileManager& manager) {
+  BodyPositions positions;
+  manager.GetBodyPositions(&positions.count, &positions.thresholds, &positions.names, &positions.keys, &positions.uids);
+  return positions;
+}
+
 class SigFileTest : public ::testing::Test {
  protected:
   // A stored open shows its note after a second: on a loaded machine it may, and needs the toolkit.
