@@ -238,13 +238,16 @@ if [ "$fuzz_seconds" != 0 ]; then
   # within 8 s (85 to 98 % within 5 s); longer runs are done by hand. With about 2 s of each target's start and
   # final leak check, the phase takes targets x 10 s / cores: about 2 minutes for 100 targets on 8 cores and
   # 8 1/2 on 2.
+  # A target whose corpus is kept in the tree (<tests folder>/corpus/<target>/: its seeds and every input that
+  # found a fault) replays it too; what the run finds goes to the build's corpus, never into the tree.
   fuzz_one() {
-    local target=$1 name
+    local target=$1 name kept
     name=$(basename "$target")
     mkdir -p "$fuzz_build/corpus/$name"
+    kept=$(find "$root" -path "$root/build*" -prune -o -type d -path "*/tests/corpus/$name" -print | head -n 1)
     echo "fuzzing $name for ${fuzz_seconds}s"
     "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-      -artifact_prefix="$fuzz_build/" "$fuzz_build/corpus/$name" \
+      -artifact_prefix="$fuzz_build/" "$fuzz_build/corpus/$name" ${kept:+"$kept"} \
       2>"$fuzz_build/$name.log" || { echo "$name failed:"; tail -50 "$fuzz_build/$name.log"; return 1; }
   }
   failed=0

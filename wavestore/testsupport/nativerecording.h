@@ -171,7 +171,11 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
     CReformatedMontage* display = recording->CreateReformatedMontage();
     display->SetMontageName(m.name);
     for (const auto& [label, formula] : m.channels)
-      if (!display->AddChannel(label, formula, 0x0000FF)) return false;
+      if (!display->AddChannel(label, formula, 0x0000FF)) {
+        // A formula the montage refuses: nothing was written, and the montage is still this function's.
+        delete montage;
+        return false;
+      }
   }
   const UINT channels = static_cast<UINT>(signal.channels.size());
   if (signal.samplesRecord != 64) {

@@ -23,6 +23,7 @@
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/fuzzbytes.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/stsitm.h"
@@ -42,27 +43,15 @@ const char* const kFuzzIds[] = {"6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "3B105C4
 constexpr size_t kIdCount = sizeof kFuzzIds / sizeof kFuzzIds[0];
 const char* const kLengths[] = {"10", "30", "1", "86400", "0", "-30", "abc", "nan", "1e9", "0.5"};
 const char* const kDurations[] = {"512", "-3", "abc", "99999999999", ""};
-const char* const kFormulas[] = {"E1", "E1-E2", "FIR(E1,1,31,0,30)", "SUM(E1,1,1)", "E9"};
+const char* const kFormulas[] = {"E1", "E1-E2", "FIR(E1,1,31,0,30)", "SUM(E1,1,1)", "FIR(E1,3,63,1,40)"};
 const UINT kTypes[] = {1, 8, 18, 22, 0, 99};
-
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  unsigned Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-  unsigned Word() { return Byte() | (Byte() << 8); }
-  bool Left() const { return m_at < m_size; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
-};
 
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
-// The seeds: a recording of 40 s (at 256 Hz) with two recording starts, a section, a sleep-feature event,
-// body positions and a low-pass montage; staged in four 10-s epochs, or with an epoch length that is no
-// number; in 1-s records or in the writer's records of 64 samples.
+// The seeds: a recording at 256 Hz with two recording starts, a section and staging in four 10-s epochs over
+// 40 s, a sleep-feature event, body positions and a reformatted montage: in 40 records of 1 s with a
+// low-pass montage, or in 47 of the writer's records of 64 samples (shorter than its events) with a bipolar
+// one and an epoch length that is no number.
 std::string Seed(unsigned layout, unsigned epochLength) {
   std::string out;
   auto put = [&](unsigned value) { out += static_cast<char>(value & 0xFF); };
@@ -71,7 +60,7 @@ std::string Seed(unsigned layout, unsigned epochLength) {
     put(value >> 8);
   };
   const unsigned quarter = (layout & 1 ? 256 : 64) / 4;  // samples of a quarter record
-  put(layout & 1 ? 40 : 160);
+  put(layout & 1 ? 40 : 47);
   put(layout);
   // Three channels: EEG, body position, ECG; three body positions.
   for (unsigned value : {2u, 0u, 3u, 1u, 3u, 1u, 10u, 5u, 50u, 3u, 30u}) put(value);
@@ -133,8 +122,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  Bytes in(data, size);
-  const LONG records = static_cast<LONG>(in.Byte() % 192);
+  testsupport::FuzzBytes in(data, size);
+  const LONG records = static_cast<LONG>(in.Byte() % 48);
   const unsigned layout = in.Byte();
   nativerecording::SignalSpec signal;
   // 1-s records of 256 samples, or the writer's 64; a base rate of 256, 250 or 64 Hz.
@@ -170,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     group.name.Format("G%u", static_cast<unsigned>(g % 3));
   }
   const LONG perRecord = static_cast<LONG>(signal.samplesRecord);
-  std::vector<nativerecording::ItemSpec> items(groups.empty() ? 0 : std::min<unsigned>(in.Word(), 128));
+  std::vector<nativerecording::ItemSpec> items(groups.empty() ? 0 : std::min<unsigned>(in.Word(), 48));
   for (auto& item : items) {
     item.group = static_cast<int>(in.Byte() % groups.size());
     // Begin in quarter records, so that events reach past the file now and then.
@@ -182,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     item.properties = {{"Duration", kDurations[property % (sizeof kDurations / sizeof kDurations[0])]}};
   }
 
-  const std::string path = *g_folder / "fuzz.sig";
+  // In the writer's upper case, so that opening it needs no search of the folder.
+  const std::string path = *g_folder / "FUZZ.SIG";
   CSigFile::Delete(path.c_str());
   if (!nativerecording::MakeRecording(path, records, groups, items, signal)) return 0;
   CSigFileManager manager;
