@@ -15,10 +15,12 @@
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
 #   PROPERTIES are set on every test (for example a fixture the tests need); PER_CASE names suites or cases
 #   that get a test per case. ALONE names test sources compiled on their own rather than in a batch
-#   (suite_batches). Every test program links testsupport (temporary folders, child processes,
-#   file-size limits) and its main function, which gives each test process private surroundings
-#   (testsupport/surroundings.h): CTest starts every test in a process of its own, so tests run beside each
-#   other without sharing the user's or the computer's folders; the cases of one suite share its process.
+#   (suite_batches). FOLDERS names the folders of the tests, from the calling folder (tests when not given):
+#   a program whose parts keep their tests beside them gathers them into its one test program. Every test
+#   program links testsupport (temporary folders, child processes, file-size limits) and its main function,
+#   which gives each test process private surroundings (testsupport/surroundings.h): CTest starts every test
+#   in a process of its own, so tests run beside each other without sharing the user's or the computer's
+#   folders; the cases of one suite share its process.
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
@@ -183,8 +185,15 @@ function(suite_tests library)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "USER_ROOT" "" "LINKS;HELPERS;PROPERTIES;PER_CASE;ALONE" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(ARG "USER_ROOT" "" "LINKS;HELPERS;PROPERTIES;PER_CASE;ALONE;FOLDERS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS tests)
+  endif()
+  set(srcs "")
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
   list(FILTER srcs EXCLUDE REGEX "_fuzzer\\.cpp$|_helper\\.cpp$")
   if(NOT srcs)
     return()
@@ -211,7 +220,9 @@ function(suite_tests library)
   suite_batches(units ${exe} SOURCES ${srcs} ALONE ${ARG_ALONE})
   add_executable(${exe} ${units})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport testsupport_main GTest::gtest GTest::gmock)
-  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  foreach(folder ${ARG_FOLDERS})
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  endforeach()
   # USER_ROOT: the program's tests keep the user root in the process's private surroundings
   # (bedrock/testsupport/privateroot.h), not beside the libraries.
   if(ARG_USER_ROOT)

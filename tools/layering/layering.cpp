@@ -33,7 +33,8 @@ namespace {
 const std::vector<std::string> kPlatform = {"platform/base", "platform/ui", "platform/data", "platform/media"};
 
 // Which units a unit's files may include (besides their own unit, which is always allowed).
-// Programs, stand-ins, tools and benchmarks sit on top and may include any library.
+// The review program, stand-ins, tools and benchmarks sit on top and may include any library; the trend
+// program includes the libraries it links.
 const std::map<std::string, std::vector<std::string>>& Allowed() {
   static const std::map<std::string, std::vector<std::string>> table = [] {
     std::map<std::string, std::vector<std::string>> t;
@@ -60,6 +61,8 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["videolink"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["workbench"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio",
                             "archivist", "videolink"});
+    // The trend program stands on the libraries it links, and on no other program.
+    t["liveplot"] = above({"bedrock", "prompter", "commons", "mathkit", "wavestore", "archivist", "workbench"});
     return t;
   }();
   return table;
@@ -67,7 +70,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
 
 const std::set<std::string> kTopUnits = {"bedrock",   "prompter",  "commons",     "mathkit",  "dossier",
                                          "wavestore", "archivist", "auxio",       "videolink", "workbench", "tracescope",
-                                         "testsupport", "standins", "tools",      "bench"};
+                                         "liveplot",  "testsupport", "standins",  "tools",      "bench"};
 
 struct Place {
   std::string unit;  // "platform/ui", "wavestore", ...; empty outside every unit

@@ -17,6 +17,7 @@
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "filesettest.h"
+#include "testsupport/fuzzbytes.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/vsigfile.h"
 #include "wavestore/files/sigfile.h"
@@ -30,19 +31,6 @@ const char* const kIds[] = {"6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "3B105C44-04
                             "99E65CBA-9E82-417A-90A7-B398116464A2", "566C42BA-7D61-4E14-B164-A6C0E292EA63",
                             "8115D6F8-FD9B-4673-AA6D-59B7369F162F", "5417524E-7EDD-4E6F-911A-224C22D744EE",
                             "12345678-0000-0000-0000-000000000001", "AAAAAAAA-1796-405F-8D4A-BAFC8E385163"};
-
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  unsigned Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-  unsigned Word() { return Byte() | (Byte() << 8); }
-  bool Left() const { return m_at < m_size; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_at = 0;
-};
 
 // The input that describes a recording of `records` records with these groups and events.
 std::string Encode(unsigned records, const std::vector<filesettest::GroupSpec>& groups,
@@ -96,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  Bytes in(data, size);
+  testsupport::FuzzBytes in(data, size);
   const LONG records = static_cast<LONG>(in.Byte() % 64 + 1);
   const LONG samples = records * 64;
   std::vector<filesettest::GroupSpec> groups(in.Byte() % 8 + 1);
