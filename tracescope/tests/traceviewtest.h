@@ -181,6 +181,8 @@ class ProbeView : public CTraceView {
     m_nPrintFirstRecord = firstRecord;
   }
   TRACEPRINTINFO* PrintSet() const { return m_pPrintDrawInfo; }
+  // The piece of the page a print job draws (the drawers cut at it while the context prints).
+  void SetPrintClip(const CRect& piece) { m_rcUpdate = piece; }
   BOOL PrintSelection() const { return m_bPrintSelection; }
   BOOL DrawsOnScreenSet() const { return m_pDrawInfo == &m_DrawInfo; }
   CString CommonLF() const { return m_strCommonLF; }
