@@ -3,6 +3,7 @@
 // back end receives them (device coordinates, pens, brushes, fonts), the tips they leave, the failed
 // preconditions, a printed page and the picture of a page with one of each.
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,13 +58,13 @@ class ExposedDrawer : public CStsItmDrawStd {
 };
 
 // A view of another kind than the trace view.
-class OtherView : public CView {
+class NotATraceView : public CView {
  public:
   void OnDraw(CDC*) override {}
 };
 
 // The tip under a point of the page, as the view finds it when the pointer rests there.
-struct Tip {
+struct PageTip {
   UINT rects = 0;
   CRect first, second;
   std::string text;
@@ -132,8 +133,9 @@ class StsItmDraw : public traceviewtest::TraceViewTest {
   }
   // A group added to the recording, which owns it.
   CStatusGroup* RecordingGroup(UINT type, UINT extent, const char* id, const char* name, UINT visibility = 1) {
-    FileSet()->AddGroup(new CStatusGroup(id, name, "", type, 0, extent, kOnAll, "", kEventColour, 7, visibility, 0));
-    return const_cast<CStatusGroup*>(FileSet()->GetGroupAt(FileSet()->GetNumGroups() - 1));
+    auto* group = new CStatusGroup(id, name, "", type, 0, extent, kOnAll, "", kEventColour, 7, visibility, 0);
+    FileSet()->AddGroup(group);
+    return group;
   }
 
   // A context that lists what is drawn, one unit a pixel down and ppp units a pixel across, like the page.
@@ -155,7 +157,7 @@ class StsItmDraw : public traceviewtest::TraceViewTest {
     CStsItmDrawStd drawer;
     drawer.Draw(item, &dc, view, order, -10, -1, -1);
   }
-  bool TipAt(CPoint point, Tip* tip) {
+  bool TipAt(CPoint point, PageTip* tip) {
     CAnnTipList& tips = view->GetAnnTipList();
     int newTip = 0;
     UINT part = 0;
@@ -171,7 +173,7 @@ class StsItmDraw : public traceviewtest::TraceViewTest {
   // replaces that one's texts, which the tip then shows.
   bool HasTipOrdered(long order, const CRect& first) {
     view->GetAnnTipList().Add(1, first, first, "Probe", "", "", order, nullptr);
-    Tip tip;
+    PageTip tip;
     const bool found = TipAt(first.CenterPoint(), &tip) && tip.text == "Probe" && tip.item != nullptr;
     return found;
   }
@@ -333,7 +335,7 @@ TEST_F(StsItmDraw, AnEventWithoutChannelIsALineAcrossTheTracesOfDevicePixels) {
     EXPECT_EQ(lines[0]->pen.width, printing ? 16 : 3);
     EXPECT_EQ(lines[0]->pen.color, kEventColour);
     EXPECT_TRUE(Of(*backend, DrawRecord::Kind::Text).empty());
-    Tip tip;
+    PageTip tip;
     ASSERT_TRUE(TipAt(CPoint(160, (b.tracesTop + bottom) / 2), &tip));
     EXPECT_EQ(tip.rects, 1u);
     EXPECT_EQ(tip.first, CRect(159, b.tracesTop + 1, 161, bottom - 2));
@@ -356,7 +358,7 @@ TEST_F(StsItmDraw, AnEventWithoutChannelIsALineAcrossTheTracesOfDevicePixels) {
     auto backend = Listing(dc, 2.0);
     Draw(item, dc);
     EXPECT_TRUE(backend->Records().empty());
-    Tip tip;
+    PageTip tip;
     EXPECT_FALSE(TipAt(CPoint(0, (b.tracesTop + bottom) / 2), &tip));
   }
 }
@@ -391,7 +393,7 @@ TEST_F(StsItmDraw, AVerticalLabelIsFortyPixelsWideAndStopsAtTheTracesBottom) {
     const int letters = CString(c.event).GetLength();
     const CRect label(std::max<LONG>(0, 320 - c.width / 2), labelTop, 320 + c.width - c.width / 2 + 1,
                       std::min(b.tracesBottom, labelTop + letters * th));
-    Tip tip;
+    PageTip tip;
     ASSERT_TRUE(TipAt(CPoint(320, labelTop + 1), &tip));
     EXPECT_EQ(tip.rects, 2u);
     EXPECT_EQ(tip.first, label);
@@ -468,7 +470,7 @@ TEST_F(StsItmDraw, AHorizontalLabelIsCutToAQuarterOfTheScreenOnlyOnTheScreen) {
       label = CRect(318, top - 1, 320 + 200 + 2, top + 15);
     }
     EXPECT_EQ(CPoint(texts[0]->points[0]), CPoint(160, top - 1));
-    Tip tip;
+    PageTip tip;
     ASSERT_TRUE(TipAt(CPoint(330, top + 2), &tip));
     EXPECT_EQ(tip.first, label);
     EXPECT_EQ(tip.text, std::string(name) + "\nNotiz");
@@ -515,7 +517,7 @@ TEST_F(StsItmDraw, AMarkerOnARowPointsDownNearTheTopAndUpElsewhere) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(Pts(*lines[0]), (Points{{192, y}, {192, end}}));
     EXPECT_EQ(lines[0]->pen.width, 3);
-    Tip tip;
+    PageTip tip;
     const int labelTop = c.down ? end : end - h;
     if (*c.event) {
       ASSERT_TRUE(TipAt(CPoint(192, labelTop + 1), &tip));
@@ -596,7 +598,7 @@ TEST_F(StsItmDraw, SectionBarsLieInTheBandOfTheirShownGroupWithTipsWhileSections
                     static_cast<int>(bottom));
     EXPECT_EQ(CRect(fills[0]->rect), bar);
     EXPECT_EQ(fills[0]->brush.color, kEventColour);
-    Tip tip;
+    PageTip tip;
     EXPECT_FALSE(TipAt(bar.CenterPoint(), &tip)) << "no tip while the sections are not edited";
     // "Edit &Sections" on: the tip names the group and the duration, after every event's tip.
     view->SetTool2Raw(new traceviewtest::CountingTool);
@@ -863,7 +865,7 @@ TEST_F(StsItmDraw, ASpanCoversItsRowOrTheTracesWithItsNameAcrossItsUpperEdge) {
     auto backend = Listing(dc);
     Draw(item, dc, 7);
     const CRect span(80, c.top, view->PointToPagePoint(file->SampleToDisplayPoint(c.end)), c.bottom);
-    Tip tip;
+    PageTip tip;
     ASSERT_TRUE(TipAt(CPoint(span.left + 1, span.bottom - 2), &tip));
     EXPECT_EQ(tip.rects, 1u);
     EXPECT_EQ(tip.first, span);
@@ -925,7 +927,7 @@ TEST_F(StsItmDraw, FailedPreconditionsAreReportedAndThePaintGoesOn) {
   CStatusGroup* annotations = RecordingGroup(3, 0, "44444444-4A5B-4C6D-8E7F-101112131415", "Anmerkung");
   view->SetDisplaySections(TRUE);
   Layout()->SetSectionsOn(1);
-  OtherView other;
+  NotATraceView other;
   ExposedDrawer exposed;
   const struct Case {
     const char* name;
@@ -961,6 +963,188 @@ TEST_F(StsItmDraw, FailedPreconditionsAreReportedAndThePaintGoesOn) {
     EXPECT_EQ(reports.Sources(), std::vector<std::string>(c.lines.size(), "StsItmStd"));
     EXPECT_EQ(!backend->Records().empty(), c.drawn);
   }
+}
+
+// ---- A printed page -----------------------------------------------------------------------------------------
+
+// The PDF printer's device: a context of it made for its capabilities, and a recording back end with the
+// same, so that a print job's drawing can be read.
+platform::ui::DeviceCaps PdfPrinterDevice(const std::string& output) {
+  CDC pdf;
+  platform::ui::DeviceCaps caps;
+  if (!pdf.CreateDC(nullptr, nullptr, output.c_str(), nullptr)) return caps;
+  caps.technology = pdf.GetDeviceCaps(TECHNOLOGY);
+  caps.width = pdf.GetDeviceCaps(HORZRES);
+  caps.height = pdf.GetDeviceCaps(VERTRES);
+  caps.dpiX = pdf.GetDeviceCaps(LOGPIXELSX);
+  caps.dpiY = pdf.GetDeviceCaps(LOGPIXELSY);
+  caps.bitsPixel = pdf.GetDeviceCaps(BITSPIXEL);
+  caps.physicalWidth = pdf.GetDeviceCaps(PHYSICALWIDTH);
+  caps.physicalHeight = pdf.GetDeviceCaps(PHYSICALHEIGHT);
+  caps.offsetX = pdf.GetDeviceCaps(PHYSICALOFFSETX);
+  caps.offsetY = pdf.GetDeviceCaps(PHYSICALOFFSETY);
+  pdf.DeleteDC();
+  return caps;
+}
+
+TEST_F(StsItmDraw, APrintedPageCutsEveryDrawingAtItsPiece) {
+  ASSERT_NE(OpenPage(400), nullptr);
+  CDspFile* file = view->GetDspFile();
+  constexpr COLORREF kSection = RGB(10, 200, 200), kSpan = RGB(10, 10, 200), kClock = RGB(250, 128, 0),
+                     kMark = RGB(120, 0, 120), kStem = RGB(0, 120, 60);
+  CStatusGroup* section = RecordingGroup(1, 1, "55555555-4A5B-4C6D-8E7F-101112131415", "Abschnitte");
+  CStatusGroup* spans = RecordingGroup(3, 1, "66666666-4A5B-4C6D-8E7F-101112131415", "Spannen");
+  CStatusGroup* marks = RecordingGroup(3, 0, "77777777-4A5B-4C6D-8E7F-101112131415", "Marken");
+  CStatusGroup* clock = RecordingGroup(5, 1, StsGroupId::kHyperventilation, "Hyperventilation");
+  CStatusGroup* stages = RecordingGroup(4, 0, StsGroupId::kSleepStages, "Stad.");
+  stages->AddProperty("Stage", "");
+  const CString first = file->GetMontage()->GetLabel(static_cast<UINT>(file->GetRowChannel(0)));
+  // Printed as the two selections of records 40 to 49 and 100 to 109, side by side on one page.
+  const auto at = [](int record, int sample = 0) { return static_cast<LONG>(record * 64 + sample); };
+  // The recording takes the events over.
+  const auto add = [&](CStatusGroup* group, LONG begin, LONG end, const char* name, const char* channel, COLORREF colour) {
+    auto* item = new CStatusItem(group, begin, filesettest::TimeOf(begin), end, filesettest::TimeOf(end), channel, name,
+                                 "", colour, 1);
+    if (group == stages) item->SetPropertyValueAt("Stage", "5");
+    FileSet()->AddStatusItem(item);
+  };
+  add(stages, at(41), at(109) - 1, "", "", 0);
+  add(section, at(42), at(107) - 1, "", "", kSection);
+  add(spans, at(45), at(105), "Spanne", "", kSpan);
+  add(clock, at(44), at(104), "", "", kClock);
+  // Right of the first piece, near enough to be handed to the drawer with it.
+  add(marks, at(50, 8), at(50, 8), "", "", kMark);
+  add(marks, at(46), at(46), "", first, kStem);
+  FileSet()->AddSelection(at(40), at(50) - 1, 0);
+  FileSet()->AddSelection(at(100), at(110) - 1, 0);
+  view->SetDisplayEvents(TRUE);
+  view->SetDisplaySections(TRUE);
+  view->SetDisplayStages(TRUE);
+  Layout()->SetSectionsOn(1);
+  Layout()->SetSleepStagesOn(1);
+  const int screenHeight = [&] {
+    LOGFONT lf{};
+    view->Info().m_font1.GetLogFont(&lf);
+    return -lf.lfHeight;
+  }();
+
+  auto recorder = std::make_shared<RecordingBackend>();
+  CDC printer;
+  printer.AttachBackend(recorder, PdfPrinterDevice(Path("caps.pdf")));
+  printer.m_bPrinting = TRUE;
+  CPrintInfo info;
+  info.m_pPD->m_pd.Flags = PD_SELECTION;
+  view->OnBeginPrinting(&printer, &info);
+  ASSERT_TRUE(view->PrintSelection());
+  info.m_nCurPage = 1;
+  view->OnPrint(&printer, &info);
+  const TRACEPRINTINFO* set = view->PrintSet();
+  ASSERT_NE(set, nullptr);
+  const CRect page = set->m_rcPage;
+  const int extent = view->GetPrintPageExtent(page.Width(), printer.GetDeviceCaps(HORZSIZE));
+  const float scale = static_cast<float>(page.Height()) / static_cast<float>(page.bottom);
+  const int th = set->m_tmFont1.tmHeight;
+  view->OnEndPrinting(&printer, &info);
+  // The pieces' device columns: 640 display points each (ten records of 64 on paper).
+  const auto column = [&](int point) { return page.left + static_cast<int>(std::lround(static_cast<double>(point) * page.Width() / extent)); };
+  const int pieces[3] = {column(0), column(640), column(1280)};
+  const auto within = [&](const RECT& r) {
+    return (r.left >= pieces[0] - 1 && r.right <= pieces[1] + 1) || (r.left >= pieces[1] - 1 && r.right <= pieces[2] + 1);
+  };
+  for (const COLORREF colour : {kSection, kSpan, kClock, KvtGetSleepStageColor(5, 2)}) {
+    SCOPED_TRACE(testing::Message() << "colour " << std::hex << colour);
+    int left = 0, right = 0;
+    for (const DrawRecord& r : recorder->Records()) {
+      if (r.kind != DrawRecord::Kind::FillRect || r.brush.color != colour) continue;
+      EXPECT_TRUE(within(r.rect)) << r.rect.left << " to " << r.rect.right << " across the pieces " << pieces[1];
+      (r.rect.left < pieces[1] ? left : right) += 1;
+    }
+    EXPECT_GT(left, 0) << "drawn on the first piece";
+    EXPECT_GT(right, 0) << "drawn on the second piece";
+  }
+  int stems = 0;
+  for (const DrawRecord& r : recorder->Records()) {
+    EXPECT_FALSE(r.pen.color == kMark || r.brush.color == kMark) << "a marker off its piece is drawn";
+    if (r.kind != DrawRecord::Kind::Polyline || r.pen.color != kStem) continue;
+    ++stems;
+    EXPECT_EQ(r.pen.width, 16);
+    ASSERT_EQ(r.points.size(), 2u);
+    EXPECT_NEAR(std::abs(r.points[1].y - r.points[0].y), th * scale, 1.0) << "the stem's ends scaled";
+  }
+  EXPECT_EQ(stems, 1);
+  // The span's label and the clock bar's tick text are written in the screen's page font.
+  std::set<std::string> small;
+  for (const DrawRecord& r : recorder->Records()) {
+    if (r.kind != DrawRecord::Kind::Text || (r.text != "Spanne" && r.text != "00:00")) continue;
+    EXPECT_NEAR(r.font.emPixels, screenHeight * scale, 1.0) << r.text;
+    small.insert(r.text);
+  }
+  EXPECT_EQ(small, (std::set<std::string>{"00:00", "Spanne"}));
+}
+
+// ---- The picture of a page ------------------------------------------------------------------------------------
+
+// Four channels of sines of 1 to 4 Hz, a third of the converter's range.
+float DrawerPageSines(UINT channel, LONG sample) {
+  return 0.15f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * (channel + 1) * sample / 256.0));
+}
+
+TEST_F(StsItmDraw, APageWithOneDrawingOfEachKindLooksAsItShould) {
+  SignalSpec signal = FourFlatChannels();
+  signal.value = DrawerPageSines;
+  view = Open(120, {}, {}, signal, "picture.sig");
+  ASSERT_NE(view, nullptr);
+  view->MoveWindow(0, 0, 320, 200);
+  uitest::PumpMessages();
+  CDspFile* file = view->GetDspFile();
+  app.GetAppCfg().SetTimelinesInSeconds(FALSE);
+  app.GetAppCfg().SetHorizontalAnnotation(1);
+  file->SetMaximumTimelines(10);
+  for (int c = 0; c < 4; ++c) {
+    file->SetSensitivity(c, 0.08f);
+    file->SetBaseLine(c, 0.0f);
+  }
+  CStatusGroup* start = RecordingGroup(0, 0, StsGroupId::kRecordingStart, "Aufnahmestart");
+  CStatusGroup* first = RecordingGroup(1, 1, "88888888-4A5B-4C6D-8E7F-101112131415", "Erste");
+  CStatusGroup* second = RecordingGroup(1, 1, "99999999-4A5B-4C6D-8E7F-101112131415", "Zweite");
+  CStatusGroup* marks = RecordingGroup(3, 0, StsGroupId::kAnnotation, "Anmerkung");
+  CStatusGroup* spans = RecordingGroup(3, 1, "AAAAAAAA-4A5B-4C6D-8E7F-101112131415", "Apnoen");
+  CStatusGroup* clock = RecordingGroup(5, 1, StsGroupId::kHyperventilation, "Hyperventilation");
+  CStatusGroup* stages = RecordingGroup(4, 0, StsGroupId::kSleepStages, "Stad.");
+  stages->AddProperty("Stage", "");
+  const CString third = file->GetMontage()->GetLabel(2);
+  const auto add = [&](CStatusGroup* group, double from, double to, const char* name, const char* channel,
+                       COLORREF colour, const char* stage = "") {
+    const LONG begin = static_cast<LONG>(from * 256), end = static_cast<LONG>(to * 256) - (to > from ? 1 : 0);
+    auto* item = new CStatusItem(group, begin, filesettest::TimeOf(begin), end, filesettest::TimeOf(end), channel, name,
+                                 "", colour, 1);
+    if (group == stages) item->SetPropertyValueAt("Stage", stage);
+    FileSet()->AddStatusItem(item);
+    return item;
+  };
+  // Epochs shorter than the page, so that the second's watermark and start line show on it.
+  add(stages, 0, 7, "", "", 0, "2");
+  add(stages, 7, 16, "", "", 0, "5");
+  add(start, 0, 0, "", "", RGB(0, 160, 0));
+  add(first, 0, 5, "", "", RGB(0, 0, 255));
+  add(second, 3, 9, "", "", RGB(255, 0, 255));
+  add(marks, 2, 2, "Augen zu", "", RGB(255, 128, 0));
+  add(marks, 6.5, 6.5, "K", third, RGB(0, 128, 255));
+  FileSet()->AddSelectedItem(add(spans, 4, 5.5, "Apnoe", "", RGB(200, 0, 0)));
+  add(clock, 1, 25, "", "", RGB(0, 128, 128));
+  view->SetDisplayEvents(TRUE);
+  view->SetDisplaySections(TRUE);
+  view->SetDisplayStages(TRUE);
+  Layout()->SetSectionsOn(1);
+  Layout()->SetSleepStagesOn(1);
+  view->SetShowAllData(FALSE);
+  view->SetTimeScale(FALSE, 10, 10);
+  view->RecalcLayout();
+  view->SetRedrawPage(TRUE);
+  view->Paint();
+  const uitest::PictureComparison compared = uitest::ComparePicture(
+      uitest::GrabWindow(view->m_hWnd), testsupport::SourcePath("tracescope/tests/pictures/event_page.png"));
+  EXPECT_TRUE(compared.equal) << compared.message;
 }
 
 }  // namespace
