@@ -93,12 +93,7 @@ class Program : public benchprogram::Single<Program> {
     uitest::StartToolkit();
     const std::string path = m_folder / "rows.sig";
     if (!benchreview::WriteRecording(path, kRows, kRate, kRecords, 0)) return;
-    CAppCfg& config = app.GetAppCfg();
-    config.SetUseGroupFile(0);
-    config.SetTimeScaleTypeMMs(0);
-    config.SetLastTimeScaleUsed(kPageSeconds);
-    config.SetDisplayEventsOn(1);
-    config.SetDisplaySectionsOn(0);
+    benchprogram::PageSettings(app, kPageSeconds);
     CSigDocTemplate* docs = benchprogram::MakeMainFrame(app, kWidth + 400, kHeight + 400, RUNTIME_CLASS(EventsView));
     if (!docs) return;
     view = benchprogram::OpenFirstView<EventsView>(docs, path);

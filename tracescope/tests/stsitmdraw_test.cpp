@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
 #include "tracescope/groups/stsitmdrawstd.h"
 #include "tracescope/traceview/tracevwprint.h"
 #include "traceviewtest.h"
@@ -152,6 +154,13 @@ class StsItmDraw : public traceviewtest::TraceViewTest {
     dc.SetWindowExt(static_cast<int>(400 * ppp), 300);
     dc.SetViewportExt(400, 300);
     return backend;
+  }
+  // A listing context for the next drawing: the tip list emptied and, for a printing context, the whole
+  // page the piece being printed.
+  std::shared_ptr<RecordingBackend> Fresh(CDC& dc, double ppp = 1.0, bool printing = false) {
+    view->SetPrintClip(CRect(0, 0, 2000, 300));
+    view->GetAnnTipList().RemoveAll();
+    return Listing(dc, ppp, printing);
   }
   void Draw(const CStatusItem* item, CDC& dc, LONG order = 1) {
     CStsItmDrawStd drawer;
@@ -324,10 +333,8 @@ TEST_F(StsItmDraw, AnEventWithoutChannelIsALineAcrossTheTracesOfDevicePixels) {
   CStatusItem* item = Item(Group(0), 20 * 64, 20 * 64);
   for (const bool printing : {false, true}) {
     SCOPED_TRACE(printing ? "printing" : "screen");
-    view->SetPrintClip(CRect(0, 0, 800, 300));
-    view->GetAnnTipList().RemoveAll();
     CDC dc;
-    auto backend = Listing(dc, 2.0, printing);
+    auto backend = Fresh(dc, 2.0, printing);
     Draw(item, dc, 5);
     const auto lines = Of(*backend, DrawRecord::Kind::Polyline);
     ASSERT_EQ(lines.size(), 1u);
@@ -384,11 +391,9 @@ TEST_F(StsItmDraw, AVerticalLabelIsFortyPixelsWideAndStopsAtTheTracesBottom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->SetPrintClip(CRect(0, 0, 800, 300));
-    view->GetAnnTipList().RemoveAll();
     CStatusItem* item = Item(Group(3), 40 * 64, 40 * 64, c.event, "", c.comments);
     CDC dc;
-    auto backend = Listing(dc, 2.0, c.printing);
+    auto backend = Fresh(dc, 2.0, c.printing);
     Draw(item, dc);
     const int letters = CString(c.event).GetLength();
     const CRect label(std::max<LONG>(0, 320 - c.width / 2), labelTop, 320 + c.width - c.width / 2 + 1,
@@ -433,10 +438,8 @@ TEST_F(StsItmDraw, AHorizontalLabelIsCutToAQuarterOfTheScreenOnlyOnTheScreen) {
   const CString name = "Hyperventilation beginnt mit tiefem Atmen";
   for (const bool printing : {false, true}) {
     SCOPED_TRACE(printing ? "printing" : "screen");
-    view->SetPrintClip(CRect(0, 0, 800, 300));
-    view->GetAnnTipList().RemoveAll();
     CDC dc;
-    auto backend = Listing(dc, 2.0, printing);
+    auto backend = Fresh(dc, 2.0, printing);
     Draw(Item(Group(3), 40 * 64, 40 * 64, name, "", "Notiz"), dc);
     const auto texts = Of(*backend, DrawRecord::Kind::Text);
     ASSERT_EQ(texts.size(), 1u);
@@ -601,7 +604,9 @@ TEST_F(StsItmDraw, SectionBarsLieInTheBandOfTheirShownGroupWithTipsWhileSections
     PageTip tip;
     EXPECT_FALSE(TipAt(bar.CenterPoint(), &tip)) << "no tip while the sections are not edited";
     // "Edit &Sections" on: the tip names the group and the duration, after every event's tip.
-    view->SetTool2Raw(new traceviewtest::CountingTool);
+    // The view owns the tool until it is taken back below.
+    auto* tool = new traceviewtest::CountingTool;
+    view->SetTool2Raw(tool);
     backend->Clear();
     Draw(item, dc);
     ASSERT_TRUE(TipAt(bar.CenterPoint(), &tip));
@@ -609,6 +614,7 @@ TEST_F(StsItmDraw, SectionBarsLieInTheBandOfTheirShownGroupWithTipsWhileSections
     EXPECT_EQ(tip.text, std::string((c.group->GetGroupName() + "\n" + CStsItmDrawStd::DurationText(item)).GetString()) + "\nNotiz");
     EXPECT_TRUE(HasTipOrdered(2147483647, bar));
     view->SetTool2Raw(nullptr);
+    delete tool;
   }
   // A section wholly left of the page draws nothing.
   CDC dc;
@@ -892,12 +898,12 @@ TEST_F(StsItmDraw, ASpanCoversItsRowOrTheTracesWithItsNameAcrossItsUpperEdge) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->text, c.event);
     EXPECT_EQ(texts[0]->points[0].x, label.left);
-    std::vector<CRect> fills;
-    for (const DrawRecord* r : Of(*backend, DrawRecord::Kind::FillRect)) fills.emplace_back(r->rect);
-    EXPECT_NE(std::find(fills.begin(), fills.end(), label), fills.end()) << "the label's fill";
+    const auto fills = Of(*backend, DrawRecord::Kind::FillRect);
+    EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [&](const DrawRecord* r) { return ::EqualRect(&r->rect, &label); }))
+        << "the label's fill";
     const CRect strip(label.left + 1, label.top + 1, label.right - 1, label.top + 1 + mw / 2);
     const bool yellow = std::any_of(backend->Records().begin(), backend->Records().end(), [&](const DrawRecord& r) {
-      return r.kind == DrawRecord::Kind::FillRect && r.brush.color == RGB(255, 255, 231) && CRect(r.rect) == strip;
+      return r.kind == DrawRecord::Kind::FillRect && r.brush.color == RGB(255, 255, 231) && ::EqualRect(&r.rect, &strip);
     });
     EXPECT_EQ(yellow, *c.comments != '\0');
     // The label's outline: up its left edge, along its top and down its right edge, on along its bottom
@@ -985,6 +991,32 @@ platform::ui::DeviceCaps PdfPrinterDevice(const std::string& output) {
   caps.offsetY = pdf.GetDeviceCaps(PHYSICALOFFSETY);
   pdf.DeleteDC();
   return caps;
+}
+
+// A printed PDF's first page as pdftoppm draws it, at the resolution, without smoothing; empty when it
+// cannot be drawn.
+struct PrintedPicture {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+PrintedPicture PrintedPage(const std::string& pdf, const std::string& prefix, int dpi) {
+  PrintedPicture picture;
+  if (!testsupport::RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(dpi), "-aa", "no", "-aaVector", "no", "-f", "1",
+                                "-l", "1", "-singlefile", pdf, prefix})
+           .Succeeded())
+    return picture;
+  std::ifstream in(prefix + ".ppm", std::ios::binary);
+  std::string magic;
+  int depth = 0;
+  in >> magic >> picture.width >> picture.height >> depth;
+  in.get();
+  if (magic != "P6" || depth != 255 || picture.width <= 0 || picture.height <= 0) return PrintedPicture();
+  std::vector<unsigned char> bytes(static_cast<size_t>(picture.width) * picture.height * 3);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) return PrintedPicture();
+  for (size_t i = 0; i < bytes.size(); i += 3) picture.pixels.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
+  return picture;
 }
 
 TEST_F(StsItmDraw, APrintedPageCutsEveryDrawingAtItsPiece) {
@@ -1080,6 +1112,35 @@ TEST_F(StsItmDraw, APrintedPageCutsEveryDrawingAtItsPiece) {
     small.insert(r.text);
   }
   EXPECT_EQ(small, (std::set<std::string>{"00:00", "Spanne"}));
+
+  // The same job on the PDF printer itself: the page, drawn at 40 dots per inch without smoothing, shows
+  // the span and the clock bar, none of them right of the second piece.
+  const std::string pdf = Path("pieces.pdf");
+  CDC paper;
+  ASSERT_TRUE(paper.CreateDC(nullptr, nullptr, pdf.c_str(), nullptr));
+  CPrintInfo job;
+  job.m_pPD->m_pd.Flags = PD_SELECTION;
+  view->OnBeginPrinting(&paper, &job);
+  ASSERT_GT(paper.StartDoc("pieces"), 0);
+  ASSERT_GT(paper.StartPage(), 0);
+  job.m_nCurPage = 1;
+  view->OnPrint(&paper, &job);
+  view->OnEndPrinting(&paper, &job);
+  paper.EndPage();
+  paper.EndDoc();
+  const int dpi = printer.GetDeviceCaps(LOGPIXELSX);
+  const int offset = printer.GetDeviceCaps(PHYSICALOFFSETX);
+  const PrintedPicture picture = PrintedPage(pdf, Path("pieces"), 40);
+  ASSERT_GT(picture.width, 0) << "the PDF did not draw";
+  const int limit = (offset + pieces[2]) * 40 / dpi + 1;
+  for (const COLORREF colour : {kSpan, kClock}) {
+    int inside = 0, beyond = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (picture.At(x, y) == colour) (x <= limit ? inside : beyond) += 1;
+    EXPECT_GT(inside, 0) << std::hex << colour;
+    EXPECT_EQ(beyond, 0) << std::hex << colour;
+  }
 }
 
 // ---- The picture of a page ------------------------------------------------------------------------------------
