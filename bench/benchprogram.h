@@ -15,6 +15,7 @@
 #include "platform/ui/window.h"
 #include "testsupport/buildtree.h"
 #include "tracescope/document/sigdoc.h"
+#include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
@@ -50,6 +51,17 @@ inline void ProvideDockState() {
   std::filesystem::create_directories(folder, error);
   std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"), folder / "RevDockState.cfg",
                              std::filesystem::copy_options::skip_existing, error);
+}
+
+// The views' settings of the page benchmarks: no group file, seconds a page at the time scale given, the
+// events shown and the sections not.
+inline void PageSettings(CSigApp& app, UINT secondsPerPage) {
+  CAppCfg& config = app.GetAppCfg();
+  config.SetUseGroupFile(0);
+  config.SetTimeScaleTypeMMs(0);
+  config.SetLastTimeScaleUsed(secondsPerPage);
+  config.SetDisplayEventsOn(1);
+  config.SetDisplaySectionsOn(0);
 }
 
 // The main frame shown at (0, 0) in the size and the review document template with the view class; null

@@ -128,12 +128,7 @@ class Program : public benchprogram::Single<Program> {
     benchreview::WriteRecording(eventsPath, 1, 256, kEventSeconds * 256 / kSamplesRecord, kEvents);
     benchreview::AddDisplayFilters(kRate);
 
-    CAppCfg& config = app.GetAppCfg();
-    config.SetUseGroupFile(0);
-    config.SetTimeScaleTypeMMs(0);
-    config.SetLastTimeScaleUsed(kPageSeconds);
-    config.SetDisplayEventsOn(1);
-    config.SetDisplaySectionsOn(0);
+    benchprogram::PageSettings(app, kPageSeconds);
     CSigDocTemplate* docs =
         benchprogram::MakeMainFrame(app, kPageWidth + 400, 3 * kViewHeight + 400, RUNTIME_CLASS(BenchView));
     if (!docs) return;

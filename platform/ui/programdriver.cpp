@@ -148,6 +148,12 @@ bool ProgramDriver::Click(uint64_t window, POINT point, UINT button) {
              &answer);
 }
 
+bool ProgramDriver::MouseMove(uint64_t window, POINT point) {
+  std::string answer;
+  return Ask(FrameWriter(driver::kMove).U64(window).U32(static_cast<uint32_t>(point.x)).U32(static_cast<uint32_t>(point.y)).Bytes(),
+             &answer);
+}
+
 bool ProgramDriver::ClickCenter(const Window& window) {
   return Click(window.handle, POINT{window.rect.Width() / 2, window.rect.Height() / 2});
 }

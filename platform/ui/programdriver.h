@@ -58,6 +58,9 @@ class ProgramDriver {
   // As the person; false when the program did not take the request.
   bool Click(uint64_t window, POINT point, UINT button = MK_LBUTTON);  // client coordinates
   bool ClickCenter(const Window& window);
+  // The pointer moved onto the window's point (client coordinates) without a button, as a person rests it
+  // there; what shows then (a tip) is waited for as for a click's result.
+  bool MouseMove(uint64_t window, POINT point);
   // A click on a button, check box or radio button, as DialogDriver::Click does (nothing when disabled).
   bool Press(uint64_t button);
   bool TypeKey(uint64_t window, UINT vk, LPCSTR text = nullptr, UINT keys = 0);

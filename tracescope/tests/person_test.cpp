@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,10 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
 #include "startedprogram.h"
 #include "testsupport/xserver.h"
 
@@ -103,13 +108,14 @@ class Person {
   uitest::ProgramDriver driver;
 };
 
-// The recording tool's recording of eight channels.
-std::string MakeRecording(const std::string& path, int seconds = 60) {
+// The recording tool's recording of eight channels, with the tool's further options.
+std::string MakeRecording(const std::string& path, int seconds = 60, const std::vector<std::string>& options = {}) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::string out, errors;
-  const testsupport::ChildEnd end = testsupport::RunProgram(
-      {testsupport::BuildProgram("sigtool"), "create", path, "--channels", "8", "--seconds", std::to_string(seconds)},
-      &out, &errors);
+  std::vector<std::string> arguments{testsupport::BuildProgram("sigtool"), "create", path, "--channels", "8",
+                                     "--seconds", std::to_string(seconds)};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const testsupport::ChildEnd end = testsupport::RunProgram(arguments, &out, &errors);
   EXPECT_TRUE(end.exited && end.status == 0) << errors;
   return path;
 }
@@ -378,6 +384,153 @@ TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEdi
   EXPECT_EQ(person->Find(about.handle, kAboutTitle).text, "Quilmara Signal File Browser");
   ASSERT_TRUE(driver.Press(person->Find(about.handle, IDOK).handle));
   ASSERT_TRUE(person->AwaitGone(about.handle));
+  Exit(main.handle);
+}
+
+
+// The columns of the picture in which most pixels have the colour, joined where they touch: the middle of
+// each run of such columns.
+std::vector<int> FullColumns(const uitest::WindowPicture& picture, COLORREF colour, int fromRow = 0) {
+  std::vector<int> middles;
+  int runStart = -1;
+  for (int x = 0; x <= picture.width; ++x) {
+    int count = 0;
+    for (int y = fromRow; x < picture.width && y < picture.height; ++y) count += picture.At(x, y) == colour;
+    const bool full = x < picture.width && count * 10 >= (picture.height - fromRow) * 6;
+    if (full && runStart < 0) runStart = x;
+    if (!full && runStart >= 0) {
+      middles.push_back((runStart + x - 1) / 2);
+      runStart = -1;
+    }
+  }
+  return middles;
+}
+
+// A recording of the recording tool with an annotation every five seconds, as a person sees its events:
+// the annotations as lines across the traces in their group's colour at their seconds, each with its name
+// downward on a label, the recording start's line and label, the hyperventilation's clock bar along the
+// bottom, the long-term-monitoring section's bar once "&LTM Section Bar" is on, and an annotation's tip
+// under the resting pointer. About 3 s: the program starts once and draws its first page three times.
+TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
+  // A user the program meets for the first time: what its runs in the other cases kept (settings, bar
+  // layout) would change the page's picture.
+  for (const char* kept : {"data", "config"})
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::PrivateSurroundings::Current() / kept))
+      std::filesystem::remove_all(entry.path());
+  const std::string recording = MakeRecording(folder / "events/events.sig", 60, {"--events-every", "5"});
+  // The recording's sample sections are hidden whenever it is read; a shown long-term-monitoring section
+  // group with two sections, 2 to 28 s and 35 to 58 s, is written into it with the suite's own writer (a
+  // section of it from the first sample would make the first page begin after it).
+  {
+    LONG error = 0;
+    CSigFile* file = CSigFile::Open(recording.c_str(), 0, &error, 0);
+    ASSERT_NE(file, nullptr) << error;
+    auto* sections = new CStatusGroup("5C2F0E8A-7B41-4E0C-9D36-2A1B3C4D5E6F", "LTM", "", 1, 1, 1, static_cast<UINT>(-1), "",
+                                      RGB(255, 0, 255), 7, 1, 0);
+    file->AddGroup(sections);
+    const CSDateTime start = file->GetFileHeader()->GetCreationDateTime();
+    for (const auto& [from, to] : {std::pair<LONG, LONG>{2 * 256, 28 * 256 - 1}, {35 * 256, 58 * 256 - 1}})
+      file->AddStatusItem(new CStatusItem(sections, from, start + CSTimeSpan(from / 256.0), to,
+                                          start + CSTimeSpan(to / 256.0), "", "", "", RGB(255, 0, 255), 1));
+    ASSERT_NE(file->Close(), 0);
+  }
+  Start("TraceScope", {recording});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  // The view: the innermost pane.
+  Window view;
+  for (const Window& w : driver.Windows())
+    if (w.id == AFX_IDW_PANE_FIRST && w.visible) view = w;
+  ASSERT_NE(view.handle, 0u) << person->Screen();
+  size_t inked = 0;
+  uitest::WindowPicture page = AwaitTraces(view.handle, &inked);
+  ASSERT_GT(inked, page.pixels.size() / 200) << "the view shows no traces";
+
+  // The time lines (one a second, green) give the page's seconds; the recording start's line lies on the
+  // first, in the same green, its label 21 pixels wide at the page's left edge.
+  const std::vector<int> seconds = FullColumns(page, RGB(0, 255, 0));
+  ASSERT_GE(seconds.size(), 10u) << status;
+  const double perSecond = static_cast<double>(seconds.back() - seconds.front()) /
+                           std::lround((seconds.back() - seconds.front()) / static_cast<double>(seconds[2] - seconds[1]));
+  const auto at = [&](double second) { return static_cast<int>(std::lround(seconds.front() + second * perSecond)); };
+  int startLabel = 0;
+  for (int y = 0; y < page.height; ++y) startLabel += page.At(5, y) == RGB(0, 255, 0) && page.At(15, y) == RGB(0, 255, 0);
+  EXPECT_GT(startLabel, 30) << "the recording start's label";
+  // The annotations, blue, at 5, 10, 15 ... s, as far as the page reaches.
+  const std::vector<int> marks = FullColumns(page, RGB(0, 0, 255));
+  const int shown = static_cast<int>((page.width - 1 - seconds.front()) / perSecond / 5);
+  ASSERT_EQ(static_cast<int>(marks.size()), shown) << status;
+  for (int k = 0; k < shown; ++k) EXPECT_NEAR(marks[k], at(5.0 * (k + 1)), 2) << "annotation " << k + 1;
+  // The hyperventilation over the middle third, 20 to 40 s: its bar along the bottom, a tick every ten
+  // seconds from its start.
+  const COLORREF orange = RGB(255, 128, 0);
+  const int bottom = page.height - 1;
+  EXPECT_NE(page.At(at(19), bottom), orange);
+  EXPECT_EQ(page.At(at(21), bottom), orange);
+  EXPECT_EQ(page.At(std::min(at(39), page.width - 1), bottom), orange);
+  // Its ticks at 20 and 30 s lie under the annotations there; their texts stand right of them, above.
+  for (const double tick : {20.0, 30.0}) {
+    if (at(tick) + 40 >= page.width) continue;
+    int text = 0;
+    for (int y = bottom - 40; y < bottom - 8; ++y)
+      for (int x = at(tick) + 2; x < at(tick) + 40; ++x) text += page.At(x, y) == orange;
+    EXPECT_GT(text, 10) << "the tick's text at " << tick << " s";
+  }
+
+  // "&LTM Section Bar" switches the sections band with the first section's bar, 2 to 28 s, in its group's
+  // colour across the top (on at the start when the last run left it on).
+  const auto sectionBar = [&](const uitest::WindowPicture& picture) {
+    const COLORREF magenta = RGB(255, 0, 255);
+    for (int y = 0; y < std::min(picture.height, 20); ++y) {
+      if (picture.At(at(1), y) != magenta && picture.At(at(3), y) == magenta && picture.At(at(27), y) == magenta &&
+          picture.At(at(29), y) != magenta)
+        return true;
+    }
+    return false;
+  };
+  const auto switchSections = [&](bool on) {
+    EXPECT_TRUE(driver.Command(main.handle, 32896));
+    return driver.AwaitWindows([&](const Windows&) {
+      page = driver.Grab(view.handle);
+      return sectionBar(page) == on;
+    });
+  };
+  if (sectionBar(page)) {
+    EXPECT_TRUE(switchSections(false)) << "the section bar stayed";
+  }
+  ASSERT_TRUE(switchSections(true)) << "no section bar";
+  // The page as it should look.
+  const uitest::PictureComparison compared =
+      uitest::ComparePicture(page, testsupport::SourcePath("tracescope/tests/pictures/person_events.png"));
+  EXPECT_TRUE(compared.equal) << compared.message;
+
+  // The pointer resting on the first annotation's label shows its tip.
+  // The label is the longest run of its colour down its column (the traces are drawn in it too).
+  int labelTop = -1, labelBottom = -1;
+  for (int y = 0, run = 0; y < page.height; ++y) {
+    run = page.At(at(5) + 10, y) == RGB(0, 0, 255) ? run + 1 : 0;
+    if (run > labelBottom - labelTop) {
+      labelTop = y - run + 1;
+      labelBottom = y;
+    }
+  }
+  ASSERT_GT(labelBottom, labelTop) << "the first annotation's label";
+  ASSERT_TRUE(driver.MouseMove(view.handle, POINT{at(5) + 10, (labelTop + labelBottom) / 2}));
+  // A tip window holds its text only while it is shown: its picture then has the text's dark pixels.
+  const auto tipShown = [&](const Windows& windows) {
+    for (const Window& w : windows) {
+      if (w.className != "tooltips_class32") continue;
+      const uitest::WindowPicture tip = driver.Grab(w.handle);
+      int dark = 0;
+      for (COLORREF c : tip.pixels) dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+      if (dark > 10) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(driver.AwaitWindows(tipShown)) << "no tip under the pointer\n" << person->Screen();
   Exit(main.handle);
 }
 

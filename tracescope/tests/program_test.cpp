@@ -471,7 +471,8 @@ TEST_F(RunningProgram, ShowsPagesOfTenSecondsAndMovesThemWithTheGoToMenu) {
   };
 
   // The first page drawn by the view into its page: eight traces across the page, one per row from the top,
-  // each in its channel's colour, and a solid time line every second.
+  // each in its channel's colour, and a solid time line every second (one pixel wide; the recording start's
+  // marker in the same green is three).
   {
     uitest::DrawingRecorder recorder(view->GetPageDC());
     view->SetRedrawPage(TRUE);
@@ -495,7 +496,7 @@ TEST_F(RunningProgram, ShowsPagesOfTenSecondsAndMovesThemWithTheGoToMenu) {
     std::vector<LONG> lines;
     for (const auto& r : recorder.Records()) {
       if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() == 2 && r.points[0].x == r.points[1].x &&
-          r.pen.color == app.GetAppCfg().GetTimelineColor() && r.pen.style == PS_SOLID && r.points[0].x >= 0 &&
+          r.pen.color == app.GetAppCfg().GetTimelineColor() && r.pen.style == PS_SOLID && r.pen.width == 1 && r.points[0].x >= 0 &&
           r.points[0].x < client.right) {
         lines.push_back(r.points[0].x);
       }

@@ -1,8 +1,11 @@
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "commons/datetime.h"
+#include "frameworktest.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
@@ -15,13 +18,16 @@
 
 namespace {
 
+using workbenchtest::ReportedAssertions;
+
 constexpr char kStandard[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 constexpr char kPap[] = "96AE9B24-8B8C-40ff-8A8B-74A704459AE8";
 
 // The editors and the drawer registered as the trace view registers them: the standard kind with the
 // standard editor and the drawer as the default, the PAP kind with its editor and the same drawer. Until
-// the event dialog, the pressure dialogs and the drawing are built, an event of any kind is left as it is
-// and nothing is drawn. The registry deletes the shared drawer once.
+// the event dialog and the pressure dialogs are built, an event of any kind is left as it is. The drawer
+// paints only for a trace view (its drawings are tested over one in stsitmdraw_test.cpp): given none, it
+// reports and draws nothing. The registry deletes the shared drawer once.
 TEST(StsItmStd, RegisteredAsTheViewRegistersThemTheyLeaveEventsAndPagesAlone) {
   uitest::StartToolkit();
   CStsItmManager items;
@@ -38,8 +44,11 @@ TEST(StsItmStd, RegisteredAsTheViewRegistersThemTheyLeaveEventsAndPagesAlone) {
     CStatusItem item(&group, 10, CSDateTime(), 20, CSDateTime(), "", "Apnoe", "", 0, 1);
     EXPECT_EQ(items.Edit(&item, 0, nullptr, nullptr), 0);
     EXPECT_STREQ(item.GetName().GetString(), "Apnoe");
+    ReportedAssertions reports;
     items.Draw(&item, &dc, nullptr, 1, -10, -1, -1);
     EXPECT_TRUE(recorder->Records().empty());
+    EXPECT_EQ(reports.Sources(), (std::vector<std::string>{"StsManager", "StsItmStd"}));
+    EXPECT_EQ(reports.Lines().back(), 56);
   }
 }
 

@@ -19,6 +19,8 @@
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
+#include "tracescope/groups/stsitmeditpap.h"
+#include "tracescope/groups/stsitmeditstd.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
@@ -97,6 +99,16 @@ class ProbeView : public CTraceView {
   void DropItemHandlers() {
     m_StsItmManager.~CStsItmManager();
     new (&m_StsItmManager) CStsItmManager;
+  }
+  // The view's event editors as the view registers them, with painters that draw nothing: a test that
+  // places the events' tips by hand meets only its own.
+  void SilenceItemPainters() {
+    struct Silent : CStsItmDraw {
+      void Draw(const CStatusItem*, CDC*, CView*, LONG, LONG, LONG, LONG) override {}
+    };
+    DropItemHandlers();
+    m_StsItmManager.AddHandler(kDefaultHandlerGroup, new CStsItmEditStd, new Silent, 1);
+    m_StsItmManager.AddHandler(kPapGroup, new CStsItmEditPap, new Silent, 0);
   }
   TRACEDRAWINFO& Info() { return m_DrawInfo; }
   // The page painting's state.
@@ -181,6 +193,8 @@ class ProbeView : public CTraceView {
     m_nPrintFirstRecord = firstRecord;
   }
   TRACEPRINTINFO* PrintSet() const { return m_pPrintDrawInfo; }
+  // The piece of the page a print job draws (the drawers cut at it while the context prints).
+  void SetPrintClip(const CRect& piece) { m_rcUpdate = piece; }
   BOOL PrintSelection() const { return m_bPrintSelection; }
   BOOL DrawsOnScreenSet() const { return m_pDrawInfo == &m_DrawInfo; }
   CString CommonLF() const { return m_strCommonLF; }

@@ -95,6 +95,8 @@ class TraceViewMenus : public traceviewtest::TraceViewTest {
     m_view = Open(8, std::move(groups),
                   {{0, 100, 199, "Eins"}, {1, 220, 259, "Druck"}, {2, 300, 399, "Tief"}, {2, 420, 459, ""}}, signal);
     if (!m_view) return nullptr;
+    // The events' tips are placed by hand (PutOnPage).
+    m_view->SilenceItemPainters();
     m_view->SetFocus();
     Repaint(m_view);
     if (!Group(kSleep)) return nullptr;

@@ -101,6 +101,8 @@ class TraceViewMouse : public traceviewtest::TraceViewTest {
     MakeProgram();
     ProbeView* view = Open(records, std::move(groups), std::move(items), signal);
     if (!view) return nullptr;
+    // The events' tips are placed by hand (RowOf).
+    view->SilenceItemPainters();
     view->SetFocus();
     Repaint(view);
     return view;

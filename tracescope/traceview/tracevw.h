@@ -147,6 +147,11 @@ class CTraceView : public CView {
   CDROList& GetDROList() { return m_DROList; }
   CFont* GetPageFont() { return &(m_pDrawInfo ? m_pDrawInfo : &m_DrawInfo)->m_font1; }
   void GetPageTextMetrics(TEXTMETRIC* tm) const { *tm = (m_pDrawInfo ? m_pDrawInfo : &m_DrawInfo)->m_tmFont1; }
+  // The screen's drawing parameters, also while a print job draws a page, and the parameters in use.
+  TRACEDRAWINFO& GetScreenDrawInfo() { return m_DrawInfo; }
+  TRACEDRAWINFO& GetDrawInfo() { return m_pDrawInfo ? *m_pDrawInfo : m_DrawInfo; }
+  // While a page prints: the piece of the page being drawn, in the page's units (meaningless otherwise).
+  void GetPrintClipRect(CRect* rect) const { *rect = m_rcUpdate; }
   BOOL IsDisplayEventsOn() const { return m_bDisplayEvents; }
   BOOL IsDisplaySectionsOn() const { return m_bDisplaySections; }
   BOOL IsDisplayStagesOn() const { return m_bDisplayStages; }

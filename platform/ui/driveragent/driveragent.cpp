@@ -118,6 +118,19 @@ std::string Serve(const std::string& frame) {
       Later([h, at, button] { uitest::Click(h, at, button); });
       return done;
     }
+    case driver::kMove: {
+      const HWND h = HandleOf(r.U64());
+      const POINT at{static_cast<int32_t>(r.U32()), static_cast<int32_t>(r.U32())};
+      if (!r.Done() || !platform::ui::Record(h)) return refused;
+      Later([h, at] {
+        // On a display the pointer itself moves, as the program asks for its place there (GetCursorPos).
+        CPoint screen = at;
+        if (CWnd* window = CWnd::FromHandle(h)) window->ClientToScreen(&screen);
+        ::SetCursorPos(screen.x, screen.y);
+        uitest::MouseMove(h, at);
+      });
+      return done;
+    }
     case driver::kPress: {
       const HWND h = HandleOf(r.U64());
       if (!r.Done() || !platform::ui::Record(h)) return refused;

@@ -20,6 +20,7 @@ enum Frame : uint8_t {
   kAnswer = 9,
   kRefused = 10,   // the window is not there
   kPress = 11,     // button -> done (the click follows the answer)
+  kMove = 12,      // window, x, y -> done (the pointer moves there after the answer, no button held)
 };
 
 inline std::string EndpointName(long pid) { return "uidriver.p" + std::to_string(pid); }

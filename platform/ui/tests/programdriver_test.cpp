@@ -83,6 +83,7 @@ TEST_F(ProgramDriverTest, DrivesTheControlsAndTheModalBoxOfAnotherProgram) {
 
   // Requests for windows the program does not have are refused; no bars, no status texts.
   EXPECT_FALSE(driver->Click(0x1234, POINT{1, 1}));
+  EXPECT_FALSE(driver->MouseMove(0x1234, POINT{1, 1}));
   EXPECT_FALSE(driver->Command(0, 200));
   EXPECT_TRUE(driver->Grab(0x1234).pixels.empty());
   EXPECT_TRUE(driver->BarLayout(main.handle).empty());
