@@ -58,6 +58,10 @@ class ProgramDriver {
   // As the person; false when the program did not take the request.
   bool Click(uint64_t window, POINT point, UINT button = MK_LBUTTON);  // client coordinates
   bool ClickCenter(const Window& window);
+  // A drag with the button held, from one client point to another: the press, one move and the release,
+  // queued together as a person's hand gives them, so that a window following the drag in a loop of its own
+  // (the trace view's tools) reads the move and the release there.
+  bool Drag(uint64_t window, POINT from, POINT to, UINT button = MK_LBUTTON);
   // A click on a button, check box or radio button, as DialogDriver::Click does (nothing when disabled).
   bool Press(uint64_t button);
   bool TypeKey(uint64_t window, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
