@@ -22,9 +22,12 @@
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/programdriver.h"
+#include "tracescope/groups/edititemdlg.h"
 #include "tracescope/shell/barids.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
+#include "wavestore/files/stdsigfi.h"
+#include "wavestore/model/stsitm.h"
 #include "workbench/framework/aboutdlg.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -379,6 +382,116 @@ TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEdi
   ASSERT_TRUE(driver.Press(person->Find(about.handle, IDOK).handle));
   ASSERT_TRUE(person->AwaitGone(about.handle));
   Exit(main.handle);
+}
+
+// The recording tool's recording of eight channels for a minute with an annotation every five seconds, shown
+// in elapsed time; the event property tool's rectangle over the first annotation (at 5 s) opens its
+// dialog. (The annotation is found through its time and the page's one-second time lines: the page does
+// not draw its events yet, so that neither its marker nor its tip can be pointed at.) A comment typed and
+// confirmed is the event's from then on, also in the file the program writes at its end; one typed and
+// cancelled is not.
+// About 5 to 10 s: the program starts on the X server, draws its page and opens the dialog three times.
+TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirmed) {
+  const std::string recording = folder / "events/night.sig";
+  std::filesystem::create_directories(folder / "events");
+  std::string out, errors;
+  const testsupport::ChildEnd made = testsupport::RunProgram(
+      {testsupport::BuildProgram("sigtool"), "create", recording, "--channels", "8", "--seconds", "60", "--events-every", "5"},
+      &out, &errors);
+  ASSERT_TRUE(made.exited && made.status == 0) << errors;
+  std::filesystem::create_directories(shelltest::StartedProgramUserFolder());
+  WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
+                            (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
+
+  Start("TraceScope", {recording});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  Window traceFrame;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
+                           &traceFrame))
+      << person->Screen();
+  // The view: the innermost pane of the frame's splitter.
+  Window view;
+  for (const Window& w : driver.Windows()) {
+    if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
+        w.handle != traceFrame.handle)
+      view = w;
+  }
+  ASSERT_NE(view.handle, 0u) << person->Screen();
+  size_t inked = 0;
+  const uitest::WindowPicture page = AwaitTraces(view.handle, &inked);
+  ASSERT_GT(inked, page.pixels.size() / 200) << "the view shows no traces";
+  // The time lines: the green columns through the traces, one a second from the page's start at the
+  // recording's start.
+  std::vector<int> lines;
+  for (int x = 0; x < page.width; ++x) {
+    int green = 0;
+    for (int y = 0; y < page.height; ++y) {
+      const COLORREF c = page.At(x, y);
+      if (GetGValue(c) > 160 && GetRValue(c) < 120 && GetBValue(c) < 120) ++green;
+    }
+    if (green > page.height / 2 && (lines.empty() || x > lines.back() + 2)) lines.push_back(x);
+  }
+  ASSERT_GE(lines.size(), 7u) << "no time lines a second apart";
+  const int y = page.height / 2;
+  const POINT from{(lines[4] + lines[5]) / 2, y};
+  const POINT to{(lines[5] + lines[6]) / 2, y};
+
+  // The event property tool, chosen once; its rectangle over the annotation.
+  constexpr UINT kEventPropertyTool = 32703;
+  ASSERT_TRUE(driver.Command(main.handle, kEventPropertyTool));
+  const auto openDialog = [&](Window* dialog) {
+    EXPECT_TRUE(driver.Drag(view.handle, from, to));
+    return person->AwaitDialog(CEditItemDlg::IDD, dialog);
+  };
+  const auto text = [&](const Window& dialog, int id) { return person->Find(dialog.handle, static_cast<UINT>(id)).text; };
+  const auto type = [&](const Window& dialog, const std::string& typed) {
+    const Window comments = person->Find(dialog.handle, CEditItemDlg::kComments);
+    EXPECT_TRUE(driver.ClickCenter(comments));
+    for (const char c : typed) {
+      const char key[2] = {c, 0};
+      EXPECT_TRUE(driver.TypeKey(comments.handle, static_cast<UINT>(::toupper(static_cast<unsigned char>(c))), key));
+    }
+    EXPECT_TRUE(driver.Await(
+        [&](const Window& w) { return w.handle == comments.handle && w.text.find(typed) != std::string::npos; }, nullptr));
+  };
+
+  Window dialog;
+  ASSERT_TRUE(openDialog(&dialog)) << person->Screen();
+  EXPECT_EQ(dialog.text, "Ereigniseigenschaften");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kGroupName), "Annotation");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kStart), "00:00:05.000");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kStop), "00:00:05.000");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kDuration), "");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kName), "Annotation 1");
+  type(dialog, "Spitze links");
+  ASSERT_TRUE(driver.Press(person->Find(dialog.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(dialog.handle)) << person->Screen();
+
+  ASSERT_TRUE(openDialog(&dialog)) << person->Screen();
+  EXPECT_EQ(text(dialog, CEditItemDlg::kComments), "Spitze links");
+  type(dialog, " verworfen");
+  ASSERT_TRUE(driver.Press(person->Find(dialog.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(dialog.handle)) << person->Screen();
+
+  ASSERT_TRUE(openDialog(&dialog)) << person->Screen();
+  EXPECT_EQ(text(dialog, CEditItemDlg::kComments), "Spitze links");
+  ASSERT_TRUE(driver.Press(person->Find(dialog.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(dialog.handle)) << person->Screen();
+  Exit(main.handle);
+
+  // The program wrote the event's comment into the recording.
+  LONG error = 0;
+  CStdSigFile* file = CStdSigFile::Open(recording.c_str(), 1, &error);
+  ASSERT_NE(file, nullptr) << "error " << error;
+  CString comments = "(none)";
+  for (UINT i = 0; i < file->GetNumStatusItems(); ++i)
+    if (file->GetStatusItemAt(i)->GetName() == "Annotation 1") comments = file->GetStatusItemAt(i)->GetComments();
+  file->Close();
+  EXPECT_EQ(comments, "Spitze links");
 }
 
 }  // namespace
