@@ -98,7 +98,7 @@ class GroupDialog : public GroupDialogTest {
 // ---- A new group ----
 
 TEST_F(GroupDialog, ANewGroupStartsEmptyAndIsAddedOnlyUnderAFreeName) {
-  ASSERT_NE(Open({Ordinary("Marke")}, {}), nullptr);
+  ASSERT_NE(Open({Ordinary("Ents\xE4ttigung")}, {}), nullptr);
   const UINT groups = set->GetNumGroups();
   EXPECT_EQ(Run(-1, 0,
                 [&](uitest::DialogDriver& d) {
@@ -117,7 +117,7 @@ TEST_F(GroupDialog, ANewGroupStartsEmptyAndIsAddedOnlyUnderAFreeName) {
                   EXPECT_TRUE(d.IsVisible(IDCANCEL));
                   EXPECT_EQ(d.Text(IDOK), "&OK");
                   EXPECT_EQ(Boxes(d, IDOK), Texts{kNameMissing});
-                  d.SetText(IDC_GRPEDIT_NAME, "MARKE");
+                  d.SetText(IDC_GRPEDIT_NAME, "ENTS\xC4TTIGUNG");
                   EXPECT_EQ(Boxes(d, IDOK), Texts{kNameTaken});
                   d.SetText(IDC_GRPEDIT_NAME, "Neue Gruppe");
                   EXPECT_EQ(d.Text(IDC_GRPEDIT_EVENTNAME), "Neue Gruppe");

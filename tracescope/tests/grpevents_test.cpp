@@ -70,7 +70,8 @@ TEST_F(GroupEvents, EveryMatchedEventIsReplacedOrDeletedOnceWhateverSharesItsBeg
   }
 }
 
-// 20,000 events of one group, eight to a begin.
+// 20,000 events of one group, eight to a begin. About 7 s under the sanitizers (1 s without): each replacement
+// moves the file set's and the signal file's sorted arrays of 20,000 entries four times.
 TEST_F(GroupEvents, TwentyThousandEventsAreEachRecolouredOnce) {
   const GroupSpec many{"AAAAAAAA-1796-405F-8D4A-BAFC8E385163", "Viele", 3, 0, 7, 0};
   std::vector<ItemSpec> items;

@@ -386,10 +386,10 @@ TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEdi
 
 // The recording tool's recording of eight channels for a minute with an annotation every five seconds, shown
 // in elapsed time; the event property tool's rectangle over the first annotation (at 5 s) opens its
-// dialog. (The annotation is found through its time and the page's one-second time lines: the page does
-// not draw its events yet, so that neither its marker nor its tip can be pointed at.) A comment typed and
-// confirmed is the event's from then on, also in the file the program writes at its end; one typed and
-// cancelled is not.
+// dialog. (The view's event menu with "Properties..." opens over an event that the page drew with its tip;
+// the property tool finds the annotation by its time, here through the page's one-second time lines.) A
+// comment typed and confirmed is the event's from then on, also in the file the program writes at its end;
+// one typed and cancelled is not.
 // About 5 to 10 s: the program starts on the X server, draws its page and opens the dialog three times.
 TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirmed) {
   const std::string recording = folder / "events/night.sig";
