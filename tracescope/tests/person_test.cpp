@@ -102,6 +102,16 @@ class Person {
     });
   }
   std::string Screen() { return Dump(driver.Windows()); }
+  // The trace frame's view: the innermost pane of the frame's splitter (an empty window when none shows).
+  Window TraceView(const Window& traceFrame) {
+    Window view;
+    for (const Window& w : driver.Windows()) {
+      if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
+          w.handle != traceFrame.handle)
+        view = w;
+    }
+    return view;
+  }
 
   uitest::ProgramDriver driver;
 };
@@ -257,13 +267,7 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
   EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return slider().enabled; })) << "the slider stayed disabled";
   EXPECT_EQ(status.rfind("Montage: Referenz  Time: ", 0), 0u) << status;
-  // The view: the innermost pane of the frame's splitter.
-  Window view;
-  for (const Window& w : driver.Windows()) {
-    if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
-        w.handle != traceFrame.handle)
-      view = w;
-  }
+  const Window view = person->TraceView(traceFrame);
   ASSERT_NE(view.handle, 0u) << person->Screen();
   size_t inked = 0;
   const uitest::WindowPicture first = AwaitTraces(view.handle, &inked);
@@ -413,13 +417,7 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
                            &traceFrame))
       << person->Screen();
-  // The view: the innermost pane of the frame's splitter.
-  Window view;
-  for (const Window& w : driver.Windows()) {
-    if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
-        w.handle != traceFrame.handle)
-      view = w;
-  }
+  const Window view = person->TraceView(traceFrame);
   ASSERT_NE(view.handle, 0u) << person->Screen();
   size_t inked = 0;
   const uitest::WindowPicture page = AwaitTraces(view.handle, &inked);

@@ -147,19 +147,18 @@ TEST_F(ItemEditors, DurationsAreShownInSecondsMinutesOrHours) {
   } cases[] = {{0, ""}, {59.5, "59.500 sec"}, {60, "01:00.000 min"}, {1799.5, "29:59.500 min"}, {1800, "00:30:00.000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
-    CStatusItem copy(*Item("Frei"));
-    // The times are the event's own: the samples stay where the recording has them.
-    copy.SetTimeRange(copy.GetBeginTime(), copy.GetBeginTime() + CSTimeSpan(c.seconds));
-    Edit(view, copy, 0, CEditItemDlg::IDD, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(d.Text(CEditItemDlg::kDuration), c.shown);
-      d.Click(IDCANCEL);
-    });
-    // Backwards, the span is the same.
-    copy.SetTimeRange(copy.GetBeginTime() + CSTimeSpan(c.seconds), copy.GetBeginTime());
-    Edit(view, copy, 0, CEditItemDlg::IDD, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(d.Text(CEditItemDlg::kDuration), c.shown);
-      d.Click(IDCANCEL);
-    });
+    // The times are the event's own: the samples stay where the recording has them. Backwards, the span is
+    // the same.
+    const CSDateTime begin = Item("Frei")->GetBeginTime();
+    for (const bool backwards : {false, true}) {
+      CStatusItem copy(*Item("Frei"));
+      const CSDateTime end = begin + CSTimeSpan(c.seconds);
+      copy.SetTimeRange(backwards ? end : begin, backwards ? begin : end);
+      Edit(view, copy, 0, CEditItemDlg::IDD, [&](uitest::DialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditItemDlg::kDuration), c.shown) << backwards;
+        d.Click(IDCANCEL);
+      });
+    }
   }
 }
 
