@@ -186,7 +186,9 @@ void CListBoxEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (static_cast<int>(lpDrawItemStruct->itemID) >= 0) GetText(static_cast<int>(lpDrawItemStruct->itemID), text);
     CPen grid;
     grid.CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-    // The bold variant of the font the context holds.
+    // The rows are written in the list's own font, as its header is; bold items in its bold variant.
+    const auto listFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    CFont* previousFont = listFont ? dc->SelectObject(CFont::FromHandle(listFont)) : nullptr;
     CFont bold;
     const bool isBold = lpDrawItemStruct->itemData != 0;
     if (isBold) {
@@ -249,6 +251,7 @@ void CListBoxEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     }
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBack);
+    if (previousFont) dc->SelectObject(previousFont);
   }
 
   if ((state & ODS_SELECTED) && !(state & ODS_FOCUS)) dc->DrawFocusRect(&item);

@@ -154,6 +154,19 @@ bool ProgramDriver::MouseMove(uint64_t window, POINT point) {
              &answer);
 }
 
+bool ProgramDriver::Drag(uint64_t window, POINT from, POINT to, UINT button) {
+  std::string answer;
+  return Ask(FrameWriter(driver::kDrag)
+                 .U64(window)
+                 .U32(static_cast<uint32_t>(from.x))
+                 .U32(static_cast<uint32_t>(from.y))
+                 .U32(static_cast<uint32_t>(to.x))
+                 .U32(static_cast<uint32_t>(to.y))
+                 .U32(button)
+                 .Bytes(),
+             &answer);
+}
+
 bool ProgramDriver::ClickCenter(const Window& window) {
   return Click(window.handle, POINT{window.rect.Width() / 2, window.rect.Height() / 2});
 }

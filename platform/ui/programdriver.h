@@ -61,6 +61,10 @@ class ProgramDriver {
   // The pointer moved onto the window's point (client coordinates) without a button, as a person rests it
   // there; what shows then (a tip) is waited for as for a click's result.
   bool MouseMove(uint64_t window, POINT point);
+  // A drag with the button held, from one client point to another: the press, one move and the release,
+  // queued together as a person's hand gives them, so that a window following the drag in a loop of its own
+  // (the trace view's tools) reads the move and the release there.
+  bool Drag(uint64_t window, POINT from, POINT to, UINT button = MK_LBUTTON);
   // A click on a button, check box or radio button, as DialogDriver::Click does (nothing when disabled).
   bool Press(uint64_t button);
   bool TypeKey(uint64_t window, UINT vk, LPCSTR text = nullptr, UINT keys = 0);

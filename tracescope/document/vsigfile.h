@@ -319,6 +319,9 @@ class CVSigFile : public CObject {
   LONG ToFileSample(LONG sample) const;
   // The index of the signal file's event, found by its samples; -1 when it is not there.
   int FindSourceIndex(const CStatusItem* source) const;
+  // The index of this very copy in the sorted array (by halving search, then among those that sort alike);
+  // -1 when it is not there.
+  int FindItemIndex(const CStatusItem* item) const;
   // The entry of m_sections for a section event; -1 when none.
   int FindSection(const CStatusItem* source) const;
   const SECTIONINFO& ShownSection(int shown) const;

@@ -275,22 +275,30 @@ void CVSigFile::DeleteStatusItem(CStatusItem* item, BOOL withDependents) {
       }
     }
   }
-  for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
-    if (m_items[i] == item) {
-      RemoveStatusItemAt(static_cast<int>(i));
-      return;
-    }
-  }
-  KVT_ASSERT(false, kVSigItemsUnit);
+  const int at = FindItemIndex(item);
+  KVT_ASSERT(at >= 0, kVSigItemsUnit);
+  if (at >= 0) RemoveStatusItemAt(at);
 }
 
 void CVSigFile::NotifyStatusItemChanged(CStatusItem* item) {
-  for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
-    if (m_items[i] == item) {
-      Hint(kHintItemChanged, item);
-      return;
-    }
+  if (FindItemIndex(item) >= 0) Hint(kHintItemChanged, item);
+}
+
+int CVSigFile::FindItemIndex(const CStatusItem* item) const {
+  CObject* const* first = m_items.GetData();
+  CObject* const* last = first + m_items.GetSize();
+  // The copy stands among those that sort as it does; one whose samples or channel were changed where it
+  // stands is found by a walk over all.
+  const auto before = [](const CObject* element, const CStatusItem* key) {
+    return CVStatusItemArray::CompareItems(static_cast<const CStatusItem*>(element), key) < 0;
+  };
+  for (CObject* const* at = std::lower_bound(first, last, item, before);
+       at < last && CVStatusItemArray::CompareItems(static_cast<const CStatusItem*>(*at), item) == 0; ++at) {
+    if (*at == item) return static_cast<int>(at - first);
   }
+  for (CObject* const* at = first; at < last; ++at)
+    if (*at == item) return static_cast<int>(at - first);
+  return -1;
 }
 
 void CVSigFile::NotifyStatusItemChangedAt(int index) { Hint(kHintItemChanged, m_items.GetAt(index)); }

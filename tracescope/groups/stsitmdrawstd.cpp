@@ -14,6 +14,7 @@
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
+#include "tracescope/groups/durationtext.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/traceview/tracevw.h"
@@ -224,15 +225,6 @@ void CStsItmDrawStd::Draw(const CStatusItem* item, CDC* dc, CView* view, LONG or
   }
 }
 
-CString CStsItmDrawStd::DurationText(const CStatusItem* item) {
-  if (item->GetBeginTime() == item->GetEndTime()) return CString();
-  const CSTimeSpan span(std::fabs(static_cast<double>(item->GetEndTime() - item->GetBeginTime())));
-  const LONG seconds = span.GetTotalSeconds();
-  if (seconds >= 1800) return CString(span.AsString(5));
-  if (seconds >= 60) return CString(span.AsString(9)) + " min";
-  return CString(span.AsString(12)) + " sec";
-}
-
 // ---- Markers ----------------------------------------------------------------------------------------------
 
 void CStsItmDrawStd::DrawMarker(const CStatusItem* item, CDC* dc, CTraceView* view, LONG order, LONG) {
@@ -404,7 +396,7 @@ void CStsItmDrawStd::DrawSection(const CStatusItem* item, CDC* dc, CTraceView* v
   CRect bar(std::max<LONG>(p.X(item->GetBeginSample()), 0), static_cast<int>(top), right, static_cast<int>(bottom));
   // 5.
   if (view->GetTool2())
-    view->GetAnnTipList().Add(1, bar, bar, group->GetGroupName(), item->GetComments(), DurationText(item),
+    view->GetAnnTipList().Add(1, bar, bar, group->GetGroupName(), item->GetComments(), EventDurationText(*item),
                               kStsSectionTipOrder, item);
   // 6. Selection does not show here.
   if (!p.CutAtPiece(bar)) return;
@@ -568,7 +560,7 @@ void CStsItmDrawStd::DrawSpan(const CStatusItem* item, CDC* dc, CTraceView* view
   // 3.
   const CRect span(p.X(item->GetBeginSample()), top, p.X(item->GetEndSample()), bottom);
   const CString& name = item->GetName();
-  view->GetAnnTipList().Add(1, span, span, name, item->GetComments(), DurationText(item), order, item);
+  view->GetAnnTipList().Add(1, span, span, name, item->GetComments(), EventDurationText(*item), order, item);
   if (span.right < 0) return;
   // 4. The event's brush serves the rectangle and the label.
   CBrush brush;

@@ -32,10 +32,6 @@ class CStsItmDrawStd : public CStsItmDraw {
   void Draw(const CStatusItem* item, CDC* dc, CView* view, LONG order, LONG page, LONG reserved1,
             LONG reserved2) override;
 
-  // The event's duration as its tips show it: empty for equal begin and end times, else "ss.mmm sec" below
-  // a minute, "mm:ss.mmm min" below 30 minutes, "hh:mm:ss.mmm" from 30 minutes on.
-  static CString DurationText(const CStatusItem* item);
-
  protected:
   // The drawings Draw chooses from, each for the group type it names (reported otherwise where the drawing
   // depends on it).

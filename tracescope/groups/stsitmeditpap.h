@@ -1,7 +1,7 @@
-// CStsItmEditPap: the editor of the events of the PAP group kind, which opens the CPAP or the bilevel
-// pressure dialog as the event's "Name" property says, and answers whether the reader confirmed.
-//
-// Until the pressure dialogs are linked it changes nothing and answers 0.
+// CStsItmEditPap: the editor of the events of the PAP group kind. An event whose "Name" property equals
+// its group's "CPAP" property (case counts; a missing property reads as the empty text) opens the CPAP
+// pressure popup, one equal to the group's "BILEVEL" the bilevel popup, over the view; any other shows
+// nothing. It answers 1 when a popup changed the event (ended with IDOK), else 0.
 #pragma once
 
 #include "workbench/processing/stsmanager.h"

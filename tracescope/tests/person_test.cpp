@@ -23,9 +23,12 @@
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/programdriver.h"
+#include "tracescope/groups/edititemdlg.h"
 #include "tracescope/shell/barids.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
+#include "wavestore/files/stdsigfi.h"
+#include "wavestore/model/stsitm.h"
 #include "workbench/framework/aboutdlg.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -104,6 +107,16 @@ class Person {
     });
   }
   std::string Screen() { return Dump(driver.Windows()); }
+  // The trace frame's view: the innermost pane of the frame's splitter (an empty window when none shows).
+  Window TraceView(const Window& traceFrame) {
+    Window view;
+    for (const Window& w : driver.Windows()) {
+      if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
+          w.handle != traceFrame.handle)
+        view = w;
+    }
+    return view;
+  }
 
   uitest::ProgramDriver driver;
 };
@@ -260,13 +273,7 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
   EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return slider().enabled; })) << "the slider stayed disabled";
   EXPECT_EQ(status.rfind("Montage: Referenz  Time: ", 0), 0u) << status;
-  // The view: the innermost pane of the frame's splitter.
-  Window view;
-  for (const Window& w : driver.Windows()) {
-    if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
-        w.handle != traceFrame.handle)
-      view = w;
-  }
+  const Window view = person->TraceView(traceFrame);
   ASSERT_NE(view.handle, 0u) << person->Screen();
   size_t inked = 0;
   const uitest::WindowPicture first = AwaitTraces(view.handle, &inked);
@@ -532,6 +539,105 @@ TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
   };
   EXPECT_TRUE(driver.AwaitWindows(tipShown)) << "no tip under the pointer\n" << person->Screen();
   Exit(main.handle);
+}
+
+// The recording tool's recording of eight channels for a minute with an annotation every five seconds, shown
+// in elapsed time; the event property tool's rectangle over the first annotation (at 5 s) opens its
+// dialog. (The view's event menu with "Properties..." opens over an event that the page drew with its tip;
+// the property tool finds the annotation by its time, here through the page's one-second time lines.) A
+// comment typed and confirmed is the event's from then on, also in the file the program writes at its end;
+// one typed and cancelled is not.
+// About 5 to 10 s: the program starts on the X server, draws its page and opens the dialog three times.
+TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirmed) {
+  const std::string recording = folder / "events/night.sig";
+  std::filesystem::create_directories(folder / "events");
+  std::string out, errors;
+  const testsupport::ChildEnd made = testsupport::RunProgram(
+      {testsupport::BuildProgram("sigtool"), "create", recording, "--channels", "8", "--seconds", "60", "--events-every", "5"},
+      &out, &errors);
+  ASSERT_TRUE(made.exited && made.status == 0) << errors;
+  std::filesystem::create_directories(shelltest::StartedProgramUserFolder());
+  WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
+                            (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
+
+  Start("TraceScope", {recording});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  Window traceFrame;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
+                           &traceFrame))
+      << person->Screen();
+  const Window view = person->TraceView(traceFrame);
+  ASSERT_NE(view.handle, 0u) << person->Screen();
+  size_t inked = 0;
+  const uitest::WindowPicture page = AwaitTraces(view.handle, &inked);
+  ASSERT_GT(inked, page.pixels.size() / 200) << "the view shows no traces";
+  // The time lines: the green columns through the traces, one a second from the page's start at the
+  // recording's start (where the recording start's line lies on the first; the annotations' lines cover
+  // those of every fifth second).
+  const std::vector<int> lines = FullColumns(page, RGB(0, 255, 0));
+  ASSERT_GE(lines.size(), 7u) << "no time lines a second apart";
+  const double perSecond = static_cast<double>(lines[4] - lines[0]) / 4;
+  const auto at = [&](double second) { return static_cast<int>(std::lround(lines[0] + second * perSecond)); };
+  const int y = page.height / 2;
+  const POINT from{at(4.5), y};
+  const POINT to{at(5.5), y};
+
+  // The event property tool, chosen once; its rectangle over the annotation.
+  constexpr UINT kEventPropertyTool = 32703;
+  ASSERT_TRUE(driver.Command(main.handle, kEventPropertyTool));
+  const auto openDialog = [&](Window* dialog) {
+    EXPECT_TRUE(driver.Drag(view.handle, from, to));
+    return person->AwaitDialog(CEditItemDlg::IDD, dialog);
+  };
+  const auto text = [&](const Window& dialog, int id) { return person->Find(dialog.handle, static_cast<UINT>(id)).text; };
+  const auto type = [&](const Window& dialog, const std::string& typed) {
+    const Window comments = person->Find(dialog.handle, CEditItemDlg::kComments);
+    EXPECT_TRUE(driver.ClickCenter(comments));
+    for (const char c : typed) {
+      const char key[2] = {c, 0};
+      EXPECT_TRUE(driver.TypeKey(comments.handle, static_cast<UINT>(::toupper(static_cast<unsigned char>(c))), key));
+    }
+    EXPECT_TRUE(driver.Await(
+        [&](const Window& w) { return w.handle == comments.handle && w.text.find(typed) != std::string::npos; }, nullptr));
+  };
+
+  Window dialog;
+  ASSERT_TRUE(openDialog(&dialog)) << person->Screen();
+  EXPECT_EQ(dialog.text, "Ereigniseigenschaften");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kGroupName), "Annotation");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kStart), "00:00:05.000");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kStop), "00:00:05.000");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kDuration), "");
+  EXPECT_EQ(text(dialog, CEditItemDlg::kName), "Annotation 1");
+  type(dialog, "Spitze links");
+  ASSERT_TRUE(driver.Press(person->Find(dialog.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(dialog.handle)) << person->Screen();
+
+  ASSERT_TRUE(openDialog(&dialog)) << person->Screen();
+  EXPECT_EQ(text(dialog, CEditItemDlg::kComments), "Spitze links");
+  type(dialog, " verworfen");
+  ASSERT_TRUE(driver.Press(person->Find(dialog.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(dialog.handle)) << person->Screen();
+
+  ASSERT_TRUE(openDialog(&dialog)) << person->Screen();
+  EXPECT_EQ(text(dialog, CEditItemDlg::kComments), "Spitze links");
+  ASSERT_TRUE(driver.Press(person->Find(dialog.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(dialog.handle)) << person->Screen();
+  Exit(main.handle);
+
+  // The program wrote the event's comment into the recording.
+  LONG error = 0;
+  CStdSigFile* file = CStdSigFile::Open(recording.c_str(), 1, &error);
+  ASSERT_NE(file, nullptr) << "error " << error;
+  CString comments = "(none)";
+  for (UINT i = 0; i < file->GetNumStatusItems(); ++i)
+    if (file->GetStatusItemAt(i)->GetName() == "Annotation 1") comments = file->GetStatusItemAt(i)->GetComments();
+  file->Close();
+  EXPECT_EQ(comments, "Spitze links");
 }
 
 }  // namespace

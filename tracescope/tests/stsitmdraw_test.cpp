@@ -17,6 +17,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
+#include "tracescope/groups/durationtext.h"
 #include "tracescope/groups/stsitmdrawstd.h"
 #include "tracescope/traceview/tracevwprint.h"
 #include "traceviewtest.h"
@@ -35,7 +36,6 @@ using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 using workbenchtest::ReportedAssertions;
 
-constexpr char kStandardKind[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 constexpr COLORREF kEventColour = RGB(200, 30, 30);
 constexpr UINT kOnAll = static_cast<UINT>(-1);
 
@@ -122,7 +122,7 @@ class StsItmDraw : public traceviewtest::TraceViewTest {
 
   // Groups and events of the test (kept until the view is gone).
   CStatusGroup* Group(UINT type, UINT extent = 0, UINT channelType = kOnAll, const char* channel = "",
-                      const char* id = kStandardKind, const char* name = "Gruppe") {
+                      const char* id = StsGroupId::kUserDefined, const char* name = "Gruppe") {
     groups.push_back(std::make_unique<CStatusGroup>(id, name, "", type, 0, extent, channelType, channel, kEventColour,
                                                     7, 1, 0));
     return groups.back().get();
@@ -611,7 +611,7 @@ TEST_F(StsItmDraw, SectionBarsLieInTheBandOfTheirShownGroupWithTipsWhileSections
     Draw(item, dc);
     ASSERT_TRUE(TipAt(bar.CenterPoint(), &tip));
     EXPECT_EQ(tip.first, bar);
-    EXPECT_EQ(tip.text, std::string((c.group->GetGroupName() + "\n" + CStsItmDrawStd::DurationText(item)).GetString()) + "\nNotiz");
+    EXPECT_EQ(tip.text, std::string((c.group->GetGroupName() + "\n" + EventDurationText(*item)).GetString()) + "\nNotiz");
     EXPECT_TRUE(HasTipOrdered(2147483647, bar));
     view->SetTool2Raw(nullptr);
     delete tool;
@@ -631,9 +631,9 @@ TEST_F(StsItmDraw, DurationsReadInSecondsMinutesOrHours) {
   } cases[] = {{0, ""}, {59.5, "59.500 sec"}, {60, "01:00.000 min"}, {1799.25, "29:59.250 min"}, {1800, "00:30:00.000"}};
   for (const Case& c : cases) {
     CStatusItem item(Group(3, 1), 0, filesettest::Start(), 1, filesettest::Start() + CSTimeSpan(c.seconds), "", "", "", 0, 1);
-    EXPECT_EQ(CStsItmDrawStd::DurationText(&item), c.text) << c.seconds;
+    EXPECT_EQ(EventDurationText(item), c.text) << c.seconds;
     CStatusItem backwards(Group(3, 1), 0, filesettest::Start() + CSTimeSpan(c.seconds), 1, filesettest::Start(), "", "", "", 0, 1);
-    EXPECT_EQ(CStsItmDrawStd::DurationText(&backwards), c.text) << "end before begin, " << c.seconds;
+    EXPECT_EQ(EventDurationText(backwards), c.text) << "end before begin, " << c.seconds;
   }
 }
 
@@ -875,7 +875,7 @@ TEST_F(StsItmDraw, ASpanCoversItsRowOrTheTracesWithItsNameAcrossItsUpperEdge) {
     ASSERT_TRUE(TipAt(CPoint(span.left + 1, span.bottom - 2), &tip));
     EXPECT_EQ(tip.rects, 1u);
     EXPECT_EQ(tip.first, span);
-    EXPECT_EQ(tip.text, std::string(c.event) + "\n" + CStsItmDrawStd::DurationText(item).GetString() +
+    EXPECT_EQ(tip.text, std::string(c.event) + "\n" + EventDurationText(*item).GetString() +
                             (*c.comments ? std::string("\n") + c.comments : std::string()));
     EXPECT_TRUE(HasTipOrdered(7, span));
     // The rectangle, outlined with the context's pen and filled with the event's brush.

@@ -24,11 +24,11 @@ constexpr char kStandard[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 constexpr char kPap[] = "96AE9B24-8B8C-40ff-8A8B-74A704459AE8";
 
 // The editors and the drawer registered as the trace view registers them: the standard kind with the
-// standard editor and the drawer as the default, the PAP kind with its editor and the same drawer. Until
-// the event dialog and the pressure dialogs are built, an event of any kind is left as it is. The drawer
-// paints only for a trace view (its drawings are tested over one in stsitmdraw_test.cpp): given none, it
-// reports and draws nothing. The registry deletes the shared drawer once.
-TEST(StsItmStd, RegisteredAsTheViewRegistersThemTheyLeaveEventsAndPagesAlone) {
+// standard editor and the drawer as the default, the PAP kind with its editor and the same drawer.
+// The drawer paints only for a trace view (its drawings are tested over one in stsitmdraw_test.cpp): given
+// none, it reports and draws nothing. The registry deletes the shared drawer once. (Which editor an event
+// reaches through the view's registry: stsitmedit_test.cpp.)
+TEST(StsItmStd, RegisteredAsTheViewRegistersThemTheDrawerNeedsAView) {
   uitest::StartToolkit();
   CStsItmManager items;
   auto* drawer = new CStsItmDrawStd;
@@ -42,8 +42,6 @@ TEST(StsItmStd, RegisteredAsTheViewRegistersThemTheyLeaveEventsAndPagesAlone) {
     SCOPED_TRACE(kind);
     CStatusGroup group(kind, "Gruppe", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 0, 7, 0);
     CStatusItem item(&group, 10, CSDateTime(), 20, CSDateTime(), "", "Apnoe", "", 0, 1);
-    EXPECT_EQ(items.Edit(&item, 0, nullptr, nullptr), 0);
-    EXPECT_STREQ(item.GetName().GetString(), "Apnoe");
     ReportedAssertions reports;
     items.Draw(&item, &dc, nullptr, 1, -10, -1, -1);
     EXPECT_TRUE(recorder->Records().empty());

@@ -77,20 +77,7 @@ void CEventGrpEditDlg::FillEvents() {
 }
 
 void CEventGrpEditDlg::UpdateChannelControls() {
-  const int type = static_cast<int>(m_pGroup->GetGroupChannelType());
-  if (type == -1 || type == -2) {
-    m_lstMontages.ResetContent();
-    m_lstChannels.ResetContent();
-    m_lstMontages.EnableWindow(FALSE);
-    m_lstChannels.EnableWindow(FALSE);
-    CheckRadioButton(IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ONECHANNEL,
-                     type == -1 ? IDC_GRPEDIT_ALLCHANNELS : IDC_GRPEDIT_ANYCHANNEL);
-    return;
-  }
-  CheckRadioButton(IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ONECHANNEL, IDC_GRPEDIT_ONECHANNEL);
-  m_lstMontages.EnableWindow(TRUE);
-  m_lstChannels.EnableWindow(TRUE);
-  FillMontageList(false);
+  KvtShowEventGroupChannel(*this, m_lstMontages, m_lstChannels, m_pMontage, *m_pGroup);
 }
 
 void CEventGrpEditDlg::OnAllChannels() {
@@ -104,9 +91,7 @@ void CEventGrpEditDlg::OnAnyChannel() {
 }
 
 void CEventGrpEditDlg::OnOneChannel() {
-  CString label = m_pGroup->GetGroupChannel();
-  if (label.IsEmpty() && m_pMontage && m_pMontage->GetNumChannels() > 0) label = m_pMontage->GetLabel(0);
-  m_pGroup->SetGroupChannelAndType(label, 0);
+  m_pGroup->SetGroupChannelAndType(KvtOneChannelLabel(*m_pGroup, m_pMontage), 0);
   UpdateChannelControls();
 }
 
@@ -176,25 +161,51 @@ void CEventGrpEditDlg::OnEditEvent() { EditEventLine(m_lstEvents, m_pGroup->GetG
 
 void CEventGrpEditDlg::OnDeleteEvent() { DeleteEventLine(m_lstEvents, m_pGroup->GetGroupEventNameType() == 1, true); }
 
-bool CEventGrpEditDlg::GetGroupFromFields() {
-  if (m_pGroup->GetGroupEventNameType() == 0) m_pGroup->SetGroupColor(m_colorBox.GetColor());
+void KvtReadEventGroupFields(const CDialog& dialog, const CListBox& channels, COLORREF swatch, CStatusGroup& group) {
   CString text;
-  GetDlgItemText(IDC_GRPEDIT_NAME, text);
-  m_pGroup->SetGroupName(text);
-  GetDlgItemText(IDC_GRPEDIT_DESCRIPTION, text);
-  m_pGroup->SetGroupDescription(text);
-  m_pGroup->SetGroupTypeAndExtent(m_pGroup->GetGroupType(), IsDlgButtonChecked(IDC_GRPEDIT_WITHDURATION) ? 1 : 0);
-  if (IsDlgButtonChecked(IDC_GRPEDIT_ANYCHANNEL)) {
-    m_pGroup->SetGroupChannelAndType("", static_cast<UINT>(-2));
-  } else if (IsDlgButtonChecked(IDC_GRPEDIT_ONECHANNEL)) {
-    // Without a chosen channel the group keeps the label that the radio gave it.
-    const int line = m_lstChannels.GetCurSel();
-    CString label = m_pGroup->GetGroupChannel();
-    if (line >= 0) m_lstChannels.GetText(line, label);
-    m_pGroup->SetGroupChannelAndType(label, 0);
+  dialog.GetDlgItemText(IDC_GRPEDIT_NAME, text);
+  group.SetGroupName(text);
+  dialog.GetDlgItemText(IDC_GRPEDIT_DESCRIPTION, text);
+  group.SetGroupDescription(text);
+  group.SetGroupTypeAndExtent(group.GetGroupType(), dialog.IsDlgButtonChecked(IDC_GRPEDIT_WITHDURATION) ? 1 : 0);
+  if (dialog.IsDlgButtonChecked(IDC_GRPEDIT_ANYCHANNEL)) {
+    group.SetGroupChannelAndType("", static_cast<UINT>(-2));
+  } else if (dialog.IsDlgButtonChecked(IDC_GRPEDIT_ONECHANNEL)) {
+    // Without a chosen channel the group keeps the label it has.
+    const int line = channels.GetCurSel();
+    CString label = group.GetGroupChannel();
+    if (line >= 0) channels.GetText(line, label);
+    group.SetGroupChannelAndType(label, 0);
   } else {
-    m_pGroup->SetGroupChannelAndType("", static_cast<UINT>(-1));
+    group.SetGroupChannelAndType("", static_cast<UINT>(-1));
   }
-  m_pGroup->SetGroupVisibility(IsDlgButtonChecked(IDC_GRPEDIT_VISIBLE_YES) ? 1 : 0);
+  if (group.GetGroupEventNameType() == 0) group.SetGroupColor(swatch);
+  group.SetGroupVisibility(dialog.IsDlgButtonChecked(IDC_GRPEDIT_VISIBLE_YES) ? 1 : 0);
+}
+
+void KvtShowEventGroupChannel(CDialog& dialog, CListBoxEx& montages, CListBoxEx& channels,
+                              const CRecordingMontage* recording, CStatusGroup& group) {
+  const int type = static_cast<int>(group.GetGroupChannelType());
+  const bool one = type != -1 && type != -2;
+  dialog.CheckRadioButton(IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ONECHANNEL,
+                          one ? IDC_GRPEDIT_ONECHANNEL : type == -1 ? IDC_GRPEDIT_ALLCHANNELS : IDC_GRPEDIT_ANYCHANNEL);
+  montages.EnableWindow(one ? TRUE : FALSE);
+  channels.EnableWindow(one ? TRUE : FALSE);
+  if (one) {
+    KvtFillGroupMontages(montages, channels, recording, group, false, -1);
+  } else {
+    montages.ResetContent();
+    channels.ResetContent();
+  }
+}
+
+CString KvtOneChannelLabel(const CStatusGroup& group, const CRecordingMontage* recording) {
+  CString label = group.GetGroupChannel();
+  if (label.IsEmpty() && recording && recording->GetNumChannels() > 0) label = recording->GetLabel(0);
+  return label;
+}
+
+bool CEventGrpEditDlg::GetGroupFromFields() {
+  KvtReadEventGroupFields(*this, m_lstChannels, m_colorBox.GetColor(), *m_pGroup);
   return true;
 }

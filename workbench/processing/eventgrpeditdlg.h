@@ -14,6 +14,21 @@
 #define IDC_GRPEDIT_ANYCHANNEL 1023
 #define IDC_GRPEDIT_ONECHANNEL 1024
 
+// Reads the fields of the general group definition into the group: name and description, the extent (the
+// type kept), the channel as the channel radios say (with "Auf bestimmtem Kanal" the label of the chosen
+// channel row, or the group's own label when no row is chosen), the swatch colour when the group gives all
+// its events one name, and the visibility. The recording template's editor and the review program's event
+// group dialog, both over this template, write their working copy with it.
+void KvtReadEventGroupFields(const CDialog& dialog, const CListBox& channels, COLORREF swatch, CStatusGroup& group);
+// Shows the group's channel type on the channel radios of the general group definition: all channels and any
+// channel empty and disable the montage and channel lists; one channel enables and fills them
+// (KvtFillGroupMontages, no montage chosen when none holds the label).
+void KvtShowEventGroupChannel(CDialog& dialog, CListBoxEx& montages, CListBoxEx& channels,
+                              const CRecordingMontage* recording, CStatusGroup& group);
+// The label that "Auf bestimmtem Kanal" gives the group: its own, or the recording montage's first when it has
+// none.
+CString KvtOneChannelLabel(const CStatusGroup& group, const CRecordingMontage* recording);
+
 class CEventGrpEditDlg : public CGroupEditDlgBase {
  public:
   // index -1 for a new group, else an element of the array.

@@ -36,6 +36,76 @@ CString KvtSwatchLine(const char* text, COLORREF color) {
   return line;
 }
 
+const CLogicalMontage* KvtGroupMontageAt(const CRecordingMontage* recording, int row) {
+  if (!recording || row < 0) return nullptr;
+  if (row == 0) return recording;
+  if (static_cast<UINT>(row) > recording->GetNumReformatedMontages()) return nullptr;
+  return recording->GetReformatedMontageAt(row - 1);
+}
+
+bool KvtMontageHasLabel(const CLogicalMontage* montage, const char* label) {
+  for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c)
+    if (CString(montage->GetLabel(c)).CompareNoCase(label) == 0) return true;
+  return false;
+}
+
+void KvtFillGroupMontages(CListBoxEx& montages, CListBoxEx& channels, const CRecordingMontage* recording,
+                          CStatusGroup& group, bool fallbackToRecording, int channelType) {
+  montages.ResetContent();
+  for (int row = 0; KvtGroupMontageAt(recording, row); ++row)
+    montages.AddString(KvtGroupMontageAt(recording, row)->GetMontageName());
+  int chosen = -1;
+  const CString label = group.GetGroupChannel();
+  for (int row = 0; row < montages.GetCount(); ++row) {
+    const bool bold = KvtMontageHasLabel(KvtGroupMontageAt(recording, row), label);
+    montages.BoldItem(row, bold);
+    if (bold && chosen < 0) chosen = row;
+  }
+  if (chosen < 0 && fallbackToRecording && montages.GetCount() > 0) {
+    chosen = 0;
+    montages.BoldItem(0, 1);
+  }
+  montages.SetCurSel(chosen);
+  KvtFillGroupChannels(montages, channels, recording, group, channelType);
+}
+
+void KvtFillGroupChannels(CListBoxEx& montages, CListBoxEx& channels, const CRecordingMontage* recording,
+                          CStatusGroup& group, int channelType) {
+  channels.ResetContent();
+  const CLogicalMontage* montage = KvtGroupMontageAt(recording, montages.GetCurSel());
+  if (!montage) return;
+  const CString label = group.GetGroupChannel();
+  int chosen = -1;
+  for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
+    if (channelType >= 0 && montage->GetType(c) != static_cast<UINT>(channelType)) continue;
+    const int line = channels.AddString(montage->GetLabel(c));
+    if (chosen < 0 && CString(montage->GetLabel(c)).CompareNoCase(label) == 0) chosen = line;
+  }
+  if (chosen >= 0) {
+    channels.SetCurSel(chosen);
+    return;
+  }
+  if (channels.GetCount() == 0) return;
+  channels.SetCurSel(0);
+  CString first;
+  channels.GetText(0, first);
+  group.SetGroupChannelAndType(first, 0);
+  KvtHighlightGroupMontages(montages, recording, first);
+}
+
+void KvtHighlightGroupMontages(CListBoxEx& montages, const CRecordingMontage* recording, const char* label) {
+  for (int row = 0; row < montages.GetCount(); ++row)
+    montages.BoldItem(row, KvtMontageHasLabel(KvtGroupMontageAt(recording, row), label));
+  montages.Invalidate();
+}
+
+bool KvtChooseColor(COLORREF& color, CWnd* parent) {
+  CColorDialog dialog(color, CC_RGBINIT, parent);
+  if (dialog.DoModal() != IDOK) return false;
+  color = dialog.GetColor();
+  return true;
+}
+
 BEGIN_MESSAGE_MAP(CGroupEditDlgBase, CDialog)
   ON_BN_CLICKED(IDC_GRPEDIT_HELP, OnHelpButton)
   ON_BN_CLICKED(IDC_GRPEDIT_PROPERTIES, OnViewGrpProps)
@@ -244,12 +314,7 @@ bool CGroupEditDlgBase::RunDefEventDlg(int index, CString& name, COLORREF& color
   return true;
 }
 
-bool CGroupEditDlgBase::RunColorDlg(COLORREF& color) {
-  CColorDialog dialog(color, CC_RGBINIT, this);
-  if (dialog.DoModal() != IDOK) return false;
-  color = dialog.GetColor();
-  return true;
-}
+bool CGroupEditDlgBase::RunColorDlg(COLORREF& color) { return KvtChooseColor(color, this); }
 
 void CGroupEditDlgBase::ShowEventLimit() {
   CString text;
@@ -259,68 +324,16 @@ void CGroupEditDlgBase::ShowEventLimit() {
 
 void CGroupEditDlgBase::ShowError(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
 
-const CLogicalMontage* CGroupEditDlgBase::MontageAt(int line) const {
-  if (!m_pMontage || line < 0) return nullptr;
-  if (line == 0) return m_pMontage;
-  if (static_cast<UINT>(line) > m_pMontage->GetNumReformatedMontages()) return nullptr;
-  return m_pMontage->GetReformatedMontageAt(line - 1);
-}
-
-bool CGroupEditDlgBase::MontageHasLabel(const CLogicalMontage* montage, const char* label) const {
-  for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c)
-    if (CString(montage->GetLabel(c)).CompareNoCase(label) == 0) return true;
-  return false;
-}
-
 void CGroupEditDlgBase::FillMontageList(bool fallbackToRecording) {
-  m_lstMontages.ResetContent();
-  if (!m_pMontage) return;
-  m_lstMontages.AddString(m_pMontage->GetMontageName());
-  for (UINT r = 0; r < m_pMontage->GetNumReformatedMontages(); ++r)
-    m_lstMontages.AddString(m_pMontage->GetReformatedMontageAt(static_cast<int>(r))->GetMontageName());
-  int chosen = -1;
-  const CString label = m_pGroup->GetGroupChannel();
-  for (int line = 0; line < m_lstMontages.GetCount(); ++line) {
-    const bool bold = MontageHasLabel(MontageAt(line), label);
-    m_lstMontages.BoldItem(line, bold);
-    if (bold && chosen < 0) chosen = line;
-  }
-  if (chosen < 0 && fallbackToRecording) {
-    chosen = 0;
-    m_lstMontages.BoldItem(0, 1);
-  }
-  m_lstMontages.SetCurSel(chosen);
-  FillChannelList();
+  KvtFillGroupMontages(m_lstMontages, m_lstChannels, m_pMontage, *m_pGroup, fallbackToRecording, m_nChannelListType);
 }
 
 void CGroupEditDlgBase::FillChannelList() {
-  m_lstChannels.ResetContent();
-  const CLogicalMontage* montage = MontageAt(m_lstMontages.GetCurSel());
-  if (!montage) return;
-  const CString label = m_pGroup->GetGroupChannel();
-  int chosen = -1;
-  for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
-    if (m_nChannelListType >= 0 && montage->GetType(c) != static_cast<UINT>(m_nChannelListType)) continue;
-    const int line = m_lstChannels.AddString(montage->GetLabel(c));
-    if (chosen < 0 && CString(montage->GetLabel(c)).CompareNoCase(label) == 0) chosen = line;
-  }
-  if (chosen >= 0) {
-    m_lstChannels.SetCurSel(chosen);
-    return;
-  }
-  if (m_lstChannels.GetCount() == 0) return;
-  m_lstChannels.SetCurSel(0);
-  CString first;
-  m_lstChannels.GetText(0, first);
-  m_pGroup->SetGroupChannelAndType(first, 0);
-  HighlightMontages();
+  KvtFillGroupChannels(m_lstMontages, m_lstChannels, m_pMontage, *m_pGroup, m_nChannelListType);
 }
 
 void CGroupEditDlgBase::HighlightMontages() {
-  const CString label = m_pGroup->GetGroupChannel();
-  for (int line = 0; line < m_lstMontages.GetCount(); ++line)
-    m_lstMontages.BoldItem(line, MontageHasLabel(MontageAt(line), label));
-  m_lstMontages.Invalidate();
+  KvtHighlightGroupMontages(m_lstMontages, m_pMontage, m_pGroup->GetGroupChannel());
 }
 
 void CGroupEditDlgBase::OnHelpButton() { HelpFunction(nullptr, m_pszHelpTopic); }

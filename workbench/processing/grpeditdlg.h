@@ -60,6 +60,27 @@ constexpr char kBodyPosition[] = "F6F7A589-F98B-4976-9509-B9764F8DF3B6";
 // A list line whose second field is a colour swatch: the text, a tab, the byte 1 and the colour.
 CString KvtSwatchLine(const char* text, COLORREF color);
 
+// The montage and channel lists that the group editors of recording templates and of the review program
+// share. Row 0 of the montage list is the recording montage, row k its reformatted montage k - 1 (null
+// beyond them and for a negative row).
+const CLogicalMontage* KvtGroupMontageAt(const CRecordingMontage* recording, int row);
+// Whether a channel of the montage bears the label, without regard to case.
+bool KvtMontageHasLabel(const CLogicalMontage* montage, const char* label);
+// Fills the montage list, each row bold when its montage has the group's channel label, and chooses the
+// first bold row; without one, row 0 is made bold and chosen when fallbackToRecording, else no row. Then
+// fills the channel list as KvtFillGroupChannels does.
+void KvtFillGroupMontages(CListBoxEx& montages, CListBoxEx& channels, const CRecordingMontage* recording,
+                          CStatusGroup& group, bool fallbackToRecording, int channelType);
+// Fills the channel list with the channels of the chosen montage (those of the trace type; -1: all) and
+// chooses the one with the group's label; when none has it, the first row is chosen, the group takes its
+// label (channel type 0) and the montage rows are made bold anew. Empty without a chosen montage.
+void KvtFillGroupChannels(CListBoxEx& montages, CListBoxEx& channels, const CRecordingMontage* recording,
+                          CStatusGroup& group, int channelType);
+// Makes the montage rows bold anew for the label and repaints the list.
+void KvtHighlightGroupMontages(CListBoxEx& montages, const CRecordingMontage* recording, const char* label);
+// Runs the colour dialog starting from the colour; on OK true with the chosen one.
+bool KvtChooseColor(COLORREF& color, CWnd* parent);
+
 class CGroupEditDlgBase : public CDialog {
  public:
   // At most this many characters in a group name, and default events in a group.
@@ -130,8 +151,6 @@ class CGroupEditDlgBase : public CDialog {
   void FillMontageList(bool fallbackToRecording);
   void FillChannelList();
   void HighlightMontages();
-  const CLogicalMontage* MontageAt(int line) const;
-  bool MontageHasLabel(const CLogicalMontage* montage, const char* label) const;
   // The channel type that the channel list offers (-1: every channel).
   int m_nChannelListType = -1;
 

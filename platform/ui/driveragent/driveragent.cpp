@@ -131,6 +131,21 @@ std::string Serve(const std::string& frame) {
       });
       return done;
     }
+    case driver::kDrag: {
+      const HWND h = HandleOf(r.U64());
+      const POINT from{static_cast<int32_t>(r.U32()), static_cast<int32_t>(r.U32())};
+      const POINT to{static_cast<int32_t>(r.U32()), static_cast<int32_t>(r.U32())};
+      const UINT button = r.U32();
+      if (!r.Done() || !platform::ui::Record(h)) return refused;
+      Later([h, from, to, button] {
+        uitest::QueuedInput queued;
+        uitest::MouseMove(h, from, 0);
+        uitest::MouseDown(h, from, button);
+        uitest::MouseMove(h, to, button);
+        uitest::MouseUp(h, to, button);
+      });
+      return done;
+    }
     case driver::kPress: {
       const HWND h = HandleOf(r.U64());
       if (!r.Done() || !platform::ui::Record(h)) return refused;

@@ -21,6 +21,7 @@ enum Frame : uint8_t {
   kRefused = 10,   // the window is not there
   kPress = 11,     // button -> done (the click follows the answer)
   kMove = 12,      // window, x, y -> done (the pointer moves there after the answer, no button held)
+  kDrag = 13,      // window, x, y, x2, y2, button -> done (press, move and release follow the answer)
 };
 
 inline std::string EndpointName(long pid) { return "uidriver.p" + std::to_string(pid); }

@@ -2,6 +2,8 @@
 // button "Press" (id 100) and an edit (id 101), as a program would, without the test driver's dialog scripts.
 // The button shows a message box "Pressed" and then titles the window "answered <button>"; the command 200
 // titles it "command 200"; 202 titles it "preload <LD_PRELOAD, or none>"; the command 201 ends the program with status 0 (30 s at most).
+// A press of the left button in the window follows the drag in a loop of its own, as the trace view's tools
+// do, and titles the window "dragged <x>,<y> to <x>,<y> after <moves> moves" at the release.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +26,25 @@ class DrivenWnd : public CWnd {
     SetWindowText(("answered " + std::to_string(answer)).c_str());
   }
   afx_msg void OnTitle() { SetWindowText("command 200"); }
+  afx_msg void OnLButtonDown(UINT, CPoint point) {
+    SetCapture();
+    int moves = 0;
+    MSG msg{};
+    while (CWnd::GetCapture() == this && ::GetMessage(&msg, nullptr, 0, 0)) {
+      if (msg.message == WM_MOUSEMOVE) {
+        ++moves;
+      } else if (msg.message == WM_LBUTTONUP) {
+        ReleaseCapture();
+        SetWindowText(("dragged " + std::to_string(point.x) + "," + std::to_string(point.y) + " to " +
+                       std::to_string(static_cast<short>(LOWORD(msg.lParam))) + "," +
+                       std::to_string(static_cast<short>(HIWORD(msg.lParam))) + " after " + std::to_string(moves) +
+                       " moves")
+                          .c_str());
+      } else {
+        ::DispatchMessage(&msg);
+      }
+    }
+  }
   afx_msg void OnQuit() { g_quit = true; }
   afx_msg void OnPreload() {
     const char* preload = std::getenv("LD_PRELOAD");
@@ -36,6 +57,7 @@ ON_BN_CLICKED(100, OnPress)
 ON_COMMAND(200, OnTitle)
 ON_COMMAND(201, OnQuit)
 ON_COMMAND(202, OnPreload)
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 }  // namespace

@@ -81,9 +81,14 @@ TEST_F(ProgramDriverTest, DrivesTheControlsAndTheModalBoxOfAnotherProgram) {
   for (COLORREF c : picture.pixels) twoColours = twoColours || c != picture.pixels[0];
   EXPECT_TRUE(twoColours) << "the button shows its frame and text";
 
+  // A drag reaches a window that follows it in a loop of its own: the press, the move and the release.
+  ASSERT_TRUE(driver->Drag(main.handle, POINT{150, 120}, POINT{250, 130}));
+  EXPECT_TRUE(TitleBecomes("dragged 150,120 to 250,130 after 1 moves"));
+
   // Requests for windows the program does not have are refused; no bars, no status texts.
   EXPECT_FALSE(driver->Click(0x1234, POINT{1, 1}));
   EXPECT_FALSE(driver->MouseMove(0x1234, POINT{1, 1}));
+  EXPECT_FALSE(driver->Drag(0x1234, POINT{1, 1}, POINT{2, 2}));
   EXPECT_FALSE(driver->Command(0, 200));
   EXPECT_TRUE(driver->Grab(0x1234).pixels.empty());
   EXPECT_TRUE(driver->BarLayout(main.handle).empty());

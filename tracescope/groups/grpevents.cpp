@@ -1,0 +1,100 @@
+#include "tracescope/groups/grpevents.h"
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "platform/ui/app.h"
+#include "tracescope/document/vsigfile.h"
+#include "wavestore/model/stsitm.h"
+
+namespace {
+
+// The events of the file set that the operation matches, in the file set's order.
+std::vector<CStatusItem*> CollectGroupEvents(const CVSigFile& fileSet, const GroupEventMatch& match) {
+  std::vector<CStatusItem*> events;
+  const int count = fileSet.GetNumStatusItems();
+  for (int i = 0; i < count; ++i) {
+    CStatusItem* item = fileSet.GetStatusItemAt(i);
+    if (match(*item)) events.push_back(item);
+  }
+  return events;
+}
+
+// After a step that removed more events from the file set than its own, the collected events after it
+// that went with them are forgotten. An address that the file set freed may since hold a copy this
+// operation added, so those copies count as gone too.
+// Answers how many it forgot.
+int ForgetRemovedEvents(const CVSigFile& fileSet, std::vector<CStatusItem*>& events, size_t from,
+                        const std::unordered_set<const CStatusItem*>& added) {
+  std::unordered_set<const CStatusItem*> present;
+  const int count = fileSet.GetNumStatusItems();
+  present.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) present.insert(fileSet.GetStatusItemAt(i));
+  int forgotten = 0;
+  for (size_t i = from; i < events.size(); ++i) {
+    if (events[i] && (!present.count(events[i]) || added.count(events[i]))) {
+      events[i] = nullptr;
+      ++forgotten;
+    }
+  }
+  return forgotten;
+}
+
+// A copy of the event of the event's own run-time class.
+CStatusItem* CopyGroupEvent(const CStatusItem& item, const char* unit) {
+  std::unique_ptr<CObject> made(item.GetRuntimeClass()->CreateObject());
+  const bool isItem = made && made->IsKindOf(RUNTIME_CLASS(CStatusItem));
+  KVT_ASSERT(isItem, unit);
+  auto* copy = isItem ? static_cast<CStatusItem*>(made.release()) : new CStatusItem;
+  *copy = item;
+  return copy;
+}
+
+}  // namespace
+
+int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const GroupEventChange& change,
+                       const char* unit) {
+  CWaitCursor wait;
+  std::vector<CStatusItem*> events = CollectGroupEvents(*fileSet, match);
+  std::unordered_set<const CStatusItem*> added;
+  int replaced = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    CStatusItem* item = events[i];
+    if (!item) continue;
+    if (fileSet->GetSourceItem(item) == nullptr) {
+      // A run marker: the file set's own, shown as the event of the recording's first group.
+      fileSet->NotifyStatusItemChanged(item);
+      change(*item);
+      ++replaced;
+      continue;
+    }
+    CStatusItem* copy = CopyGroupEvent(*item, unit);
+    change(*copy);
+    const int before = fileSet->GetNumStatusItems();
+    fileSet->NotifyStatusItemChanged(item);
+    fileSet->DeleteStatusItem(item, FALSE);
+    fileSet->AddStatusItem(copy);
+    added.insert(copy);
+    ++replaced;
+    if (fileSet->GetNumStatusItems() != before) ForgetRemovedEvents(*fileSet, events, i + 1, added);
+  }
+  return replaced;
+}
+
+int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match) {
+  CWaitCursor wait;
+  std::vector<CStatusItem*> events = CollectGroupEvents(*fileSet, match);
+  int deleted = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    CStatusItem* item = events[i];
+    if (!item) continue;
+    const int before = fileSet->GetNumStatusItems();
+    fileSet->DeleteStatusItem(item, TRUE);
+    ++deleted;
+    // The dependents that went with it may be events of the operation too.
+    if (fileSet->GetNumStatusItems() != before - 1) deleted += ForgetRemovedEvents(*fileSet, events, i + 1, {});
+  }
+  return deleted;
+}

@@ -1,0 +1,32 @@
+// The changes that the review program's group dialogs make to the events of a group already in the
+// recording, while the dialog is open: each event an operation matches is replaced by a changed copy of
+// the event's own run-time class (the file set is told that the event changes, the event is deleted
+// without its dependents and the copy added, which the file set takes over), or deleted together with the
+// dependents the file set removes on request.
+//
+// The file set keeps its events sorted and sorts each added copy back in, and a copy of an event that
+// shares its begin with others may land before or after the place of the event it replaces; so the
+// matching events are collected first and then changed one by one, each exactly once. An event that an
+// earlier step has already removed (a section that crosses a gap of the record sequence stands there once
+// per run, and goes whole; a deletion takes the dependent detections inside its span along) is passed
+// over. A run marker of the sequence (a copy that stands for no event of the recording) is changed where
+// it is: replacing it would write an event into the recording that nobody made.
+//
+// Both show the wait cursor. The replacement answers how many events it changed, the deletion how many
+// of the matched events are gone (those that went as another's dependents included). The file set must
+// be writable. Main thread only.
+#pragma once
+
+#include <functional>
+
+class CStatusItem;
+class CVSigFile;
+
+using GroupEventMatch = std::function<bool(const CStatusItem& item)>;
+using GroupEventChange = std::function<void(CStatusItem& copy)>;
+
+// unit: the source unit a failed check of a copy names (an object made from an event's run-time class
+// that is not a status item); such an event is then copied as a plain status item.
+int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const GroupEventChange& change,
+                       const char* unit);
+int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match);
