@@ -109,7 +109,7 @@ class Permissions : public cattest::CatalogueTest, public ::testing::WithParamIn
     DeleteFile(CPermissions::GroupCachePath());
     platform::SetIdentityProvider(&m_accounts);
     fs::create_directories(m_temp / "global");
-    fs::permissions(m_temp / "global", fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(m_temp / "global", fs::perms(02770));
     if (std::string(GetParam()) == "PostgreSQL") {
       if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
       const std::string database = Own("qm_rights");
