@@ -30,7 +30,7 @@ struct Catalogue {
 
 // Makes the catalogue's database with the suite's schema; false with the reason in error.
 inline bool Make(Catalogue& c, bool pg, const std::string& database) {
-  std::filesystem::permissions(c.folder.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  std::filesystem::permissions(c.folder.path(), std::filesystem::perms(02770));
   c.machine = std::make_unique<testsupport::ScopedVariable>("QUILMARA_MACHINE_DIR", c.folder.path());
   c.global = std::make_unique<testsupport::ScopedVariable>("QUILMARA_GLOBAL_DIR", c.folder.path());
   int opened = 0;

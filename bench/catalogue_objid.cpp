@@ -19,7 +19,7 @@ constexpr int kIdsPerProcess = 2000;
 
 void BM_NewDbObjId(benchmark::State& state) {
   testsupport::TempFolder temp("bench-objid");
-  std::filesystem::permissions(temp.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  std::filesystem::permissions(temp.path(), std::filesystem::perms(02770));
   testsupport::ScopedVariable global("QUILMARA_GLOBAL_DIR", temp.path());
   const int processes = static_cast<int>(state.range(0));
   for (auto _ : state) {

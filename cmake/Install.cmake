@@ -1,8 +1,9 @@
 # The installation of the review program for the people of a computer (`cmake --install`): the program
 # folder laid out as the build tree lays it out, under lib/quilmara (bin/ with the programs, lib/ with the
 # libraries, Bedrock's version file, the DEFTEMPLATE folder and the programs the suite keeps in the program
-# folder), links to the two programs in the prefix's bin/, and a desktop entry and icons for each. The
-# installed programs register nothing with the desktop shell and no file-type server.
+# folder), links to the two programs in the prefix's bin/, and a desktop entry and icons for each; the
+# privileged program with its polkit action and rule; the computer's groups and shared folders of the suite.
+# The installed programs register nothing with the desktop shell and no file-type server.
 if(SUITE_FUZZ OR SUITE_TSAN)
   return()
 endif()
@@ -34,3 +35,28 @@ foreach(program TraceScope Glancer)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.quilmara.${program}.png
           DESTINATION share/icons/hicolor/48x48/apps)
 endforeach()
+
+# The privileged program behind the Run and Winlogon keys, in libexec/quilmara, which finds the libraries in
+# the program folder; its polkit action and rule under share/polkit-1. Polkit reads only /usr/share/polkit-1
+# (and /etc/polkit-1): an installation under another prefix links the two files there (README). The action
+# names the program's installed path, written when installing, so that `cmake --install --prefix` counts.
+if(TARGET quilmara-admin)
+  set_target_properties(quilmara-admin PROPERTIES INSTALL_RPATH "$ORIGIN/../../${SUITE_INSTALL_FOLDER}/lib")
+  install(TARGETS quilmara-admin RUNTIME DESTINATION libexec/quilmara)
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/base/admin/50-quilmara-administration.rules
+          DESTINATION share/polkit-1/rules.d)
+  install(CODE "
+    set(action \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/polkit-1/actions/org.quilmara.administration.policy\")
+    message(STATUS \"Installing: \${action}\")
+    file(READ \"${PROJECT_SOURCE_DIR}/platform/base/admin/org.quilmara.administration.policy.in\" policy)
+    string(REPLACE \"@ADMIN_PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/libexec/quilmara/quilmara-admin\" policy \"\${policy}\")
+    file(WRITE \"\${action}\" \"\${policy}\")")
+endif()
+
+# The groups and the shared folders of the computer (tools/install/shared-folders.sh), the folders under
+# DESTDIR when one is given.
+install(CODE "
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/tools/install/shared-folders.sh \"\$ENV{DESTDIR}\" RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR \"the suite's groups and shared folders could not be made\")
+  endif()")

@@ -20,11 +20,11 @@ PrivateSurroundings::PrivateSurroundings() {
     const char* variable;
     mode_t mode;
   };
-  // The global folder is sticky and writable by all, as the machine's is; the platform refuses it otherwise.
+  // The global folder is the group's, setgid and closed to others, as the machine's is.
   const Folder folders[] = {
       {"config", "XDG_CONFIG_HOME", 0700},      {"data", "XDG_DATA_HOME", 0700},
       {"runtime", "XDG_RUNTIME_DIR", 0700},     {"machine", "QUILMARA_MACHINE_DIR", 0700},
-      {"global", "QUILMARA_GLOBAL_DIR", 01777}, {"program", nullptr, 0700},
+      {"global", "QUILMARA_GLOBAL_DIR", 02770}, {"program", nullptr, 0700},
   };
   for (const Folder& f : folders) {
     const std::string path = m_folder / f.name;

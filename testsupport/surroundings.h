@@ -5,7 +5,7 @@
 //   data/     the user's data folder (XDG_DATA_HOME)
 //   runtime/  the runtime folder (XDG_RUNTIME_DIR, mode 0700: named mutexes, shared memory, local sockets)
 //   machine/  the computer's settings (QUILMARA_MACHINE_DIR: the machine hive, the data sources)
-//   global/   the folder every user of the computer shares (QUILMARA_GLOBAL_DIR, mode 1777)
+//   global/   the folder the suite's users of the computer share (QUILMARA_GLOBAL_DIR, mode 2770)
 //   program/  an empty folder for a program folder of the test's own (a library's tests may make it the
 //             user root, which otherwise lies beside the libraries and is shared by every test program)
 //

@@ -60,31 +60,12 @@ if [ ! -e /etc/pam.d/quilmara ]; then
   $SUDO install -m 0644 "$(dirname "$0")/../resources/pam/quilmara" /etc/pam.d/quilmara
 fi
 
-# The product's six user groups, under the system's names of the identity service's group table.
-for group in quilmara-advanced-users quilmara-recorders quilmara-reviewers quilmara-file-managers \
-             quilmara-report-writers quilmara-administrators; do
-  if ! getent group "$group" >/dev/null; then
-    SUDO=""
-    if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-    $SUDO groupadd "$group"
-  fi
-done
-
-# Machine-wide named mutexes (names beginning "Global\") and the state kept beside them live in a folder that
-# every user of the computer shares: writable by all, sticky so that no one removes another's files.
-if [ ! -d /var/lib/quilmara/global ]; then
+# The suite's groups and the computer's shared folders (the machine-wide names, the calibration files), as the
+# installation makes them.
+if ! "$(dirname "$0")/install/shared-folders.sh" --check; then
   SUDO=""
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-  $SUDO install -d -m 1777 /var/lib/quilmara/global
-fi
-
-# The calibration files of the recorder and the review program are shared by every user of the computer: an
-# installed program folder, which its users cannot write, holds "calibration" as a link to this folder
-# (writable by all, sticky so that no one removes another's files).
-if [ ! -d /var/lib/quilmara/calibration ]; then
-  SUDO=""
-  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-  $SUDO install -d -m 1777 /var/lib/quilmara/calibration
+  $SUDO "$(dirname "$0")/install/shared-folders.sh"
 fi
 
 # The compiler cache serves the plain, the sanitizer and the ThreadSanitizer builds of every clone and work tree

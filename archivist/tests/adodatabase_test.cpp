@@ -19,15 +19,18 @@ TEST(AdoRewrite, JetStatementsBecomeTheServers) {
     const char* given;
     const char* executed;
   } cases[] = {
-      {"DELETE * FROM Staff WHERE Name = 'O'Hara'", "DELETE FROM Staff WHERE Name = 'O''Hara'"},
+      // Literals stay as written; Jet's double-quoted ones become the server's.
+      {"DELETE * FROM Staff WHERE Name = 'O''Hara'", "DELETE FROM Staff WHERE Name = 'O''Hara'"},
+      {"SELECT * FROM T WHERE A = 'say \"hi\"' AND [B \"x\"] = \"it's \"\"x\"\"\"",
+       "SELECT * FROM T WHERE A = 'say \"hi\"' AND [B \"x\"] = 'it''s \"x\"'"},
       {"SELECT * FROM T WHERE A LIKE 'x*'", "SELECT * FROM T WHERE A LIKE 'x%'"},
       {"SELECT * FROM T WHERE A LIKE 'abc'", "SELECT * FROM T WHERE A = 'abc'"},
       {"SELECT * FROM T WHERE A like 'abc'", "SELECT * FROM T WHERE A like 'abc'"},
       {"SELECT DISTINCTROW Name FROM T", "SELECT DISTINCT Name FROM T"},
-      // The first apostrophe at index 0 ends the doubling at once.
-      {"'O'Hara' FROM T", "'O'Hara' FROM T"},
       {"SELECT * FROM T WHERE A LIKE 'a?[!b]' AND B = \"c\"", "SELECT * FROM T WHERE A LIKE 'a_[^b]' AND B = 'c'"},
-      {"UPDATE T SET A = 'x', B = 'it's' WHERE C IN ('a','b')", "UPDATE T SET A = 'x', B = 'it''s' WHERE C IN ('a','b')"},
+      {"UPDATE T SET A = 'x', B = 'it''s', C = '''' WHERE D IN ('a','b')",
+       "UPDATE T SET A = 'x', B = 'it''s', C = '''' WHERE D IN ('a','b')"},
+      {"SELECT * FROM T WHERE A LIKE 'O''*'", "SELECT * FROM T WHERE A LIKE 'O''%'"},
       // Placeholders stay placeholders, and a pattern given as a parameter keeps its LIKE.
       {"SELECT * FROM T WHERE A LIKE ? AND [DbVolumeId] = ?", "SELECT * FROM T WHERE A LIKE ? AND [DbVolumeId] = ?"},
       {"SELECT * FROM T WHERE A LIKE 'x?' AND B = ?", "SELECT * FROM T WHERE A LIKE 'x_' AND B = ?"},
@@ -71,7 +74,8 @@ TEST_F(AdoDatabase, EmbeddedCatalogueRunsRewrittenStatementsAndRaisesErrors) {
   db.Execute("CREATE TABLE Staff (Name NVARCHAR(50))");
   db.Execute("INSERT INTO Staff (Name) VALUES (?)", 0, {Ado::Value("O'Hara")});
   db.Execute("INSERT INTO Staff (Name) VALUES (?)", 0, {Ado::Value("a''b")});
-  db.Execute("INSERT INTO Staff (Name) VALUES ('O'Brien')");
+  // A constant in Jet's double quotes becomes the server's literal.
+  db.Execute("INSERT INTO Staff (Name) VALUES (\"O'Brien\")");
   EXPECT_EQ(Names(db), (std::vector<CString>{"O'Brien", "O'Hara", "a''b"}));
   // A quoted "?" matches one character; a pattern passed for a placeholder is matched as a pattern.
   const auto count = [&db](LPCSTR where, const std::vector<Ado::Value>& parameters) {
@@ -81,11 +85,11 @@ TEST_F(AdoDatabase, EmbeddedCatalogueRunsRewrittenStatementsAndRaisesErrors) {
     db.Execute("UPDATE Staff SET Name = substr(Name, 1, length(Name) - 1) WHERE Name LIKE '*+'");
     return changed;
   };
-  EXPECT_EQ(count("Name LIKE 'O'H?ra'", {}), 1);
-  EXPECT_EQ(count("Name LIKE 'O'?ra'", {}), 0);
+  EXPECT_EQ(count("Name LIKE 'O''H?ra'", {}), 1);
+  EXPECT_EQ(count("Name LIKE 'O''?ra'", {}), 0);
   EXPECT_EQ(count("Name LIKE ? AND Name <> ?", {Ado::Value("O%"), Ado::Value("O'Brien")}), 1);
   EXPECT_EQ(Names(db), (std::vector<CString>{"O'Brien", "O'Hara", "a''b"}));
-  db.Execute("DELETE * FROM Staff WHERE Name = 'O'Hara'");
+  db.Execute("DELETE * FROM Staff WHERE Name = 'O''Hara'");
   EXPECT_EQ(Names(db), (std::vector<CString>{"O'Brien", "a''b"}));
 
   CString description;

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/database/lastdbobjid.h"
 #include "archivist/testsupport/catalogtest.h"
+#include "platform/base/sync.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
 #include "testsupport/childprocess.h"
@@ -40,7 +44,7 @@ class DbObjId : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Shared());
-    std::filesystem::permissions(Shared(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::filesystem::permissions(Shared(), std::filesystem::perms(02770));
     platform::SetSystemInfo(&m_workstation);
   }
   void TearDown() override {
@@ -71,11 +75,9 @@ TEST_F(DbObjId, AdapterAndLocalTimeMakeTheIdAndEveryIdIsLaterThanTheLast) {
   // A month boundary is crossed by counting on from the last id.
   testsupport::WriteBytes(LastIdFile(), "000C29ABCDEF20070331235959999");
   EXPECT_STREQ(CKorvantaDatabase::GetNewDbObjId(), "000C29ABCDEF20070401000000000");
-  // The file is shared by every user of the computer.
+  // The file is shared by the suite's users, the folder's group, and by nobody else.
   EXPECT_EQ(std::filesystem::status(LastIdFile()).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read | std::filesystem::perms::group_write |
-                std::filesystem::perms::others_read | std::filesystem::perms::others_write);
+            std::filesystem::perms(0660));
   EXPECT_EQ(testsupport::ReadBytes(LastIdFile()), "000C29ABCDEF20070401000000000");
   EXPECT_EQ(m_reports.Reports(), 0);
 }
@@ -114,6 +116,42 @@ TEST_F(DbObjId, WithoutTheSharedFolderIdsStillIncreaseAndTheFaultIsReportedOnce)
   const CString first = CKorvantaDatabase::GetNewDbObjId();
   const CString second = CKorvantaDatabase::GetNewDbObjId();
   EXPECT_LT(std::string(first.GetString()), std::string(second.GetString()));
+  EXPECT_EQ(m_reports.Reports(), 1);
+}
+
+// Another process that holds the machine-wide lock and does not let go costs a wait of ten seconds on the
+// platform's clock and the catalogue's error; the id is made all the same, and the next one after the holder
+// let go takes the lock again.
+TEST_F(DbObjId, AHeldLockGivesTheCataloguesErrorNotAHang) {
+  platform::TestClock clock(CSDateTime(2007, 3, 5, 14, 7, 9, 42));
+  platform::SetClock(&clock);
+  testsupport::ChildProcess holder;
+  ASSERT_TRUE(holder.Start([] {
+    HANDLE mutex = CreateMutex(nullptr, TRUE, "Global\\NewDbObjId");
+    testsupport::TellParent(mutex && GetLastError() == ERROR_SUCCESS ? "held" : "not held");
+    testsupport::AwaitParent();
+    return 0;
+  }));
+  std::string message;
+  ASSERT_TRUE(holder.Receive(&message));
+  ASSERT_EQ(message, "held");
+
+  std::promise<std::string> made;
+  std::future<std::string> id = made.get_future();
+  std::thread writer([&made] { made.set_value(CKorvantaDatabase::GetNewDbObjId().GetString()); });
+  // The wait's end is an event of the test clock: advanced until the id comes.
+  while (id.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) clock.Advance(2000);
+  writer.join();
+  const std::string first = id.get();
+  EXPECT_EQ(first.size(), 29u);
+  EXPECT_EQ(first.substr(0, 12), "000C29ABCDEF");
+  EXPECT_EQ(m_reports.Reports(), 1);
+  EXPECT_FALSE(std::filesystem::exists(LastIdFile())) << "made without the lock";
+
+  ASSERT_TRUE(holder.Send("let go"));
+  EXPECT_TRUE(holder.Wait(std::chrono::seconds(30)).Succeeded());
+  const std::string next = CKorvantaDatabase::GetNewDbObjId().GetString();
+  EXPECT_EQ(testsupport::ReadBytes(LastIdFile()), next);
   EXPECT_EQ(m_reports.Reports(), 1);
 }
 

@@ -109,7 +109,7 @@ class Permissions : public cattest::CatalogueTest, public ::testing::WithParamIn
     DeleteFile(CPermissions::GroupCachePath());
     platform::SetIdentityProvider(&m_accounts);
     fs::create_directories(m_temp / "global");
-    fs::permissions(m_temp / "global", fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(m_temp / "global", fs::perms(02770));
     if (std::string(GetParam()) == "PostgreSQL") {
       if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
       const std::string database = Own("qm_rights");
@@ -252,22 +252,30 @@ TEST_P(Permissions, DomainModeTakesTheMappedGroupsAndKeepsTheirSids) {
   EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
   EXPECT_EQ(rights->CanPermitDbAction(18), 0);
   EXPECT_EQ(LastStatus(), kNoStatus);
-  // A group the system cannot name comes from the cache, but not with an identifier the system gives to
-  // another group.
+  // A group the system cannot name by its name counts from the cache only with an identifier that the
+  // system names as that group: not with one it gives another group, nor with one it cannot name at all
+  // (carla's own group id that has no name, planted for the administrators).
   m_accounts.groups.erase(5006);
   rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
   ASSERT_TRUE(rights);
   EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
   EXPECT_EQ(rights->GetSecurityMode(), 2u);
+  m_accounts.groupsOfUser[1003].push_back(7777);
+  WriteOwnFile(GroupCache(), GroupCacheBytes("PC7", 6, std::vector<std::string>(6, "S-1-22-2-7777")));
+  rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  ASSERT_TRUE(rights);
+  EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
+  EXPECT_EQ(rights->CanPermitDbAction(18), 0);
 
-  // With the name service out of reach the cache gives the SIDs; one of another domain, of another count or
-  // cut short gives none (status 0x80070107) and no group; the mode stays.
+  // With the name service out of reach the system names none of the cached SIDs, so even bernd's true
+  // cache gives no group; one of another domain, of another count or cut short is not used at all (status
+  // 0x80070107). The mode stays.
   m_accounts.groupNamesUp = false;
   m_accounts.processUser = 1002;
   WriteOwnFile(GroupCache(), GroupCacheBytes("PC7", 6, kMappedSids));
   rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
   ASSERT_TRUE(rights);
-  EXPECT_EQ(rights->GetCurrentUserCredentials(), CPermissions::kAdministrators | CPermissions::kReviewers);
+  EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
   EXPECT_EQ(LastStatus(), kNoStatus);
   const std::string whole = GroupCacheBytes("PC7", 6, kMappedSids);
   for (const std::string& bad : {GroupCacheBytes("KLINIK", 6, kMappedSids),

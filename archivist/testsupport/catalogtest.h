@@ -308,7 +308,7 @@ class CatalogueTest : public ::testing::Test {
     uitest::StartToolkit();
     uitest::TakeMessageBoxes();
     std::filesystem::create_directories(m_temp / "global");
-    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::filesystem::permissions(m_temp / "global", std::filesystem::perms(02770));
     m_global = std::make_unique<testsupport::ScopedVariable>("QUILMARA_GLOBAL_DIR", m_temp / "global");
   }
 

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/identity.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/module.h"
 #include "platform/base/paths.h"
 #include "platform/base/process.h"
 #include "platform/base/replacefile.h"
@@ -32,8 +35,7 @@ constexpr char kGdmFile[] = "/etc/gdm3/daemon.conf";
 constexpr char kLightDmFile[] = "/etc/lightdm/lightdm.conf";
 // Files of the system read here are small; a larger one is not one of them.
 constexpr size_t kMaxFileBytes = 1 << 20;
-// Where the suite installs its privileged program, and the polkit action that allows it.
-constexpr char kAdminProgram[] = "/usr/libexec/quilmara/quilmara-admin";
+// The polkit action that allows the privileged program.
 constexpr char kAdminAction[] = "org.quilmara.administration";
 
 bool ReadFile(const std::string& path, std::string* text) {
@@ -170,14 +172,17 @@ std::string ExecArgument(const std::string& argument) {
   return out + "\"";
 }
 
-std::string ExecLine(const std::string& commandLine) {
+// `program`, when given, is the local path the entry starts instead of the command line's first item.
+std::string ExecLine(const std::string& commandLine, const std::string& program) {
   std::vector<CString> items = SplitCommandLine(commandLine.c_str());
   std::string exec;
   for (size_t i = 0; i < items.size(); ++i) {
     std::string item = static_cast<LPCSTR>(items[i]);
     std::string text = Cp1252ToUtf8(item);
-    // The program is started by the session, which knows no drive letters.
-    if (i == 0 && item.find_first_of("\\/:") != std::string::npos) {
+    if (i == 0 && !program.empty()) {
+      text = program;
+    } else if (i == 0 && item.find_first_of("\\/:") != std::string::npos) {
+      // The program is started by the session, which knows no drive letters.
       std::string native;
       if (NativePath(item.c_str(), &native)) text = native;
     }
@@ -191,6 +196,16 @@ std::string Upper(const std::string& s) {
   std::string out;
   for (char c : s) out += ToUpper1252(c);
   return out;
+}
+
+// The privileged program of the installation that holds this library: <prefix>/libexec/quilmara beside the
+// library's <prefix>/lib/quilmara/lib. The polkit action names the same path, so pkexec asks for nothing more
+// than the action allows; any other place is the system's own question for an administrator's password.
+std::string AdminProgram() {
+  const std::filesystem::path library = ModulePath(reinterpret_cast<const void*>(&AdminProgram));
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(library.parent_path(), error);
+  return (folder / "../../../libexec/quilmara/quilmara-admin").lexically_normal().string();
 }
 
 class HelperAdministration : public AdministrationService {
@@ -213,7 +228,7 @@ class HelperAdministration : public AdministrationService {
  private:
   // The privileged program answers with a Win32 code as its exit code.
   DWORD Run(std::vector<CString> arguments) {
-    arguments.insert(arguments.begin(), kAdminProgram);
+    arguments.insert(arguments.begin(), Utf8ToCp1252(AdminProgram()).c_str());
     DWORD code = 0;
     if (!RunProgram("/usr/bin/pkexec", arguments, &code, 120000)) return GetLastError();
     return code == 126 || code == 127 ? ERROR_ACCESS_DENIED : code;
@@ -248,40 +263,122 @@ bool IsValidUserName(const std::string& user) {
 
 namespace {
 
-// A file or folder that root owns and nobody else may write.
-bool RootsAlone(const std::string& path) {
+// The programs of the installation that a log-on may start, by their file name in the program folder, and the
+// arguments each takes: the review programs open at most one recording (a path, never a switch).
+struct LogOnProgram {
+  const char* name;
+  size_t maxArguments;
+};
+constexpr LogOnProgram kLogOnPrograms[] = {{"TraceScope", 1}, {"Glancer", 1}};
+
+// A recording to open, as the programs' command line tells it from a switch: not "-...", and "/..." only
+// when a second '/' makes it a path.
+bool IsRecordingArgument(const CString& argument) {
+  const std::string text = static_cast<LPCSTR>(argument);
+  if (text.empty() || text[0] == '-') return false;
+  return text[0] != '/' || text.find('/', 1) != std::string::npos;
+}
+
+// A folder through which only root can change what a path leads to: root's, and writable by nobody else, or
+// root's and sticky (there nobody else can move or remove root's entries, which every step below must be).
+bool RootsFolder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == 0 && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX));
+}
+
+// The path with every link on it resolved, once, when each folder on the way is root's (RootsFolder), each
+// link root's, and the end a regular file of root's that nobody else may write; false otherwise (also for a
+// missing file, a relative path, or more than 40 links). What the resolved path names cannot change after
+// this without root.
+bool ResolveRootsFile(const std::string& path, std::string* resolved) {
+  if (path.empty() || path[0] != '/') return false;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (::lstat("/", &st) != 0 || !RootsFolder(st)) return false;
+  // The steps still to take, the next one last.
+  std::vector<std::string> pending;
+  auto push = [&pending](const std::string& text) {
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= text.size()) {
+      const size_t slash = std::min(text.find('/', start), text.size());
+      if (slash > start) steps.push_back(text.substr(start, slash - start));
+      start = slash + 1;
+    }
+    pending.insert(pending.end(), steps.rbegin(), steps.rend());
+  };
+  push(path);
+  std::string current;  // "" is the root folder
+  int links = 0;
+  bool file = false;
+  while (!pending.empty()) {
+    const std::string step = pending.back();
+    pending.pop_back();
+    // Nothing lies below a file.
+    if (file) return false;
+    if (step == ".") continue;
+    if (step == "..") {
+      current.resize(current.rfind('/') == std::string::npos ? 0 : current.rfind('/'));
+      continue;
+    }
+    const std::string next = current + "/" + step;
+    if (::lstat(next.c_str(), &st) != 0 || st.st_uid != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > 40) return false;
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+      if (n <= 0 || static_cast<size_t>(n) >= target.size()) return false;
+      target.resize(static_cast<size_t>(n));
+      if (target[0] == '/') current.clear();
+      push(target);
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) {
+      if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+      file = true;
+    } else if (!RootsFolder(st)) {
+      return false;
+    }
+    current = next;
+  }
+  if (!file) return false;
+  *resolved = current;
+  return true;
 }
 
 }  // namespace
 
-bool IsInstalledProgramCommand(const std::string& commandLine, const std::string& programFolder) {
+bool ResolveLogOnProgram(const std::string& commandLine, const std::string& programFolder, std::string* program) {
   const std::vector<CString> items = SplitCommandLine(commandLine.c_str());
   if (items.empty() || programFolder.empty()) return false;
-  std::string program;
-  if (!NativePath(items[0], &program) || program.empty() || program[0] != '/') return false;
-  char resolved[PATH_MAX], folder[PATH_MAX];
-  if (::realpath(program.c_str(), resolved) == nullptr || ::realpath(programFolder.c_str(), folder) == nullptr)
-    return false;
-  const std::string file = resolved;
-  const size_t slash = file.rfind('/');
-  struct stat st {};
-  return file.substr(0, slash == 0 ? 1 : slash) == folder && ::stat(resolved, &st) == 0 && S_ISREG(st.st_mode) &&
-         RootsAlone(resolved) && RootsAlone(folder);
+  std::string given;
+  if (!NativePath(items[0], &given) || given.empty() || given[0] != '/') return false;
+  std::string resolved;
+  if (!ResolveRootsFile(given, &resolved)) return false;
+  for (const LogOnProgram& allowed : kLogOnPrograms) {
+    std::string fixed;
+    // The program's own place, resolved by the same rules: the installation's folder and file, root's alone.
+    if (!ResolveRootsFile(programFolder + "/" + allowed.name, &fixed) || fixed != resolved) continue;
+    if (items.size() - 1 > allowed.maxArguments) return false;
+    for (size_t i = 1; i < items.size(); ++i)
+      if (!IsRecordingArgument(items[i])) return false;
+    *program = resolved;
+    return true;
+  }
+  return false;
 }
 
 bool MayLogOnAutomatically(const std::string& user, uint32_t caller) {
   IdentityProvider& identity = CurrentIdentityProvider();
   uint32_t uid = 0;
-  if (!IsValidUserName(user) || !identity.UserByName(user, &uid) || uid < 1000) return false;
+  // The system's range of ordinary accounts: below it system accounts, above it "nobody" and the reserved.
+  if (!IsValidUserName(user) || !identity.UserByName(user, &uid) || uid < 1000 || uid >= 60000) return false;
+  const std::string recorders = SystemGroupName("Quilmara Recorders");
   bool recorder = false;
   for (uint32_t gid : identity.GroupsOfUser(uid)) {
     std::string group;
     if (!identity.GroupName(gid, &group)) continue;
     for (const char* privileged : {"sudo", "wheel", "adm", "admin"})
       if (group == privileged) return false;
-    recorder = recorder || group == "quilmara-recorder";
+    recorder = recorder || group == recorders;
   }
   return uid == caller || recorder;
 }
@@ -334,12 +431,17 @@ std::vector<std::pair<std::string, std::string>> FileAdministration::StartupEntr
 }
 
 DWORD FileAdministration::SetStartupEntry(const std::string& name, const std::string& commandLine) {
+  return SetStartupEntry(name, commandLine, std::string());
+}
+
+DWORD FileAdministration::SetStartupEntry(const std::string& name, const std::string& commandLine,
+                                          const std::string& program) {
   if (!IsValidStartupName(name) || !IsValidCommandLine(commandLine)) return ERROR_INVALID_PARAMETER;
   const std::string folder = m_root + kAutostartFolder;
   if (!Exists(folder) && ::mkdir(folder.c_str(), 0755) != 0) return Win32ErrorFromErrno(errno, folder.c_str());
   const std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(Cp1252ToUtf8(name)) +
-                           "\nExec=" + EscapeValue(ExecLine(commandLine)) + "\nNoDisplay=true\n" + kValueKey + "=" +
-                           EscapeValue(Cp1252ToUtf8(name)) + "\n" + kCommandKey + "=" +
+                           "\nExec=" + EscapeValue(ExecLine(commandLine, program)) + "\nNoDisplay=true\n" +
+                           kValueKey + "=" + EscapeValue(Cp1252ToUtf8(name)) + "\n" + kCommandKey + "=" +
                            EscapeValue(Cp1252ToUtf8(commandLine)) + "\n";
   return ReplaceLocalFile(EntryFile(name), text, 0644) ? ERROR_SUCCESS : GetLastError();
 }

@@ -11,7 +11,8 @@
 // password: none is ever stored.
 //
 // The system's own service reads the files directly and writes them through the privileged program
-// quilmara-admin, which a polkit rule allows and which accepts only these two settings.
+// quilmara-admin, which a polkit rule allows and which accepts only these two settings. The program lies in
+// the installation's libexec/quilmara, found from this library's place in its lib/quilmara/lib.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,9 @@ class FileAdministration : public AdministrationService {
   bool MayAdminister() override;
   std::vector<std::pair<std::string, std::string>> StartupEntries() override;
   DWORD SetStartupEntry(const std::string& name, const std::string& commandLine) override;
+  // The same, the entry starting `program` (a local path; empty: the command line's own program) with the
+  // command line's arguments. The value reads back as the command line.
+  DWORD SetStartupEntry(const std::string& name, const std::string& commandLine, const std::string& program);
   DWORD DeleteStartupEntry(const std::string& name) override;
   DWORD ReadAutoLogon(bool* enabled, std::string* user) override;
   DWORD WriteAutoLogon(bool enabled, const std::string& user) override;
@@ -68,13 +72,18 @@ bool IsValidUserName(const std::string& user);
 
 // What the privileged program checks beyond the form of its arguments, since a member of its group runs it
 // without a password:
-// - run-set: the command line's program (its first item, as a local path) is a program of the suite's
-//   installation: it resolves to a regular file in `programFolder`, and the file and that folder belong to
-//   root and may be written by root alone. So the entry runs nothing else (no shell, no program of a user).
-bool IsInstalledProgramCommand(const std::string& commandLine, const std::string& programFolder);
-// - autologon 1 NAME: the account exists, has a user id of at least 1000, belongs to none of the groups
-//   "sudo", "wheel", "adm" and "admin", and is the asking user's own (`caller`, a user id) or belongs to the
-//   group "quilmara-recorder" (the recording workstations' accounts). Through the identity provider.
+// - run-set: the action decides what may run, not the caller. The command line starts one of the programs the
+//   installation offers for a log-on, TraceScope or Glancer, with at most one recording to open (an argument
+//   that is no switch), and its program (the first item, as a local path) leads to that program's file in
+//   `programFolder`: every folder on the way, each link followed and the file belong to root, and nobody else
+//   may write them (a sticky folder of root's excepted, where nobody else moves root's entries). Gives the
+//   resolved path in `program`, which the entry then starts, so that nothing changed later (a link pointed
+//   elsewhere) changes what runs. No shell, no system program, no program of a user passes.
+bool ResolveLogOnProgram(const std::string& commandLine, const std::string& programFolder, std::string* program);
+// - autologon 0|1 NAME: the account exists, has a user id from 1000 to 59999 (the system's ordinary
+//   accounts), belongs to none of the groups "sudo", "wheel", "adm" and "admin", and is the asking user's own
+//   (`caller`, a user id) or belongs to the recorders' group (SystemGroupName("Quilmara Recorders"), the
+//   recording workstations' accounts). Through the identity provider.
 bool MayLogOnAutomatically(const std::string& user, uint32_t caller);
 
 // Replaces the service for the whole process (null restores the system's). Not owned.

@@ -16,4 +16,9 @@ ULONGLONG ClockNanoseconds();
 // threads that wait, so under one a thread looks at the clock again after 20 ms of real time at the latest.
 std::chrono::nanoseconds RealWait(ULONGLONG nanoseconds);
 
+// WaitForSingleObject with the time-out measured on the platform's clock: `milliseconds` of it (so a test that
+// advances its clock ends the wait). WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, or WAIT_FAILED at once for a
+// handle that cannot be waited for.
+DWORD WaitOnClock(HANDLE object, ULONGLONG milliseconds);
+
 }  // namespace platform

@@ -26,11 +26,7 @@ class Kernel {
   static DWORD NewThreadId();
   // Gives the calling thread an id chosen before it started (CreateThread reports it to the creator).
   static void AdoptThreadId(DWORD id);
-  // Makes the queue of a thread that has not started yet (or of the calling thread, without taking from it),
-// so that posts to it succeed from now on; the thread takes it over on its first queue call (msgqueue.cpp).
-void PrepareThreadMessageQueue(DWORD threadId);
-
-// The calling thread is ending: mutexes it still owns become abandoned. Runs again, harmlessly, from
+  // The calling thread is ending: mutexes it still owns become abandoned. Runs again, harmlessly, from
   // the thread's own clean-up.
   static void ThreadEnding();
 
@@ -43,8 +39,13 @@ void PrepareThreadMessageQueue(DWORD threadId);
 };
 
 // Makes the queue of a thread that has not started yet (or of the calling thread, without taking from it),
-// so that posts to it succeed from now on; the thread takes it over on its first queue call (msgqueue.cpp).
+// so that posts to it succeed from now on (msgqueue.cpp). The thread owns it from its start (the calling
+// thread from now on), and it goes when the thread ends, whether or not the thread ever looked into it.
 void PrepareThreadMessageQueue(DWORD threadId);
+
+// The calling thread, made by CreateThread and about to run its function, takes over the queue its creator
+// prepared for it, when there is one, so that the queue goes with the thread (msgqueue.cpp).
+void TakeThreadMessageQueue();
 
 // The calling thread is ending: its message queue goes, and posts to it fail from now on (msgqueue.cpp).
 void EndThreadMessageQueue();

@@ -225,6 +225,16 @@ void PrepareThreadMessageQueue(DWORD threadId) {
   std::lock_guard<std::mutex> guard(r.lock);
   std::shared_ptr<Queue>& q = r.queues[threadId];
   if (!q) q = std::make_shared<Queue>();
+  // The calling thread's own queue is its own at once: it goes when the thread ends, used or not.
+  if (threadId == Kernel::CurrentThreadId()) t_queue.queue = q;
+}
+
+void TakeThreadMessageQueue() {
+  if (t_queue.queue) return;
+  Registry& r = Queues();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.queues.find(Kernel::CurrentThreadId());
+  if (it != r.queues.end()) t_queue.queue = it->second;
 }
 
 void EndThreadMessageQueue() {

@@ -3,7 +3,8 @@
 //
 // A thread gets its queue on its first GetMessage, PeekMessage or PostQuitMessage (or when hooks are set
 // for it); a thread of a CWinThread class (not a worker function) has it from its creation. Before that,
-// and after the thread ended, PostThreadMessage to it fails with 1444 (invalid thread id).
+// and after the thread ended, PostThreadMessage to it fails with 1444 (invalid thread id): the queue, with
+// what was posted to it and its timers, goes with its thread, also when the thread never took a message.
 // A queue holds at most 10,000 posted messages; a post beyond that fails with 1816 (not enough quota).
 //
 // Filters. hWnd null takes every message of the thread; (HWND)-1 only those posted to the thread itself

@@ -97,8 +97,8 @@ bool MachineRuntimeFolder(std::string* folder) {
       SetLastErrorFromErrno(errno, path.c_str());
     return false;
   }
-  // Without the sticky bit any user could replace another's lock file and so break the mutual exclusion.
-  if (!S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX) || (st.st_uid != 0 && st.st_uid != ::geteuid())) {
+  // A folder that anybody may write lets anybody hold the suite's machine-wide locks or replace their files.
+  if (!S_ISDIR(st.st_mode) || (st.st_mode & S_IWOTH) || (st.st_uid != 0 && st.st_uid != ::geteuid())) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
@@ -111,14 +111,15 @@ int OpenMachineRuntimeFile(const std::string& fileName) {
   if (!MachineRuntimeFolder(&folder)) return -1;
   const std::string path = folder + "/" + fileName;
   // An existing file is opened without O_CREAT: the kernel refuses O_CREAT on another user's file in a
-  // sticky folder (protected_regular). O_NONBLOCK keeps a planted FIFO from blocking the open.
+  // sticky folder (protected_regular), should a site make the folder sticky as well. O_NONBLOCK keeps a FIFO
+  // from blocking the open.
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
     fd = ::open(path.c_str(), flags);
     if (fd >= 0 || errno != ENOENT) break;
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0 && ::fchmod(fd, 0666) != 0) {
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0660);
+    if (fd >= 0 && ::fchmod(fd, 0660) != 0) {
       SetLastErrorFromErrno(errno, path.c_str());
       ::close(fd);
       return -1;

@@ -20,17 +20,20 @@ bool UserRuntimeFolder(std::string* folder);
 // written as %XX, and a name too long for the file system is shortened and given a hash of the whole.
 std::string RuntimeObjectFileName(const char* kind, const char* name);
 
-// The folder shared by the computer's users: $QUILMARA_GLOBAL_DIR when set, else /var/lib/quilmara/global,
-// which the dependency script creates world-writable with the sticky bit (mode 1777), so that each user can
-// make files there and none can remove another's. It is not created here. Refused (false, last error 5) when
-// it is not a real folder with the sticky bit, or belongs to someone other than root or this user; false
-// with last error 3 (path not found) when missing.
+// The folder shared by the computer's users of the suite: $QUILMARA_GLOBAL_DIR when set, else
+// /var/lib/quilmara/global, which the dependency script and the installation make root's and the suite's
+// group's ("quilmara"), setgid and closed to others (mode 2770): only the suite's users can make, hold or
+// change what lies there (a lock file anyone could open, anyone could hold for ever). It is not created here.
+// Refused (false, last error 5) when it is not a real folder, when others than its owner and group may write
+// it, or when it belongs to someone other than root or this user; false with last error 3 (path not found)
+// when missing.
 bool MachineRuntimeFolder(std::string* folder);
 
-// Opens a file of that folder for reading and writing, creating it readable and writable by every user
-// (mode 0666, whatever the umask) when missing. Symbolic links and anything but a regular file are refused
-// (last error 5), so another user cannot point the file elsewhere. Returns the descriptor (close-on-exec), or
-// -1 with the last error set. For the platform's own services; the suite's code uses MachineRuntimeFile.
+// Opens a file of that folder for reading and writing, creating it readable and writable by its owner and
+// the folder's group (mode 0660, whatever the umask; the setgid folder gives it its group) when missing.
+// Symbolic links and anything but a regular file are refused (last error 5), so nobody can point the file
+// elsewhere. Returns the descriptor (close-on-exec), or -1 with the last error set. For the platform's own
+// services; the suite's code uses MachineRuntimeFile.
 int OpenMachineRuntimeFile(const std::string& fileName);
 
 // The same for the suite's code: makes sure the file of that name (encoded as RuntimeObjectFileName("file",

@@ -60,8 +60,8 @@ BOOL ResetEvent(HANDLE event);
 // a named mutex held by another process checks again every few milliseconds. A process created by fork
 // must open named mutexes anew (by name) rather than use handles inherited from its parent.
 // A name beginning "Global\\" is shared with the processes of every user of the computer: its lock file
-// lies in the machine's runtime folder (MachineRuntimeFolder), readable and writable by all; such a mutex
-// fails (last error 3 or 5) when that folder is missing or not safely shared.
+// lies in the machine's runtime folder (MachineRuntimeFolder), readable and writable by the suite's users; such
+// a mutex fails (last error 3 or 5) when that folder is missing or not safely shared.
 // bInitialOwner is ignored when the named mutex already exists (last error 183).
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 // Opens an existing named mutex: fails with 2 (file not found) when no process has it open. The access

@@ -12,6 +12,7 @@
 
 #include "platform/base/clockwait.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/sync.h"
 
 namespace {
 
@@ -169,6 +170,17 @@ std::chrono::nanoseconds RealWait(ULONGLONG nanoseconds) {
       std::min<ULONGLONG>(nanoseconds, static_cast<ULONGLONG>(std::chrono::nanoseconds::max().count()))));
   if (dynamic_cast<TestClock*>(&CurrentClock())) return std::min<std::chrono::nanoseconds>(wait, kLongestNap);
   return wait;
+}
+
+DWORD WaitOnClock(HANDLE object, ULONGLONG milliseconds) {
+  const ULONGLONG deadline = ClockNanoseconds() + milliseconds * 1'000'000ULL;
+  for (;;) {
+    const ULONGLONG now = ClockNanoseconds();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(RealWait(now >= deadline ? 0 : deadline - now));
+    const DWORD result =
+        WaitForSingleObject(object, static_cast<DWORD>(std::min<long long>(wait.count(), INFINITE - 1)));
+    if (result != WAIT_TIMEOUT || ClockNanoseconds() >= deadline) return result;
+  }
 }
 
 void TestClock::Advance(ULONGLONG milliseconds) {

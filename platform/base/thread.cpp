@@ -56,6 +56,9 @@ void* ThreadMain(void* argument) {
     std::unique_lock<std::mutex> lock(Kernel::Lock());
     block->thread->WaitUntilResumed(lock);
   }
+  // A queue prepared by the creator (which does so before it resumes the thread) is the thread's from now
+  // on, and goes at its end even when the thread never takes a message.
+  TakeThreadMessageQueue();
   DWORD code = block->start(block->parameter);
   // Before the handle is signalled, so that whoever waited for the thread finds its mutexes abandoned
   // and its queue gone.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -186,7 +187,10 @@ std::string ReadPasswordFile(const CString& path) {
 
 CString QuoteConnectionValue(const CString& value) {
   const std::string& s = value.str();
-  if (s.find_first_of(";\"") == std::string::npos && (s.empty() || (s.front() != ' ' && s.back() != ' ')))
+  // The ends as the parser trims them: a value without quotes loses its trailing white space and its
+  // leading blanks.
+  const auto blank = [](char c) { return c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr; };
+  if (s.find_first_of(";\"") == std::string::npos && (s.empty() || (!blank(s.front()) && !blank(s.back()))))
     return value;
   std::string quoted = "\"";
   for (char c : value.str()) {
@@ -198,6 +202,11 @@ CString QuoteConnectionValue(const CString& value) {
 }
 
 std::vector<std::pair<CString, CString>> ParseConnectionString(const CString& text) {
+  if (text.GetLength() > kMaxConnectionText) {
+    CString why;
+    why.Format("The connection description is longer than %d characters", kMaxConnectionText);
+    ThrowError(kEFail, why);
+  }
   std::vector<std::pair<CString, CString>> pairs;
   const std::string& s = text.str();
   size_t i = 0;
@@ -274,7 +283,14 @@ void Connection::OpenWith(const CString& connectionString, const std::string* pa
   CString safe;
   CString passwordFile;
   bool hasPassword = false;
-  for (auto& [key, value] : ParseConnectionString(connectionString)) {
+  std::vector<std::pair<CString, CString>> pairs;
+  try {
+    pairs = ParseConnectionString(connectionString);
+  } catch (const ComError& e) {
+    st.errors.push_back(e.Detail());
+    throw;
+  }
+  for (auto& [key, value] : pairs) {
     if (key == "password") {
       params.password = platform::Cp1252ToUtf8(value.str());
       hasPassword = true;

@@ -41,10 +41,15 @@ enum CommandTypeEnum : LONG {
   adExecuteNoRecords = 0x80,
 };
 
-// A value as a connection description holds it: one that holds ';' or '"' or begins or ends with a blank goes
-// in double quotes, a double quote inside written twice, so that no text can end the value early or add a key.
+// A value as a connection description holds it: one that holds ';' or '"' or begins or ends with a blank (or
+// another white-space character) goes in double quotes, a double quote inside written twice, so that no text
+// can end the value early, add a key or lose its ends. Parsing the description gives the value back.
 CString QuoteConnectionValue(const CString& value);
-// The pairs of a connection description, keys in lower case, in the order given.
+// The longest connection description: far more than a catalogue's, whose longest values are paths.
+constexpr int kMaxConnectionText = 16384;
+// The pairs of a connection description ("key=value;", keys trimmed and in lower case, values after the blanks
+// that follow '=', either up to the next ';' without trailing white space or in double quotes), in the order
+// given. A text longer than kMaxConnectionText raises ComError E_FAIL.
 std::vector<std::pair<CString, CString>> ParseConnectionString(const CString& text);
 
 class Recordset;

@@ -252,7 +252,7 @@ TEST(PrivateSurroundings, EveryFolderIsTheProcesssOwnAndNamedByItsVariable) {
     mode_t mode;
   } folders[] = {{"config", "XDG_CONFIG_HOME", 0700},      {"data", "XDG_DATA_HOME", 0700},
                  {"runtime", "XDG_RUNTIME_DIR", 0700},     {"machine", "QUILMARA_MACHINE_DIR", 0700},
-                 {"global", "QUILMARA_GLOBAL_DIR", 01777}, {"program", nullptr, 0700}};
+                 {"global", "QUILMARA_GLOBAL_DIR", 02770}, {"program", nullptr, 0700}};
   for (const auto& f : folders) {
     SCOPED_TRACE(f.folder);
     const std::string path = surroundings / f.folder;

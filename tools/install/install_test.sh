@@ -1,6 +1,9 @@
 #!/bin/bash
 # The installation into a private prefix (DESTDIR): the links, the program folder, the DEFTEMPLATE files,
-# the desktop entries (desktop-file-validate) and the icons; then, where users can be switched, the
+# the desktop entries (desktop-file-validate) and the icons, the privileged program with its polkit files and
+# nothing else outside the prefix but the shared folders; as root, the groups and shared folders, and the
+# privileged program started as pkexec does, with allowed and refused requests; then, where users can be
+# switched, the
 # installed TraceScope started through its link on an X server of its own by a user who cannot write the
 # prefix: it starts, keeps its settings in that user's data folder and ends with status 0 when its main
 # window is closed.
@@ -35,17 +38,23 @@ DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2
 top=$root$prefix
 folder=$top/lib/quilmara
 
-# The programs, their links and the libraries they find through their run path.
+# installed_libraries PROGRAM LIBRARY: the program file finds every library it needs through its run path,
+# LIBRARY among them in the program folder's lib/ (a started link resolves to the file; ldd would not).
+installed_libraries() {
+  local missing found
+  missing=$(ldd "$1" | grep "not found")
+  [ -z "$missing" ] || fail "$1 misses libraries: $missing"
+  found=$(ldd "$1" | awk -v name="$2" '$1 == name { print $3 }')
+  [ -n "$found" ] && [ "$(realpath "$found")" = "$(realpath "$folder/lib/$2")" ] ||
+    fail "$1 does not take the installed libraries ($found)"
+}
+
+# The programs, their links and the libraries they find through their run path "$ORIGIN/../lib".
 for program in TraceScope Glancer; do
   check "bin/$program is a link" test -L "$top/bin/$program"
   [ "$(readlink "$top/bin/$program")" = "../lib/quilmara/bin/$program" ] || fail "bin/$program points elsewhere"
   check "lib/quilmara/bin/$program runs" test -x "$folder/bin/$program"
-  # The run path "$ORIGIN/../lib" of the program file (a started link resolves to it; ldd would not).
-  missing=$(ldd "$folder/bin/$program" | grep "not found")
-  [ -z "$missing" ] || fail "$program misses libraries: $missing"
-  bedrock=$(ldd "$folder/bin/$program" | awk '$1 == "libbedrock.so" { print $3 }')
-  [ -n "$bedrock" ] && [ "$(realpath "$bedrock")" = "$(realpath "$folder/lib/libbedrock.so")" ] ||
-    fail "$program does not take the installed libraries ($bedrock)"
+  installed_libraries "$folder/bin/$program" libbedrock.so
 done
 check "quilmara-note" test -x "$folder/bin/quilmara-note"
 for file in libbedrock.so libplatform_base.so libworkbench.so libimplode.so qv.dll coherenc "Korvanta Orvelle" DvControl/MPEG4LoadEnc.bat; do
@@ -72,6 +81,87 @@ for program in TraceScope Glancer; do
   head -c 24 "$top/share/icons/hicolor/48x48/apps/org.quilmara.$program.png" | od -An -tx1 | tr -d ' \n' |
     grep -q "^89504e470d0a1a0a0000000d4948445200000030" || fail "48-pixel icon of $program"
 done
+
+# Nothing lies outside the prefix but the computer's shared folders.
+outside=$(cd "$root" && find . \( -path ".$prefix" -o -path ./var/lib/quilmara \) -prune -o ! -type d -print)
+[ -z "$outside" ] || fail "installed outside the prefix: $outside"
+
+# The privileged program, which finds its libraries in the program folder, and its polkit action, which names
+# it where it is installed, and rule.
+admin=$top/libexec/quilmara/quilmara-admin
+check "libexec/quilmara/quilmara-admin" test -x "$admin"
+installed_libraries "$admin" libplatform_base.so
+grep -qF "<annotate key=\"org.freedesktop.policykit.exec.path\">$prefix/libexec/quilmara/quilmara-admin</annotate>" \
+  "$top/share/polkit-1/actions/org.quilmara.administration.policy" || fail "the polkit action names another program"
+grep -qF 'subject.isInGroup("quilmara-admin")' "$top/share/polkit-1/rules.d/50-quilmara-administration.rules" ||
+  fail "the polkit rule names another group"
+
+# The computer's groups, and its shared folders as the groups' alone (made under DESTDIR).
+if [ "$(id -u)" = 0 ]; then
+  for group in quilmara quilmara-admin quilmara-recorders; do
+    check "the group $group" getent group "$group"
+  done
+  for entry in global:quilmara calibration:quilmara-recorders; do
+    shared=$root/var/lib/quilmara/${entry%%:*}
+    [ "$(stat -c '%U %G %a' "$shared" 2>/dev/null)" = "root ${entry#*:} 2770" ] ||
+      fail "$shared is $(stat -c '%U %G %a' "$shared" 2>&1), not root's and ${entry#*:}'s with mode 2770"
+  done
+fi
+
+# The privileged program as pkexec starts it: as root, in a clean environment, in the root folder, with the
+# asking user in PKEXEC_UID. It writes into the system's autostart folder; where the test may make a mount
+# namespace of its own, a private folder is mounted there for it, else the entry's name is the test's own and
+# the entry goes at the end.
+if [ "$(id -u)" != 0 ] || ! id nobody >/dev/null 2>&1; then
+  echo "SKIPPED: the privileged program runs as root (and asks for nobody)"
+else
+  autostart=/etc/xdg/autostart
+  private=
+  if unshare --mount true 2>/dev/null && mkdir -p "$autostart"; then
+    private=$work/autostart
+    mkdir "$private"
+  fi
+  as_pkexec() {
+    local clean=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root USER=root LOGNAME=root SHELL=/bin/sh
+                 PKEXEC_UID="$(id -u nobody)" "$admin")
+    if [ -n "$private" ]; then
+      (cd / && unshare --mount sh -c 'mount --make-rprivate / && mount --bind "$0" /etc/xdg/autostart && exec "$@"' \
+         "$private" "${clean[@]}" "$@")
+    else
+      (cd / && "${clean[@]}" "$@")
+    fi
+  }
+  entries=${private:-$autostart}
+  name=INSTALLTEST$$
+  entry=$entries/quilmara-run-$name.desktop
+  [ -z "$private" ] && trap 'rm -f "$entry"; cleanup' EXIT
+  # What another user would plant: his own link to the installed program, and his own copy of it.
+  home=$work/home
+  mkdir "$home"
+  ln -s "$folder/bin/TraceScope" "$home/link"
+  printf '#!/bin/sh\nid\n' >"$home/TraceScope"
+  chmod 755 "$home/TraceScope"
+  chown -h nobody "$home" "$home/link" "$home/TraceScope"
+  for refused in "$home/link" "$home/TraceScope" "/usr/bin/sh -c id" "$top/bin/TraceScope /Register" \
+                 "$folder/bin/quilmara-note"; do
+    as_pkexec run-set "$name" "$refused"
+    status=$?
+    [ "$status" = 87 ] || fail "run-set of '$refused' ended with $status, not refused (87)"
+    [ ! -e "$entry" ] || fail "run-set of '$refused' wrote $entry"
+  done
+  as_pkexec autologon 0 root
+  status=$?
+  [ "$status" = 87 ] || fail "autologon 0 root ended with $status, not refused (87)"
+  # The installed program by its link on the path: the entry starts the resolved file.
+  as_pkexec run-set "$name" "\"$top/bin/TraceScope\" /srv/eeg/A_1.SIG"
+  status=$?
+  [ "$status" = 0 ] || fail "run-set of the installed TraceScope ended with $status"
+  grep -qxF "Exec=\"$folder/bin/TraceScope\" \"/srv/eeg/A_1.SIG\"" "$entry" 2>/dev/null ||
+    fail "the entry does not start the resolved program: $(cat "$entry" 2>&1)"
+  as_pkexec run-delete "$name"
+  status=$?
+  [ "$status" = 0 ] && [ ! -e "$entry" ] || fail "run-delete ended with $status"
+fi
 
 # A person starts the installed program from the link: a user who cannot write the prefix.
 person=nobody

@@ -1,7 +1,5 @@
 #include "workbench/recording/stimgen.h"
 
-#include <chrono>
-
 #include "auxio/iodevices.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
@@ -21,18 +19,6 @@ constexpr UINT kWorkerStack = 8192;
 constexpr WORD kSecondValue = 100;
 // The library's one photic device; its destructor closes the driver when the library unloads.
 CPhoticDev g_photic;
-
-// Waits on the stop event for the step's length on the platform's clock; true when the event came first.
-bool StoppedWithin(HANDLE stopEvent, ULONGLONG milliseconds) {
-  const ULONGLONG deadline = platform::ClockNanoseconds() + milliseconds * 1'000'000ULL;
-  for (;;) {
-    const ULONGLONG now = platform::ClockNanoseconds();
-    const auto wait = platform::RealWait(now >= deadline ? 0 : deadline - now);
-    const auto waitMilliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-    if (WaitForSingleObject(stopEvent, static_cast<DWORD>(waitMilliseconds)) == WAIT_OBJECT_0) return true;
-    if (platform::ClockNanoseconds() >= deadline) return false;
-  }
-}
 
 void Post(CWnd* owner, WPARAM wParam, LPARAM lParam) {
   if (owner && owner->m_hWnd) PostMessage(owner->m_hWnd, CStimuliGenerator::kProgressMessage, wParam, lParam);
@@ -139,7 +125,9 @@ unsigned int CStimuliGenerator::TimerThread(void* parameter) {
     } else {
       Post(owner, frequency, self->m_lFirstStepValue);
     }
-    const bool stopped = StoppedWithin(self->m_hStopEvent, static_cast<ULONGLONG>(duration) * 1000);
+    // The step's length on the platform's clock, unless the stop event comes first.
+    const bool stopped =
+        platform::WaitOnClock(self->m_hStopEvent, static_cast<ULONGLONG>(duration) * 1000) == WAIT_OBJECT_0;
     ++step;
     if (stopped) break;
   }

@@ -60,6 +60,15 @@ int CDROToolBar::GetNeededWidth(const char* name, int maxCharWidth) {
   return static_cast<int>((text.GetLength() + 7) * maxCharWidth * 0.8);
 }
 
+void CDROToolBar::ReadNames(CProfile& profile, const char* section, CStringArray& names) {
+  profile.Read(section, kProfileKey, names);
+  // A profile is a file like any other: a list longer than the bar can show, or names longer than any label,
+  // are not the bar's own and would only cost a field each.
+  if (names.GetSize() > kMaxButtons - 1) names.SetSize(kMaxButtons - 1);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    if (names[i].GetLength() > kMaxNameLength) names[i] = names[i].Left(kMaxNameLength);
+}
+
 int CDROToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID, UINT commandId, const char* profilePath,
                         const char* section) {
   m_strProfile = profilePath ? profilePath : "";
@@ -76,7 +85,7 @@ int CDROToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID, UINT commandI
   CFileProfile profile;
   if (!profile.Open(m_strProfile, 0)) return 0;
   CStringArray names;
-  profile.Read(m_strSection, kProfileKey, names);
+  ReadNames(profile, m_strSection, names);
   profile.Close();
   if (names.GetSize() == 0) {
     AddReadOut(GetNoChannelName());

@@ -23,6 +23,7 @@
 #include "platform/ui/toolbar.h"
 
 class CFmtSigRec;
+class CProfile;
 class CLogicalMontage;
 
 #define IDR_DROTOOLBAR 16508
@@ -39,6 +40,8 @@ class CDROToolBar : public CToolBar {
   static constexpr UINT kBodyPositionType = 22;
   // The bar's buttons at most, the configuration button included.
   static constexpr int kMaxButtons = 64;
+  // The longest read-out name the profile gives: longer ones are cut (a channel's label is far shorter).
+  static constexpr int kMaxNameLength = 256;
 
   // No read-outs, an empty body-position table.
   CDROToolBar();
@@ -89,6 +92,10 @@ class CDROToolBar : public CToolBar {
   static int GetNeededWidth(const char* name, int maxCharWidth);
   // The no-channel name, "<KEINE>".
   static CString GetNoChannelName();
+  // The read-out names that the profile's section keeps ("ReadOutNames"), as Create takes them: at most the
+  // bar's room for read-outs (kMaxButtons - 1; the rest of the list is not taken), each cut to
+  // kMaxNameLength characters. Empty when the section names none.
+  static void ReadNames(CProfile& profile, const char* section, CStringArray& names);
 
  protected:
   afx_msg void OnDestroy();

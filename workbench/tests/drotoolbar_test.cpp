@@ -315,6 +315,21 @@ TEST_F(DROToolBarTest, AFloatingBarTakesUpToSixtyThreeReadOuts) {
   EXPECT_TRUE(Fields().empty());
 }
 
+// The profile is read within the bar's room: of a list longer than the bar can show only the first 63 names
+// are taken, and a name longer than any label is cut.
+TEST(DROToolBarNames, AProfileGivesNoMoreNamesThanTheBarHolds) {
+  std::string list;
+  for (int i = 0; i < 200; ++i) list += (i ? "," : "") + (i == 2 ? std::string(5000, 'L') : "N" + std::to_string(i));
+  CProfile profile(static_cast<UINT>(list.size()) + 64);
+  profile.SetContents(("[DROBar]\r\nReadOutNames=" + list + "\r\n").c_str());
+  CStringArray names;
+  CDROToolBar::ReadNames(profile, kDroToolBarSection, names);
+  ASSERT_EQ(names.GetSize(), CDROToolBar::kMaxButtons - 1);
+  EXPECT_STREQ(names[0], "N0");
+  EXPECT_EQ(names[2], CString(std::string(CDROToolBar::kMaxNameLength, 'L')));
+  EXPECT_STREQ(names[62], "N62");
+}
+
 TEST_F(DROToolBarTest, DestroyingTheBarKeepsTheNamesInTheProfile) {
   ASSERT_EQ(Make(800, "Fp1"), 1);
   m_bar->AddReadOut("C3");

@@ -134,8 +134,7 @@ void CAdoDatabase::Execute(LPCSTR statement, int, const std::vector<Ado::Value>&
 }
 
 CString CAdoDatabase::RewriteStatement(const CString& statement) {
-  CString s = jetsql::DoubleApostrophes(statement);
-  s.Replace('"', '\'');
+  CString s = jetsql::ApostropheLiterals(statement);
   s.Replace("DISTINCTROW", "DISTINCT");
   // The server's DELETE takes no column list.
   const int del = CString(s).MakeUpper().Find("DELETE * FROM ");

@@ -42,9 +42,10 @@ class CAdoDatabase {
   // the "?" placeholders. Raises _com_error: E_FAIL when the connection is closed, the server's error when
   // it refuses the statement (a broken link also sets the disconnected flag). The int is not used.
   void Execute(LPCSTR statement, int unused = 0, const std::vector<Ado::Value>& parameters = {});
-  // The statement as Execute hands it to the data layer: apostrophes inside literals doubled, double
-  // quotes made apostrophes, DISTINCTROW made DISTINCT, "DELETE * FROM " made "DELETE FROM ", and the
-  // wildcards of a LIKE tail made the server's (a LIKE without wildcards becomes "=").
+  // The statement as Execute hands it to the data layer: literals in Jet's double quotes made the
+  // server's (jetsql::ApostropheLiterals), DISTINCTROW made DISTINCT, "DELETE * FROM " made
+  // "DELETE FROM ", and the wildcards of a LIKE tail made the server's (a LIKE without wildcards becomes
+  // "=").
   static CString RewriteStatement(const CString& statement);
 
   static int IsDbDisconncted() { return m_bDbDisconncted; }

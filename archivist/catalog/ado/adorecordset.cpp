@@ -65,14 +65,13 @@ CString CAdoRecordSet::BuildStatement(const CString& sql, CString& filter, CStri
     sort = filter.Mid(order + 10);
     filter = filter.Left(order);
   }
-  CString where = jetsql::DoubleApostrophes(filter);
+  CString where = jetsql::ApostropheLiterals(filter);
+  statement = jetsql::ApostropheLiterals(statement);
   for (LPCSTR equalsNull : {"= NULL", "=NULL"}) {
     statement.Replace(equalsNull, " IS NULL");
     where.Replace(equalsNull, " IS NULL");
   }
-  statement.Replace('"', '\'');
   statement.Replace("DISTINCTROW", "DISTINCT");
-  where.Replace('"', '\'');
   // A part that brings its own keyword still needs a blank before it.
   auto append = [&statement](const CString& part, bool hasKeyword, LPCSTR keywordText) {
     if (!hasKeyword)

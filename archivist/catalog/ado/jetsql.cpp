@@ -1,23 +1,44 @@
 #include "archivist/catalog/ado/jetsql.h"
 
-#include <cstring>
-
 namespace jetsql {
 
-CString DoubleApostrophes(const CString& text) {
-  CString s = text;
-  auto isAny = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
-  for (int p = s.Find('\''); p > 0 && p < s.GetLength() - 1;) {
-    const bool leave = (p > 1 && s[p - 2] == '=' && s[p - 1] == ' ') || isAny(s[p - 1], "= (,") ||
-                       isAny(s[p + 1], " ),");
-    if (leave) {
-      p = s.Find('\'', p + 1);
+CString ApostropheLiterals(const CString& text) {
+  CString out;
+  const int length = text.GetLength();
+  for (int i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '[') {
+      // Copied up to its end: an apostrophe literal ends at an apostrophe that is not doubled, a name at "]".
+      const char close = c == '[' ? ']' : '\'';
+      out += c;
+      while (++i < length) {
+        out += text[i];
+        if (text[i] != close) continue;
+        if (close == '\'' && i + 1 < length && text[i + 1] == '\'') {
+          out += text[++i];
+          continue;
+        }
+        break;
+      }
+    } else if (c == '"') {
+      out += '\'';
+      while (++i < length) {
+        if (text[i] == '"' && i + 1 < length && text[i + 1] == '"') {
+          out += '"';
+          ++i;
+        } else if (text[i] == '"') {
+          break;
+        } else {
+          out += text[i];
+          if (text[i] == '\'') out += '\'';
+        }
+      }
+      out += '\'';
     } else {
-      s.Insert(p + 1, '\'');
-      p = s.Find('\'', p + 2);
+      out += c;
     }
   }
-  return s;
+  return out;
 }
 
 CString RewriteLike(const CString& text) {

@@ -10,6 +10,7 @@
 #include "archivist/catalog/database/lastdbobjid.h"
 #include "bedrock/assertion.h"
 #include "bedrock/worktools/worktools.h"
+#include "platform/base/clockwait.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/runtimefolder.h"
@@ -80,6 +81,9 @@ bool ParseLastDbObjId(const BYTE* bytes, size_t length, LONGLONG* milliseconds) 
 
 namespace {
 
+// How long an id waits for the machine-wide lock, on the platform's clock: ids are made in microseconds.
+constexpr ULONGLONG kIdLockWaitMs = 10000;
+
 // The workstation prefix: the first adapter's address, else a decimal number of the machine identity (a
 // 31-bit FNV-1a hash of it, so it is the same at every call and differs between installations).
 CString WorkstationPrefix() {
@@ -137,11 +141,17 @@ CString CKorvantaDatabase::GetNewDbObjId() {
   std::lock_guard<std::mutex> guard(s_lock);
 
   HANDLE mutex = CreateMutex(nullptr, FALSE, "Global\\NewDbObjId");
-  // WAIT_ABANDONED: a holder died; the mutex is ours and the file is checked as it is read.
-  const bool owned = mutex && WaitForSingleObject(mutex, INFINITE) != WAIT_FAILED;
+  // WAIT_ABANDONED: a holder died; the mutex is ours and the file is checked as it is read. A holder that
+  // keeps it longer than any id takes (a process that hangs, or one that holds it on purpose) costs the wait
+  // and the error, never every writer of the catalogue for good.
+  const DWORD waited = mutex ? platform::WaitOnClock(mutex, kIdLockWaitMs) : WAIT_FAILED;
+  const bool owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
   CFile file;
   const bool shared = owned && OpenLastIdFile(file);
-  if (!shared && !s_reported) {
+  if (waited == WAIT_TIMEOUT) {
+    KvtDumpStack();
+    KvtDbAssert(nullptr, "KvDb", __LINE__);
+  } else if (!shared && !s_reported) {
     s_reported = true;
     KvtDumpStack();
     KvtDbAssert(nullptr, "KvDb", __LINE__);

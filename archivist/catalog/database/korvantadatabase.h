@@ -229,7 +229,9 @@ class CKorvantaDatabase : public CAdoDatabase {
   // and increase. Any thread may call it.
   //
   // Without the machine's shared folder (see platform MachineRuntimeFolder) the ids of this process still
-  // differ and increase, but not against other processes; that is reported once per process.
+  // differ and increase, but not against other processes; that is reported once per process. When another
+  // process holds the mutex for 10 seconds of the platform's clock, the id is made the same way and the
+  // catalogue's error is reported (KvtDbAssert), each time.
   static CString GetNewDbObjId();
 
   // Tests only: the class-wide names and flags as at load.

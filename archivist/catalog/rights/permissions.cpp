@@ -112,17 +112,17 @@ constexpr LONG kRightsCount = static_cast<LONG>(CPermissions::kActionCount);
 constexpr WORD kFreeAccess = 0;
 constexpr WORD kDomainBased = 2;
 
-// Whether the system gives the identifier to an account other than the product group; one it cannot name is
-// not denied.
-bool SystemNamesAnotherGroup(const CString& sidText, const char* productGroup) {
+// Whether the system names the identifier as the product group. The group cache is the user's own file: an
+// identifier that the system cannot name, or names as another account, counts for nothing.
+bool SystemNamesGroupAs(const CString& sidText, const char* productGroup) {
   PSID sid = nullptr;
-  if (!ConvertStringSidToSid(sidText, &sid)) return true;
+  if (!ConvertStringSidToSid(sidText, &sid)) return false;
   char name[CPermissions::kMaxText + 1] = {}, domain[CPermissions::kMaxText + 1] = {};
   DWORD nameSize = sizeof name, domainSize = sizeof domain;
   SID_NAME_USE use = SidTypeUnknown;
   const BOOL named = LookupAccountSid(nullptr, sid, name, &nameSize, domain, &domainSize, &use);
   LocalFree(sid);
-  return named && CString(name).CompareNoCase(productGroup) != 0;
+  return named && CString(name).CompareNoCase(productGroup) == 0;
 }
 
 // Copies a text into a field of kMaxText + 1 characters, cut to the field.
@@ -368,8 +368,8 @@ int CPermissions::GetCurUserMembership() {
     } else {
       // Without the controller the system answers for every product group it knows (the user's groups
       // through the name service, which covers a computer joined to a directory). The group cache, which the
-      // user writes himself, serves only for a group the system cannot name, and never with an identifier
-      // that the system gives another group.
+      // user writes himself, serves only for a group the system cannot name by its name, and only with an
+      // identifier that the system names as that group.
       bool cacheRead = false, cacheUsable = false;
       for (int i = 0; i < kGroupCount; ++i) {
         if (IsLocalGroup(kGroups[i].name, nullptr)) {
@@ -383,7 +383,7 @@ int CPermissions::GetCurUserMembership() {
           if (!cacheUsable) PutStatus(kStatusNoGroupCache, 60089, m_szDomainName);
         }
         const size_t at = static_cast<size_t>(i);
-        if (cacheUsable && at < m_groupSids.size() && !SystemNamesAnotherGroup(m_groupSids[at], kGroups[i].name) &&
+        if (cacheUsable && at < m_groupSids.size() && SystemNamesGroupAs(m_groupSids[at], kGroups[i].name) &&
             IsCurrentUserInSid(m_groupSids[at]))
           bits |= kGroups[i].bit;
       }

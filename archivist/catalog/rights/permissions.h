@@ -10,7 +10,8 @@
 //
 // The caches lie in the user's template folder, written by their owner only (mode 0600). A cache that cannot
 // be read to its end, that belongs to another user or that others may write is not used: a missing or
-// unusable "PD.Dat" gives no rights object, a missing or unusable "QGSIDS.Dat" no group. The caches carry no
+// unusable "PD.Dat" gives no rights object, a missing or unusable "QGSIDS.Dat" no group, and a SID in
+// "QGSIDS.Dat" counts only when the system names it as the group it stands for. The caches carry no
 // signature: what a user may change in the catalogue is enforced by the catalogue's database; the rights
 // model decides what the programs offer.
 //

@@ -167,35 +167,71 @@ TEST(AdministrationNames, OnlyPlainNamesAndCommandLinesPass) {
   EXPECT_FALSE(platform::IsValidCommandLine("a\nExec=evil"));
 }
 
-// An autostart entry starts only a program of the installation: a regular file in the program folder, both
-// root's alone. (The tests run as root; the ownership half is root's own files against a user's.)
-TEST_F(SystemSettings, AutostartEntriesStartOnlyInstalledPrograms) {
-  MakeFolder("bin");
-  MakeFolder("shared");
-  const std::string bin = root_ + "/bin";
-  for (const char* name : {"bin/TraceScope", "bin/writable", "shared/Other"}) testsupport::WriteBytes(root_ + "/" + name, "#!\n");
-  std::filesystem::permissions(bin + "/writable", std::filesystem::perms(0775));
-  std::filesystem::create_symlink(root_ + "/shared/Other", bin + "/linked");
-  ASSERT_EQ(::chown((root_ + "/shared/Other").c_str(), 1000, 1000), 0);
+// An autostart entry starts only a program the installation offers for a log-on, at its place in the
+// program folder, with the arguments it takes, reached through folders and links of root's alone; the entry
+// starts the resolved file. What another user would plant (a link of his to the program, his own copy, a link
+// in a folder anyone may write) and the system's programs are refused. (The tests run as root; the ownership
+// half is root's own files against those given to another user.)
+TEST_F(SystemSettings, AutostartEntriesStartOnlyTheInstallationsLogOnPrograms) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the files must be root's";
+  const std::string bin = MakeFolder("prefix/lib/quilmara/bin");
+  for (const char* name : {"TraceScope", "Glancer", "Other"}) {
+    testsupport::WriteBytes(bin + "/" + name, "#!\n");
+    std::filesystem::permissions(bin + "/" + name, std::filesystem::perms(0755));
+  }
+  const std::string links = MakeFolder("prefix/bin");
+  std::filesystem::create_symlink("../lib/quilmara/bin/TraceScope", links + "/TraceScope");
+  const std::string user = MakeFolder("home");
+  std::filesystem::create_symlink(bin + "/TraceScope", user + "/link");
+  testsupport::WriteBytes(user + "/TraceScope", "#!\n");
+  for (const char* name : {"", "/link", "/TraceScope"}) ASSERT_EQ(::lchown((user + name).c_str(), 65534, 65534), 0);
+  const std::string open = MakeFolder("open");
+  std::filesystem::permissions(open, std::filesystem::perms(0777));
+  std::filesystem::create_symlink(bin + "/TraceScope", open + "/link");
+  const std::string program = bin + "/TraceScope";
   struct Case {
     std::string commandLine;
-    bool accepted;
+    std::string starts;  // empty: refused
   } cases[] = {
-      {"\"" + bin + "/TraceScope\" /play \"a b.eeg\"", true},
-      {bin + "/TraceScope", true},
-      {"sh -c id", false},
-      {"/bin/sh -c id", false},
-      {root_ + "/shared/Other", false},
-      {bin + "/linked", false},  // leads out of the folder
-      {bin + "/writable", false},
-      {bin + "/missing", false},
-      {bin, false},
-      {"", false},
+      {"\"" + links + "/TraceScope\"", program},
+      {links + "/TraceScope \"a b.eeg\"", program},
+      {bin + "/Glancer /srv/eeg/A_1.SIG", bin + "/Glancer"},
+      {bin + "/../bin/./TraceScope", program},
+      {links + "/TraceScope /p", ""},            // a switch
+      {links + "/TraceScope -Register", ""},
+      {links + "/TraceScope a.sig b.sig", ""},   // more than it takes
+      {bin + "/Other", ""},                      // not offered for a log-on
+      {"/bin/sh -c id", ""},
+      {"sh -c id", ""},
+      {user + "/link", ""},                      // a user's link to the program
+      {user + "/TraceScope", ""},                // a user's program
+      {open + "/link", ""},                      // a link anyone could replace
+      {bin + "/Missing", ""},
+      {bin, ""},
+      {"", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::IsInstalledProgramCommand(c.commandLine, bin), c.accepted) << c.commandLine;
+  for (const Case& c : cases) {
+    std::string starts;
+    EXPECT_EQ(platform::ResolveLogOnProgram(c.commandLine, bin, &starts), !c.starts.empty()) << c.commandLine;
+    EXPECT_EQ(starts, c.starts) << c.commandLine;
+  }
+  // A program or program folder that others may write is no longer the installation's alone.
+  std::string starts;
+  std::filesystem::permissions(program, std::filesystem::perms(0775));
+  EXPECT_FALSE(platform::ResolveLogOnProgram(links + "/TraceScope", bin, &starts));
+  std::filesystem::permissions(program, std::filesystem::perms(0755));
   std::filesystem::permissions(bin, std::filesystem::perms(0775));
-  EXPECT_FALSE(platform::IsInstalledProgramCommand(bin + "/TraceScope", bin)) << "a folder others may write";
+  EXPECT_FALSE(platform::ResolveLogOnProgram(links + "/TraceScope", bin, &starts));
+  std::filesystem::permissions(bin, std::filesystem::perms(0755));
+
+  // The entry starts the resolved file; the value reads back as it was given.
+  const std::string given = "\"" + links + "/TraceScope\" a.sig";
+  ASSERT_EQ(m_admin->SetStartupEntry("CAPTURON", given, program), ERROR_SUCCESS);
+  const std::string entry = Read(m_admin->EntryFile("CAPTURON"));
+  EXPECT_NE(entry.find("\nExec=\"" + program + "\" \"a.sig\"\n"), std::string::npos) << entry;
+  const auto entries = m_admin->StartupEntries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].second, given);
 }
 
 // The automatic log-on takes the asking user's own account or a recording workstation's, never a system
@@ -203,10 +239,11 @@ TEST_F(SystemSettings, AutostartEntriesStartOnlyInstalledPrograms) {
 TEST(AdministrationChecks, AutomaticLogOnTakesOnlyTheCallerOrARecorder) {
   FakeIdentity identity;
   identity.users = {{1001, "ana"}, {1002, "rec"}, {1003, "boss"}, {1004, "other"}, {999, "daemon"}, {0, "root"},
-                    {1005, "wheeler"}, {1006, "logs"}};
-  identity.groups = {{100, "users"}, {27, "sudo"}, {10, "wheel"}, {4, "adm"}, {3000, "quilmara-recorder"}};
+                    {1005, "wheeler"}, {1006, "logs"}, {65534, "nobody"}, {1007, "near"}};
+  identity.groups = {{100, "users"}, {27, "sudo"}, {10, "wheel"}, {4, "adm"}, {3000, "quilmara-recorders"},
+                     {3001, "quilmara-recorder"}};
   identity.groupsOfUser = {{1001, {100}}, {1002, {100, 3000}}, {1003, {100, 27, 3000}}, {1004, {100}},
-                           {999, {3000}}, {0, {}}, {1005, {10}}, {1006, {4}}};
+                           {999, {3000}}, {0, {}}, {1005, {10}}, {1006, {4}}, {65534, {3000}}, {1007, {3001}}};
   platform::SetIdentityProvider(&identity);
   struct Case {
     const char* user;
@@ -221,6 +258,8 @@ TEST(AdministrationChecks, AutomaticLogOnTakesOnlyTheCallerOrARecorder) {
       {"root", 0, false},
       {"wheeler", 1005, false},
       {"logs", 1006, false},
+      {"nobody", 65534, false},  // beyond the ordinary accounts, even as a recorder and the caller
+      {"near", 1001, false},     // a group of a name like the recorders' is not theirs
       {"nobody-here", 1001, false},
       {"ana\nx", 1001, false},
   };
@@ -244,6 +283,8 @@ TEST(AdministrationProgram, RefusesEverythingButItsThreeRequests) {
       {"autologon", "1"},
       {"autologon", "1", "root"},
       {"autologon", "1", "no-such-user-here"},
+      {"autologon", "0", "root"},
+      {"run-set", "CAPTURON", "/bin/sh -c id"},
       {"autologon", "yes", "ana"},
       {"reboot"},
   };

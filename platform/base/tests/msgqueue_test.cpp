@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/kernel.h"
 #include "platform/base/sync.h"
 #include "platform/base/systime.h"
 #include "platform/base/thread.h"
@@ -50,6 +51,30 @@ TEST_F(MessageQueue, PostsToThreadsWithoutAQueueFail) {
     EXPECT_TRUE(PostThreadMessage(ended, WM_USER, 0, 0));
   }).join();
   EXPECT_FALSE(PostThreadMessage(ended, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}
+
+// A queue prepared for a thread, by its creator before it runs or by the thread for itself, is the thread's:
+// it goes at the thread's end with what was posted to it, also when the thread never looked into it.
+TEST_F(MessageQueue, APreparedQueueGoesWithItsThreadUnused) {
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, &id);
+  ASSERT_TRUE(thread);
+  platform::PrepareThreadMessageQueue(id);
+  EXPECT_TRUE(PostThreadMessage(id, WM_USER, 0, 0));
+  ResumeThread(thread);
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_FALSE(PostThreadMessage(id, WM_USER + 1, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+
+  DWORD self = 0;
+  std::thread([&] {
+    self = GetCurrentThreadId();
+    platform::PrepareThreadMessageQueue(self);
+    EXPECT_TRUE(PostThreadMessage(self, WM_USER, 0, 0));
+  }).join();
+  EXPECT_FALSE(PostThreadMessage(self, WM_USER + 1, 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 

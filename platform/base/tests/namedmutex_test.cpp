@@ -141,8 +141,8 @@ TEST_F(NamedMutex, AbandonmentIsForgottenWhenNoProcessKeptItOpen) {
 
 TEST_F(NamedMutex, GlobalNamesAreSharedBeyondTheUsersRuntimeFolder) {
   const std::string shared = s_folder + "/global";
-  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
   ::setenv("QUILMARA_GLOBAL_DIR", shared.c_str(), 1);
   std::string name = "Global\\" + Name("machine");
   HANDLE mutex = CreateMutex(nullptr, TRUE, name.c_str());
@@ -162,7 +162,7 @@ TEST_F(NamedMutex, GlobalNamesAreSharedBeyondTheUsersRuntimeFolder) {
   for (char c : Name("machine")) fileName += c == ' ' ? std::string("%20") : std::string(1, c);
   ASSERT_EQ(::stat((shared + "/mutex-" + fileName).c_str(), &st), 0)
       << "lock file beside the others";
-  EXPECT_EQ(st.st_mode & 0777, 0666u) << "every user may open it";
+  EXPECT_EQ(st.st_mode & 0777, 0660u) << "the suite's users may open it, nobody else";
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
 
@@ -172,10 +172,12 @@ TEST_F(NamedMutex, GlobalNamesAreSharedBeyondTheUsersRuntimeFolder) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(std::filesystem::exists(s_folder + "/elsewhere"));
 
-  // A folder anyone could empty is not used, nor a missing one.
-  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-  EXPECT_EQ(CreateMutex(nullptr, FALSE, "Global\\unsafe"), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // A folder anyone may write is not used, sticky or not (anyone could hold its locks), nor a missing one.
+  for (mode_t open : {0777, 01777, 02772}) {
+    ASSERT_EQ(::chmod(shared.c_str(), open), 0);
+    EXPECT_EQ(CreateMutex(nullptr, FALSE, "Global\\unsafe"), nullptr) << std::oct << open;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
   ::setenv("QUILMARA_GLOBAL_DIR", (s_folder + "/missing").c_str(), 1);
   EXPECT_EQ(CreateMutex(nullptr, FALSE, "Global\\missing"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));

@@ -45,6 +45,28 @@ TEST(DataSourceDescription, TheParserReadsDoubledQuotesAndPlainValues) {
                 {"data source", "a\"b;c\""}, {"port", "5432"}, {"user id", ""}, {"initial catalog", "open"}}));
 }
 
+// A value keeps its ends through a description: white space other than a blank at either end goes in quotes,
+// since the parser drops what trails an unquoted value. A description longer than any a catalogue makes is
+// refused with the connection's error.
+TEST(DataSourceDescription, ValuesKeepTheirEndsAndOverlongDescriptionsAreRefused) {
+  for (const char* value : {"ward\t", "\tward", "ward\r\n", "a\fb\v", " ward ", "ward"}) {
+    const CString description = "User Id=" + QuoteConnectionValue(value) + ";Port=1";
+    EXPECT_EQ(Keys(description), (std::map<std::string, std::string>{{"user id", value}, {"port", "1"}}))
+        << description.str();
+  }
+  const CString longest = "Data Source=" + CString(std::string(kMaxConnectionText - 12, 'x'));
+  EXPECT_EQ(Keys(longest).at("data source").size(), static_cast<size_t>(kMaxConnectionText - 12));
+  EXPECT_THROW(ParseConnectionString(longest + "x"), ComError);
+  Connection connection;
+  try {
+    connection.Open("Provider=SQLite;" + longest);
+    ADD_FAILURE() << "an overlong description opened";
+  } catch (const ComError& error) {
+    EXPECT_EQ(error.Error(), kEFail);
+    ASSERT_EQ(connection.GetErrors().size(), 1u);
+  }
+}
+
 // The SQLite catalogue opens at exactly the path named, quote and semicolon included.
 TEST(DataSourceDescription, ASqliteCatalogueNamedWithQuotesOpensAtThatPath) {
   testsupport::TempFolder scratch("qmdata");
