@@ -18,6 +18,9 @@
 namespace {
 
 const char kProduct[] = "Quilmara";
+// Written by the installation into the program folder (cmake/Install.cmake): the folder belongs to every
+// user of the computer, so none keeps a user root in it, whoever may write it.
+const char kInstallationMark[] = "INSTALLED";
 
 // The cached root, with its trailing separator. Never destroyed: Bedrock's detach reads it while the
 // process's static objects are being torn down.
@@ -53,6 +56,11 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsFile(const std::string& path) {
+  DWORD attributes = GetFileAttributes(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 void UseTemporaryRootPath() {
@@ -82,8 +90,8 @@ int GetUserRootPath(char* buffer, unsigned short size) {
         }
       }
     } else {
-      // A remote session keeps its settings with the user; so does an installed program, whose folder its
-      // users cannot write: its root would find no TEMPLATE folder and keep nothing.
+      // A remote session keeps its settings with the user; so does an installed program (and any whose
+      // folder its users cannot write): a root in its folder would find no seeded TEMPLATE folder there.
       const bool remote = platform::CurrentSystemInfo().IsRemoteSession();
       if (remote || !IsAppRootFolderWritable()) {
         std::string data;
@@ -114,7 +122,8 @@ int GetUserRootPath(char* buffer, unsigned short size) {
 int IsAppRootFolderWritable() {
   if (g_writableForTest >= 0) return g_writableForTest;
   std::string programFolder = bedrock::ModuleFolder();
-  return !programFolder.empty() && IsPathAccessible(programFolder.c_str(), TRUE) ? 1 : 0;
+  if (programFolder.empty() || IsFile(programFolder + kInstallationMark)) return 0;
+  return IsPathAccessible(programFolder.c_str(), TRUE) ? 1 : 0;
 }
 
 void VerifyIniFileVersion(const char* path, unsigned major, unsigned minor, int checkMinor) {

@@ -8,7 +8,6 @@ if(SUITE_FUZZ OR SUITE_TSAN)
   return()
 endif()
 set(SUITE_INSTALL_FOLDER lib/quilmara)
-set(SUITE_INSTALLED_BIN ${CMAKE_INSTALL_PREFIX}/bin)
 
 get_property(suite_libraries GLOBAL PROPERTY SUITE_LIBRARIES)
 # The stand-ins of outside components that the libraries link or the programs load at run time.
@@ -18,6 +17,12 @@ install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/qv.dll DESTINATION ${SUITE_INSTA
 # Whatever the build wrote into DEFTEMPLATE (the head model, the default bar layout), from which Bedrock seeds
 # each user's TEMPLATE folder.
 install(DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/DEFTEMPLATE DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
+# The mark of an installation beside Bedrock: every user keeps a user root of their own in their data folder,
+# whoever may write the program folder (a build tree's folder has none, and is its own user root).
+file(WRITE ${CMAKE_BINARY_DIR}/install/INSTALLED
+     "This program folder is an installation for every user of the computer: each keeps the settings in a\n"
+     "folder of their own (Quilmara/TEMPLATE in the user's data folder).\n")
+install(FILES ${CMAKE_BINARY_DIR}/install/INSTALLED DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
 
 set(suite_programs TraceScope Glancer)
 if(TARGET quilmara-note)
@@ -27,9 +32,12 @@ install(TARGETS ${suite_programs} RUNTIME DESTINATION ${SUITE_INSTALL_FOLDER}/bi
 foreach(program TraceScope Glancer)
   install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(CREATE_LINK ../${SUITE_INSTALL_FOLDER}/bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
+  # The entry names the program by the prefix of the install (`cmake --install --prefix`), which need not be
+  # the configure step's, so it is written when installing.
   set(entry ${CMAKE_BINARY_DIR}/desktop/org.quilmara.${program}.desktop)
-  configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/org.quilmara.${program}.desktop.in ${entry} @ONLY)
-  install(FILES ${entry} DESTINATION share/applications)
+  install(CODE "set(SUITE_INSTALLED_BIN \"\${CMAKE_INSTALL_PREFIX}/bin\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/resources/desktop/org.quilmara.${program}.desktop.in\" \"${entry}\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE FILES \"${entry}\")")
   install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.quilmara.${program}.svg
           DESTINATION share/icons/hicolor/scalable/apps)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.quilmara.${program}.png

@@ -121,38 +121,49 @@ TEST(UserRoot, RemoteSessionUsesTheUserDataFolderAndSeedsTemplates) {
   EXPECT_EQ(seen, "11|" + root + "|" + root + "|[Screen info]\r\n|untouched");
 }
 
-// An installed program: its folder cannot be written, so the root is the user's data folder, seeded without
-// replacing a template the user already has; a process that chose the temporary root keeps it.
-TEST(UserRoot, AProgramFolderThatCannotBeWrittenGivesTheUserDataFolder) {
-  TempFolder program, data;
-  ASSERT_TRUE(fs::create_directory(program.path() + "/DEFTEMPLATE"));
-  std::ofstream(program.path() + "/DEFTEMPLATE/RevDockState.cfg") << "shipped";
-  std::ofstream(program.path() + "/DEFTEMPLATE/Screen.ini") << "shipped";
-  const std::string root = data.path() + "/Quilmara/";
-  auto start = [&](bool temporary) {
-    return InChild([&] {
-      bedrock::SetModuleFolder(program.path() + "/");
-      bedrock::SetProgramFolderWritable(0);
-      setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-      if (temporary) UseTemporaryRootPath();
-      char seen[261] = "";
-      GetUserRootPath(seen, sizeof seen);
-      // The child ends without Bedrock's detach: it gives the temporary root back itself.
-      if (temporary) return std::string(seen) + (bedrock::ReleaseTemporaryRoot(), "");
-      return std::string(seen) + "|" + std::to_string(IsAppRootFolderWritable()) + "|" +
-             Read(std::string(seen) + "TEMPLATE/RevDockState.cfg") + "|" + Read(std::string(seen) + "TEMPLATE/Screen.ini");
-    });
+// An installed program: its folder cannot be written, or it is an installation's (marked by the file the
+// installation writes) that this user may write (root, a prefix of the user's own). Either way the root is
+// the user's data folder, seeded without replacing a template the user already has, and the program folder
+// gets no TEMPLATE folder; a process that chose the temporary root keeps it.
+TEST(UserRoot, AnInstalledProgramFolderGivesTheUserDataFolder) {
+  struct Case {
+    const char* name;
+    int writable;  // SetProgramFolderWritable: 0 cannot be written, -1 as the disk says (this test may write)
+    bool installed;
   };
-  EXPECT_EQ(start(false), root + "|0|shipped|shipped");
-  // The next start keeps what the user changed and adds what is missing.
-  std::ofstream(root + "TEMPLATE/RevDockState.cfg", std::ios::trunc) << "moved bars";
-  fs::remove(root + "TEMPLATE/Screen.ini");
-  EXPECT_EQ(start(false), root + "|0|moved bars|shipped");
-  EXPECT_FALSE(Exists(program.path() + "/TEMPLATE"));
-  // The temporary root stays the temporary root.
-  const std::string temporary = start(true);
-  EXPECT_FALSE(temporary.empty());
-  EXPECT_EQ(temporary.find(data.path()), std::string::npos) << temporary;
+  for (const Case& c : {Case{"cannot be written", 0, false}, Case{"an installation its user may write", -1, true}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder program, data;
+    ASSERT_TRUE(fs::create_directory(program.path() + "/DEFTEMPLATE"));
+    std::ofstream(program.path() + "/DEFTEMPLATE/RevDockState.cfg") << "shipped";
+    std::ofstream(program.path() + "/DEFTEMPLATE/Screen.ini") << "shipped";
+    if (c.installed) std::ofstream(program.path() + "/INSTALLED") << "installed";
+    const std::string root = data.path() + "/Quilmara/";
+    auto start = [&](bool temporary) {
+      return InChild([&] {
+        bedrock::SetModuleFolder(program.path() + "/");
+        bedrock::SetProgramFolderWritable(c.writable);
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        if (temporary) UseTemporaryRootPath();
+        char seen[261] = "";
+        GetUserRootPath(seen, sizeof seen);
+        // The child ends without Bedrock's detach: it gives the temporary root back itself.
+        if (temporary) return std::string(seen) + (bedrock::ReleaseTemporaryRoot(), "");
+        return std::string(seen) + "|" + std::to_string(IsAppRootFolderWritable()) + "|" +
+               Read(std::string(seen) + "TEMPLATE/RevDockState.cfg") + "|" + Read(std::string(seen) + "TEMPLATE/Screen.ini");
+      });
+    };
+    EXPECT_EQ(start(false), root + "|0|shipped|shipped");
+    // The next start keeps what the user changed and adds what is missing.
+    std::ofstream(root + "TEMPLATE/RevDockState.cfg", std::ios::trunc) << "moved bars";
+    fs::remove(root + "TEMPLATE/Screen.ini");
+    EXPECT_EQ(start(false), root + "|0|moved bars|shipped");
+    EXPECT_FALSE(Exists(program.path() + "/TEMPLATE"));
+    // The temporary root stays the temporary root.
+    const std::string temporary = start(true);
+    EXPECT_FALSE(temporary.empty());
+    EXPECT_EQ(temporary.find(data.path()), std::string::npos) << temporary;
+  }
 }
 
 TEST(UserRoot, ProgramFolderIsTheRootOfALocalSession) {

@@ -103,7 +103,7 @@ class SuiteComboBox : public QComboBox {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     const bool focused = hasFocus();
-    const ItemPaint image(field, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const ItemPaint image(field, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOW), rec->font);
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_COMBOBOX;
     item.CtlID = rec->id;

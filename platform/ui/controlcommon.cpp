@@ -685,7 +685,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     const UINT state = ((option.state & QStyle::State_Selected) ? CDIS_SELECTED : 0) |
                        ((option.state & QStyle::State_HasFocus) ? CDIS_FOCUS : 0);
     const QColor base = option.palette.color(QPalette::Base);
-    ItemPaint cell(option.rect, RGB(base.red(), base.green(), base.blue()));
+    ItemPaint cell(option.rect, RGB(base.red(), base.green(), base.blue()), rec ? rec->font : nullptr);
     if (row != m_row) {
       m_row = row;
       m_itemColors = {CLR_DEFAULT, CLR_DEFAULT};

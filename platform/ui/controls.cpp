@@ -785,11 +785,13 @@ UINT OwnerDrawType(const WindowRecord* rec) {
   return rec->className.CompareNoCase("COMBOBOX") == 0 ? ODT_COMBOBOX : ODT_LISTBOX;
 }
 
-// The parent's answer for an item's height; 0 when it gave none.
+// The parent's answer for an item's height, asked with the height of the control's font as the system
+// presets it (which a parent that measures nothing keeps); 0 when the parent made it 0.
 int MeasureItem(HWND hWnd, UINT itemID, ULONG_PTR itemData) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !rec->parent) return 0;
-  MEASUREITEMSTRUCT measure{OwnerDrawType(rec), rec->id, itemID, 0, 0, itemData};
+  MEASUREITEMSTRUCT measure{OwnerDrawType(rec), rec->id, itemID, 0, static_cast<UINT>(FontTextHeight(rec->font)),
+                            itemData};
   Dispatch(rec->parent, WM_MEASUREITEM, rec->id, reinterpret_cast<LPARAM>(&measure));
   return static_cast<int>(measure.itemHeight);
 }
@@ -801,7 +803,7 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     WindowRecord* rec = Record(m_hWnd);
     if (!rec || !rec->parent) return;
-    const ItemPaint row(option.rect, GetSysColor(COLOR_WINDOW));
+    const ItemPaint row(option.rect, GetSysColor(COLOR_WINDOW), rec->font);
     DRAWITEMSTRUCT item{};
     item.CtlType = OwnerDrawType(rec);
     item.CtlID = rec->id;
@@ -843,7 +845,7 @@ int OwnerDrawnHeight(HWND hWnd, QObject* widget, int at, ULONG_PTR itemData) {
 
 QWidget* CreateListBox(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
-  auto* list = new QListWidget(parent);
+  QListWidget* list = NewListBoxWidget(rec->style, parent);
   list->setSelectionMode((rec->style & LBS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
                          : (rec->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                                                           : QAbstractItemView::SingleSelection);
@@ -1259,6 +1261,11 @@ bool ShowEditScrollBar(HWND hWnd, int bar, bool show) {
   area->setVerticalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   rec->style = show ? (rec->style | WS_VSCROLL) : (rec->style & ~WS_VSCROLL);
   return true;
+}
+
+int FixedOwnerDrawnHeight(HWND hWnd, QObject* widget) {
+  const WindowRecord* rec = Record(hWnd);
+  return rec && !(rec->style & LBS_OWNERDRAWVARIABLE) ? OwnerDrawnHeight(hWnd, widget, 0, 0) : 0;
 }
 
 }  // namespace platform::ui

@@ -17,6 +17,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/internal/dialoginternal.h"
+#include "platform/ui/internal/fontengine.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/internal/windowinternal.h"
 
@@ -225,17 +226,14 @@ SIZE TemplateBaseUnits(const DialogTemplate& t) {
 }
 
 QFont DialogFont(const CString& face, int pointSize) {
-  static const char* const kMapped[] = {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
-                                        "Arial", "System", ""};
-  QString family = ToToolkitText(face);
-  for (const char* name : kMapped) {
-    if (face.CompareNoCase(name) == 0) family = QStringLiteral("Liberation Sans");
-  }
-  QFont font(family);
-  // Points at the system's 96 pixels per inch, rounded as the system rounds them.
-  font.setPixelSize(std::max(1, (pointSize * 96 + 36) / 72));
-  font.setStyleStrategy(QFont::NoAntialias);
-  return font;
+  // Points at the system's 96 pixels per inch, rounded as the system rounds them. The controls draw their
+  // texts in the font as a device context draws it (the font engine's): the toolkit's own hinting of an
+  // unsmoothed font moves the glyphs off their advances, and blanks after some letters vanish.
+  LOGFONT font{};
+  font.lfHeight = -std::max(1, (pointSize * 96 + 36) / 72);
+  font.lfWeight = FW_NORMAL;
+  std::strncpy(font.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+  return fonts::ToQFont(fonts::Resolve(font, font.lfHeight));
 }
 
 // The system's base units of a font: the average width of the 52 letters, rounded, and the cell height,

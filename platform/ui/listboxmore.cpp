@@ -171,12 +171,68 @@ bool CheckKey(HWND hWnd, QListWidget* list, UINT vk) {
   return true;
 }
 
-void Relayout(QListWidget* list) {
+// A multi-column box shows its horizontal bar (WS_HSCROLL) only while its columns reach past its client
+// area, and always with LBS_DISABLENOSCROLL, as the system's does. Left to the toolkit, a wrapping view
+// keeps the bar's room in every column, which then holds a row less.
+void FitColumnBar(HWND hWnd, QListWidget* list) {
+  const WindowRecord* rec = Record(hWnd);
+  if (!rec || !(rec->style & LBS_MULTICOLUMN)) return;
+  Qt::ScrollBarPolicy policy = Qt::ScrollBarAlwaysOff;
+  if ((rec->style & WS_HSCROLL) && (rec->style & LBS_DISABLENOSCROLL)) {
+    policy = Qt::ScrollBarAlwaysOn;
+  } else if ((rec->style & WS_HSCROLL) && list->count() > 0) {
+    const QSize item = list->sizeHintForIndex(list->model()->index(0, 0));
+    const QRect inside = list->contentsRect();
+    if (item.width() > 0 && item.height() > 0) {
+      const int rows = std::max(1, inside.height() / item.height());
+      const int columns = (list->count() + rows - 1) / rows;
+      if (columns * item.width() > inside.width()) policy = Qt::ScrollBarAlwaysOn;
+    }
+  }
+  if (list->horizontalScrollBarPolicy() != policy) list->setHorizontalScrollBarPolicy(policy);
+}
+
+// A multi-column box's view. The toolkit starts a new column where a row would reach the view's last pixel
+// row, so a column of a view as high as some rows would hold one less: the view reaches one pixel further
+// down, over the bottom of the frame (or under the horizontal bar), and paints that part of the frame again.
+class MultiColumnList : public QListWidget {
+ public:
+  explicit MultiColumnList(QWidget* parent) : QListWidget(parent) { setViewportMargins(0, 0, 0, -1); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListWidget::paintEvent(event);
+    QPainter painter(viewport());
+    painter.translate(-viewport()->pos());
+    drawFrame(&painter);
+  }
+};
+
+// Fits a multi-column box's bar again whenever its rows or its size change.
+class ColumnBarFit : public QObject {
+ public:
+  ColumnBarFit(HWND hWnd, QListWidget* list) : QObject(list), m_hWnd(hWnd), m_list(list) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) FitColumnBar(m_hWnd, m_list);
+    return false;
+  }
+
+ private:
+  HWND m_hWnd;
+  QListWidget* m_list;
+};
+
+void Relayout(HWND hWnd, QListWidget* list) {
+  FitColumnBar(hWnd, list);
   list->doItemsLayout();
   list->viewport()->update();
 }
 
 }  // namespace
+
+QListWidget* NewListBoxWidget(DWORD style, QWidget* parent) {
+  return (style & LBS_MULTICOLUMN) ? new MultiColumnList(parent) : new QListWidget(parent);
+}
 
 void SetUpListBox(HWND hWnd, QListWidget* list) {
   WindowRecord* rec = Record(hWnd);
@@ -187,6 +243,13 @@ void SetUpListBox(HWND hWnd, QListWidget* list) {
     list->setWrapping(true);
     list->setResizeMode(QListView::Adjust);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->installEventFilter(new ColumnBarFit(hWnd, list));
+    const auto fit = [hWnd, list] { FitColumnBar(hWnd, list); };
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, fit);
+    QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, list, fit);
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, fit);
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, fit);  // a row's height set
+    FitColumnBar(hWnd, list);
   } else if (rec->style & LBS_DISABLENOSCROLL) {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   }
@@ -250,11 +313,11 @@ LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wPara
     }
     case LB_SETCOLUMNWIDTH:
       list->setProperty(kColumnWidthProperty, static_cast<int>(wParam));
-      Relayout(list);
+      Relayout(hWnd, list);
       return 0;
     case LB_SETHORIZONTALEXTENT:
       list->setProperty(kExtentProperty, static_cast<int>(wParam));
-      Relayout(list);
+      Relayout(hWnd, list);
       return 0;
     case LB_GETHORIZONTALEXTENT:
       return IntProperty(list, kExtentProperty);
@@ -306,6 +369,8 @@ LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wPara
     }
     case LB_GETITEMHEIGHT:
       if (count == 0) {
+        // An owner-drawn box's rows are as high as its owner measures them, before the first is added too.
+        if (const int measured = FixedOwnerDrawnHeight(hWnd, list); measured > 0) return measured;
         const int fixed = IntProperty(list, kFixedHeightProperty);
         return fixed > 0 ? fixed : list->fontMetrics().height();
       }

@@ -45,14 +45,8 @@ constexpr const char* kMeasuredHeightProperty = "qmMeasuredRowHeight";
 void MeasureRows(HWND hWnd, QTreeWidget* tree, HGDIOBJ font) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !rec->parent || !(rec->style & LVS_OWNERDRAWFIXED)) return;
-  int preset = tree->fontMetrics().height() + 2;
-  if (HDC dc = font ? ::CreateCompatibleDC(nullptr) : nullptr) {
-    HGDIOBJ old = ::SelectObject(dc, font);
-    TEXTMETRIC metrics{};
-    if (CDC::FromHandle(dc)->GetTextMetrics(&metrics)) preset = static_cast<int>(metrics.tmHeight) + 2;
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-  }
+  const int height = font ? FontTextHeight(font) : 0;
+  const int preset = (height > 0 ? height : tree->fontMetrics().height()) + 2;
   MEASUREITEMSTRUCT measure{ODT_LISTVIEW, rec->id, 0, 0, static_cast<UINT>(preset), 0};
   Dispatch(rec->parent, WM_MEASUREITEM, rec->id, reinterpret_cast<LPARAM>(&measure));
   if (!Record(hWnd)) return;
@@ -251,7 +245,7 @@ void OwnerDrawnRows::PaintCell(HWND hWnd, QTreeWidget* tree, QPainter* painter, 
     m_row = index.row();
     const QRect rect(-tree->header()->offset(), option.rect.top(), std::max(tree->header()->length(), 1),
                      option.rect.height());
-    m_image = std::make_unique<ItemPaint>(rect, GetSysColor(COLOR_WINDOW));
+    m_image = std::make_unique<ItemPaint>(rect, GetSysColor(COLOR_WINDOW), rec->font);
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTVIEW;
     item.CtlID = rec->id;

@@ -155,6 +155,24 @@ void DrawImage(CDC* dc, const QImage& images, int index, SIZE size, int x, int y
                     DIB_RGB_COLORS, SRCCOPY);
 }
 
+// A disabled button's image, etched as the system etches it: every pixel of the image that is neither the
+// face nor the highlight is drawn in the highlight colour one pixel down and right, then in the shadow
+// colour in its place, so that the whole drawing stays readable, only greyed.
+void DrawDisabledImage(CDC* dc, const QImage& images, int index, SIZE size, int x, int y) {
+  if (images.isNull() || index < 0 || (index + 1) * size.cx > images.width()) return;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  std::vector<POINT> ink;
+  for (int row = 0; row < std::min<int>(size.cy, images.height()); ++row)
+    for (int column = 0; column < size.cx; ++column) {
+      const QRgb p = images.pixel(index * size.cx + column, row);
+      const COLORREF c = RGB(qRed(p), qGreen(p), qBlue(p));
+      if (c != face && c != light) ink.push_back(POINT{column, row});
+    }
+  for (const POINT& p : ink) dc->SetPixel(x + p.x + 1, y + p.y + 1, light);
+  for (const POINT& p : ink) dc->SetPixel(x + p.x, y + p.y, shadow);
+}
+
 }  // namespace
 
 COLORREF ToolBarImagePixel(HWND bar, int x, int y) {
@@ -211,12 +229,9 @@ BOOL CToolBar::LoadToolBar(HINSTANCE module, LPCSTR lpszResourceName) {
   m_sizeButton = SIZE{m_sizeImage.cx + 7, m_sizeImage.cy + 7};
   std::vector<UINT> ids;
   for (WORD i = 0; i < count; ++i) ids.push_back(word(8 + 2u * i));
-  if (ToolBarState* state = StateOfBar(m_hWnd)) {
-    if (HRSRC bitmap = FindResource(module, lpszResourceName, RT_BITMAP)) {
-      state->images = ImageOfDib(static_cast<const BYTE*>(LockResource(LoadResource(module, bitmap))),
-                                 SizeofResource(module, bitmap));
-    }
-  }
+  // The images are the bitmap of the same name, with the button colours the system's, as LoadBitmap gives
+  // them.
+  if (ToolBarState* state = StateOfBar(m_hWnd)) MapImagesFrom(state, module, lpszResourceName);
   return SetButtons(ids.data(), static_cast<int>(ids.size()));
 }
 
@@ -492,9 +507,13 @@ void CToolBar::OnPaint() {
     const int offset = down ? 1 : 0;
     const int ix = r.left + (r.Width() - m_sizeImage.cx) / 2 + offset;
     const int iy = r.top + (r.Height() - m_sizeImage.cy) / 2 + offset;
-    DrawImage(&dc, state->images, button.image, m_sizeImage, ix, iy);
-    if (button.style & (TBBS_DISABLED | TBBS_INDETERMINATE)) {
-      // Disabled and indeterminate buttons are greyed: every other pixel of the face over the image.
+    if (button.style & TBBS_DISABLED) {
+      DrawDisabledImage(&dc, state->images, button.image, m_sizeImage, ix, iy);
+    } else {
+      DrawImage(&dc, state->images, button.image, m_sizeImage, ix, iy);
+    }
+    if ((button.style & TBBS_INDETERMINATE) && !(button.style & TBBS_DISABLED)) {
+      // An indeterminate button is greyed: every other pixel of the face over the image.
       const COLORREF face = GetSysColor(COLOR_BTNFACE);
       for (int y = iy; y < iy + m_sizeImage.cy; ++y)
         for (int x = ix + ((y - iy) & 1); x < ix + m_sizeImage.cx; x += 2) dc.SetPixel(x, y, face);

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -265,12 +266,6 @@ struct DropFiles {
   POINT point{0, 0};
 };
 
-// Receives the toolkit's events for one window's widget, the messages posted to the window and its timers.
-// Lives on the UI thread; `hWnd` is cleared when the window is destroyed, so late events are dropped.
-namespace {
-
-// The viewport whose mouse input is the window's own: a list box's or a list view's rows (not a list
-// view's header, which is a window of its own). Null for other windows.
 QWidget* InputViewport(const WindowRecord* rec) {
   if (!rec->windowClass || (std::strcmp(rec->windowClass->name, "LISTBOX") != 0 &&
                             std::strcmp(rec->windowClass->name, "SysListView32") != 0)) {
@@ -280,7 +275,28 @@ QWidget* InputViewport(const WindowRecord* rec) {
   return area ? area->viewport() : nullptr;
 }
 
-}  // namespace
+bool ViewportClientSize(const WindowRecord* rec, SIZE* size) {
+  QWidget* viewport = InputViewport(rec);
+  // The toolkit frames every list; the window's client area lies inside it when it has a border of its own.
+  if (!viewport || !((rec->style & WS_BORDER) || (rec->exStyle & WS_EX_CLIENTEDGE))) return false;
+  // The inside of the frame less the shown bars (in a window not shown yet, which has not laid its bars out,
+  // those it shows whatever its contents).
+  auto* area = static_cast<QAbstractScrollArea*>(rec->widget);
+  const bool shown = area->isVisible();
+  const auto barShown = [&](QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+    return shown ? bar->isVisible() : policy == Qt::ScrollBarAlwaysOn;
+  };
+  const QRect inside = area->contentsRect();
+  int width = inside.width(), height = inside.height();
+  if (QScrollBar* bar = area->verticalScrollBar(); barShown(bar, area->verticalScrollBarPolicy())) {
+    width -= shown ? bar->width() : bar->sizeHint().width();
+  }
+  if (QScrollBar* bar = area->horizontalScrollBar(); barShown(bar, area->horizontalScrollBarPolicy())) {
+    height -= shown ? bar->height() : bar->sizeHint().height();
+  }
+  *size = SIZE{std::max(0, width), std::max(0, height)};
+  return true;
+}
 
 // The first QmSig_message entry for the message in the maps from `map` down to the base's; null when none.
 static const AFX_MSGMAP_ENTRY* FindHandlerInMaps(const AFX_MSGMAP* map, UINT message) {
@@ -292,6 +308,8 @@ static const AFX_MSGMAP_ENTRY* FindHandlerInMaps(const AFX_MSGMAP* map, UINT mes
   return nullptr;
 }
 
+// Receives the toolkit's events for one window's widget, the messages posted to the window and its timers.
+// Lives on the UI thread; `hWnd` is cleared when the window is destroyed, so late events are dropped.
 class WindowBridge : public QObject {
  public:
   explicit WindowBridge(HWND window) : hWnd(window) {}

@@ -190,7 +190,18 @@ void UpdateWindowTree(HWND hWnd) {
   for (HWND child : std::vector<HWND>(rec->children)) UpdateWindowTree(child);
 }
 
-ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
+int FontTextHeight(void* font) {
+  const HDC dc = ::CreateCompatibleDC(nullptr);
+  if (!dc) return 0;
+  const HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC metrics{};
+  const int height = CDC::FromHandle(dc)->GetTextMetrics(&metrics) ? static_cast<int>(metrics.tmHeight) : 0;
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return height;
+}
+
+ItemPaint::ItemPaint(const QRect& rect, COLORREF background, void* font)
     : m_rect{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1} {
   if (rect.width() <= 0 || rect.height() <= 0) return;
   m_image = Surface::Create(rect.width(), rect.height(), 32, false);
@@ -205,6 +216,7 @@ ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
   m_dc = dc.Detach();
   const Region visible(RECT{0, 0, m_image->width, m_image->height});
   SetVisibleRegion(m_dc, &visible);
+  if (font) ::SelectObject(m_dc, static_cast<HGDIOBJ>(font));
 }
 
 ItemPaint::~ItemPaint() {

@@ -1437,6 +1437,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     *lpRect = RECT{0, 0, rec->placed.right - rec->placed.left, rec->placed.bottom - rec->placed.top};
     return TRUE;
   }
+  if (SIZE viewport{}; platform::ui::ViewportClientSize(rec, &viewport)) {
+    *lpRect = RECT{0, 0, viewport.cx, viewport.cy};
+    return TRUE;
+  }
   const SIZE bars = platform::ui::OwnScrollBarSpace(hWnd);
   *lpRect = RECT{0, 0, std::max(0, rec->widget->width() - static_cast<int>(bars.cx)),
                  std::max(0, rec->widget->height() - static_cast<int>(bars.cy))};

@@ -1,16 +1,18 @@
 #!/bin/bash
-# The installation into a private prefix (DESTDIR): the links, the program folder, the DEFTEMPLATE files,
-# the desktop entries (desktop-file-validate) and the icons, the privileged program with its polkit files and
-# nothing else outside the prefix but the shared folders; as root, the groups and shared folders, and the
-# privileged program started as pkexec does, with allowed and refused requests; then, where users can be
-# switched, the
-# installed TraceScope started through its link on an X server of its own by a user who cannot write the
-# prefix: it starts, keeps its settings in that user's data folder and ends with status 0 when its main
-# window is closed.
-#   install_test.sh BUILD_DIR PREFIX
+# The installation into a private folder (DESTDIR) under a prefix other than the configure step's: the
+# links, the program folder, the DEFTEMPLATE files, the desktop entries (desktop-file-validate, naming the
+# install's prefix) and the icons, the privileged program with its polkit files and nothing else outside the
+# prefix but the shared folders; as root, the groups and shared folders, and the privileged program started
+# as pkexec does, with allowed and refused requests; then the installed TraceScope started through its link
+# on an X server of its own, by the user who made the installation and so may write the prefix (as root or
+# the owner of a prefix of one's own), and, where users can be switched, by a user who cannot write it: each
+# time it starts, keeps its settings in that user's data folder, leaves the prefix untouched and ends with
+# status 0 when its main window is closed.
+#   install_test.sh BUILD_DIR CONFIGURED_PREFIX
 set -u
 build=$1
-prefix=$2
+prefix=/opt/qm
+[ "$2" = "$prefix" ] && prefix=/opt/qm-installed
 work=$(mktemp -d "${TMPDIR:-/tmp}/install-test.XXXXXX")
 xvfb=
 cleanup() {
@@ -163,31 +165,19 @@ else
   [ "$status" = 0 ] && [ ! -e "$entry" ] || fail "run-delete ended with $status"
 fi
 
-# A person starts the installed program from the link: a user who cannot write the prefix.
-person=nobody
-if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null || ! id "$person" >/dev/null 2>&1; then
-  echo "SKIPPED: the start by another user needs root and runuser"
-elif [ ! -x /usr/bin/Xvfb ]; then
-  echo "SKIPPED: Xvfb is needed (tools/install-deps.sh installs it)"
-else
-  chmod 755 "$work"
-  person_home=$work/person
-  mkdir -p "$person_home/data" "$person_home/config" "$person_home/run" "$person_home/machine" "$person_home/tmp"
-  chown -R "$person" "$person_home"
-  chmod 700 "$person_home/run"
-  cp "$build/bin/install_closewindow" "$folder/bin/"
-  display=$((100 + $$ % 800))
-  /usr/bin/Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  # An outside program: the server is up once its socket exists.
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-  as_person=(runuser -u "$person" -- env -i PATH=/usr/bin:/bin HOME="$person_home" DISPLAY=":$display"
-             LC_ALL=de_DE.UTF-8 XDG_DATA_HOME="$person_home/data" XDG_CONFIG_HOME="$person_home/config"
-             XDG_RUNTIME_DIR="$person_home/run" QUILMARA_MACHINE_DIR="$person_home/machine" TMPDIR="$person_home/tmp")
-  "${as_person[@]}" "$top/bin/TraceScope" >"$work/program.log" 2>&1 &
-  program=$!
-  "${as_person[@]}" "$folder/bin/install_closewindow" TraceScope 30 || fail "no TraceScope window to close"
-  status=124
+# A person starts the installed program from the link, with a home of their own (the command prefix runs a
+# command as that person; none for the one running the test). It starts, shows its main window, ends with
+# status 0 when that is closed, and keeps its settings in the person's data folder, the prefix untouched.
+start_as() {  # start_as WHO HOME COMMAND-PREFIX...
+  local who=$1 home=$2
+  shift 2
+  local as=("$@" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LC_ALL=de_DE.UTF-8
+            XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+            QUILMARA_MACHINE_DIR="$home/machine" TMPDIR="$home/tmp")
+  "${as[@]}" "$top/bin/TraceScope" >"$work/program-$who.log" 2>&1 &
+  local program=$!
+  "${as[@]}" "$folder/bin/install_closewindow" TraceScope 30 || fail "$who: no TraceScope window to close"
+  local status=124
   for _ in $(seq 300); do
     if ! kill -0 "$program" 2>/dev/null; then
       wait "$program"
@@ -197,13 +187,41 @@ else
     sleep 0.1
   done
   [ "$status" = 124 ] && kill "$program" 2>/dev/null
-  [ "$status" = 0 ] || { cat "$work/program.log"; fail "TraceScope ended with status $status"; }
-  user_templates=$person_home/data/Quilmara/TEMPLATE
+  [ "$status" = 0 ] || { cat "$work/program-$who.log"; fail "$who: TraceScope ended with status $status"; }
+  local user_templates=$home/data/Quilmara/TEMPLATE
   for file in $expected; do
-    check "the user's TEMPLATE folder holds $file" test -f "$user_templates/$file"
+    check "$who: the user's TEMPLATE folder holds $file" test -f "$user_templates/$file"
   done
-  check "the settings are kept in the user's data folder" test -f "$user_templates/TraceScope.ini"
-  check "the prefix stays untouched" test ! -e "$folder/lib/TEMPLATE"
+  check "$who: the settings are kept in the user's data folder" test -f "$user_templates/TraceScope.ini"
+  check "$who: the prefix stays untouched" test ! -e "$folder/lib/TEMPLATE"
+}
+make_home() {  # make_home HOME
+  mkdir -p "$1/data" "$1/config" "$1/run" "$1/machine" "$1/tmp"
+  chmod 700 "$1/run"
+}
+
+person=nobody
+if [ ! -x /usr/bin/Xvfb ]; then
+  echo "SKIPPED: Xvfb is needed (tools/install-deps.sh installs it)"
+else
+  cp "$build/bin/install_closewindow" "$folder/bin/"
+  # The server takes a display number no other server holds and writes it once it accepts clients.
+  /usr/bin/Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 300); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
+  display=$(head -1 "$work/display")
+  # The installer's own user, who may write every file of the installation.
+  check "the installer may write the program folder" test -w "$folder/lib"
+  make_home "$work/installer"
+  start_as installer "$work/installer"
+  if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null || ! id "$person" >/dev/null 2>&1; then
+    echo "SKIPPED: the start by another user needs root and runuser"
+  else
+    chmod 755 "$work"
+    make_home "$work/person"
+    chown -R "$person" "$work/person"
+    start_as "$person" "$work/person" runuser -u "$person" --
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -524,6 +524,51 @@ TEST_F(DspFilterTest, TheNotchFollowsTheNotchTypeAndTheChannelsFrequency) {
   EXPECT_EQ(file->GetFilter(2)->GetNumItems(), 0u);
 }
 
+// A site on 50 Hz mains writes "Notch Type=0" into hwsetup.ini of the user folder: the traces' notch then
+// takes a 50 Hz hum down by 20 dB or more, as the display records show it. Without the key (60 Hz) the hum
+// stays, so the setting is what a site has to change.
+TEST_F(DspFilterTest, NotchTypeZeroTakesA50HzHumDownBy20dB) {
+  constexpr LONG kRecordsOfHum = 40;  // 10 s at 256 Hz
+  SignalSpec signal;
+  signal.channels = {{"Fp1", 1, 256}};
+  signal.value = [](UINT, LONG sample) { return static_cast<float>(0.4 * std::sin(2 * M_PI * 50.0 * sample / 256.0)); };
+  Open(signal, {}, {}, kRecordsOfHum);
+  Make(64);
+  file->SetLowFilterOfType(1, "<NONE>");
+  file->SetHighFilterOfType(1, "<NONE>");
+  file->SetNotchOfType(1, 1);
+  // The root mean square of the shown values over the last 5 s (the filter has settled), against the hum's.
+  auto shownToHum = [&] {
+    double shown = 0, hum = 0;
+    for (LONG r = kRecordsOfHum / 2; r < kRecordsOfHum; ++r) {
+      const CFmtSigRec* record = file->GetFmtRecord(static_cast<int>(r));
+      if (record == nullptr) return -1.0;
+      for (LONG i = 0; i < kSamples; ++i) {
+        shown += std::pow(record->GetAt(0, i), 2);
+        hum += std::pow(signal.value(0, r * kSamples + i), 2);
+      }
+    }
+    return std::sqrt(shown / hum);
+  };
+  struct Case {
+    const char* hwsetup;  // null: no hwsetup.ini
+    const char* notch;
+    double least, most;  // the ratio of the shown to the hum
+  };
+  const Case cases[] = {{"[Device Information]\r\nNotch Type=0\r\n", "50Hz", 0.0, 0.1},
+                        {nullptr, "60Hz", 0.7, 1.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notch);
+    std::filesystem::remove(UserFile("hwsetup.ini"));
+    if (c.hwsetup) testsupport::WriteBytes(UserFile("hwsetup.ini"), c.hwsetup);
+    ASSERT_TRUE(file->BuildReformater(0));
+    ASSERT_EQ(file->GetFilter(2)->GetName(), c.notch);
+    const double ratio = shownToHum();
+    EXPECT_GE(ratio, c.least);
+    EXPECT_LE(ratio, c.most);
+  }
+}
+
 TEST_F(DspFilterTest, FilterChoicesComeFromTheTypeOrTheChannelsOwn) {
   Open(FiveChannels());
   Make(64, montage);

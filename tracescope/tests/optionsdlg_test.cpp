@@ -7,6 +7,7 @@
 #include "helptest.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/windowdc.h"
 #include "shelltest.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/autosavedlg.h"
@@ -236,6 +237,57 @@ TEST_F(OptionsTest, TheBrowseEditionOffersTheTimeLineInterval) {
   EXPECT_EQ(cfg.GetHorizontalAnnotation(), 0);
   EXPECT_EQ(cfg.GetDrawAllSamples(), 0);
   uitest::OnDialog(CGlancerOptionsDlg::IDD, [](uitest::DialogDriver& d) { d.Click(IDCANCEL); });
+  EXPECT_FALSE(cfg.EditOptions(0, frame));
+}
+
+// Every text of both Options dialogs shows whole as the dialog draws it: the ink of a static's, a check
+// box's or a radio button's text (past its box or circle) is as wide as the text is in the dialog's font,
+// less the blank edges of its first and last letters.
+TEST_F(OptionsTest, EveryTextOfBothDialogsShowsWhole) {
+  const auto check = [](uitest::DialogDriver& d) {
+    CWnd* dialog = CWnd::FromHandle(d.Handle());
+    const uitest::WindowPicture picture = uitest::GrabWindow(d.Handle());
+    CClientDC dc(dialog);
+    CFont* old = dc.SelectObject(dialog->GetFont());
+    int checked = 0;
+    for (CWnd* child = dialog->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+      const CString className = child->GetClassName();
+      const DWORD type = child->GetStyle() & BS_TYPEMASK;
+      const bool box = className.CompareNoCase("Button") == 0 &&
+                       (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON);
+      const bool text = className.CompareNoCase("Static") == 0;
+      CString caption;
+      child->GetWindowText(caption);
+      caption.Remove('&');
+      if ((!box && !text) || caption.Trim().IsEmpty()) continue;
+      SCOPED_TRACE(caption.GetString());
+      CRect place;
+      child->GetWindowRect(&place);
+      dialog->ScreenToClient(&place);
+      // The columns with dark pixels; a button's text starts past its box or circle (13 pixels).
+      std::vector<int> ink;
+      for (int x = place.left + (box ? 15 : 0); x < place.right; ++x)
+        for (int y = place.top; y < place.bottom; ++y) {
+          const COLORREF c = picture.At(x, y);
+          if (GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96) {
+            ink.push_back(x);
+            break;
+          }
+        }
+      ASSERT_FALSE(ink.empty());
+      const size_t first = 0;
+      const int shown = ink.back() - ink[first] + 1;
+      EXPECT_GE(shown, dc.GetTextExtent(caption).cx - 4);
+      ++checked;
+    }
+    EXPECT_GT(checked, 5);
+    dc.SelectObject(old);
+    d.Click(IDCANCEL);
+  };
+  uitest::OnDialog(COptionsDlg::IDD, check);
+  EXPECT_FALSE(cfg.EditOptions(0, frame));
+  app.SetBrowseEdition(TRUE);
+  uitest::OnDialog(CGlancerOptionsDlg::IDD, check);
   EXPECT_FALSE(cfg.EditOptions(0, frame));
 }
 

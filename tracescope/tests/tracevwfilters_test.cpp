@@ -245,6 +245,30 @@ TEST_F(TraceViewFilters, TheNotchCommandsStoreTheChoiceAndRebuildAtOnce) {
   app.Choose(FALSE, 0);
 }
 
+// Every mode's menu has the Filters menu; only the sleep mode's applies the sleep filter, and only the
+// browse edition's chooses the notch's mains frequency (the full edition's is a setting, "Notch Type").
+TEST_F(TraceViewFilters, TheFiltersMenuOfEachEdition) {
+  struct Case {
+    UINT menu;
+    std::vector<UINT> commands;  // 0 a separator
+  };
+  const Case cases[] = {{178, {33210, 33211}},
+                        {184, {33210, 33211}},
+                        {183, {33210, 33211}},
+                        {182, {33210, 33211, 33213}},
+                        {4, {33210, 33211, 0, 33218, 33220}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(c.menu));
+    const HMENU filters = CMainFrame::FindMenuWithCommand(menu.GetSafeHmenu(), 33210);
+    ASSERT_NE(filters, nullptr);
+    std::vector<UINT> commands;
+    for (int i = 0; i < ::GetMenuItemCount(filters); ++i) commands.push_back(::GetMenuItemID(filters, i));
+    EXPECT_EQ(commands, c.commands);
+  }
+}
+
 TEST_F(TraceViewFilters, EditChannelsAppliesTheDialogOnOkAndNothingOnCancel) {
   ProbeView* view = OpenThree();
   ASSERT_NE(view, nullptr);

@@ -45,6 +45,8 @@ BOOL CProgressDlg::OnInitDialog() {
   GetDlgItemText(kMinutes, minutes);
   GetDlgItemText(kSeconds, seconds);
   m_state.SetFormats(percent, hours, minutes, seconds);
+  // The message line shows the dialog's message (none until SetMessage), never the template's sample text.
+  SetDlgItemText(kMessage, m_strMessage);
   SendDlgItemMessage(kBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   SetPos(0);
   if (!m_bShowCancel) {

@@ -32,6 +32,10 @@ TEST_F(ProgressDialog, ShowsItsLabelsOnChangesOnly) {
     EXPECT_STREQ(Text(dlg, 1002), "0% Erledigt");
     EXPECT_STREQ(Text(dlg, 1003), "00:");
     EXPECT_STREQ(Text(dlg, 1005), "00  verbl. Zeit");
+    // The message line holds the caller's message, and none before it sets one (not the template's sample).
+    EXPECT_STREQ(Text(dlg, 1007), "");
+    dlg.SetMessage("Kopiere Ereignisse");
+    EXPECT_STREQ(Text(dlg, 1007), "Kopiere Ereignisse");
 
     dlg.SetPos(100);
     EXPECT_STREQ(Text(dlg, 1002), "50% Erledigt");

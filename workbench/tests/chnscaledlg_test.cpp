@@ -58,6 +58,7 @@ void DoubleClickRow(uitest::DialogDriver& d, int row) {
 
 struct ChnScaleLayout {
   CRect list, listClient, ok, group, increase, window, client;
+  int templateListHeight = 0;  // the list's height in the dialog template
   int itemHeight = 0;
   int rows = 0;
   bool okEnabled = false;
@@ -80,6 +81,9 @@ TEST_F(ChannelScale, ColumnsFollowTheNumberOfChannels) {
       CWnd::FromHandle(d.Handle())->GetWindowRect(&l.window);
       CWnd::FromHandle(d.Handle())->GetClientRect(&l.client);
       l.itemHeight = ChnScaleList(d)->GetItemHeight(0);
+      CRect templateList(7, 7, 145, 192);  // the template's list: 7,7; 138 x 185
+      MapDialogRect(d.Handle(), &templateList);
+      l.templateListHeight = templateList.Height();
       l.rows = ChnScaleList(d)->GetCount();
       l.okEnabled = d.IsEnabled(IDOK);
       // Without channels the commands find nothing to act on.
@@ -110,8 +114,9 @@ TEST_F(ChannelScale, ColumnsFollowTheNumberOfChannels) {
     EXPECT_EQ(l.group.left, one.group.left + extra);
     EXPECT_EQ(l.increase.TopLeft(), one.increase.TopLeft() + CPoint(extra, 0));
     EXPECT_EQ(l.window.Width(), one.window.Width() + extra);
-    // The list of 16 rows is lower than the template's, so the dialog keeps its height; the list fits in.
-    EXPECT_EQ(l.window.Height(), one.window.Height());
+    // The dialog grows by as much as the list grew beyond the template's, and never shrinks; the list fits in.
+    EXPECT_EQ(l.window.Height() - one.window.Height(), std::max(0, l.list.Height() - l.templateListHeight) -
+                                                           std::max(0, one.list.Height() - one.templateListHeight));
     EXPECT_LE(l.list.bottom, l.client.bottom);
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -463,6 +464,54 @@ TEST_F(HypToolBar, ADragInTheWindowSendsTheCursorCommandToTheFrame) {
   uitest::PumpMessages();
   EXPECT_EQ(frame->cursorCommands, 2);
   EXPECT_EQ(asserts.Units(), std::vector<std::string>{"hypnobar"});
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// As a person sees it
+
+// The bar's buttons as drawn: each button's glyph (what is not the face colour, over the image's place
+// in the middle of the button), enabled and disabled. A letter's glyph is at least half as high as the
+// image (9 of 18 pixels), whole in both states: a disabled button draws every pixel of the glyph in the
+// shadow colour (with the highlight below and right of it), none dropped.
+TEST_F(HypToolBar, ItsGlyphsAreDrawnWholeAndLargeEnoughToRead) {
+  ASSERT_TRUE(Make());
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  // The glyph pixels of a button, in the image's coordinates: those `counts` accepts.
+  const auto glyph = [&](int index, const std::function<bool(COLORREF)>& counts) {
+    const uitest::WindowPicture picture = uitest::GrabWindow(bar->m_hWnd);
+    const CRect item = Item(index);
+    const int left = item.left + (item.Width() - 19) / 2, top = item.top + (item.Height() - 18) / 2;
+    std::vector<POINT> pixels;
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 19; ++x)
+        if (counts(picture.At(left + x, top + y))) pixels.push_back(POINT{x, y});
+    return pixels;
+  };
+  const auto height = [](const std::vector<POINT>& pixels) {
+    int low = 18, high = -1;
+    for (const POINT& p : pixels) {
+      low = std::min<int>(low, p.y);
+      high = std::max<int>(high, p.y);
+    }
+    return high - low + 1;
+  };
+  // "?", "MT", "W", "R", the stages "1" to "4" and "0".
+  for (int index : {0, 1, 2, 3, 7, 8, 9, 10, 17}) {
+    SCOPED_TRACE(index);
+    bar->SetButtonStyle(index, bar->GetButtonStyle(index) & ~(TBBS_DISABLED | TBBS_CHECKED));
+    uitest::PumpMessages();
+    const std::vector<POINT> enabled = glyph(index, [&](COLORREF c) { return c != face && c != light; });
+    EXPECT_GE(height(enabled), 9);
+    bar->SetButtonStyle(index, bar->GetButtonStyle(index) | TBBS_DISABLED);
+    uitest::PumpMessages();
+    const std::vector<POINT> etched = glyph(index, [&](COLORREF c) { return c == shadow; });
+    ASSERT_EQ(etched.size(), enabled.size());
+    for (size_t i = 0; i < etched.size(); ++i) {
+      EXPECT_EQ(etched[i].x, enabled[i].x);
+      EXPECT_EQ(etched[i].y, enabled[i].y);
+    }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ struct QuietChange {
   WindowRecord* m_rec;
 };
 
+// The height of a box's fixed owner-drawn items (LBS_OWNERDRAWFIXED, CBS_OWNERDRAWFIXED), asked of its
+// parent once (WM_MEASUREITEM) and kept, or given by LB_SETITEMHEIGHT; 0 for other boxes.
+int FixedOwnerDrawnHeight(HWND hWnd, QObject* widget);
+
+// The toolkit widget of a list box of the style (a multi-column box's columns hold as many rows as its
+// client area's height does, as the system's).
+QListWidget* NewListBoxWidget(DWORD style, QWidget* parent);
+
 // Called once the toolkit widget of a list box exists: applies the styles handled here.
 void SetUpListBox(HWND hWnd, QListWidget* list);
 // A list box's scroll bars as GetScrollInfo reports them (the view's own bars); false for other windows.

@@ -148,6 +148,13 @@ CString ResourceTitle(UINT id);
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
 QWidget* WidgetOf(HWND hWnd);
+// The viewport whose mouse input is the window's own: a list box's or a list view's rows (not a list
+// view's header, which is a window of its own); its client area, as the rows' rectangles are. Null for
+// other windows.
+QWidget* InputViewport(const WindowRecord* rec);
+// The size of a window's client area, for a bordered window (WS_BORDER, WS_EX_CLIENTEDGE) with an input
+// viewport: the viewport inside the frame and the shown scroll bars. False for other windows.
+bool ViewportClientSize(const WindowRecord* rec, SIZE* size);
 HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above the widget
 
 // Shows or hides the window's widgets (the frame's too).
@@ -285,9 +292,16 @@ extern void (*g_endWidgetPaint)(QWidget* widget, HDC hDC);
 // so that the owner draws in those same coordinates. The image starts filled with `background`. Show()
 // puts the image on the view through the delegate's painter; the context is deleted with this object.
 // An empty rectangle gives a null context (windowpaint.cpp).
+// The character height (tmHeight) of a font (an HFONT; none: the system font), as a screen context measures
+// it: what the system's list and combo boxes preset an owner-drawn item's height to, before their owner
+// answers WM_MEASUREITEM.
+int FontTextHeight(void* font);
+
 class ItemPaint {
  public:
-  ItemPaint(const QRect& rect, COLORREF background);
+  // The context holds the control's font (its WM_SETFONT font; none: the system font), as the system's
+  // controls hand their owners a context with their font selected.
+  ItemPaint(const QRect& rect, COLORREF background, void* font = nullptr);
   ~ItemPaint();
   ItemPaint(const ItemPaint&) = delete;
   ItemPaint& operator=(const ItemPaint&) = delete;

@@ -1,5 +1,7 @@
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/windowplace.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
 #include "templatebytes.h"
@@ -238,6 +241,74 @@ TEST_F(DialogTest, ControlRectanglesArePixelsFromDialogUnits) {
   fclose(f);
   EXPECT_EQ(header[1], 'P');
   EXPECT_EQ(header[2], 'N');
+  dialog.DestroyWindow();
+}
+
+// The runs of dark (text) pixel columns in a rectangle of a picture, left to right: [first, last] each.
+std::vector<std::pair<int, int>> InkRuns(const uitest::WindowPicture& picture, const CRect& area) {
+  std::vector<std::pair<int, int>> runs;
+  for (int x = std::max(0, static_cast<int>(area.left)); x < std::min(picture.width, static_cast<int>(area.right)); ++x) {
+    bool ink = false;
+    for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(picture.height, static_cast<int>(area.bottom)) && !ink; ++y) {
+      const COLORREF c = picture.At(x, y);
+      ink = GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96;
+    }
+    if (!ink) continue;
+    if (!runs.empty() && runs.back().second == x - 1) {
+      runs.back().second = x;
+    } else {
+      runs.push_back({x, x});
+    }
+  }
+  return runs;
+}
+
+// A blank of a template control's text shows as one: the words of "Show time of day" stand apart (a gap of
+// two pixels or more between them, wider than any between the letters of a word) in a radio button, a check
+// box and a static, in the dialog font, as a person reads them.
+TEST_F(DialogTest, TheBlanksOfControlTextsShow) {
+  platform::ui::DialogTemplate t = platform::ui::PlatformDialogTemplate("Options", 322, 120);
+  struct Control {
+    const char* className;
+    const char* text;
+    DWORD style;
+    short x, y;
+  };
+  const Control controls[] = {{"Button", "Show time of day", BS_AUTORADIOBUTTON | WS_GROUP, 14, 10},
+                              {"Button", "Show observed montage", BS_AUTOCHECKBOX, 172, 10},
+                              {"Static", "Show elapsed time", SS_LEFT, 14, 40},
+                              {"Static", "One tenth of a page", SS_LEFT, 172, 40}};
+  UINT id = 100;
+  for (const Control& c : controls) platform::ui::AddDialogItem(t, c.className, c.text, id++, c.style, c.x, c.y, 140, 10);
+  const std::vector<BYTE> bytes = platform::ui::BuildDialogTemplate(t);
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(bytes.data())));
+  dialog.ShowWindow(SW_SHOW);
+  uitest::PumpMessages();
+  const uitest::WindowPicture picture = uitest::GrabWindow(dialog.m_hWnd);
+  id = 100;
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.text);
+    CRect place;
+    dialog.GetDlgItem(static_cast<int>(id++))->GetWindowRect(&place);
+    dialog.ScreenToClient(&place);
+    std::vector<std::pair<int, int>> runs = InkRuns(picture, place);
+    // A button's box or circle comes first, apart from its text.
+    if (std::strcmp(c.className, "Button") == 0 && !runs.empty()) runs.erase(runs.begin());
+    ASSERT_FALSE(runs.empty());
+    std::vector<int> gaps;
+    for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second - 1);
+    const int blanks = static_cast<int>(std::count(c.text, c.text + std::strlen(c.text), ' '));
+    std::vector<int> widest = gaps;
+    std::sort(widest.rbegin(), widest.rend());
+    ASSERT_GE(static_cast<int>(widest.size()), blanks);
+    // The blanks' gaps are the widest ones, each at least 2 pixels, and wider than every gap between letters.
+    EXPECT_GE(widest[static_cast<size_t>(blanks) - 1], 2) << ::testing::PrintToString(gaps);
+    if (static_cast<int>(widest.size()) > blanks) {
+      EXPECT_GT(widest[static_cast<size_t>(blanks) - 1], widest[static_cast<size_t>(blanks)])
+          << ::testing::PrintToString(gaps);
+    }
+  }
   dialog.DestroyWindow();
 }
 

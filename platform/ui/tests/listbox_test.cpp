@@ -232,6 +232,53 @@ TEST_F(ListBoxTest, MultiColumnExtendedSelectionTakesShiftAndControlClicks) {
   EXPECT_EQ(list.GetCaretIndex(), 4);
 }
 
+// Rows 18 pixels high, drawn by the owner as nothing.
+class EighteenRows : public CListBox {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 18; }
+  void DrawItem(LPDRAWITEMSTRUCT) override {}
+};
+
+// A bordered multi-column box, its columns half its client area wide, as a dialog lays it out for its
+// channels: the client area is the inside of the border, and the horizontal bar shows only when the rows
+// reach a third column (a shown bar takes its height from the client area). Every row lies in the client
+// area or, with the bar, beyond it to the right.
+TEST_F(ListBoxTest, AMultiColumnBoxShowsItsBarOnlyWhenItsColumnsReachPastItsClientArea) {
+  struct Case {
+    int rows;
+    bool bar;
+  };
+  for (const Case& c : {Case{20, false}, Case{30, false}, Case{31, true}}) {
+    SCOPED_TRACE(c.rows);
+    EighteenRows list;
+    // 15 rows of 18 pixels a column, the border, and the one pixel row the toolkit's columns keep free.
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | LBS_MULTICOLUMN | LBS_OWNERDRAWFIXED |
+                                LBS_NOINTEGRALHEIGHT,
+                            CRect(0, 0, 202, 15 * 18 + 3), &host, 52));
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 200, 15 * 18 + 1));
+    list.SetColumnWidth(client.Width() / 2);
+    for (int i = 0; i < c.rows; ++i) list.AddString("");
+    uitest::PumpMessages();
+    list.GetClientRect(&client);
+    EXPECT_EQ(client.Height() < 15 * 18 + 1, c.bar);
+    CRect last;
+    ASSERT_EQ(list.GetItemRect(c.rows - 1, &last), 1);
+    if (c.bar) {
+      EXPECT_GE(last.left, client.right);
+    } else {
+      EXPECT_LE(last.right, client.right);
+      EXPECT_LE(last.bottom, client.bottom);
+      // The sixteenth row starts the second column.
+      CRect sixteenth;
+      ASSERT_EQ(list.GetItemRect(15, &sixteenth), 1);
+      EXPECT_EQ(sixteenth.TopLeft(), CPoint(client.Width() / 2, 0));
+    }
+    list.DestroyWindow();
+  }
+}
+
 TEST_F(ListBoxTest, HorizontalExtentTopIndexAndSearch) {
   CListBox list;
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 120, 100), &host, 52));

@@ -115,6 +115,96 @@ TEST_F(OwnerDrawTest, RowsDrawnThroughTheDcShowAtTheirPlaceInTheWindow) {
   EXPECT_EQ(picture.At(below.x(), below.y()), GetSysColor(COLOR_WINDOW));
 }
 
+// Keeps the height its rows are preset to, and draws each row's text through the DC it is given.
+class TextBox : public CListBox {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT m) override { preset = static_cast<int>(m->itemHeight); }
+  void DrawItem(LPDRAWITEMSTRUCT d) override {
+    CDC* dc = CDC::FromHandle(d->hDC);
+    TEXTMETRIC metrics{};
+    dc->GetTextMetrics(&metrics);
+    drawnFontHeight = metrics.tmHeight;
+    CString text;
+    GetText(static_cast<int>(d->itemID), text);
+    CRect r(d->rcItem);
+    dc->FillSolidRect(&r, RGB(255, 255, 255));
+    dc->SetTextColor(RGB(0, 0, 0));
+    dc->SetBkMode(TRANSPARENT);
+    dc->DrawText(text, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    rows[d->itemID] = r;
+  }
+  int preset = -1;
+  LONG drawnFontHeight = 0;
+  std::map<UINT, CRect> rows;
+};
+
+// The lowest and highest row of dark pixels in a rectangle of a picture; {-1, -1} without any.
+std::pair<int, int> InkRows(const uitest::WindowPicture& picture, const QRect& area) {
+  std::pair<int, int> rows{-1, -1};
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const COLORREF c = picture.At(x, y);
+      if (GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96) {
+        if (rows.first < 0) rows.first = y;
+        rows.second = y;
+        break;
+      }
+    }
+  return rows;
+}
+
+// As the system's boxes do, an owner-drawn box presets its rows to its font's height (so an owner that
+// measures nothing gets rows its text fits in), answers that height before its first row, and hands the
+// owner a DC with its font: the rows show their texts whole, as the font draws them anywhere.
+TEST_F(OwnerDrawTest, RowsTakeTheBoxsFontAndItsHeight) {
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(80, "Arial"));
+  CDC reference;
+  ASSERT_TRUE(reference.CreateCompatibleDC(nullptr));
+  CFont* old = reference.SelectObject(&font);
+  TEXTMETRIC metrics{};
+  ASSERT_TRUE(reference.GetTextMetrics(&metrics));
+  TextBox box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(10, 10, 210, 210),
+                         &host, 43));
+  box.SetFont(&font);
+  EXPECT_EQ(box.GetItemHeight(0), metrics.tmHeight);
+  EXPECT_EQ(box.preset, metrics.tmHeight);
+  box.AddString("Fp2");
+  box.AddString("Cz");
+  const uitest::WindowPicture picture = uitest::GrabWindow(host.m_hWnd);
+  ASSERT_EQ(box.rows.size(), 2u);
+  EXPECT_EQ(box.drawnFontHeight, metrics.tmHeight);
+  EXPECT_EQ(box.rows[0].Height(), metrics.tmHeight);
+
+  // "Fp2" drawn with the font on a bitmap of a row's size: its ink reaches as high and as low in the row.
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&reference, 60, metrics.tmHeight));
+  CBitmap* oldBitmap = reference.SelectObject(&bitmap);
+  CRect cell(0, 0, 60, metrics.tmHeight);
+  reference.FillSolidRect(&cell, RGB(255, 255, 255));
+  reference.SetTextColor(RGB(0, 0, 0));
+  reference.SetBkMode(TRANSPARENT);
+  reference.DrawText("Fp2", &cell, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  std::pair<int, int> expected{-1, -1};
+  for (int y = 0; y < metrics.tmHeight; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (GetRValue(reference.GetPixel(x, y)) < 96) {
+        if (expected.first < 0) expected.first = y;
+        expected.second = y;
+        break;
+      }
+  reference.SelectObject(oldBitmap);
+  reference.SelectObject(old);
+  ASSERT_GE(expected.first, 0);
+  auto* list = static_cast<QListWidget*>(platform::ui::WidgetOf(box.m_hWnd));
+  const CRect& row = box.rows[0];
+  const QPoint topLeft = list->viewport()->mapTo(platform::ui::WidgetOf(host.m_hWnd), QPoint(row.left, row.top));
+  const std::pair<int, int> shown = InkRows(picture, QRect(topLeft, QSize(60, row.Height())));
+  EXPECT_EQ(shown.first - topLeft.y(), expected.first);
+  EXPECT_EQ(shown.second - topLeft.y(), expected.second);
+}
+
 // A parent that handles the owner-draw messages itself keeps them from the control.
 class MeasuringParent : public CWnd {
  public:
