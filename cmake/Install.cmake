@@ -23,6 +23,12 @@ if(TARGET quilmara-note)
   list(APPEND suite_programs quilmara-note)
 endif()
 install(TARGETS ${suite_programs} RUNTIME DESTINATION ${SUITE_INSTALL_FOLDER}/bin)
+# The build tree holds the programs and libraries as the program folder does (bin/ beside lib/), so what is
+# installed keeps the run path it was linked with. CMake would otherwise link an installed target with room
+# to rewrite its run path at the install, a trailing empty element, which the loader takes for the current
+# folder: a library another user put there would load into every program of the suite.
+set_target_properties(${suite_libraries} implode mpspsm coherenc orvelle csaviewer ${suite_programs}
+                      PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 foreach(program TraceScope Glancer)
   install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(CREATE_LINK ../${SUITE_INSTALL_FOLDER}/bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
