@@ -3,6 +3,7 @@
 // (a quarter of a second), written in a folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/readonlyfolder.h"
 #include "testsupport/tempfolder.h"
 #include "traceviewtest.h"
 #include "tracescope/tools/csafilecreate.h"
@@ -240,14 +242,19 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
   Set()->AddSelection(0, 40 * kRecord - 1, 0);
   BOOL registered = FALSE;
 
-  // A folder where nothing can be created.
+  // A folder where nothing can be created: for an administrator, whom its rights do not stop, a read-only
+  // medium.
   const std::string locked = Target("Gesperrt");
   fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
   const bool writable = std::ofstream(fs::path(locked).parent_path() / "x").good();
-  if (!writable) {
-    uitest::AnswerMessageBox(IDOK);
-    EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, locked), registered));
-    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5092)});
+  {
+    std::optional<testsupport::ReadOnlyFolder> readOnly;
+    if (writable) readOnly.emplace(fs::path(locked).parent_path());
+    if (!readOnly || readOnly->Available()) {
+      uitest::AnswerMessageBox(IDOK);
+      EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, locked), registered));
+      EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5092)});
+    }
   }
   fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_all);
   EXPECT_TRUE(FilesIn(fs::path(locked).parent_path()).size() == (writable ? 1u : 0u));
@@ -300,6 +307,40 @@ TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5098)});
   EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   EXPECT_EQ(Read(folder + "/NACHT.SPC").records, 2u);
+}
+
+// In a folder that other users write, one of them has put links under names that a replacement might use
+// for its probe, its new pair or the old pair set aside, each to a file of the reader's: the replacement
+// writes through none of them, leaves them as they are, and leaves nothing of its own behind.
+TEST_F(SpectralFileTest, AReplacementInASharedFolderWritesThroughNoPlantedLink) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  BOOL registered = FALSE;
+  const std::string target = Target("nacht");
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  const std::string shared = fs::path(target).parent_path();
+  fs::permissions(shared, fs::perms(0777));
+  const std::string own = folder_ + "/own";
+  fs::create_directory(own);
+  const Lines planted = {"1$2$3$4$.1$3", "1$2$3$4$.OSC", "1$2$3$4$.OSH", "4$3$2$1$.SPC", "4$3$2$1$.SPH"};
+  for (const std::string& name : planted) {
+    testsupport::WriteBytes(own + "/" + name, "the reader's " + name);
+    fs::create_symlink(own + "/" + name, shared + "/" + name);
+  }
+  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_EQ(Read(shared + "/NACHT.SPC").records, 2u);
+  Lines expected = planted;
+  expected.insert(expected.end(), {"NACHT.SPC", "NACHT.SPH"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(shared), expected);
+  for (const std::string& name : planted) {
+    EXPECT_TRUE(fs::is_symlink(shared + "/" + name)) << name;
+    EXPECT_EQ(testsupport::ReadBytes(own + "/" + name), "the reader's " + name) << name;
+  }
 }
 
 TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {
