@@ -150,6 +150,20 @@ class SpectralFileTest : public traceviewtest::TraceViewTest {
     file->Close();
     return pair;
   }
+  // The view of a recording of 40 records, all of them selected, whose first pair is written to the target;
+  // null when that failed.
+  ProbeView* WithFirstPair(const std::string& target) {
+    ProbeView* view = OpenWhole(40);
+    if (!view) return nullptr;
+    Set()->AddSelection(0, 40 * kRecord - 1, 0);
+    BOOL registered = FALSE;
+    return WriteSpectralFile(*view, SetupFor(view, target), registered) ? view : nullptr;
+  }
+  // The first records selected instead.
+  void SelectFirst(LONG records) {
+    Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+    Set()->AddSelection(0, records * kRecord - 1, 0);
+  }
   static std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
@@ -282,18 +296,15 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
 }
 
 TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
-  ProbeView* view = OpenWhole(40);
-  ASSERT_NE(view, nullptr);
-  Set()->AddSelection(0, 40 * kRecord - 1, 0);
-  BOOL registered = FALSE;
   const std::string first = Target("nacht");
-  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
+  ProbeView* view = WithFirstPair(first);
+  ASSERT_NE(view, nullptr);
+  BOOL registered = FALSE;
   const std::string folder = fs::path(first).parent_path();
   ASSERT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   // The old pair, read-only, is replaced by the new one under the name in upper case.
   fs::permissions(folder + "/NACHT.SPC", fs::perms::owner_read);
-  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
-  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  SelectFirst(20);
   ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
@@ -313,12 +324,10 @@ TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
 // for its probe, its new pair or the old pair set aside, each to a file of the reader's: the replacement
 // writes through none of them, leaves them as they are, and leaves nothing of its own behind.
 TEST_F(SpectralFileTest, AReplacementInASharedFolderWritesThroughNoPlantedLink) {
-  ProbeView* view = OpenWhole(40);
-  ASSERT_NE(view, nullptr);
-  Set()->AddSelection(0, 40 * kRecord - 1, 0);
-  BOOL registered = FALSE;
   const std::string target = Target("nacht");
-  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  ProbeView* view = WithFirstPair(target);
+  ASSERT_NE(view, nullptr);
+  BOOL registered = FALSE;
   const std::string shared = fs::path(target).parent_path();
   fs::permissions(shared, fs::perms(0777));
   const std::string own = folder_ + "/own";
@@ -328,8 +337,7 @@ TEST_F(SpectralFileTest, AReplacementInASharedFolderWritesThroughNoPlantedLink) 
     testsupport::WriteBytes(own + "/" + name, "the reader's " + name);
     fs::create_symlink(own + "/" + name, shared + "/" + name);
   }
-  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
-  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  SelectFirst(20);
   ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   EXPECT_EQ(Read(shared + "/NACHT.SPC").records, 2u);

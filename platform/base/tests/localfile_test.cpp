@@ -35,6 +35,13 @@ struct Creator {
   std::function<bool(const std::string& path)> create;
 };
 
+bool WriteStream(const std::string& path, const char* mode) {
+  FILE* file = platform::OpenCrtFile(path.c_str(), mode);
+  if (!file) return false;
+  std::fputs("new", file);
+  return std::fclose(file) == 0;
+}
+
 const Creator kCreators[] = {
     {"CFile modeCreate",
      [](const std::string& path) {
@@ -44,20 +51,8 @@ const Creator kCreators[] = {
        file.Close();
        return true;
      }},
-    {"run-time stream w",
-     [](const std::string& path) {
-       FILE* file = platform::OpenCrtFile(path.c_str(), "wb");
-       if (!file) return false;
-       std::fputs("new", file);
-       return std::fclose(file) == 0;
-     }},
-    {"run-time stream a",
-     [](const std::string& path) {
-       FILE* file = platform::OpenCrtFile(path.c_str(), "ab");
-       if (!file) return false;
-       std::fputs("new", file);
-       return std::fclose(file) == 0;
-     }},
+    {"run-time stream w", [](const std::string& path) { return WriteStream(path, "wb"); }},
+    {"run-time stream a", [](const std::string& path) { return WriteStream(path, "ab"); }},
     {"CreateFile CREATE_ALWAYS",
      [](const std::string& path) {
        HANDLE file = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
