@@ -1,20 +1,39 @@
 #include "bedrock/temprecreposit.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "bedrock/userroot.h"
 #include "platform/base/crtfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/replacefile.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
 
 namespace {
 
 const DWORD kFailed = 0x80020001;
-const char kLastRec[] = "LAST.REC";
+// A repository file holds its fixed part (21 text lines of at most 259 characters, 44 bytes of values) and
+// the list of the recording's data files; a file beyond these bounds is no repository file.
+constexpr size_t kMaxDataFiles = 4096;
+constexpr size_t kMaxPathLine = 259;
+constexpr ULONGLONG kMaxRepositoryFile = 21 * (kMaxPathLine + 1) + 44 + kMaxDataFiles * (kMaxPathLine + 1);
+// Names tried for a new repository file before giving up, when others appear under the names found free.
+constexpr int kNameAttempts = 16;
+
+// "LAST.REC" in the user's template folder, where no other user's process puts its own (the current folder
+// may be anybody's); empty when the user root cannot be had.
+std::string LastRecPath() {
+  char root[260] = {};
+  if (!GetUserRootPath(root, sizeof root) || !root[0]) return std::string();
+  return std::string(root) + "TEMPLATE\\LAST.REC";
+}
 
 // Copies a text into a fixed field, cut to the field's width less its terminator.
 template <size_t N>
@@ -26,29 +45,6 @@ void SetField(char (&field)[N], const char* text) {
 template <size_t N>
 void SetField(char (&field)[N], const std::string& text) {
   SetField(field, text.c_str());
-}
-
-// Reads one line whole, without its line feed; false at the end of the file.
-bool ReadLine(FILE* file, std::string* line) {
-  line->clear();
-  int c;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (c == '\n') return true;
-    *line += static_cast<char>(c);
-  }
-  return !line->empty();
-}
-
-template <size_t N>
-void ReadField(FILE* file, char (&field)[N]) {
-  std::string line;
-  ReadLine(file, &line);
-  SetField(field, line);
-}
-
-template <typename T>
-void ReadValue(FILE* file, T* value) {
-  if (std::fread(value, sizeof *value, 1, file) != 1) std::memset(value, 0, sizeof *value);
 }
 
 // The writers only fill the stream's buffer; a failure (a full disk) shows at the flush and the close, which
@@ -107,17 +103,98 @@ void WriteRecord(FILE* file, const _TRRepositoryInfo& r) {
       r, [file](const auto& v) { WriteValue(file, v); }, [file](const char* t) { WriteLine(file, t); });
 }
 
-void ReadRecord(FILE* file, _TRRepositoryInfo* r) {
-  VisitFields(
-      *r, [file](auto& v) { ReadValue(file, &v); }, [file](auto& field) { ReadField(file, field); });
-  std::string line;
-  while (ReadLine(file, &line))
-    if (!line.empty()) r->dataFiles.push_back(line.substr(0, 259));
+// Walks a repository file's bytes in file order, each value and line checked against what is left; the first
+// fault stops it and says where it lies and what was expected there.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string_view bytes) : m_bytes(bytes) {}
+
+  template <typename T>
+  void Value(T& value) {
+    if (Failed()) return;
+    if (m_bytes.size() - m_at < sizeof value) return Fail("a value of " + std::to_string(sizeof value) + " bytes");
+    std::memcpy(&value, m_bytes.data() + m_at, sizeof value);
+    m_at += sizeof value;
+  }
+  // A text field: a line of at most N - 1 characters, ended by its line feed.
+  template <size_t N>
+  void Text(char (&field)[N]) {
+    std::memset(field, 0, N);
+    std::string_view line;
+    if (Failed() || !Line(N - 1, &line)) return;
+    if (!m_ended) return Fail("the line feed of a field");
+    std::memcpy(field, line.data(), line.size());
+  }
+  // The data files: every remaining line (the last one also without its line feed), empty ones left out.
+  void DataFiles(std::vector<std::string>* files) {
+    std::string_view line;
+    while (!Failed() && m_at < m_bytes.size() && Line(kMaxPathLine, &line)) {
+      if (line.empty()) continue;
+      if (files->size() == kMaxDataFiles) return Fail("no more than " + std::to_string(kMaxDataFiles) + " data files");
+      files->emplace_back(line);
+    }
+  }
+  bool Failed() const { return !m_error.empty(); }
+  const std::string& Error() const { return m_error; }
+
+ private:
+  // The line from here to its line feed (m_ended) or to the end of the bytes; a longer one fails.
+  bool Line(size_t longest, std::string_view* line) {
+    const size_t feed = m_bytes.find('\n', m_at);
+    const size_t stop = feed == std::string_view::npos ? m_bytes.size() : feed;
+    if (stop - m_at > longest) {
+      Fail("a line of at most " + std::to_string(longest) + " characters");
+      return false;
+    }
+    *line = m_bytes.substr(m_at, stop - m_at);
+    m_ended = feed != std::string_view::npos;
+    m_at = m_ended ? feed + 1 : stop;
+    return true;
+  }
+  void Fail(const std::string& expected) { m_error = "at byte " + std::to_string(m_at) + ": expected " + expected; }
+
+  std::string_view m_bytes;
+  size_t m_at = 0;
+  bool m_ended = false;
+  std::string m_error;
+};
+
+// Opens one of the repository's own files without following a final link: in a folder that others write,
+// one of them could put a link to a file of this user's (or a pipe, or a device) under a repository name.
+FILE* OpenOwnFile(const char* path, const char* mode, platform::CrtAccess access = platform::CrtAccess::Shared) {
+  platform::RegularFilesOnly regularOnly;
+  return platform::OpenCrtFile(path, mode, access);
+}
+
+// The whole file when it is a regular file within the bounds; false with the reason otherwise.
+bool ReadOwnFile(const char* path, ULONGLONG longest, std::string* bytes, std::string* error) {
+  platform::RegularFilesOnly regularOnly;
+  CFile file;
+  CFileException cause;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &cause)) {
+    *error = "cannot be opened (error " + std::to_string(cause.m_lOsError) + ")";
+    return false;
+  }
+  try {
+    const ULONGLONG length = file.GetLength();
+    if (length > longest) {
+      *error = "holds " + std::to_string(length) + " bytes, at most " + std::to_string(longest) + " expected";
+      return false;
+    }
+    bytes->resize(static_cast<size_t>(length));
+    bytes->resize(file.Read(bytes->data(), static_cast<UINT>(length)));
+  } catch (CException* e) {
+    e->Delete();
+    *error = "cannot be read";
+    return false;
+  }
+  return true;
 }
 
 // Takes a line cut short by a failed write back off the end of a repository file, so that the file lists
 // the data files it listed before. Nothing more can be done when that fails too.
 void CutBackTo(const char* path, long length) {
+  platform::RegularFilesOnly regularOnly;
   CFile file;
   if (length < 0 || !file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone)) return;
   try {
@@ -171,6 +248,16 @@ void CTempRecReposit::Clear() {
   m_cursor = m_records.end();
 }
 
+bool CTempRecReposit::ReadRecord(std::string_view bytes, _TRRepositoryInfo* record, std::string* error) {
+  RecordReader reader(bytes);
+  VisitFields(
+      *record, [&reader](auto& value) { reader.Value(value); }, [&reader](auto& field) { reader.Text(field); });
+  reader.DataFiles(&record->dataFiles);
+  if (!reader.Failed()) return true;
+  if (error) *error = reader.Error();
+  return false;
+}
+
 void CTempRecReposit::ReadFolder() {
   std::string pattern = std::string(m_folder) + "\\*.REP";
   WIN32_FIND_DATA found;
@@ -179,12 +266,19 @@ void CTempRecReposit::ReadFolder() {
   m_needRegister = 1;
   do {
     std::string path = std::string(m_folder) + "\\" + found.cFileName;
-    FILE* file = platform::OpenCrtFile(path.c_str(), "rb");
-    if (!file) continue;
+    std::string bytes, error;
     _TRRepositoryInfo* record = NewRecord();
     SetField(record->repositoryFile, path);
-    ReadRecord(file, record);
-    std::fclose(file);
+    // A file that is no repository file (a link, a pipe, a file cut short or out of shape) is passed over as
+    // one that cannot be read, and said so on the status stack; one that could be read takes its name's
+    // number all the same.
+    const bool read = ReadOwnFile(path.c_str(), kMaxRepositoryFile, &bytes, &error);
+    if (!read || !ReadRecord(bytes, record, &error)) {
+      SysStatus::Put(kFailed, (path + ": " + error).c_str());
+      delete record;
+      if (read) ++m_nameCounter;
+      continue;
+    }
     if (record->recordingInProgress) {
       m_recording = 1;
       // An unfinished recording written since the workstation started: the recorder asks for a restart.
@@ -205,9 +299,8 @@ void CTempRecReposit::GetTempFileNameA(char* buffer) {
     std::memset(buffer, 0, 260);
     std::memcpy(buffer, path.data(), path.size() < 259 ? path.size() : 259);
     ++m_nameCounter;
-    FILE* probe = platform::OpenCrtFile(buffer, "rb");
-    if (!probe) return;
-    std::fclose(probe);
+    // A name is free only when nothing has it, a link that leads nowhere included.
+    if (GetFileAttributes(buffer) == INVALID_FILE_ATTRIBUTES && !platform::IsSymbolicLink(buffer)) return;
   }
 }
 
@@ -218,8 +311,10 @@ _TRRepositoryInfo* CTempRecReposit::CreateRecording(
     const char* workPhone, const char* comment, double height, double weight, const char* userField1,
     const char* userField2, const char* userField3, const char* userField4, const char* userField5,
     const char* extraText1, const char* extraText2, const char* extraText3) {
+  const std::string lastRec = LastRecPath();
+  if (lastRec.empty()) return nullptr;
   if (flags.resume) {
-    if (FILE* last = platform::OpenCrtFile(kLastRec, "r")) {
+    if (FILE* last = OpenOwnFile(lastRec.c_str(), "r")) {
       char held[260] = {};
       if (std::fgets(held, sizeof held, last)) held[std::strcspn(held, "\n")] = '\0';
       std::fclose(last);
@@ -229,7 +324,6 @@ _TRRepositoryInfo* CTempRecReposit::CreateRecording(
   }
 
   _TRRepositoryInfo* record = NewRecord();
-  GetTempFileNameA(record->repositoryFile);
   record->recordingInProgress = 1;
   record->flags = flags;
   SetField(record->recordingPath, recordingPath);
@@ -258,20 +352,21 @@ _TRRepositoryInfo* CTempRecReposit::CreateRecording(
   SetField(record->extraText2, extraText2);
   SetField(record->extraText3, extraText3);
 
-  FILE* last = platform::OpenCrtFile(kLastRec, "w");
-  if (!last) {
-    delete record;
-    return nullptr;
+  // "LAST.REC" names the new file before it exists, so that an interrupted recording can always be found.
+  // The repository file is made exclusively: a name that somebody took in the meantime (with a link to
+  // another file, say) is never written through, and the next free name is tried.
+  FILE* file = nullptr;
+  for (int attempt = 0; !file && attempt < kNameAttempts; ++attempt) {
+    GetTempFileNameA(record->repositoryFile);
+    if (!platform::ReplaceFileContents(lastRec.c_str(), record->repositoryFile, std::strlen(record->repositoryFile))) {
+      // A marker left from before would name no record, or the wrong one.
+      DeleteFile(lastRec.c_str());
+      delete record;
+      return nullptr;
+    }
+    file = platform::OpenCrtFile(record->repositoryFile, "wbx", platform::CrtAccess::OwnerOnly);
+    if (!file && errno != EEXIST) break;
   }
-  std::fputs(record->repositoryFile, last);
-  if (!Finish(last)) {
-    // A cut marker would name no record, or the wrong one.
-    DeleteFile(kLastRec);
-    delete record;
-    return nullptr;
-  }
-
-  FILE* file = platform::OpenCrtFile(record->repositoryFile, "wb", platform::CrtAccess::OwnerOnly);
   if (!file) {
     delete record;
     return nullptr;
@@ -293,7 +388,7 @@ _SysStatus CTempRecReposit::Report(DWORD status) { return SysStatus::Put(status,
 
 _SysStatus CTempRecReposit::AddFile(_TRRepositoryInfo* record, const char* filePath) {
   if (!record || !filePath) return Report(kFailed);
-  FILE* file = platform::OpenCrtFile(record->repositoryFile, "ab");
+  FILE* file = OpenOwnFile(record->repositoryFile, "ab");
   if (!file) return Report(kFailed);
   std::string path = std::string(filePath).substr(0, 259);
   long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
@@ -309,7 +404,7 @@ _SysStatus CTempRecReposit::AddFile(_TRRepositoryInfo* record, const char* fileP
 
 _SysStatus CTempRecReposit::CloseRecording(_TRRepositoryInfo* record) {
   if (!record) return Report(kFailed);
-  FILE* file = platform::OpenCrtFile(record->repositoryFile, "r+b");
+  FILE* file = OpenOwnFile(record->repositoryFile, "r+b");
   if (!file) return Report(kFailed);
   int zero = 0;
   WriteValue(file, zero);
@@ -317,7 +412,7 @@ _SysStatus CTempRecReposit::CloseRecording(_TRRepositoryInfo* record) {
   // stays with it: the caller may close it again, or resume it.
   if (!Finish(file)) return Report(kFailed);
   record->recordingInProgress = 0;
-  DeleteFile(kLastRec);
+  DeleteFile(LastRecPath().c_str());
   return Report(0);
 }
 
@@ -341,7 +436,7 @@ _TRRepositoryInfo* CTempRecReposit::GetRecording() {
   return *m_cursor++;
 }
 
-void CTempRecReposit::TerminateLastRestart() { DeleteFile(kLastRec); }
+void CTempRecReposit::TerminateLastRestart() { DeleteFile(LastRecPath().c_str()); }
 
 int CTempRecReposit::GetRecNoDbCount() const {
   int count = 0;

@@ -1,14 +1,20 @@
 // The temporary recording repository: recordings made or saved while the catalogue could not register
 // them, each kept as one file "RECINFO<8 hex digits>.REP" in the repository folder with the patient data
-// needed to register it later and the list of its data files. "LAST.REC" in the current folder names the
-// repository file of the recording in progress, so an interrupted recording can be resumed.
+// needed to register it later and the list of its data files. "LAST.REC" in the user's template folder (the
+// user root's TEMPLATE) names the repository file of the recording in progress, so an interrupted recording
+// can be resumed.
 //
-// Repository files hold patient data: they are created readable by their owner only.
-// One object is used by one thread; objects over one folder do not coordinate.
+// Repository files hold patient data: they are created readable by their owner only, and made exclusively
+// (a name somebody else has taken, a link included, is never written through). The repository opens its
+// files without following a final link, and reads only regular files of at most its bounds (a fixed part of
+// 21 lines of at most their field's width, at most 4096 data files of at most 259 characters): anything
+// else in the folder under a repository name is passed over, with the file and the fault on the status
+// stack. One object is used by one thread; objects over one folder do not coordinate.
 #pragma once
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bedrock/sysstatus.h"
@@ -65,7 +71,7 @@ class CTempRecReposit {
 
   // A new record (or, with the resume byte set, the held record "LAST.REC" names); null on failure, also
   // when "LAST.REC" or the repository file could not be written whole (a full disk): the cut file is then
-  // removed. Texts may be null (the field stays empty).
+  // removed, and a marker that could not be written is gone. Texts may be null (the field stays empty).
   virtual _TRRepositoryInfo* CreateRecording(
       _TRRecordingFlags& flags, const char* recordingPath, const char* lastName, const char* firstName,
       const char* patientId1, const char* patientId2, double birthDate, unsigned int sex, const char* address,
@@ -83,6 +89,11 @@ class CTempRecReposit {
   virtual _TRRepositoryInfo* GetRecording();
 
   void TerminateLastRestart();
+
+  // Reads the bytes of a repository file into the record's fields and data files (its repository path is
+  // left as it is). false, with where the bytes fail and what was expected there, for bytes that are no
+  // repository file: a part cut short, a line longer than its field, more data files than the bounds.
+  static bool ReadRecord(std::string_view bytes, _TRRepositoryInfo* record, std::string* error);
   int GetRecCount() const { return static_cast<int>(m_records.size()); }
   int GetRecNoDbCount() const;
   int GetReportCount() const;

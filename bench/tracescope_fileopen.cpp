@@ -12,6 +12,7 @@
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "platform/base/file.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
 #include "platform/ui/testdriver.h"
@@ -29,9 +30,9 @@ constexpr int kRecordings = 10000;
 class ScanningDialog : public CFileOpenInfoDlg {
  public:
   int Scan(const CString& folder) {
-    m_bScanRunning = 1;
-    ScanFolder(folder);
-    m_bScanRunning = 0;
+    ScanShare share(this, folder);
+    platform::RegularFilesOnly regularOnly;
+    ScanFolder(share, folder, 0);
     const int found = m_lstFiles.GetRecordCount();
     m_lstFiles.RemoveAllItems();
     return found;

@@ -125,7 +125,7 @@ CalibrationFile& TheFile() {
   return file;
 }
 
-std::string WorkingCopy() { return std::string(KvtGetModuleDir()) + "calibration\\Tempcalibrationfile.SIG"; }
+std::string WorkingCopy() { return std::string(CCalibrationDlg::WorkingFolder()) + "Tempcalibrationfile.SIG"; }
 
 // The dialog prepares its working copy of the file; the copy is closed (its status data written) and deleted
 // again outside the timing.

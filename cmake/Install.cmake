@@ -29,6 +29,12 @@ if(TARGET quilmara-note)
   list(APPEND suite_programs quilmara-note)
 endif()
 install(TARGETS ${suite_programs} RUNTIME DESTINATION ${SUITE_INSTALL_FOLDER}/bin)
+# The build tree holds the programs and libraries as the program folder does (bin/ beside lib/), so what is
+# installed keeps the run path it was linked with. CMake would otherwise link an installed target with room
+# to rewrite its run path at the install, a trailing empty element, which the loader takes for the current
+# folder: a library another user put there would load into every program of the suite.
+set_target_properties(${suite_libraries} implode mpspsm coherenc orvelle csaviewer ${suite_programs}
+                      PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 foreach(program TraceScope Glancer)
   install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(CREATE_LINK ../${SUITE_INSTALL_FOLDER}/bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
@@ -49,7 +55,12 @@ endforeach()
 # (and /etc/polkit-1): an installation under another prefix links the two files there (README). The action
 # names the program's installed path, written when installing, so that `cmake --install --prefix` counts.
 if(TARGET quilmara-admin)
-  set_target_properties(quilmara-admin PROPERTIES INSTALL_RPATH "$ORIGIN/../../${SUITE_INSTALL_FOLDER}/lib")
+  # Its libraries from the program folder when installed (<prefix>/libexec/quilmara), and from the build
+  # tree's lib/ beside bin/ where the tests start it; linked so, with no room for a rewrite at the install (an
+  # empty element, the current folder).
+  set_target_properties(quilmara-admin PROPERTIES
+                        INSTALL_RPATH "$ORIGIN/../../${SUITE_INSTALL_FOLDER}/lib;$ORIGIN/../lib"
+                        BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS quilmara-admin RUNTIME DESTINATION libexec/quilmara)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/base/admin/50-quilmara-administration.rules
           DESTINATION share/polkit-1/rules.d)

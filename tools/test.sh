@@ -197,8 +197,8 @@ fi
 # run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
 # Only their programs are built there, with Videolink's for its threaded tests and TraceScope's for the display
 # file's runs (the reader and the montage's parts on the pool) and the file-open dialog's folder scan, which a
-# change of medium stops, and of each program only the test sources that hold the groups (SUITE_TSAN_TESTS in
-# CMakeLists.txt); each group below must name at least one test.
+# change of medium stops (or gives up, when the medium holds it), and of each program only the test sources
+# that hold the groups (SUITE_TSAN_TESTS in CMakeLists.txt); each group below must name at least one test.
 if [ "$sanitize" != 0 ]; then
   begin_phase ThreadSanitizer
   tsan_build=$root/build-tsan
@@ -216,7 +216,7 @@ if [ "$sanitize" != 0 ]; then
                '^videolink\.FrameIndexQueueThreads\.' \
                '^videolink\.(BridgePipeThreads|KvIOLinkThreads|RealtimeStreamThreads)\.' \
                '^tracescope\.DspFileTest\.ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord$' \
-               '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers)'; do
+               '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers|AStopGivesUpAWorker)'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
   unset TSAN_OPTIONS

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/localfile.h"
 #include "platform/base/paths.h"
 
 namespace platform {
@@ -143,7 +144,7 @@ FILE* OpenCrtFile(LPCSTR path, LPCSTR mode, CrtAccess access) {
     errno = ENOENT;
     return nullptr;
   }
-  int fd = ::open(native.c_str(), flags, access == CrtAccess::OwnerOnly ? 0600 : 0666);
+  int fd = OpenLocalFile(native, flags, access == CrtAccess::OwnerOnly ? 0600 : 0666);
   if (fd < 0) {
     SetLastErrorFromErrno(errno, native.c_str());
     return nullptr;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/localfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/sharemode.h"
 
@@ -155,9 +156,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
   // Write-through makes every Write reach the disk before it returns; the other os* hints are not needed.
   int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0) | (openFlags & osWriteThrough ? O_DSYNC : 0);
   bool lockable = true;
-  int fd = ::open(native.c_str(), flags | (access == modeRead ? O_RDONLY : O_RDWR), 0666);
+  int fd = platform::OpenLocalFile(native, flags | (access == modeRead ? O_RDONLY : O_RDWR));
   if (fd == -1 && errno == EACCES && access == modeWrite) {
-    fd = ::open(native.c_str(), flags | O_WRONLY, 0666);
+    fd = platform::OpenLocalFile(native, flags | O_WRONLY);
     lockable = false;
   }
   if (fd == -1) return fail(platform::Win32ErrorFromErrno(errno, native.c_str()));

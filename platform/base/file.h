@@ -7,6 +7,10 @@
 // LockRange; reads and writes of a locked range by another handle are not refused.
 //
 // File names may be Windows-shaped (see paths.h); they are resolved to the local file system on opening.
+// modeCreate in a folder that other users may change (another user's, one writable by others or by a group
+// other than the user's own private group, or a sticky one) never follows a final symbolic link: such a link
+// fails with access denied (error 5), so a link planted there under the name cannot turn the creation into
+// the truncation of another file. In the user's own folders links are followed as the system follows them.
 // Errors are reported as CFileException (cause as the framework numbers them, m_lOsError the Win32 code),
 // and the thread's last error is set to the Win32 code.
 #pragma once
@@ -21,7 +25,22 @@
 
 namespace platform {
 class FileReplacement;
-}
+
+// While an object of this class lives, every file this thread opens by name through the platform (CFile and
+// its kinds, the run-time streams, private profiles, CreateFile) is opened without following a final symbolic
+// link and without waiting for a named pipe or a device, and only a regular file is let through: anything
+// else fails with ERROR_ACCESS_DENIED. For the code that reads files which anybody may have put where it
+// looks (the scan of a storage medium, a folder other users write): a pipe planted under a recording's name
+// cannot hold the thread, and a link cannot lead it to a file elsewhere. Scopes nest; they bind the thread
+// that made them only.
+class RegularFilesOnly {
+ public:
+  RegularFilesOnly();
+  ~RegularFilesOnly();
+  RegularFilesOnly(const RegularFilesOnly&) = delete;
+  RegularFilesOnly& operator=(const RegularFilesOnly&) = delete;
+};
+}  // namespace platform
 
 struct CFileStatus {
   CTime m_ctime;       // creation (here: the last status change)

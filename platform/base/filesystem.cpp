@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/localfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/sharemode.h"
 
@@ -70,7 +72,9 @@ FILETIME ToFileTime(const timespec& ts) {
 bool IsReadOnlyMode(mode_t mode) { return !(mode & S_IWUSR); }
 
 DWORD AttributesOf(const struct stat& st, std::string_view name) {
-  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  // A named pipe, socket or device is no file to read: it answers as the system's devices did.
+  const bool special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : special ? FILE_ATTRIBUTE_DEVICE : FILE_ATTRIBUTE_ARCHIVE;
   if (IsReadOnlyMode(st.st_mode)) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
   return attributes;
@@ -150,10 +154,10 @@ BOOL CopyNative(const std::string& from, const std::string& to, bool failIfExist
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
     if (S_ISDIR(dst.st_mode) || IsReadOnlyMode(dst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   }
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = platform::OpenLocalFile(from, O_RDONLY | O_CLOEXEC);
   if (in < 0) return FailErrno(errno, from);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
-                   src.st_mode & 07777);
+  int out = platform::OpenLocalFile(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
+                                    static_cast<int>(src.st_mode & 07777));
   if (out < 0) {
     int err = errno;
     ::close(in);
@@ -498,6 +502,44 @@ BOOL IsPathInFolder(LPCSTR path, LPCSTR folder) {
   if (inside == base) return TRUE;
   const std::string prefix = base == "/" ? base : base + "/";
   return inside.compare(0, prefix.size(), prefix) == 0 ? TRUE : FALSE;
+}
+
+BOOL CreateUniqueFiles(LPCSTR folder, std::initializer_list<LPCSTR> extensions, CString* stem) {
+  if (!folder || !stem || extensions.size() == 0) return Fail(ERROR_INVALID_PARAMETER);
+  // A name that someone else holds already (by chance, or planted) is given up whole and another drawn.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return FailErrno(errno, "");
+    char name[16];
+    std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(random));
+    const CString base = CString(folder) + name;
+    std::vector<std::string> made;
+    int err = 0;
+    for (LPCSTR extension : extensions) {
+      std::string native;
+      if (!platform::NativePath(base + extension, &native, true)) {
+        err = -1;
+        break;
+      }
+      const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd < 0) {
+        err = errno;
+        platform::SetLastErrorFromErrno(err, native.c_str());
+        break;
+      }
+      ::close(fd);
+      made.push_back(native);
+    }
+    if (err == 0) {
+      *stem = base;
+      return TRUE;
+    }
+    const DWORD code = GetLastError();
+    for (const std::string& native : made) ::unlink(native.c_str());
+    SetLastError(code);
+    if (err != EEXIST) return FALSE;
+  }
+  return Fail(ERROR_FILE_EXISTS);
 }
 
 void SetDiskSpaceQuery(DiskSpaceQuery query) {

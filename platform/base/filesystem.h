@@ -4,14 +4,15 @@
 // INVALID_FILE_ATTRIBUTES) with the Win32 code in the thread's last error: 2 for a missing file, 3 for a
 // missing folder, 5 for a refused change, 80 or 183 for an existing target.
 //
-// Attributes come from the local file: FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_ARCHIVE for
-// every other file (as for a file freshly written on Windows), FILE_ATTRIBUTE_READONLY when the owner may not
-// write it, FILE_ATTRIBUTE_HIDDEN for names beginning with a dot. Only the read-only attribute can be
-// changed. The system's read-only rules are kept even where the local system would allow the change (for
+// Attributes come from the local file: FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_DEVICE for named
+// pipes, sockets and devices, FILE_ATTRIBUTE_ARCHIVE for every other file (as for a file freshly written on
+// Windows), FILE_ATTRIBUTE_READONLY when the owner may not write it, FILE_ATTRIBUTE_HIDDEN for names
+// beginning with a dot. Only the read-only attribute can be changed. The system's read-only rules are kept even where the local system would allow the change (for
 // root, say): a read-only file is not deleted or overwritten by these calls.
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/base/cstring.h"
@@ -24,6 +25,7 @@
 #define FILE_ATTRIBUTE_SYSTEM 0x00000004
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_DEVICE 0x00000040
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
 // A symbolic link: the other attributes describe what it points to. Tree walks remove links, never follow them.
@@ -106,6 +108,13 @@ BOOL IsSameFileObject(LPCSTR path1, LPCSTR path2);
 // without the share to delete stay (ERROR_SHARING_VIOLATION). Read-only folders are made writable for their
 // entries to go. FALSE with the last error when something could not be removed (what could, is gone).
 BOOL RemoveFolderTree(LPCSTR folder);
+
+// Makes new, empty files in the folder (a suite path ending in a separator) under one name that nobody can
+// foresee, eight random hexadecimal digits, with each of the extensions in turn (".SPC", ".SPH": a file and
+// its companions share the name). Each file is created exclusively and never through a link, so nothing
+// that another user put there under the name is opened or written. *stem receives the folder and the name,
+// without extension. FALSE with the last error set; none of the files is left then.
+BOOL CreateUniqueFiles(LPCSTR folder, std::initializer_list<LPCSTR> extensions, CString* stem);
 
 // TRUE when the path names a symbolic link (the link itself, not followed).
 BOOL IsSymbolicLink(LPCSTR path);

@@ -138,12 +138,12 @@ HMODULE FindLoaded(LPCSTR moduleName) {
 
 namespace {
 
-// Why a library must not be loaded: it, or a folder on its path (as given and as resolved), belongs to
+// Why code in the file must not run: it, or a folder on its path (as given and as resolved), belongs to
 // another user than root and the running one, or another user may write it (a sticky folder excepted, where
-// nobody replaces what is not his). Plug-ins (drivers, repository modules, processors, add-ons) are named
-// by settings and found in shared folders; code that anyone may change runs with the user's rights. Empty
-// when nothing speaks against it (a missing file is the loader's to report).
-std::string UnsafeToLoad(const std::string& path) {
+// nobody replaces what is not his). Plug-ins (drivers, repository modules, processors, add-ons) and the
+// scripts beside them are named by settings and found in shared folders; code that anyone may change runs
+// with the user's rights. Empty when nothing speaks against it (a missing file is the caller's to report).
+std::string UnsafeToRun(const std::string& path) {
   const uid_t self = geteuid();
   auto check = [self](std::string p) -> std::string {
     while (!p.empty()) {
@@ -167,7 +167,41 @@ std::string UnsafeToLoad(const std::string& path) {
   return why;
 }
 
+// TRUE when the code may run; otherwise the report, ERROR_ACCESS_DENIED and FALSE.
+BOOL CheckCode(const std::string& native, const char* kind, const char* refused) {
+  const std::string why = UnsafeToRun(native);
+  if (why.empty()) return TRUE;
+  platform::ReportFault(std::string(kind) + " " + native + " is not " + refused + ": " + why);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// The folder of the suite's libraries (this library's own), with a trailing '/'.
+std::string SuiteLibraryFolder() {
+  std::string own = platform::ModulePath(reinterpret_cast<const void*>(&SuiteLibraryFolder));
+  return own.substr(0, own.rfind('/') + 1);
+}
+
+// A library named the Windows way ("...\\driver.dll") that does not exist is the shared library of that name
+// in the same folder ("libdriver.so", else "driver.so"); other paths stay as they are.
+std::string SharedLibraryFor(const std::string& native) {
+  struct stat st {};
+  if (stat(native.c_str(), &st) == 0 || !EndsWithNoCase(native, ".dll")) return native;
+  size_t slash = native.rfind('/');
+  std::string folder = native.substr(0, slash + 1);
+  std::string stem = native.substr(slash + 1, native.size() - slash - 1 - 4);
+  for (const std::string& candidate : {folder + "lib" + stem + ".so", folder + stem + ".so"})
+    if (stat(candidate.c_str(), &st) == 0) return candidate;
+  return native;
+}
+
 }  // namespace
+
+BOOL platform::CheckCodeFile(LPCSTR path, const char* kind, const char* refused) {
+  std::string native;
+  if (!path || !platform::NativePath(path, &native)) return FALSE;
+  return CheckCode(native, kind, refused);
+}
 
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
   if (!fileName || !*fileName || (flags & ~DWORD{LOAD_WITH_ALTERED_SEARCH_PATH})) {
@@ -184,30 +218,19 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd)) native = std::string(cwd) + "/" + native;
     }
-    // A library named the Windows way ("...\\driver.dll") is the shared library of that name in the folder.
-    struct stat st {};
-    if (stat(native.c_str(), &st) != 0 && EndsWithNoCase(native, ".dll")) {
-      size_t slash = native.rfind('/');
-      std::string folder = native.substr(0, slash + 1);
-      std::string stem = native.substr(slash + 1, native.size() - slash - 1 - 4);
-      for (const std::string& candidate : {folder + "lib" + stem + ".so", folder + stem + ".so"})
-        if (stat(candidate.c_str(), &st) == 0) {
-          native = candidate;
-          break;
-        }
-    }
   } else {
-    native = platform::Cp1252ToUtf8(fileName);
+    // A name without a folder is the suite's own library of that name: the loader's search would also look
+    // in folders this program does not choose (the environment's, and the current folder, which another user
+    // may share), and a library found there would run its code in this process.
+    native = SuiteLibraryFolder() + platform::Cp1252ToUtf8(fileName);
   }
-
-  if (withFolder) {
-    const std::string why = UnsafeToLoad(native);
-    if (!why.empty()) {
-      platform::ReportFault("the library " + native + " is not loaded: " + why);
-      SetLastError(ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
+  native = SharedLibraryFor(native);
+  struct stat st {};
+  if (stat(native.c_str(), &st) != 0) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
   }
+  if (!CheckCode(native, "the library", "loaded")) return nullptr;
 
   std::lock_guard<std::recursive_mutex> lock(LoadMutex());
   std::vector<platform::LibraryEntryRegistration*> pending;
@@ -216,8 +239,7 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
   void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
   t_pendingEntries = outer;
   if (!handle) {
-    struct stat st {};
-    SetLastError(!withFolder || stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    SetLastError(stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
   for (platform::LibraryEntryRegistration* entry : pending) {

@@ -1,8 +1,8 @@
 // Loaded libraries ("modules") and the program's own file.
 //
 // An HMODULE (HINSTANCE) is the loader's handle of a loaded shared library or of the program itself; it stays
-// valid while the library stays loaded. Libraries load by path (dlopen); names without a folder are searched
-// as the system's loader searches them. Paths handed out are local (UTF-8) paths in the platform:: functions
+// valid while the library stays loaded. Libraries load by path (dlopen); a name without a folder names the
+// suite's own library of that name, in the folder of the suite's libraries (where this library lies). Paths handed out are local (UTF-8) paths in the platform:: functions
 // and Windows-1252 text in the framework-shaped ones; they keep the local '/' separators.
 //
 // A library runs its per-process start-up and clean-up through an entry function registered with
@@ -45,13 +45,13 @@
 typedef void (*FARPROC)();
 
 // Loads the library (a Windows-shaped or local path; see paths.h) or adds a reference to it when it is
-// loaded already. A path ending in ".dll" that does not exist names the shared library "lib<name>.so" or
-// "<name>.so" in the same folder. Null with ERROR_MOD_NOT_FOUND when the file is missing (or a name without
-// a folder is not found), ERROR_BAD_EXE_FORMAT when it is not a loadable library (or a library it needs is
-// missing), ERROR_DLL_INIT_FAILED when its entry refused. A library named with a folder is refused with
-// ERROR_ACCESS_DENIED (and a report on the standard error stream naming the reason) when it, or a folder on
-// its path, belongs to a user other than root and the running one or may be written by other users (a
-// sticky folder excepted).
+// loaded already. A name without a folder is looked for in the folder of the suite's libraries only, never
+// along the loader's search path (the environment's folders, the current folder). A path ending in ".dll"
+// that does not exist names the shared library "lib<name>.so" or "<name>.so" in the same folder. Null with
+// ERROR_MOD_NOT_FOUND when the file is missing, ERROR_BAD_EXE_FORMAT when it is not a loadable library (or a
+// library it needs is missing), ERROR_DLL_INIT_FAILED when its entry refused. A library that
+// platform::CheckCodeFile refuses is not loaded: ERROR_ACCESS_DENIED, with a report on the standard error
+// stream naming the reason.
 HMODULE LoadLibrary(LPCSTR fileName);
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE reserved, DWORD flags);
 inline HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibrary(fileName); }
@@ -99,6 +99,15 @@ void SetFaultReportSinkForTesting(FaultReportSink sink);
 // program's file name without its extension; Windows-1252 text, as GetModuleFileName gives it. Empty for a
 // handle that is not a loaded module.
 std::string ModuleName(HMODULE module);
+
+// Whether code in the file (a suite path: a library to load, a script or program to start) may run with this
+// user's rights: not when the file, or a folder on its path (as given and with every link resolved), belongs
+// to a user other than root and the running one or may be written by other users (a sticky folder, where
+// nobody replaces another's file, excepted). LoadLibrary applies it to every library; whoever starts a script
+// or program from a folder that settings name applies it first. FALSE, with ERROR_ACCESS_DENIED and a report
+// "<kind> <path> is not <refused>: <reason>" (ReportFault), when it may not; FALSE with the last error of
+// the path when the path has no local form. A missing file is no reason to refuse: TRUE.
+BOOL CheckCodeFile(LPCSTR path, const char* kind, const char* refused);
 
 // Whether a library of that name is loaded (the names GetModuleHandle accepts).
 bool IsLibraryLoaded(LPCSTR moduleName);

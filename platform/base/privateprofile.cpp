@@ -15,6 +15,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/localfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/replacefile.h"
 
@@ -94,7 +95,7 @@ bool ReadAll(int fd, std::string* content) {
 bool LoadProfile(LPCSTR fileName, Lines* lines) {
   std::string native;
   if (!fileName || !platform::NativePath(fileName, &native)) return false;
-  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenLocalFile(native, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     platform::SetLastErrorFromErrno(errno, native.c_str());
     return false;
@@ -227,13 +228,16 @@ BOOL ModifyProfile(LPCSTR fileName, const std::function<bool(Lines&)>& change) {
   }
   if (!platform::NativePath(fileName, &native, true)) return FALSE;
 
+  // The profile is read and rewritten through this open: in a folder others may change, a link planted
+  // under its name would hand another file's contents to the rewrite.
+  const int noFollow = platform::IsSharedFolder(platform::LocalFolderOf(native)) ? O_NOFOLLOW : 0;
   int fd = -1;
   for (;;) {
-    fd = open(native.c_str(), O_RDWR | O_CLOEXEC);
+    fd = platform::OpenLocalFile(native, O_RDWR | O_CLOEXEC | noFollow);
     if (fd < 0 && errno == ENOENT) {
       Lines probe;
       if (!change(probe)) return TRUE;
-      fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      fd = platform::OpenLocalFile(native, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     }
     if (fd < 0) {
       platform::SetLastErrorFromErrno(errno, native.c_str());

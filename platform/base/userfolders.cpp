@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,18 @@ std::string WithSlash(std::string path) {
 bool CanAccess(LPCSTR path, bool forWriting) {
   std::string native;
   if (!NativePath(path, &native)) return false;
-  return ::access(native.c_str(), forWriting ? (R_OK | W_OK) : R_OK) == 0;
+  // The system answers for the process's effective user and groups (what an open would be judged by), and
+  // knows what the mode bits do not tell: a file system mounted read-only, access-control lists.
+  int wanted = R_OK;
+  if (forWriting) {
+    struct stat st {};
+    const bool folder = ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // New files in a folder need its write and search rights.
+    wanted = folder ? (W_OK | X_OK) : (R_OK | W_OK);
+  }
+  if (::faccessat(AT_FDCWD, native.c_str(), wanted, AT_EACCESS) == 0) return true;
+  SetLastErrorFromErrno(errno, native.c_str());
+  return false;
 }
 
 bool UserDataFolder(std::string* folder) {

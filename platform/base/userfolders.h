@@ -9,8 +9,10 @@
 
 namespace platform {
 
-// Whether this user may open the file or folder for reading, or for reading and writing. A folder counts as
-// writable when files can be created in it.
+// Whether this user may open the file or folder for reading, or for reading and writing, as the system
+// answers it for the process's effective user and groups (a file system mounted read-only refuses writing
+// whatever the rights). A folder counts as writable when files can be created in it. Nothing is created to
+// find out. false with the last error set.
 bool CanAccess(LPCSTR path, bool forWriting);
 
 // Where the user's application data lives: $XDG_DATA_HOME, else ~/.local/share.

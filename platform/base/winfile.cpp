@@ -15,6 +15,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/localfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
 #include "platform/base/sharemode.h"
@@ -146,9 +147,9 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
   const bool existed = ::stat(native.c_str(), &before) == 0;
   // Read locks need a readable descriptor: a write-only handle opens read-write where the file allows it.
   bool lockable = true;
-  int fd = ::open(native.c_str(), flags | (wantWrite ? O_RDWR : O_RDONLY), 0666);
+  int fd = platform::OpenLocalFile(native, flags | (wantWrite ? O_RDWR : O_RDONLY));
   if (fd == -1 && errno == EACCES && wantWrite && !wantRead) {
-    fd = ::open(native.c_str(), flags | O_WRONLY, 0666);
+    fd = platform::OpenLocalFile(native, flags | O_WRONLY);
     lockable = false;
   }
   if (fd == -1) return FailHandle(errno == EEXIST ? ERROR_FILE_EXISTS : platform::Win32ErrorFromErrno(errno, native.c_str()));

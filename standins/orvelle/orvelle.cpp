@@ -1,9 +1,11 @@
 // The grid-electrode viewer "Korvanta Orvelle": the review program starts it with the channels chosen in a
 // recording and sends it further choices over DDE; it shows the last one (viewer.h). Its log goes to the file
-// that ORVELLE_LOG names, else to "Korvanta Orvelle.log" in the temporary folder.
+// that ORVELLE_LOG names, else to "Korvanta Orvelle.log" in the user's private runtime folder (never a fixed
+// name in the shared temporary folder, where another user could put a link under it); without a runtime
+// folder it logs nothing.
 #include <cstdlib>
 
-#include "platform/base/paths.h"
+#include "platform/base/runtimefolder.h"
 #include "platform/ui/app.h"
 #include "viewer.h"
 
@@ -12,9 +14,9 @@ namespace {
 std::string LogPath() {
   const char* named = std::getenv("ORVELLE_LOG");
   if (named && *named) return named;
-  char folder[MAX_PATH] = "";
-  if (!GetTempPath(sizeof folder, folder)) return std::string();
-  return std::string(folder) + "Korvanta Orvelle.log";
+  std::string folder;
+  if (!platform::UserRuntimeFolder(&folder)) return std::string();
+  return folder + "/Korvanta Orvelle.log";
 }
 
 class COrvelleApp : public CWinApp {

@@ -12,6 +12,7 @@
 #include "platform/base/dde.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/userfolders.h"
 #include "platform/ui/commdlg.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/appcfg.h"
@@ -47,7 +48,6 @@ constexpr UINT kWaitText = 61414;
 constexpr UINT kWorkspaceSaveError = 61333;
 // The text of a workspace: the same room as any profile file the program opens.
 constexpr UINT kSigDocWorkspaceCapacity = 2u * 1024u * 1024u;
-constexpr char kProbeFile[] = "1$2$3$4$.1$3";
 constexpr size_t kPathBuffer = 1024;
 
 // The find group's value for "every group", beside null.
@@ -68,16 +68,12 @@ CString StatusFileOf(LPCSTR path) {
   return CString(stem) + ".STS";
 }
 
-// A folder takes new files when the probe file can be created in it; the probe is removed again.
+// Whether the recording's folder takes new files, as the system answers for this user: nothing is made
+// there to find out, so nothing that another user put there under some name is opened.
 BOOL IsFolderWritable(LPCSTR path) {
   char folder[kPathBuffer];
   if (!ExtractDriveDir(path, folder, sizeof folder)) return FALSE;
-  const CString probe = CString(folder) + kProbeFile;
-  CFile file;
-  if (!file.Open(probe, CFile::modeCreate | CFile::modeWrite)) return FALSE;
-  file.Close();
-  DeleteFile(probe);  // an error while deleting does not change the answer
-  return TRUE;
+  return platform::CanAccess(folder, true) ? TRUE : FALSE;
 }
 
 // The browse edition names the product's data folder instead of a file when the last eight characters hold

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "archivist/storage/archivistmodule.h"
 #include "archivist/storage/storagequery.h"
@@ -12,6 +13,7 @@
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "commons/profile.h"
+#include "platform/base/file.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/msgqueue.h"
 #include "platform/base/sync.h"
@@ -36,8 +38,11 @@ constexpr int kShowColumnsItem = 4;
 // The command that shows each column, and its title in the catalogue library's string table.
 constexpr UINT kShowCommands[CFileInfoList::kColumns] = {33766, 33765, 33761, 32771, 33768, 33762, 33764, 33763};
 constexpr UINT kColumnTitles[CFileInfoList::kColumns] = {23712, 23713, 23714, 23715, 23227, 23717, 23711, 23716};
-// The stop waits for the worker in steps of this many milliseconds.
+// The stop waits for the worker in steps of this many milliseconds, and gives it up after a second.
 constexpr DWORD kStopStep = 5;
+constexpr DWORD kStopLimit = 1000;
+// Folders below "ZoroVoz" that the scan enters at most, one inside the other.
+constexpr int kMaxDepth = 32;
 // Gap between the dialog's horizontal centre and "&Open" and "&Cancel".
 constexpr int kButtonGap = 6;
 
@@ -81,13 +86,16 @@ BEGIN_MESSAGE_MAP(CFileOpenInfoDlg, CDialog)
   ON_MESSAGE(CFileOpenInfoDlg::kRecordingFoundMessage, OnRecordingFound)
 END_MESSAGE_MAP()
 
-CFileOpenInfoDlg::CFileOpenInfoDlg(CWnd* parent)
-    : CDialog(IDD, parent), m_hEvent(CreateEvent(nullptr, FALSE, FALSE, nullptr)) {}
+CFileOpenInfoDlg::ScanShare::ScanShare(CFileOpenInfoDlg* dialog, const CString& folder)
+    : root(folder), done(CreateEvent(nullptr, TRUE, FALSE, nullptr)), owner(dialog) {}
+
+CFileOpenInfoDlg::ScanShare::~ScanShare() { CloseHandle(done); }
+
+CFileOpenInfoDlg::CFileOpenInfoDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
 CFileOpenInfoDlg::~CFileOpenInfoDlg() {
   // A dialog that never reached WM_DESTROY (made but not shown) may still have a worker.
   StopScan();
-  CloseHandle(m_hEvent);
 }
 
 // ---- Settings ----
@@ -327,36 +335,58 @@ LRESULT CFileOpenInfoDlg::OnRecordingFound(WPARAM, LPARAM) {
 // ---- The folder scan ----
 
 void CFileOpenInfoDlg::StartScan() {
-  // Reset here, before the thread exists: the stop that follows waits for this worker's signal only.
-  ResetEvent(m_hEvent);
-  m_bScanRunning = 1;
-  m_hThread = CreateThread(nullptr, 0, &CFileOpenInfoDlg::ScanThread, this, 0, nullptr);
-  if (!m_hThread) m_bScanRunning = 0;
+  // A share of its own for every worker: the stop that follows waits for this worker's end only.
+  m_pScan = std::make_shared<ScanShare>(this, m_strRoot);
+  auto* share = new std::shared_ptr<ScanShare>(m_pScan);
+  m_hThread = CreateThread(nullptr, 0, &CFileOpenInfoDlg::ScanThread, share, 0, nullptr);
+  if (!m_hThread) {
+    delete share;
+    m_pScan.reset();
+  }
 }
 
+BOOL CFileOpenInfoDlg::IsScanRunning() const { return m_pScan && m_pScan->running.load() != 0 ? TRUE : FALSE; }
+
 DWORD CFileOpenInfoDlg::ScanThread(LPVOID parameter) {
-  auto* dialog = static_cast<CFileOpenInfoDlg*>(parameter);
-  dialog->ScanFolder(dialog->m_strRoot + "\\ZoroVoz");
-  dialog->m_bScanRunning = 0;
-  SetEvent(dialog->m_hEvent);
+  auto* handed = static_cast<std::shared_ptr<ScanShare>*>(parameter);
+  const std::shared_ptr<ScanShare> share = std::move(*handed);
+  delete handed;
+  {
+    // Whatever lies on the medium is opened without waiting and without following a final link.
+    platform::RegularFilesOnly regularOnly;
+    ScanFolder(*share, share->root + "\\ZoroVoz", 0);
+  }
+  share->running = 0;
+  SetEvent(share->done);
   return 0;
 }
 
 void CFileOpenInfoDlg::StopScan() {
   if (!m_hThread) return;
-  m_bScanRunning = 0;
+  m_pScan->running = 0;
+  DWORD result = WAIT_TIMEOUT;
   {
     CWaitCursor wait;
-    while (WaitForSingleObject(m_hEvent, kStopStep) == WAIT_TIMEOUT) {
+    const DWORD start = GetTickCount();
+    while ((result = WaitForSingleObject(m_pScan->done, kStopStep)) == WAIT_TIMEOUT &&
+           GetTickCount() - start < kStopLimit) {
       // Painting and the worker's own posts go on; every other message waits for the loop after the stop.
       MSG msg;
       if (PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&msg);
       wait.Restore();
     }
   }
-  WaitForSingleObject(m_hThread, INFINITE);
+  if (result == WAIT_OBJECT_0) {
+    WaitForSingleObject(m_hThread, INFINITE);
+  } else {
+    // A worker held by the medium (an open that does not return) is given up: once the dialog is taken
+    // from it, nothing it finds reaches the list, and it ends on its own.
+    std::lock_guard<std::mutex> lock(m_pScan->mutex);
+    m_pScan->owner = nullptr;
+  }
   CloseHandle(m_hThread);
   m_hThread = nullptr;
+  m_pScan.reset();
   // What the worker posted before it ended is handled now, so that nothing of its scan comes later.
   MSG msg;
   while (m_lstFiles.m_hWnd &&
@@ -366,32 +396,40 @@ void CFileOpenInfoDlg::StopScan() {
     DispatchMessage(&msg);
 }
 
-void CFileOpenInfoDlg::ScanFolder(const CString& folder) {
-  if (!m_bScanRunning) return;
+void CFileOpenInfoDlg::ScanFolder(ScanShare& share, const CString& folder, int depth) {
+  if (!share.running || depth > kMaxDepth) return;
   const CString base = WithBackslash(folder);
   WIN32_FIND_DATA found;
   HANDLE find = FindFirstFile(base + "*.*", &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    // A link (to a folder above, say) is not followed; a pipe or device is no recording.
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) continue;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      ScanFolder(base + found.cFileName);
+      ScanFolder(share, base + found.cFileName, depth + 1);
     } else if (IsRecordingName(found.cFileName)) {
-      ReportFile(base + found.cFileName, found.cFileName);
+      ReportFile(share, base + found.cFileName, found.cFileName);
     }
-  } while (m_bScanRunning && FindNextFile(find, &found));
+  } while (share.running && FindNextFile(find, &found));
   FindClose(find);
 }
 
-void CFileOpenInfoDlg::ReportFile(const CString& path, LPCSTR name) {
+void CFileOpenInfoDlg::ReportFile(ScanShare& share, const CString& path, LPCSTR name) {
   LONG error = 0;
   CSigQuickInfo* info = CSigFile::GetFileQuickInfo(path, &error);
   if (!info) info = new CSigQuickInfo;
   info->m_strPath = path;
   char folderName[MAX_PATH] = "";
   info->m_strDisplayName = IsFolderBasedStorage(path, folderName, sizeof folderName) ? CString(folderName) : CString(name);
-  m_lstFiles.AddItem(info);
-  if (m_bNoRecording.exchange(0) && m_hWnd) PostMessage(kRecordingFoundMessage, 0, 0);
+  std::lock_guard<std::mutex> lock(share.mutex);
+  CFileOpenInfoDlg* dialog = share.owner;
+  if (!dialog) {
+    delete info;
+    return;
+  }
+  dialog->m_lstFiles.AddItem(info);
+  if (dialog->m_bNoRecording.exchange(0) && dialog->m_hWnd) dialog->PostMessage(kRecordingFoundMessage, 0, 0);
 }
 
 // ---- Context menu and columns ----

@@ -5,14 +5,23 @@
 // Its place, the last medium and the list's columns are kept in the program ini, section "File Open Info
 // Window".
 //
-// Threads: the folder scan is the review program's only worker thread. At most one runs: every start is
-// preceded by a stop, and a stop returns only when the worker it stops has left the scan and ended. The
-// worker never touches a window: it adds records through the list's lock (the list is told on the
-// user-interface thread) and posts kRecordingFoundMessage to the dialog for "&Open". The scan-running flag
-// is written by both threads and read by the worker before each folder entry.
+// Threads: the folder scan is the review program's only worker thread. At most one works for the dialog:
+// every start is preceded by a stop, and a stop returns when the worker it stops has left the scan and ended,
+// or after a second at the latest: a worker still held then (by a medium that does not answer) is given up,
+// and goes on alone until it ends, touching the dialog no more. The worker never touches a window: it adds
+// records through the list's lock (the list is told on the user-interface thread) and posts
+// kRecordingFoundMessage to the dialog for "&Open", both only while the dialog holds it. The scan-running
+// flag is written by both threads and read by the worker before each folder entry.
+//
+// What the scan finds on a medium is anybody's: it follows no link (to a folder or a file), opens nothing
+// but regular files, each without waiting and without following a final link, and goes at most 32 folders
+// deep, so that links to a folder above, named pipes and special files cannot hold it or make it list a
+// recording twice.
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
@@ -67,12 +76,29 @@ class CFileOpenInfoDlg : public CDialog {
   // Asks the worker to end and waits for it: paints, and lets the worker's posts through, meanwhile;
   // every other message stays queued for the loop that runs afterwards. Nothing when no worker was begun.
   void StopScan();
-  // Walks the folder depth first while the scan-running flag stays set (worker thread).
-  void ScanFolder(const CString& folder);
-  // One recording found (worker thread): its record goes into the list.
-  void ReportFile(const CString& path, LPCSTR name);
-  BOOL IsScanRunning() const { return m_bScanRunning.load() != 0; }
+  BOOL IsScanRunning() const;
   BOOL HasWorker() const { return m_hThread != nullptr; }
+  // What the worker shares with the dialog: the root, the scan-running flag, the event of its end and the
+  // dialog while it holds the worker. The worker keeps it until it ends.
+  struct ScanShare {
+    ScanShare(CFileOpenInfoDlg* dialog, const CString& folder);
+    ~ScanShare();
+    ScanShare(const ScanShare&) = delete;
+    ScanShare& operator=(const ScanShare&) = delete;
+
+    const CString root;
+    std::atomic<int> running{1};
+    const HANDLE done;  // set once the worker has left the scan
+    std::mutex mutex;   // guards owner, and the worker's use of it
+    CFileOpenInfoDlg* owner;
+  };
+  std::shared_ptr<ScanShare> m_pScan;
+  // Walks the folder depth first while the scan-running flag stays set (worker thread), the files it opens
+  // opened as RegularFilesOnly (platform/base/file.h) has them.
+  static void ScanFolder(ScanShare& share, const CString& folder, int depth);
+  // One recording found (worker thread): its record goes into the dialog's list while the dialog holds the
+  // worker.
+  static void ReportFile(ScanShare& share, const CString& path, LPCSTR name);
 
   // ---- Media ----
   // Fills the combo from a storage device query (cached: the saved media list may serve); FALSE when no
@@ -107,9 +133,7 @@ class CFileOpenInfoDlg : public CDialog {
   CComboBox m_cmbMedia;
   CFileInfoList m_lstFiles;
   CMenu m_menu;
-  HANDLE m_hEvent;
   HANDLE m_hThread = nullptr;
-  std::atomic<int> m_bScanRunning{0};
   std::atomic<int> m_bNoRecording{1};
   int m_bInitializing = 1;
   CString m_strRoot;

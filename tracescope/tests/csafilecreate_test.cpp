@@ -3,6 +3,7 @@
 // (a quarter of a second), written in a folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/readonlyfolder.h"
 #include "testsupport/tempfolder.h"
 #include "traceviewtest.h"
 #include "tracescope/tools/csafilecreate.h"
@@ -148,6 +150,20 @@ class SpectralFileTest : public traceviewtest::TraceViewTest {
     file->Close();
     return pair;
   }
+  // The view of a recording of 40 records, all of them selected, whose first pair is written to the target;
+  // null when that failed.
+  ProbeView* WithFirstPair(const std::string& target) {
+    ProbeView* view = OpenWhole(40);
+    if (!view) return nullptr;
+    Set()->AddSelection(0, 40 * kRecord - 1, 0);
+    BOOL registered = FALSE;
+    return WriteSpectralFile(*view, SetupFor(view, target), registered) ? view : nullptr;
+  }
+  // The first records selected instead.
+  void SelectFirst(LONG records) {
+    Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+    Set()->AddSelection(0, records * kRecord - 1, 0);
+  }
   static std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
@@ -240,14 +256,19 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
   Set()->AddSelection(0, 40 * kRecord - 1, 0);
   BOOL registered = FALSE;
 
-  // A folder where nothing can be created.
+  // A folder where nothing can be created: for an administrator, whom its rights do not stop, a read-only
+  // medium.
   const std::string locked = Target("Gesperrt");
   fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
   const bool writable = std::ofstream(fs::path(locked).parent_path() / "x").good();
-  if (!writable) {
-    uitest::AnswerMessageBox(IDOK);
-    EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, locked), registered));
-    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5092)});
+  {
+    std::optional<testsupport::ReadOnlyFolder> readOnly;
+    if (writable) readOnly.emplace(fs::path(locked).parent_path());
+    if (!readOnly || readOnly->Available()) {
+      uitest::AnswerMessageBox(IDOK);
+      EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, locked), registered));
+      EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5092)});
+    }
   }
   fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_all);
   EXPECT_TRUE(FilesIn(fs::path(locked).parent_path()).size() == (writable ? 1u : 0u));
@@ -275,18 +296,15 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
 }
 
 TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
-  ProbeView* view = OpenWhole(40);
-  ASSERT_NE(view, nullptr);
-  Set()->AddSelection(0, 40 * kRecord - 1, 0);
-  BOOL registered = FALSE;
   const std::string first = Target("nacht");
-  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
+  ProbeView* view = WithFirstPair(first);
+  ASSERT_NE(view, nullptr);
+  BOOL registered = FALSE;
   const std::string folder = fs::path(first).parent_path();
   ASSERT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   // The old pair, read-only, is replaced by the new one under the name in upper case.
   fs::permissions(folder + "/NACHT.SPC", fs::perms::owner_read);
-  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
-  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  SelectFirst(20);
   ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
@@ -300,6 +318,37 @@ TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5098)});
   EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   EXPECT_EQ(Read(folder + "/NACHT.SPC").records, 2u);
+}
+
+// In a folder that other users write, one of them has put links under names that a replacement might use
+// for its probe, its new pair or the old pair set aside, each to a file of the reader's: the replacement
+// writes through none of them, leaves them as they are, and leaves nothing of its own behind.
+TEST_F(SpectralFileTest, AReplacementInASharedFolderWritesThroughNoPlantedLink) {
+  const std::string target = Target("nacht");
+  ProbeView* view = WithFirstPair(target);
+  ASSERT_NE(view, nullptr);
+  BOOL registered = FALSE;
+  const std::string shared = fs::path(target).parent_path();
+  fs::permissions(shared, fs::perms(0777));
+  const std::string own = folder_ + "/own";
+  fs::create_directory(own);
+  const Lines planted = {"1$2$3$4$.1$3", "1$2$3$4$.OSC", "1$2$3$4$.OSH", "4$3$2$1$.SPC", "4$3$2$1$.SPH"};
+  for (const std::string& name : planted) {
+    testsupport::WriteBytes(own + "/" + name, "the reader's " + name);
+    fs::create_symlink(own + "/" + name, shared + "/" + name);
+  }
+  SelectFirst(20);
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_EQ(Read(shared + "/NACHT.SPC").records, 2u);
+  Lines expected = planted;
+  expected.insert(expected.end(), {"NACHT.SPC", "NACHT.SPH"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(shared), expected);
+  for (const std::string& name : planted) {
+    EXPECT_TRUE(fs::is_symlink(shared + "/" + name)) << name;
+    EXPECT_EQ(testsupport::ReadBytes(own + "/" + name), "the reader's " + name) << name;
+  }
 }
 
 TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {

@@ -2,9 +2,15 @@
 // are drive letters mapped to folders of the test, listed by the storage device list of the user folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +33,8 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
 #include "shelltest.h"
+#include "testsupport/fifo.h"
+#include "testsupport/opengate.h"
 #include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/shell/fileopeninfodlg.h"
@@ -48,6 +56,8 @@ class TestDialog : public CFileOpenInfoDlg {
   using CFileOpenInfoDlg::StartScan;
   using CFileOpenInfoDlg::StopScan;
   CFileInfoList& List() { return m_lstFiles; }
+  // The running worker's share: gone once that worker has ended, also after the dialog gave it up.
+  std::weak_ptr<ScanShare> Worker() const { return m_pScan; }
   // Waits for the scan to end and handles what it posted.
   void FinishScan() {
     uitest::PumpUntil([this] { return !IsScanRunning(); }, 20000);
@@ -303,6 +313,101 @@ TEST_F(FileOpenTest, AStopLeavesTimersAndOtherWindowsMessagesForTheLoopAfterIt) 
   EXPECT_EQ(dialog.List().GetRecordCount(), rows);
   EXPECT_EQ(dialog.List().GetItemCount(), rows);
   main.DestroyWindow();
+}
+
+// A medium on which another user put links to folders above (to the recording folder itself, to its parent)
+// and a link to a recording, and folders deeper than the scan goes: the scan ends, and lists each recording
+// once.
+TEST_F(FileOpenTest, LinksToFoldersAboveEndTheScanWithEachRecordingListedOnce) {
+  const std::string e = Medium("E", "Schleifen");
+  Devices({"E"});
+  Touch(e + "/2020/a.sig");
+  Touch(e + "/b.sig");
+  std::filesystem::create_directory_symlink(e, e + "/2020/wieder");
+  std::filesystem::create_directory_symlink(e + "/..", e + "/hoch");
+  std::filesystem::create_directory_symlink(e + "/2020", e + "/auch");
+  std::filesystem::create_symlink(e + "/b.sig", e + "/c.sig");
+  std::string deep = e;
+  for (int level = 0; level < 33; ++level) deep += "/t";
+  Touch(deep + "/zu-tief.sig");
+  Touch(e + "/t/t/t/flach.sig");
+  ASSERT_TRUE(dialog.Create(CFileOpenInfoDlg::IDD, nullptr));
+  ASSERT_TRUE(uitest::PumpUntil([this] { return !dialog.IsScanRunning(); }, 20000));
+  dialog.StopScan();
+  uitest::PumpMessages();
+  std::vector<std::string> names = Column(4);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.sig", "b.sig", "flach.sig"}));
+}
+
+// A named pipe that nobody writes, under a recording's name and as the status file of another: the scan
+// neither waits for them nor lists the pipe, and ends by itself.
+TEST_F(FileOpenTest, NamedPipesNeitherHoldTheScanNorAreListed) {
+  const std::string e = Medium("E", "Fallen");
+  Devices({"E"});
+  ASSERT_TRUE(testsupport::MakeFifo(e + "/TRAP.SIG"));
+  Touch(e + "/PIPE.SIG");
+  ASSERT_TRUE(testsupport::MakeFifo(e + "/PIPE.STS"));
+  ASSERT_TRUE(filesettest::MakeRecording(e + "/rec.sig", 4, {}, {}));
+  ASSERT_TRUE(dialog.Create(CFileOpenInfoDlg::IDD, nullptr));
+  const bool ended = uitest::PumpUntil([this] { return !dialog.IsScanRunning(); }, 20000);
+  if (!ended) {
+    // Let a held scan go, so that the failure is told instead of hanging the stop.
+    for (const char* pipe : {"/TRAP.SIG", "/PIPE.STS"}) testsupport::FeedFifo(e + pipe, "", std::chrono::milliseconds(0));
+  }
+  EXPECT_TRUE(ended);
+  dialog.StopScan();
+  uitest::PumpMessages();
+  std::vector<std::string> names = Column(4);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"PIPE.SIG", "REC.SIG"}));
+}
+
+// A worker held in the opening of a recording (a medium that does not answer: here the kernel holds the
+// opening until the test lets it go): choosing another medium stops the scan after the stop's limit of a
+// second (real time: the limit is the point), the dialog scans the other medium and answers as ever, and
+// the worker given up adds nothing when it goes on.
+TEST_F(FileOpenTest, AStopGivesUpAWorkerHeldByTheMediumAndTheDialogGoesOn) {
+  const std::string e = Medium("E", "Haengt");
+  const std::string f = Medium("F", "Antwortet");
+  ASSERT_TRUE(filesettest::MakeRecording(e + "/held.sig", 4, {}, {}));
+  Touch(e + "/later.sig");
+  Touch(f + "/f.sig");
+  Devices({"E", "F"});
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  testsupport::OpenGate gate(e + "/HELD.SIG", 1, [&](int) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return release; });
+  });
+  if (!gate.Available()) GTEST_SKIP() << "no right to hold the opening of a file";
+  auto letGo = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+    changed.notify_all();
+  };
+  // However the case ends, the opening is let go before the gate goes.
+  struct LetGoAtTheEnd {
+    std::function<void()> letGo;
+    ~LetGoAtTheEnd() { letGo(); }
+  } atTheEnd{letGo};
+  ASSERT_TRUE(dialog.Create(CFileOpenInfoDlg::IDD, nullptr));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return gate.Openings() >= 1; }, 20000));
+  const auto given = dialog.Worker();
+  ASSERT_FALSE(given.expired());
+
+  uitest::DialogDriver(dialog.m_hWnd).Select(CFileOpenInfoDlg::kMediaCombo, 1);
+  EXPECT_FALSE(given.expired());
+  dialog.FinishScan();
+  EXPECT_EQ(Column(4), std::vector<std::string>{"f.sig"});
+  EXPECT_TRUE(OpenEnabled());
+
+  letGo();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return given.expired(); }, 20000));
+  uitest::PumpMessages();
+  EXPECT_EQ(Column(4), std::vector<std::string>{"f.sig"});
+  EXPECT_EQ(dialog.List().GetItemCount(), 1);
 }
 
 // ---- Settings ----

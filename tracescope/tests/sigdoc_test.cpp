@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "shelltest.h"
 #include "shippedlayout.h"
 #include "testsupport/raises.h"
+#include "testsupport/readonlyfolder.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/displaysectiondlg.h"
 #include "tracescope/document/vsigfile.h"
@@ -276,26 +279,35 @@ TEST_F(SigDocTest, ReadOnlyDecisions) {
   struct Case {
     const char* what;
     void (*prepare)(SigDocTest&);
+    bool readOnlyMedium;  // the recording's folder lies on a medium mounted read-only
     bool readOnly;
   };
   const Case cases[] = {
-      {"writable folder", [](SigDocTest&) {}, false},
-      {"restricted user", [](SigDocTest& t) { t.app.Choose(FALSE, TRUE); }, true},
-      {"open read-only", [](SigDocTest& t) { t.app.RequestReadOnly(); }, true},
+      {"writable folder", [](SigDocTest&) {}, false, false},
+      {"restricted user", [](SigDocTest& t) { t.app.Choose(FALSE, TRUE); }, false, true},
+      {"open read-only", [](SigDocTest& t) { t.app.RequestReadOnly(); }, false, true},
       {"STS not writable",
        [](SigDocTest& t) {
          std::filesystem::permissions(t.Path("REC.STS"), std::filesystem::perms::owner_write,
                                       std::filesystem::perm_options::remove);
        },
-       true},
-      // The probe file cannot be created: a folder of that name stands in the way.
-      {"probe fails", [](SigDocTest& t) { std::filesystem::create_directory(t.Path("1$2$3$4$.1$3")); }, true},
+       false, true},
+      // The system refuses new files in the folder, whoever asks (rights would not stop an administrator).
+      {"folder not writable", [](SigDocTest&) {}, true, true},
   };
   MakeProgram();
   for (const Case& c : cases) {
     ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {})) << c.what;
     app.Choose(FALSE, FALSE);
     c.prepare(*this);
+    std::optional<testsupport::ReadOnlyFolder> medium;
+    if (c.readOnlyMedium) {
+      medium.emplace(std::filesystem::path(Path("rec.sig")).parent_path());
+      if (!medium->Available()) {
+        std::cout << c.what << ": skipped, no right to mount a read-only folder\n";
+        continue;
+      }
+    }
     CSigDoc* doc = OpenDoc(Path("rec.sig"));
     ASSERT_NE(doc, nullptr) << c.what;
     EXPECT_EQ(doc->GetVSigFile()->IsReadOnly() != 0, c.readOnly) << c.what;
@@ -303,10 +315,35 @@ TEST_F(SigDocTest, ReadOnlyDecisions) {
     EXPECT_EQ(doc->GetTitle().Right(suffix.GetLength()) == suffix, c.readOnly) << c.what << doc->GetTitle().GetString();
     doc->OnCloseDocument();
     uitest::PumpMessages();
+    medium.reset();
     std::filesystem::permissions(Path("REC.STS"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    std::filesystem::remove(Path("1$2$3$4$.1$3"));
   }
-  EXPECT_FALSE(std::filesystem::exists(Path("1$2$3$4$.1$3")));
+}
+
+// Another user who may write the recording's folder has put links under names that a probe of the folder
+// could use, to files of the reader's: opening the recording finds the folder writable without touching
+// them, and the links stay.
+TEST_F(SigDocTest, OpeningARecordingInASharedFolderTouchesNoFileOfTheReaders) {
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  const std::filesystem::path folder = std::filesystem::path(Path("rec.sig")).parent_path();
+  std::filesystem::permissions(folder, std::filesystem::perms(0777));
+  testsupport::TempFolder own{"sigdoc-own"};
+  for (const char* name : {"1$2$3$4$.1$3", "probe.tmp"}) {
+    testsupport::WriteBytes(own / name, "the reader's own data");
+    std::filesystem::create_symlink(own / name, folder / name);
+  }
+  MakeProgram();
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->GetVSigFile()->IsReadOnly());
+  doc->OnCloseDocument();
+  uitest::PumpMessages();
+  for (const char* name : {"1$2$3$4$.1$3", "probe.tmp"}) {
+    EXPECT_EQ(testsupport::ReadBytes(own / name), "the reader's own data") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << name;
+    std::filesystem::remove(folder / name);
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms(0700));
 }
 
 TEST_F(SigDocTest, TheTitleNamesPatientCreationNameVolumeAndDrive) {

@@ -16,6 +16,7 @@
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
+#include "platform/base/userfolders.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -52,11 +53,6 @@ constexpr UINT kTooShort = 5098;
 constexpr UINT kCannotReplace = 5099;
 
 constexpr char kAnnotationGroup[] = "99E65CBA-9E82-417A-90A7-B398116464A2";
-constexpr char kProbeName[] = "1$2$3$4$.1$3";
-constexpr char kTemporaryName[] = "4$3$2$1$.SPC";
-// The old pair while it is set aside.
-constexpr char kOldRecordsName[] = "1$2$3$4$.OSC";
-constexpr char kOldHeaderName[] = "1$2$3$4$.OSH";
 constexpr UINT kSpectralFileKind = 2;
 
 void Message(UINT id, UINT type) { AfxMessageBox(id, type, id); }
@@ -194,7 +190,18 @@ BOOL SpectralRun::Run(BOOL& registered) {
   m_factory = std::make_unique<CCsaFactory>(m_setup.fftEpoch, m_setup.fftRestart, m_setup.preprocessing,
                                             m_setup.tapering, m_setup.csaEpoch, m_setup.csaRestart, m_setup.montage,
                                             count, m_setup.channels.data());
-  m_output = m_replacing ? OutputFolderOf(target) + kTemporaryName : target;
+  // A replacement is written beside the old pair under a new name of its own, made here: a name fixed in
+  // advance could be taken by another user of the folder, with a link to somebody's file.
+  if (m_replacing) {
+    CString stem;
+    if (!platform::CreateUniqueFiles(OutputFolderOf(target), {".SPC", ".SPH"}, &stem)) {
+      Message(kCannotCreate, MB_OK);
+      return FALSE;
+    }
+    m_output = stem + ".SPC";
+  } else {
+    m_output = target;
+  }
   const CString instance = GetCatalogueFileInstance(m_recording);
   const CPatientInfo* patient = m_set->GetPatientInfo();
   m_file = CCsaFile::Create(m_output, m_recording, instance, patient ? *patient : CPatientInfo(),
@@ -202,6 +209,7 @@ BOOL SpectralRun::Run(BOOL& registered) {
                             m_setup.overlap, static_cast<float>(m_setup.csaEpoch),
                             static_cast<float>(m_setup.csaRestart), m_setup.montage, count, m_setup.channels.data());
   if (!m_file) {
+    if (m_replacing) RemovePair(m_output);
     Message(kCannotCreate, MB_OK);
     return FALSE;
   }
@@ -257,20 +265,24 @@ void SpectralRun::DiscardOutput(bool wholeFolder) {
 }
 
 // The old pair is set aside, the new one put in its place under the target's name in upper case, and the old
-// one deleted; when a move fails, the old pair goes back and the new one is removed.
+// one deleted; when a move fails, the old pair goes back and the new one is removed. The old pair is set
+// aside under new names of its own, made for it first and then moved over.
 BOOL SpectralRun::Replace() {
   m_probe.Close();
   const CString& target = m_setup.target;
   CString upper = target;
   upper.MakeUpper();
-  const CString folder = OutputFolderOf(target);
-  const CString oldSpc = folder + kOldRecordsName, oldSph = folder + kOldHeaderName;
-  RemoveFile(oldSpc);
-  RemoveFile(oldSph);
+  CString aside;
+  if (!platform::CreateUniqueFiles(OutputFolderOf(target), {".OSC", ".OSH"}, &aside)) {
+    RemovePair(m_output);
+    return FALSE;
+  }
+  const CString oldSpc = aside + ".OSC", oldSph = aside + ".OSH";
   const CString targetHeader = HeaderPath(target);
   const bool headerExisted = KvtCheckFileExist(targetHeader) != 0;
-  bool ok = MoveFile(target, oldSpc) != FALSE;
-  if (ok && headerExisted && !MoveFile(targetHeader, oldSph)) {
+  if (!headerExisted) RemoveFile(oldSph);
+  bool ok = MoveFileEx(target, oldSpc, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
+  if (ok && headerExisted && !MoveFileEx(targetHeader, oldSph, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
     MoveFile(oldSpc, target);
     ok = false;
   }
@@ -286,6 +298,9 @@ BOOL SpectralRun::Replace() {
     RemovePair(m_output);
     if (!KvtCheckFileExist(target)) MoveFile(oldSpc, target);
     if (headerExisted && !KvtCheckFileExist(targetHeader)) MoveFile(oldSph, targetHeader);
+    // With the old pair back, what is left under the names set aside is only what was made for them.
+    if (KvtCheckFileExist(target)) RemoveFile(oldSpc);
+    if (!headerExisted || KvtCheckFileExist(targetHeader)) RemoveFile(oldSph);
     return FALSE;
   }
   RemoveFile(oldSpc);
@@ -443,18 +458,7 @@ bool FitsCommand(const CString& path) { return path.FindOneOf("\"]") < 0; }
 
 // ---- Operations -------------------------------------------------------------------------------------------------
 
-BOOL IsMediaReadOnly(LPCSTR path) {
-  const CString probe = OutputFolderOf(path) + kProbeName;
-  CFile file;
-  if (!file.Open(probe, CFile::modeCreate | CFile::modeWrite)) return TRUE;
-  file.Close();
-  try {
-    CFile::Remove(probe);
-  } catch (CException* e) {
-    e->Delete();
-  }
-  return FALSE;
-}
+BOOL IsMediaReadOnly(LPCSTR path) { return platform::CanAccess(OutputFolderOf(path), true) ? FALSE : TRUE; }
 
 BOOL GetFilePatientId(CKorvantaDatabase* database, LPCSTR fileId, CString& patientId) {
   KVT_ASSERT(database && database->IsOpen(), "CsaFileCreate");

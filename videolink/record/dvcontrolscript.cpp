@@ -6,6 +6,7 @@
 #include "commons/extdirw.h"
 #include "platform/base/cstring.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/module.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/dialog.h"
 
@@ -26,6 +27,9 @@ BOOL videolink::RunDvControlScript(const char* script) {
   const bool exists = KvtGetFileAttributes(folder + ".", &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   if (!exists) AfxMessageBox("Failed to do _chdir!", MB_OK);
   const CString path = folder + script;
+  // The scripts run with the user's rights, as the decoder libraries beside them do: one that another user
+  // may change (or that lies in a folder others may write) is not started, as such a library is not loaded.
+  if (!platform::CheckCodeFile(path, "the script", "started")) return FALSE;
   STARTUPINFO startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

@@ -10,7 +10,8 @@ namespace videolink {
 
 // Starts the script of that name in the folder and waits for its end (10 s at a time, until it no longer
 // runs). A missing folder shows "Failed to do _chdir!" and the script is still tried. FALSE when it cannot
-// be started.
+// be started, also when it, or a folder on its path, may be changed by another user (the loader's check of
+// libraries, platform::CheckCodeFile): then with ERROR_ACCESS_DENIED and a report naming the reason.
 BOOL RunDvControlScript(const char* script);
 
 // Tests only: the folder holding the scripts (with a trailing separator) instead of the program's "DvControl"

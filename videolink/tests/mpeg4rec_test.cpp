@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -369,6 +370,46 @@ TEST_F(Mpeg4RecorderTest, OpenFailuresGiveTheirTextsAndLeaveNoVideoFolder) {
   EXPECT_EQ(m_recorder->GetMonitor(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(Folder()));
   Destroy();
+  EXPECT_EQ(m_asserts.count(), 0);
+}
+
+// The encoder script runs with the user's rights: one that another user could have changed (written by
+// others, another user's, or in a folder others may write) is not started, as a decoder library there would
+// not be loaded; the open fails as without a script.
+TEST_F(Mpeg4RecorderTest, AnEncoderScriptThatOtherUsersMayChangeIsNotStarted) {
+  const std::string script = m_scripts / "MPEG4LoadEnc.bat";
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;
+  };
+  const Case cases[] = {
+      {"written by others",
+       [&] {
+         std::filesystem::permissions(script, std::filesystem::perms(0757));
+         return true;
+       }},
+      {"another user's", [&] { return testsupport::GiveToOtherUser(script); }},
+      {"in a folder others may write",
+       [&] {
+         std::filesystem::permissions(m_scripts.path(), std::filesystem::perms(0777));
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    // A script of this user's, in a private folder, before the case plants its own.
+    std::filesystem::permissions(m_scripts.path(), std::filesystem::perms(0700));
+    std::filesystem::remove(script);
+    WriteScript();
+    ASSERT_TRUE(c.plant()) << c.what;
+    MakeRecorder();
+    EXPECT_FALSE(Open(30.0)) << c.what;
+    EXPECT_EQ(LastError(), Mpeg4Text(23782)) << c.what;
+    EXPECT_EQ(ScriptRuns(), "") << c.what;
+    Destroy();
+  }
+  std::filesystem::permissions(m_scripts.path(), std::filesystem::perms(0700));
+  std::filesystem::remove(script);
+  WriteScript();
   EXPECT_EQ(m_asserts.count(), 0);
 }
 

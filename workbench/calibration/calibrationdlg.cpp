@@ -459,7 +459,7 @@ void CCalibrationDlg::OnAutomatic() {
     UpdateButtonsAfterCalibration(true);
   }
   copy->Close();
-  CSigFile::Delete(CalibrationPath(calfiles::kAutoCopy));
+  CSigFile::Delete(WorkingCopyPath(calfiles::kAutoCopy));
 }
 
 bool CCalibrationDlg::HasBodyPositionChannel() const {
@@ -521,7 +521,7 @@ bool CCalibrationDlg::Save() {
 
 bool CCalibrationDlg::StoreOnline(const CString& target, bool replace) {
   if (m_pTempSigFile->GetNumRecords() > 0) WriteSections();
-  const CString workingPath = CalibrationPath(calfiles::kWorkingCopy);
+  const CString workingPath = WorkingCopyPath(calfiles::kWorkingCopy);
   if (replace && m_pSigFile && platform::IsSameFileObject(target, m_pSigFile->GetFileName())) {
     // The edited file itself is replaced: it takes the calibration, the events and the missing records.
     if (m_pSigFile->IsReadOnly()) {
@@ -578,7 +578,7 @@ void CCalibrationDlg::CleanUp() {
     return;
   }
   CloseWorkingCopy();
-  CSigFile::Delete(CalibrationPath(calfiles::kWorkingCopy));
+  CSigFile::Delete(WorkingCopyPath(calfiles::kWorkingCopy));
   if (m_pSigFile) {
     m_pSigFile->Close();
     m_pSigFile = nullptr;

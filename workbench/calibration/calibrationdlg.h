@@ -5,8 +5,9 @@
 // - online (16605): the calibration belongs to a calibration file, a native recording in the calibration
 //   folder (the program folder's "calibration"). Without a file the dialog makes a new one from the
 //   acquisition device's description; with one it edits it. All work is done on the working copy
-//   "Tempcalibrationfile.SIG" of that folder, which a save renames to the file's name (or copies into the
-//   edited file when that is replaced) and a cancel deletes. The dialog owns the given file: it closes it.
+//   "Tempcalibrationfile.SIG" in the user's private working folder (WorkingFolder), which a save moves into
+//   the calibration folder under the file's name (or copies into the edited file when that is replaced) and
+//   a cancel deletes. The dialog owns the given file: it closes it.
 // - offline (29058): the calibration of an open recording is changed in place; OK stores it with
 //   SetCalibration, Cancel and the private close message give back the calibration as it was. The caller
 //   keeps the recording.
@@ -16,8 +17,10 @@
 // failed during the initialisation: the hardware profile, the device or the working copy). The private
 // message WM_USER + 197 ends the dialog as Cancel does. Messages are Workbench's string resources.
 //
-// The working copy's fixed name makes it one per calibration folder: while one dialog holds it, a second
-// one (in any process) cannot make its own and ends at once.
+// The working copies lie where no other user can name or reach them: the calibration folder is shared by
+// the computer's recording users, and a working copy there under its fixed name could be replaced by a link
+// to anybody's file. The fixed name makes the working copy one per user: while one dialog holds it, a
+// second one of the same user (in any process) cannot make its own and ends at once.
 #pragma once
 
 #include <memory>
@@ -68,6 +71,10 @@ class CCalibrationDlg : public CDialog {
   // The calibration folder with a trailing backslash: the program folder's "calibration\\" unless a test
   // named another. The recording templates' checks look for calibration recordings there too.
   static CString CalibrationFolder();
+  // The user's private folder of the dialogs' working copies (the temporary folder that only this user may
+  // name or write), with a trailing separator; empty when there is none (the dialog then makes no working
+  // copy).
+  static CString WorkingFolder();
 
   // Without a template; for dynamic creation only.
   CCalibrationDlg();
@@ -128,11 +135,11 @@ class CCalibrationDlg : public CDialog {
   // The recording's montage, header and calibration; the calibration's backup. 0 for a recording without a
   // calibration.
   int PrepareToEditOfflineFile();
-  // A new calibration recording of that name in the calibration folder, from the dialog's montage and
-  // header and a calibration made from the device's description (it becomes the working calibration); null
-  // after the message of the failure.
+  // A new calibration recording of that name in the working folder, from the dialog's montage and header and
+  // a calibration made from the device's description (it becomes the working calibration); null after the
+  // message of the failure.
   CSigFile* CreateTempSigFileNew(LPCSTR name);
-  // An empty copy (no records, no events) of the recording under that name in the calibration folder; null
+  // An empty copy (no records, no events) of the recording under that name in the working folder; null
   // after message 22186.
   CSigFile* CreateTempSigFileCopy(const CSigFile* source, LPCSTR name);
   // Record moves: every record to its own index; every record behind the target's; the source's records
@@ -168,6 +175,8 @@ class CCalibrationDlg : public CDialog {
 
   // A file of the calibration folder with ".SIG".
   static CString CalibrationPath(LPCSTR name);
+  // A working copy of the working folder with ".SIG" (empty when there is no working folder).
+  static CString WorkingCopyPath(LPCSTR name);
 
   CCalListBox m_lstChannels;
   CComboBox m_cmbSelection;

@@ -9,6 +9,8 @@
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "commons/profile.h"
+#include "platform/base/paths.h"
+#include "platform/base/userfolders.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
@@ -139,6 +141,17 @@ void CCalibrationDlg::SetCalibrationFolder(const CString& folder) { CalibrationF
 
 CString CCalibrationDlg::CalibrationPath(LPCSTR name) { return CalibrationFolder() + name + ".SIG"; }
 
+CString CCalibrationDlg::WorkingFolder() {
+  std::string folder;
+  if (!platform::UserTemporaryFolder(&folder)) return CString();
+  return CString(platform::SuitePath(folder).c_str());
+}
+
+CString CCalibrationDlg::WorkingCopyPath(LPCSTR name) {
+  const CString folder = WorkingFolder();
+  return folder.IsEmpty() ? CString() : folder + name + ".SIG";
+}
+
 int CCalibrationDlg::PrepareNewFile(const CPhysicalMontage* montage, const CFileHeader* header) {
   m_bNewFile = 1;
   m_nFirstRecord = 0;
@@ -203,9 +216,11 @@ CSigFile* CCalibrationDlg::CreateTempSigFileNew(LPCSTR name) {
   m_AqcDev.Close();
   auto calibration = std::make_unique<CCalibration>(recording->GetNumChannels(), info.nAdc1, info.fVoltage1,
                                                     info.nAdc2, info.fVoltage2, trueFrequency);
-  CSigFile* file =
-      CSigFile::Create(CalibrationPath(name), calfiles::CopyHeader(*m_pHeader), patient.release(),
-                       calfiles::CopyMontage(*m_pPhyMontage), calibration.release(), 1, nullptr);
+  const CString path = WorkingCopyPath(name);
+  CSigFile* file = path.IsEmpty() ? nullptr
+                                  : CSigFile::Create(path, calfiles::CopyHeader(*m_pHeader), patient.release(),
+                                                     calfiles::CopyMontage(*m_pPhyMontage), calibration.release(), 1,
+                                                     nullptr);
   if (!file) {
     CalFilesShowMessage(kNoNewFile);
     return nullptr;
@@ -228,8 +243,11 @@ CSigFile* CCalibrationDlg::CreateTempSigFileCopy(const CSigFile* source, LPCSTR 
   *patientCopy = *patient;
   auto calibrationCopy = std::make_unique<CCalibration>();
   *calibrationCopy = *calibration;
-  CSigFile* file = CSigFile::Create(CalibrationPath(name), calfiles::CopyHeader(*header), patientCopy.release(),
-                                    calfiles::CopyMontage(*montage), calibrationCopy.release(), 1, nullptr);
+  const CString path = WorkingCopyPath(name);
+  CSigFile* file = path.IsEmpty() ? nullptr
+                                  : CSigFile::Create(path, calfiles::CopyHeader(*header), patientCopy.release(),
+                                                     calfiles::CopyMontage(*montage), calibrationCopy.release(), 1,
+                                                     nullptr);
   if (!file) {
     CalFilesShowMessage(kNoFileCopy);
     return nullptr;

@@ -16,7 +16,8 @@ class CStatusGroup;
 
 namespace calfiles {
 
-// The working copy of the calibration dialog in the calibration folder (with ".SIG").
+// The working copy of the calibration dialog in the user's working folder (CCalibrationDlg::WorkingFolder,
+// with ".SIG").
 constexpr char kWorkingCopy[] = "Tempcalibrationfile";
 
 // The first group of the file whose identifier is exactly the text (no case folding), or null.
@@ -25,7 +26,7 @@ CStatusGroup* FindGroup(const CSigFile* file, LPCSTR id);
 CPhysicalMontage* CopyMontage(const CPhysicalMontage& montage);
 // A new header with the source's description, institution, file type and creation time.
 CFileHeader* CopyHeader(const CFileHeader& header);
-// The automatic calibration's copy of the working copy (with ".SIG").
+// The automatic calibration's copy of the working copy, beside it (with ".SIG").
 constexpr char kAutoCopy[] = "Tempautofile";
 
 // One set-up record per channel of the montage as the acquisition device is told the channels: the two

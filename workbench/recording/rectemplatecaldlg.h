@@ -31,9 +31,10 @@ class CSigFile;
 namespace templatecal {
 
 // Lists the calibration files of the calibration folder in the combo box (emptied first) by their names
-// without extension. The working files of the calibration dialogs ("Tempautofile", "Tempcalibrationfile")
-// are deleted instead (one another process holds stays, still unlisted) and "Default Calibration Factors" is
-// left out. The first entry that begins with the calibration choice's name (without folder and extension,
+// without extension. Files under the names of the calibration dialogs' working copies ("Tempautofile",
+// "Tempcalibrationfile", which the dialogs keep in the user's working folder) are no calibration files: they
+// are deleted instead (one that another process holds stays, still unlisted), and "Default Calibration
+// Factors" is left out. The first entry that begins with the calibration choice's name (without folder and extension,
 // any case) is selected, none for an empty choice. The number of files listed.
 int FillCalibrationList(CComboBox& list, const CString& calibrationName);
 

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (UINT c = 0; c < recording->GetNumChannels(); ++c) dialog.UpdateStatusLabelAt(c);
     }
   }
-  CSigFile::Delete((caltest::CalibrationFolder() + "Tempcalibrationfile.SIG").c_str());
+  CSigFile::Delete((caltest::WorkingFolder() + "Tempcalibrationfile.SIG").c_str());
   testsupport::WriteBytes(caltest::CalibrationFolder() + "PRUEF.STS", sts);
   testsupport::WriteBytes(caltest::CalibrationFolder() + "PRUEF.SIG", sig);
   CString message;

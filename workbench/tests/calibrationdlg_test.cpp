@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,7 @@ class CalibrationDlg : public wbtest::DialogTest {
 
   static void EmptyCalibrationFolder() { caltest::EmptyCalibrationFolder(); }
   static std::string InFolder(const std::string& name) { return caltest::CalibrationFolder() + name + ".SIG"; }
+  static std::string InWorkingFolder(const std::string& name) { return caltest::WorkingFolder() + name + ".SIG"; }
 
   // A new-file dialog over the montage.
   std::unique_ptr<TestCalibrationDlg> NewFile(CPhysicalMontage* montage, int goMode = 1, int editAllowed = 1,
@@ -182,6 +184,35 @@ class CalibrationDlg : public wbtest::DialogTest {
 // ---------------------------------------------------------------------------------------------------------
 // A new calibration file
 
+// The calibration folder is shared by the computer's recording users; one of them has put links under the
+// working copies' names there, to files of the reader's. The dialog works elsewhere, in the reader's own
+// working folder: the links are never written through, and the new file is saved into the folder.
+TEST_F(CalibrationDlg, LinksPlantedUnderTheWorkingCopiesNamesInTheCalibrationFolderAreNotWrittenThrough) {
+  const std::string folder = caltest::CalibrationFolder();
+  std::filesystem::permissions(folder, std::filesystem::perms(01777));
+  testsupport::TempFolder own{"calibration-own"};
+  const std::vector<std::string> planted = {"Tempcalibrationfile.SIG", "Tempcalibrationfile.STS", "Tempautofile.SIG",
+                                            "Tempautofile.STS"};
+  for (const std::string& name : planted) {
+    testsupport::WriteBytes(own / name, "the reader's " + name);
+    std::filesystem::create_symlink(own / name, folder + name);
+  }
+  auto dialog = NewFile(caltest::MakeMontage("A.1", "B", {{"Fp1", "F3", 1, 1}}));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    EXPECT_TRUE(caltest::WorkingCopyExists(kWorking));
+    d.Click(IDC_CAL_SAVE);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(caltest::RecordingExists("A-1-B"));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
+  for (const std::string& name : planted) {
+    EXPECT_EQ(testsupport::ReadBytes(own / name), "the reader's " + name) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + name)) << name;
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms(0700));
+}
+
 TEST_F(CalibrationDlg, ANewFileIsMadeFromTheDeviceAndSavedUnderTheMontagesNames) {
   simdriver::AcquisitionSettings settings;
   settings.trueFrequency = 256.5;
@@ -191,7 +222,7 @@ TEST_F(CalibrationDlg, ANewFileIsMadeFromTheDeviceAndSavedUnderTheMontagesNames)
   const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
     EXPECT_EQ(Local(d.Caption()), "Kalibrationswerte - Neue Datei");
     EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "A-1-B");
-    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    EXPECT_TRUE(caltest::WorkingCopyExists(kWorking));
     const CSigFile* working = dialog->WorkingCopy();
     ASSERT_NE(working, nullptr);
     const CPatientInfo* patient = working->GetPatientInfo();
@@ -254,7 +285,7 @@ TEST_F(CalibrationDlg, ANewFileIsMadeFromTheDeviceAndSavedUnderTheMontagesNames)
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Local(dialog->GetCalFileName()), "A-1-B.SIG");
   EXPECT_TRUE(caltest::RecordingExists("A-1-B"));
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
   EXPECT_TRUE(Boxes().empty());
   CSigFile* saved = CSigFile::Open(InFolder("A-1-B").c_str(), 1, nullptr, 0);
   ASSERT_NE(saved, nullptr);
@@ -284,14 +315,14 @@ TEST_F(CalibrationDlg, ReplacingAFileThatAnotherProcessHoldsShowsItsNameAndKeeps
     EXPECT_EQ(Boxes(), (Texts{kReplace, "FEHLER:\n\nDie Datei Besetzt\nwird von einem anderen Prozess benutzt"}));
     EXPECT_TRUE(::IsWindowVisible(d.Handle()));
     EXPECT_NE(dialog->WorkingCopy(), nullptr);
-    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    EXPECT_TRUE(caltest::WorkingCopyExists(kWorking));
     d.Click(IDCANCEL);
   });
   holder.Send("done");
   EXPECT_TRUE(holder.Wait(std::chrono::milliseconds(10000)).Succeeded());
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_TRUE(caltest::RecordingExists("Besetzt"));
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
 }
 
 TEST_F(CalibrationDlg, GoSavesANewFileAsTheCurrentFactorsAndNoToTheReplacementKeepsTheWorkingCopy) {
@@ -307,7 +338,7 @@ TEST_F(CalibrationDlg, GoSavesANewFileAsTheCurrentFactorsAndNoToTheReplacementKe
       EXPECT_EQ(Boxes(), Texts{kReplace});
       EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "Current Calibration Factors");
       EXPECT_NE(dialog->WorkingCopy(), nullptr);
-      EXPECT_TRUE(caltest::RecordingExists(kWorking));
+      EXPECT_TRUE(caltest::WorkingCopyExists(kWorking));
       d.Click(IDCANCEL);
     });
     EXPECT_EQ(result, exists ? IDCANCEL : IDOK);
@@ -315,7 +346,7 @@ TEST_F(CalibrationDlg, GoSavesANewFileAsTheCurrentFactorsAndNoToTheReplacementKe
     if (!exists) {
       EXPECT_EQ(Local(dialog->GetCalFileName()), "Current Calibration Factors.SIG");
     }
-    EXPECT_FALSE(caltest::RecordingExists(kWorking));
+    EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
   }
 }
 
@@ -351,13 +382,13 @@ TEST_F(CalibrationDlg, AfterAFailedRenameTheWorkingCopyIsTakenUpAgainAndASecondS
     d.Click(IDC_CAL_SAVE);
     EXPECT_TRUE(Boxes().empty());
     ASSERT_NE(dialog->WorkingCopy(), nullptr);
-    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    EXPECT_TRUE(caltest::WorkingCopyExists(kWorking));
     d.SetText(IDC_CAL_FILENAME, "Gut");
     d.Click(IDC_CAL_SAVE);
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Local(dialog->GetCalFileName()), "Gut.SIG");
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
   CSigFile* saved = CSigFile::Open(InFolder("Gut").c_str(), 1, nullptr, 0);
   ASSERT_NE(saved, nullptr);
   LONG ad1, ad2;
@@ -378,7 +409,7 @@ TEST_F(CalibrationDlg, AnEmptyNameIsRefused) {
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(result, IDCANCEL);
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -413,7 +444,7 @@ TEST_F(CalibrationDlg, AnEditedFileIsWorkedOnInACopyAndSavedWithOneSectionOverIt
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Local(dialog.GetCalFileName()), "Neu.SIG");
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
   CSigFile* saved = CSigFile::Open(InFolder("Neu").c_str(), 1, nullptr, 0);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->GetNumRecords(), 3);
@@ -461,7 +492,7 @@ TEST_F(CalibrationDlg, SavedUnderItsOwnNameTheEditedFileTakesTheWorkingCopysCali
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Local(dialog.GetCalFileName()), "EIGEN.SIG");
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
   CSigFile* saved = CSigFile::Open(InFolder("Eigen").c_str(), 1, nullptr, 0);
   ASSERT_NE(saved, nullptr);
   ASSERT_EQ(saved->GetNumRecords(), 4);
@@ -530,11 +561,11 @@ TEST_F(CalibrationDlg, OfflineTheRecordingsCalibrationIsStoredByOkAndGivenBackBy
   }
   EXPECT_EQ(recording->GetCalibration()->GetNumChannels(), original.GetNumChannels());
   recording->Close();
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
 }
 
 TEST_F(CalibrationDlg, ViewOnlyShowsTheCalibrationAndItsOkCleansTheWorkingCopyAway) {
-  caltest::MakeCalibrationFile(InFolder(kWorking), caltest::ThreeEeg(), 1, false);
+  caltest::MakeCalibrationFile(InWorkingFolder(kWorking), caltest::ThreeEeg(), 1, false);
   CCalibration calibration(3, -32768, -3.2768f, 32767, 3.2767f, 256.0);
   calibration.SetCalibFromPoints(2, -1, 0.0f, 0.0f, -1, 1.0f, 70.0f);
   std::unique_ptr<CPhysicalMontage> montage(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
@@ -550,7 +581,7 @@ TEST_F(CalibrationDlg, ViewOnlyShowsTheCalibrationAndItsOkCleansTheWorkingCopyAw
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(result, IDCANCEL);
-  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
   EXPECT_EQ(dialog.GetCalibration(), &calibration);
 }
 
@@ -935,7 +966,7 @@ TEST_F(CalibrationDlg, AHardwareProfileOrDeviceThatFailsEndsTheDialogWithCancel)
     uitest::AnswerMessageBox(IDOK);
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
     EXPECT_EQ(Boxes(), Texts{c.message});
-    EXPECT_FALSE(caltest::RecordingExists(kWorking));
+    EXPECT_FALSE(caltest::WorkingCopyExists(kWorking));
     EXPECT_EQ(dialog->WorkingCopy(), nullptr);
   }
 }
@@ -959,13 +990,20 @@ TEST_F(CalibrationDlg, TheSetUpRecordsCarryTheElectrodeNamesCutTo8CharactersAndW
 }
 
 TEST_F(CalibrationDlg, WhileOneProcessHoldsTheWorkingCopyAnotherCannotMakeOneAndLeavesItAlone) {
-  const std::string working = InFolder(kWorking);
+  const std::string working = InWorkingFolder(kWorking);
   testsupport::ChildProcess first;
   ASSERT_TRUE(HoldInChild(first, [&] { return caltest::MakeCalibrationFile(working, caltest::ThreeEeg(), 2, true); }));
-  const std::string folder = caltest::CalibrationFolder();
+  const std::string folder = caltest::WorkingFolder();
   auto bytes = [&] {
     std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) all += testsupport::ReadBytes(entry.path());
+    // The working copy's files, whatever the case of their names; the folder holds the user's other files too.
+    std::string prefix = kWorking;
+    for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (name.rfind(prefix, 0) == 0) all += testsupport::ReadBytes(entry.path());
+    }
     return all;
   };
   const std::string before = bytes();
@@ -1273,7 +1311,7 @@ TEST_F(CalibrationDlg, TheAutomaticCalibrationTakesTheTrackedExtremesTheRecordsA
       opened = true;
       ASSERT_TRUE(AwaitRecords(a, 1));
       EXPECT_TRUE(::IsZoomed(a.Handle()));
-      EXPECT_TRUE(caltest::RecordingExists("Tempautofile"));
+      EXPECT_TRUE(caltest::WorkingCopyExists("Tempautofile"));
       CCalAutoDlg* automatic = Automatic(a);
       EXPECT_EQ(Local(automatic->GetCalibrationFactorsAt(1).strName), "E3");
       EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_DONE));
@@ -1304,7 +1342,7 @@ TEST_F(CalibrationDlg, TheAutomaticCalibrationTakesTheTrackedExtremesTheRecordsA
     });
     d.Click(IDC_CAL_AUTOMATIC);
     EXPECT_TRUE(opened);
-    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_FALSE(caltest::WorkingCopyExists("Tempautofile"));
     // The rows take the new points and gains; the calibration follows them.
     for (UINT row : {0u, 2u}) {
       const CALCHANINFO info = dialog->Channels().GetChannelCalInfoAt(row);
@@ -1379,7 +1417,7 @@ TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkin
     for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
       EXPECT_EQ(std::count(commands.begin(), commands.end(), command), 1) << command;
     EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_SET_MODE), 2);
-    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_FALSE(caltest::WorkingCopyExists("Tempautofile"));
     EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
     EXPECT_TRUE(LabelEvents(dialog->WorkingCopy()).empty());
     EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fInHigh, 0.0f);
@@ -1446,7 +1484,7 @@ TEST_F(CalibrationDlg, AnAutomaticCalibrationWhoseDeviceCannotStartEndsWithZeroA
     const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
     EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_ACQ_INIT), 1);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_ACQ_START), 0);
-    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_FALSE(caltest::WorkingCopyExists("Tempautofile"));
     EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
     EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fOutHigh, 32767.0f);
     d.Click(IDCANCEL);

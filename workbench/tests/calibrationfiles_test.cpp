@@ -152,7 +152,7 @@ TEST_F(CalibrationFiles, AnUnshiftedCopyOrOneIntoAnEmptyTargetKeepsEveryPlace) {
   EXPECT_EQ(EventsOf(empty), expected);
   empty->Close();
   source->Close();
-  EXPECT_TRUE(CSigFile::Delete((caltest::CalibrationFolder() + "Tempautofile.SIG").c_str()));
+  EXPECT_TRUE(CSigFile::Delete((caltest::WorkingFolder() + "Tempautofile.SIG").c_str()));
 }
 
 TEST_F(CalibrationFiles, RecordsAreCopiedToTheirIndexesAppendedAndAppendedBeyondTheTargetsCount) {

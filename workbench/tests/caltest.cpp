@@ -6,6 +6,7 @@
 
 #include "commons/commonsutil.h"
 #include "platform/base/paths.h"
+#include "platform/base/userfolders.h"
 #include "testroot.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
@@ -124,6 +125,18 @@ void RemoveRecording(const std::string& name) {
 
 bool RecordingExists(const std::string& name) {
   for (const auto& entry : std::filesystem::directory_iterator(CalibrationFolder())) {
+    if (SameName(entry.path().filename().string(), name + ".SIG")) return true;
+  }
+  return false;
+}
+
+std::string WorkingFolder() {
+  std::string folder;
+  return platform::UserTemporaryFolder(&folder) ? folder : std::string();
+}
+
+bool WorkingCopyExists(const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(WorkingFolder())) {
     if (SameName(entry.path().filename().string(), name + ".SIG")) return true;
   }
   return false;

@@ -55,6 +55,10 @@ void RemoveRecording(const std::string& name);
 void EmptyCalibrationFolder();
 // Whether the recording's sample file lies in the calibration folder (any letter case).
 bool RecordingExists(const std::string& name);
+// The dialogs' working folder (the user's private temporary folder) in local form, with a trailing "/".
+std::string WorkingFolder();
+// Whether the working copy's sample file lies in the working folder (any letter case).
+bool WorkingCopyExists(const std::string& name);
 
 // "hwsetup.ini" in the template folder naming the simulated amplifier, with further lines (each with its
 // line end) of the section "Device Information".

@@ -141,6 +141,7 @@ TEST_F(FileSystemTest, FileFindDescribesEachName) {
 TEST_F(FileSystemTest, AttributesFollowTheLocalFile) {
   std::filesystem::permissions(Rec("readme"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
+  ASSERT_EQ(::mkfifo(Rec("pipe.sig").c_str(), 0600), 0);
   struct Case {
     const char* path;
     DWORD attributes;
@@ -152,6 +153,8 @@ TEST_F(FileSystemTest, AttributesFollowTheLocalFile) {
       {"C:\\REC\\.HIDDEN", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN, 0},
       {"C:\\REC\\SUB", FILE_ATTRIBUTE_DIRECTORY, 0},
       {"C:\\REC", FILE_ATTRIBUTE_DIRECTORY, 0},
+      // A named pipe is no file to be read.
+      {"C:\\REC\\PIPE.SIG", FILE_ATTRIBUTE_DEVICE, 0},
       {"C:\\REC\\MISSING", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
       {"C:\\NOPE\\MISSING", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
       {"Q:\\X", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
@@ -174,6 +177,30 @@ TEST_F(FileSystemTest, AttributesFollowTheLocalFile) {
   EXPECT_FALSE(std::filesystem::exists(Rec("readme")));
   ASSERT_TRUE(SetFileAttributes("C:\\REC\\A.B.C", FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(GetFileAttributes("C:\\REC\\A.B.C") & FILE_ATTRIBUTE_READONLY);
+}
+
+// A file and its companion made under a name nobody can foresee: both new and empty, under a name of its own
+// each time; a folder that is not there leaves nothing.
+TEST_F(FileSystemTest, UniqueFilesShareANewNameOfTheirOwn) {
+  CString first, second;
+  ASSERT_TRUE(platform::CreateUniqueFiles("C:\\REC\\", {".SPC", ".SPH"}, &first));
+  ASSERT_TRUE(platform::CreateUniqueFiles("C:\\REC\\", {".SPC", ".SPH"}, &second));
+  EXPECT_NE(first, second);
+  for (const CString& stem : {first, second}) {
+    EXPECT_EQ(stem.Left(7), CString("C:\\REC\\"));
+    EXPECT_EQ(stem.GetLength(), 15);
+    for (const char* extension : {".SPC", ".SPH"}) {
+      const std::string name = Rec((stem.Mid(7) + extension).GetString());
+      ASSERT_TRUE(std::filesystem::is_regular_file(name)) << name;
+      EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
+    }
+  }
+  const size_t before = FindAll("C:\\REC\\*.*").size();
+  SetLastError(0);
+  CString none;
+  EXPECT_FALSE(platform::CreateUniqueFiles("C:\\REC\\MISSING\\", {".SPC", ".SPH"}, &none));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(FindAll("C:\\REC\\*.*").size(), before);
 }
 
 TEST_F(FileSystemTest, CopyKeepsContentAndTimeAndRefusesWhatWindowsRefuses) {

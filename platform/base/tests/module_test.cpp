@@ -141,6 +141,38 @@ TEST_F(Modules, LoadFailures) {
   EXPECT_FALSE(platform::IsLibraryLoaded("platform_base_modulelib_helper"));
 }
 
+// A name without a folder names the suite's own library: one of the suite's library folder loads by it; one
+// that another user put into the shared current folder is not loaded (nothing of it runs), nor is a
+// system library, which the loader's search would have found.
+TEST_F(Modules, NamesWithoutAFolderAreTheSuitesLibrariesOnly) {
+  const std::string shared = m_folder + "/shared";
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms(0777));
+  std::filesystem::copy_file(kLibrary, shared + "/libplanted.so");
+  const std::string mark = m_folder + "/loaded";
+  ASSERT_EQ(setenv("MODULE_HELPER_LOAD_MARK", mark.c_str(), 1), 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(shared);
+  for (LPCSTR name : {"libplanted.so", "planted.dll", "PLANTED", "libm.so.6"}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary(name), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  std::filesystem::current_path(before);
+
+  HMODULE byPath = LoadLibrary(kLibrary);
+  ASSERT_NE(byPath, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  unsetenv("MODULE_HELPER_LOAD_MARK");
+  for (LPCSTR name : {"platform_base_modulelib_helper.dll", "libplatform_base_modulelib_helper.so"}) {
+    HMODULE byName = LoadLibrary(name);
+    EXPECT_EQ(byName, byPath) << name;
+    if (byName) FreeLibrary(byName);
+  }
+  FreeLibrary(byPath);
+}
+
 std::string& FaultReports() {
   static std::string reports;
   return reports;
@@ -185,6 +217,18 @@ TEST_F(Modules, LibrariesOthersMayChangeAreRefused) {
   // A link in a private folder to a library in a shared one is judged by where it leads.
   std::filesystem::create_symlink(shared, m_folder + "/link.so");
   EXPECT_EQ(LoadLibrary((m_folder + "/link.so").c_str()), nullptr);
+
+  // Scripts and programs that the suite starts from such folders pass the same check first.
+  const std::string script = m_folder + "/shared/Load.bat", own = m_folder + "/Load.bat";
+  for (const std::string& path : {script, own}) std::ofstream(path) << "#!/bin/sh\n";
+  FaultReports().clear();
+  SetLastError(0);
+  EXPECT_FALSE(platform::CheckCodeFile(script.c_str(), "the script", "started"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_NE(FaultReports().find("the script " + script + " is not started: the folder "), std::string::npos)
+      << FaultReports();
+  EXPECT_TRUE(platform::CheckCodeFile(own.c_str(), "the script", "started"));
+  EXPECT_TRUE(platform::CheckCodeFile((m_folder + "/missing.bat").c_str(), "the script", "started"));
   platform::SetFaultReportSinkForTesting(nullptr);
 }
 

@@ -22,6 +22,15 @@ BOOL Entry(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+// Leaves a mark, when the environment names one, as soon as the library is loaded: a library that must not
+// be loaded shows so that it ran nothing.
+struct LoadMark {
+  LoadMark() {
+    if (const char* mark = std::getenv("MODULE_HELPER_LOAD_MARK"))
+      if (FILE* file = std::fopen(mark, "w")) std::fclose(file);
+  }
+} g_loadMark;
+
 }  // namespace
 
 DECLARE_LIBRARY_ENTRY(Entry);

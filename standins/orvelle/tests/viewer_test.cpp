@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/base/runtimefolder.h"
 #include "platform/base/systime.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
@@ -141,6 +144,39 @@ TEST_F(ViewerPartner, TheProgramReadsItsArgumentWholeAnswersAndEndsWithItsLastCo
   EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()),
             (std::vector<std::string>{"registered", "connect Korvanta Reviewer", "execute " + kText,
                                       "refused 1 of 5 values", "disconnect", "end"}));
+}
+
+// Without a log named, the program logs into the user's private runtime folder; a link that another user put
+// under the log's name in the temporary folder, to a file of the reader's, is left alone.
+TEST_F(ViewerPartner, TheProgramLogsIntoThePrivateRuntimeFolderNeverThroughTheTemporaryFolder) {
+  const std::string victim = m_folder / "own.txt";
+  testsupport::WriteBytes(victim, "the reader's own data");
+  const std::string temporary = m_folder / "tmp";
+  std::filesystem::create_directory(temporary);
+  std::filesystem::create_symlink(victim, temporary + "/Korvanta Orvelle.log");
+  std::string runtime;
+  ASSERT_TRUE(platform::UserRuntimeFolder(&runtime));
+  const std::string log = runtime + "/Korvanta Orvelle.log";
+  std::filesystem::remove(log);
+  std::string line = testsupport::BuildPath("lib/Korvanta Orvelle") + ".exe /R:\"" + kText + "/R:\"";
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  {
+    const testsupport::ScopedVariable tmp("TMPDIR", temporary);
+    ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  }
+  ASSERT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
+  HCONV conversation = Connect();
+  ASSERT_NE(conversation, nullptr);
+  DdeDisconnect(conversation);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  EXPECT_EQ(testsupport::ReadBytes(victim), "the reader's own data");
+  EXPECT_EQ(testsupport::ReadBytes(log).rfind("start " + std::to_string(info.dwProcessId) + "\n", 0), 0u)
+      << testsupport::ReadBytes(log);
+  std::filesystem::remove(log);
 }
 
 }  // namespace
