@@ -195,16 +195,18 @@ fi
 
 # The tests that compare the work pool's many threads with one and the vector kernels with the scalar code
 # run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
-# Only their programs are built there, with Videolink's for its threaded tests and TraceScope's for the display
+# Only their programs are built there, with Videolink's for its threaded tests, TraceScope's for the display
 # file's runs (the reader and the montage's parts on the pool) and the file-open dialog's folder scan, which a
-# change of medium stops (or gives up, when the medium holds it), and of each program only the test sources
-# that hold the groups (SUITE_TSAN_TESTS in CMakeLists.txt); each group below must name at least one test.
+# change of medium stops (or gives up, when the medium holds it), and LivePlot's for the trend modules' value
+# arrays, which the calculation thread grows while a window paints from them, and of each program only the
+# test sources that hold the groups (SUITE_TSAN_TESTS in CMakeLists.txt); each group below must name at least
+# one test.
 if [ "$sanitize" != 0 ]; then
   begin_phase ThreadSanitizer
   tsan_build=$root/build-tsan
   CXX=clang++ cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TSAN=ON >/dev/null
   cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests videolink_tests \
-    tracescope_tests
+    tracescope_tests liveplot_tests
   # Reports from inside the toolkit (not built with ThreadSanitizer) are listed in tools/sanitizer/tsan.supp.
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/sanitizer/tsan.supp
   for group in '^platform\.base\.WorkPool\.' \
@@ -216,7 +218,8 @@ if [ "$sanitize" != 0 ]; then
                '^videolink\.FrameIndexQueueThreads\.' \
                '^videolink\.(BridgePipeThreads|KvIOLinkThreads|RealtimeStreamThreads)\.' \
                '^tracescope\.DspFileTest\.ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord$' \
-               '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers|AStopGivesUpAWorker)'; do
+               '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers|AStopGivesUpAWorker)' \
+               '^liveplot\.ModuleValueArrayThreads\.'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
   unset TSAN_OPTIONS

@@ -32,9 +32,10 @@
 #include "platform/base/cstring.h"
 #include "platform/base/object.h"
 #include "platform/base/types.h"
+// The event copies are kept by value.
+#include "wavestore/model/stsitm.h"
 
 class CSigFile;
-class CStatusItem;
 class CCalibration;
 class CCReformater;
 class CFmtSigRec;

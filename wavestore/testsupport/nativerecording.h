@@ -103,7 +103,7 @@ struct SignalSpec {
   float worldMin = -0.5f;
   short adMax = 2047;
   float worldMax = 0.5f;
-  float (*value)(UINT channel, LONG sample) = nullptr;
+  std::function<float(UINT channel, LONG sample)> value = nullptr;
   std::vector<MontageSpec> montages;
   // Samples per record as another device stores them (the suite's writer always writes 64).
   WORD samplesRecord = 64;
@@ -122,6 +122,9 @@ struct SignalSpec {
   CString patientId = "";
   // Where it was recorded.
   CString institution = "Labor";
+  // The time of record r in seconds after the start (null: r), so that a recording can pause between
+  // sections as a recorder's does.
+  std::function<double(LONG record)> recordSeconds = nullptr;
 };
 
 // Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
@@ -151,6 +154,24 @@ inline CPhysicalMontage* WithSamplesRecord(CPhysicalMontage* montage, WORD sampl
   CMemFile in(data.data(), static_cast<UINT>(data.size()));
   CArchive ar(&in, CArchive::load);
   return static_cast<CPhysicalMontage*>(ar.ReadObject(RUNTIME_CLASS(CPhysicalMontage)));
+}
+
+// Writes records [from, to) of the signal into the open file; false when a write failed.
+inline bool WriteRecords(CSigFile* file, LONG from, LONG to, const SignalSpec& signal) {
+  CFmtSigRec* record = file->CreateCompatibleFmtCapturon();
+  bool written = true;
+  for (LONG r = from; r < to && written; ++r) {
+    const double seconds = signal.recordSeconds ? signal.recordSeconds(r) : static_cast<double>(r);
+    record->SetTime(Start() + CSTimeSpan(seconds));
+    for (UINT c = 0; c < record->GetNumChannels(); ++c) {
+      const LONG n = static_cast<LONG>(record->GetNumSamples(c));
+      for (LONG s = 0; s < n; ++s) record->SetAt(c, s, signal.value ? signal.value(c, r * n + s) : 0.0f);
+    }
+    file->MoveTo(r);
+    written = file->Write(record) != 0;
+  }
+  delete record;
+  return written;
 }
 
 // Writes the recording; false when the writer failed.
@@ -232,18 +253,7 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
     for (const auto& [key, value] : i.properties) item->SetPropertyValueAt(key, value);
     file->AddStatusItem(item);
   }
-  CFmtSigRec* record = file->CreateCompatibleFmtCapturon();
-  bool written = true;
-  for (LONG r = 0; r < records && written; ++r) {
-    record->SetTime(Start() + CSTimeSpan(static_cast<double>(r)));
-    for (UINT c = 0; c < record->GetNumChannels(); ++c) {
-      const LONG n = static_cast<LONG>(record->GetNumSamples(c));
-      for (LONG s = 0; s < n; ++s) record->SetAt(c, s, signal.value ? signal.value(c, r * n + s) : 0.0f);
-    }
-    file->MoveTo(r);
-    written = file->Write(record) != 0;
-  }
-  delete record;
+  const bool written = WriteRecords(file, 0, records, signal);
   if (file->Close() == 0 || !written) return false;
   if (signal.samplesRecord == 64) return true;
   // The stored codec (schema 1, channels, record size, samples per record, the table) names the samples
@@ -270,6 +280,21 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
   std::ofstream(stored, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<std::streamsize>(bytes.size()));
   return true;
+}
+
+// Appends `records` records of the signal to the recording, as a recorder goes on writing it (the events
+// stay as they are); false when the file could not be opened or written.
+inline bool AppendRecords(const std::string& path, LONG records, const SignalSpec& signal = SignalSpec()) {
+  LONG error = 0;
+  CSigFile* file = CSigFile::Open(path.c_str(), 0, &error, 0);
+  if (file == nullptr) return false;
+  if (file->IsReadOnly()) {
+    file->Close();
+    return false;
+  }
+  const LONG from = file->GetNumRecords();
+  const bool written = WriteRecords(file, from, from + records, signal);
+  return file->Close() != 0 && written;
 }
 
 }  // namespace nativerecording

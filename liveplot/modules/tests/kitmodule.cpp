@@ -1,0 +1,507 @@
+#include "kitmodule.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "liveplot/modules/moduledialogs.h"
+#include "liveplot/workspace/sigfilemanager.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+#include "platform/ui/windowdefs.h"
+#include "workbench/plot/rawbasewnd.h"
+
+IMPLEMENT_SERIAL(CKitModule, CModule, 0)
+
+namespace {
+
+constexpr LONG kKitLayout = 5;
+constexpr LONG kKitVersion = 1;
+constexpr const char kKitUnit[] = "KitModule";
+
+}  // namespace
+
+CKitModule::CKitModule() = default;
+
+CKitModule::~CKitModule() { DestroyGraphWindow(); }
+
+void CKitModule::Report(LONG line) {
+  KvtDumpStack();
+  KvtAssert(nullptr, kKitUnit, line);
+}
+
+void CKitModule::SetSource(int montage, int channel, CString label) {
+  m_nMontage = montage;
+  m_nChannel = channel;
+  m_strChannel = label;
+}
+
+// ---- Storage ----------------------------------------------------------------------------------------------------
+
+std::vector<BYTE> StoreModuleRecord(CModule& module) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << static_cast<const CObject*>(&module);
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+std::unique_ptr<CModule> LoadModuleRecord(const std::vector<BYTE>& record) {
+  std::vector<BYTE> bytes = record;
+  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+  CArchive ar(&file, CArchive::load);
+  CModule* module = nullptr;
+  ar >> module;
+  return std::unique_ptr<CModule>(module);
+}
+
+void CKitModule::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << kKitLayout << kKitVersion << static_cast<LONG>(m_nType) << m_strName;
+    ar << static_cast<LONG>(m_nMontage) << static_cast<LONG>(m_nChannel) << m_strChannel;
+    ar << static_cast<LONG>(m_events.GetCount());
+    modulerecord::WriteIndexedNames(ar, m_events);
+    ar << static_cast<LONG>(m_nDecimation) << static_cast<LONG>(m_nGraphType) << static_cast<LONG>(m_bPairs ? 1 : 0);
+    ar << static_cast<DWORD>(m_crColor) << m_dYMin << m_dYMax << static_cast<LONG>(m_nYIncrement);
+    ar << m_limits.dAmax << m_limits.dAmin << static_cast<LONG>(m_limits.nT1) << static_cast<LONG>(m_limits.nT2);
+    ar << static_cast<LONG>(m_nAlarmStatus) << static_cast<LONG>(m_bFlash) << m_dTop << m_dHeight;
+    return;
+  }
+  LONG layout = 0, version = 0, type = 0, montage = 0, channel = 0, count = 0;
+  ar >> layout;
+  if (layout != kKitLayout) modulerecord::RefuseLayout();
+  ar >> version >> type >> m_strName >> montage >> channel >> m_strChannel >> count;
+  modulerecord::ReadIndexedNames(ar, count, m_events);
+  LONG decimation = 0, graphType = 0, pairs = 0, increment = 0, t1 = 0, t2 = 0, status = 0, flash = 0;
+  DWORD color = 0;
+  ar >> decimation;
+  // The calculation steps through a second's samples by the decimation.
+  modulerecord::Require(decimation >= 1);
+  ar >> graphType >> pairs >> color >> m_dYMin >> m_dYMax >> increment;
+  ar >> m_limits.dAmax >> m_limits.dAmin >> t1 >> t2 >> status >> flash >> m_dTop >> m_dHeight;
+  m_nType = type;
+  m_nMontage = montage;
+  m_nChannel = channel;
+  m_nDecimation = decimation;
+  m_nGraphType = graphType;
+  m_bPairs = pairs != 0;
+  m_crColor = color;
+  m_nYIncrement = increment;
+  m_limits.nT1 = t1;
+  m_limits.nT2 = t2;
+  m_nAlarmStatus = status;
+  m_bFlash = flash;
+  // A loaded module calculates anew.
+  SetCalcState(0);
+}
+
+// ---- Settings ---------------------------------------------------------------------------------------------------
+
+int CKitModule::EditSettings(int graphIndex, int) {
+  tagCFMARGS args;
+  args.nGraphIndex = graphIndex;
+  args.pManager = m_pManager;
+  args.strName = m_strName;
+  args.nMontageIndex = m_nMontage;
+  args.nChannelIndex = m_nChannel;
+  args.nWindowLength = m_nDecimation;
+  args.crColor = m_crColor;
+  args.alarm = m_limits;
+  std::unique_ptr<CModDlgCFM> dialog = OpenModuleDialog<CModDlgCFM>(args, kKitUnit, __LINE__);
+  if (!dialog || dialog->DoModal() != IDOK) return 1;
+  const bool restart = dialog->GetMontageIndex() != m_nMontage || dialog->GetChannel() != m_nChannel ||
+                       dialog->GetWindowSize() != m_nDecimation;
+  m_strName = dialog->GetGraphName();
+  m_nMontage = dialog->GetMontageIndex();
+  m_nChannel = dialog->GetChannel();
+  m_strChannel = dialog->GetChannelName();
+  m_nDecimation = std::max(dialog->GetWindowSize(), 1);
+  m_crColor = dialog->GetColor();
+  m_limits = {dialog->GetAlarmMax(), dialog->GetAlarmMin(), dialog->GetAlarmT1(), dialog->GetAlarmT2()};
+  m_bCompatible = 1;
+  m_bInitialized = 0;
+  if (restart) SetCalcState(0);
+  return 0;
+}
+
+int CKitModule::GetName(CString& name) {
+  name = m_strName;
+  return 0;
+}
+
+int CKitModule::GetTypeAndSource(int* type, int* montage, int* channel) {
+  *type = m_nType;
+  *montage = m_nMontage;
+  if (m_nMontage >= 0) *channel = m_nChannel;
+  return 0;
+}
+
+void CKitModule::GetYRange(double* min, double* max, int* increment) {
+  *min = m_dYMin;
+  *max = m_dYMax;
+  *increment = m_nYIncrement;
+}
+
+void CKitModule::GetAlarmSettings(double* amax, double* amin, int* t1, int* t2) {
+  *amax = m_limits.dAmax;
+  *amin = m_limits.dAmin;
+  *t1 = m_limits.nT1;
+  *t2 = m_limits.nT2;
+}
+
+void CKitModule::SetColor(COLORREF color) { m_crColor = color; }
+
+void CKitModule::SetYRange(double min, double max, int increment) {
+  m_dYMin = min;
+  m_dYMax = max;
+  m_nYIncrement = increment;
+}
+
+void CKitModule::SetAlarmSettings(double amax, double amin, int t1, int t2) { m_limits = {amax, amin, t1, t2}; }
+
+void CKitModule::SetAlarmStatus(int status) {
+  m_nAlarmStatus = status;
+  if (m_pWnd) m_pWnd->SetAlarmStatus(status);
+}
+
+void CKitModule::SetDefaults() {
+  m_strName = "Testdiagramm";
+  m_events.Clear();
+  m_nDecimation = 1;
+  m_crColor = 0xFF0000;
+  m_dYMin = 0;
+  m_dYMax = 10;
+  m_nYIncrement = 20;
+  m_limits = tagALARMLIMITS();
+  m_bFlash = 0;
+}
+
+// ---- Recording and calculation ----------------------------------------------------------------------------------
+
+void CKitModule::AttachToRecording() {
+  m_bCompatible = 0;
+  if (!m_pManager) {
+    Report(__LINE__);
+    return;
+  }
+  const UINT channels = m_pManager->GetNumChannels(0);
+  for (UINT c = 0; c < channels; ++c) {
+    if (m_pManager->GetChannelLabel(0, static_cast<int>(c)) != m_strChannel) continue;
+    m_nMontage = 0;
+    m_nChannel = static_cast<int>(c);
+    m_bCompatible = 1;
+    return;
+  }
+}
+
+int CKitModule::InitCalculation() {
+  if (!m_pManager || m_nMontage < 0 || m_pManager->GetChannelSamplesRecord(m_nMontage, m_nChannel) == 0) return 0;
+  m_nProcessedEnd = 0;
+  m_alarm.Reset();
+  m_valueDetector.Reset();
+  m_highDetector.Reset();
+  m_lowDetector.Reset();
+  m_nGapsWritten = 0;
+  m_bInitialized = 1;
+  return 1;
+}
+
+void CKitModule::SetCalcState(int state) {
+  m_nCalcState = state;
+  if (state != 0) return;
+  m_nProcessedEnd = 0;
+  m_nDataLength = 0;
+  m_nGapsWritten = 0;
+  m_alarm.Reset();
+  m_values.ResetCapacity();
+  m_pairs.ResetCapacity();
+}
+
+void CKitModule::Calculate(UINT firstRecord, UINT records) {
+  m_pSamples = nullptr;
+  m_nSamples = 0;
+  m_nBlockRecords = firstRecord + records > m_nProcessedEnd ? firstRecord + records - m_nProcessedEnd : 0;
+  if (m_nBlockRecords == 0) return;
+  m_pManager->GetChannelSamples(m_nMontage, m_nChannel, m_nProcessedEnd, m_nBlockRecords, &m_pSamples, &m_nSamples);
+}
+
+int CKitModule::ProcessBlock(UINT firstRecord, UINT records) {
+  if (!m_pManager) {
+    Report(__LINE__);
+    return 0;
+  }
+  const UINT end = firstRecord + records;
+  m_nDataLength = static_cast<UINT>(std::max(m_pManager->GetDuration(), 0));
+  if (m_nCalcState == 0) {
+    m_nCalcState = 1;
+    m_alarm.SetAlarmStart(static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)));
+    if (m_nDataLength == 0) {
+      m_nProcessedEnd = end;
+      return 0;
+    }
+  } else {
+    if (m_nDataLength == 0) {
+      m_nProcessedEnd = end;
+      return 0;
+    }
+    m_nCalcState = end > m_nProcessedEnd ? 1 : 2;
+    if (m_nCalcState == 2) return 0;
+  }
+  tagSECTION* sections = nullptr;
+  int count = 0;
+  m_pManager->GetSections(&sections, &count);
+  m_sections.Build(sections, count);
+  Calculate(firstRecord, records);
+  if (m_nSamples == 0) return 0;
+  m_alarm.BeginRun();
+  if (Analyse()) m_nProcessedEnd = end;
+  return 0;
+}
+
+void CKitModule::WriteGap(UINT from, UINT to) {
+  for (UINT step = from; step < to; ++step) {
+    if (m_bPairs)
+      m_pairs.Set(step, {m_pairs.Get(step).dMax, kGapMarker});
+    else
+      m_values.Set(step, kGapMarker);
+  }
+  if (to > from) m_alarm.RaiseFinal(to);
+}
+
+bool CKitModule::Analyse() {
+  const UINT samplesRecord = m_pManager->GetSamplesRecord();
+  const UINT perRecord = m_nBlockRecords ? m_nSamples / m_nBlockRecords : 0;
+  if (samplesRecord == 0 || perRecord == 0) return true;
+  // Each record's section and step: within the section's seconds, or beyond them in the last section,
+  // which is still open while the recording grows.
+  struct Placed {
+    int section;
+    UINT step;
+  };
+  std::vector<Placed> placed(m_nBlockRecords, Placed{-1, 0});
+  UINT needed = std::max({static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)), m_nDataLength,
+                          m_sections.GetEnd()});
+  for (UINT r = 0; r < m_nBlockRecords; ++r) {
+    const unsigned long long sample = static_cast<unsigned long long>(m_nProcessedEnd + r) * samplesRecord;
+    for (int k = 0; k < m_sections.GetCount(); ++k) {
+      const tagSTEPSECTION& section = m_sections.GetAt(k);
+      if (sample < section.nBeginSample || sample > section.nEndSample) continue;
+      const unsigned long long step = section.nStart + (sample - section.nBeginSample) / samplesRecord;
+      if (step >= section.nDataEnd && k + 1 < m_sections.GetCount()) break;
+      if (step >= 0xFFFFFFFFull) break;
+      placed[r] = {k, static_cast<UINT>(step)};
+      needed = std::max(needed, static_cast<UINT>(step) + 1);
+      break;
+    }
+  }
+  // The arrays cover the recording as it was when it was last read whole, and every step placed.
+  const bool grown = m_bPairs ? m_pairs.Grow(needed, m_alarm.GetLastFinal(), tagMAXMIN{0, 0})
+                              : m_values.Grow(needed, m_alarm.GetLastFinal(), 0.0);
+  if (!grown) {
+    Report(__LINE__);
+    return false;
+  }
+  for (UINT r = 0; r < m_nBlockRecords; ++r) {
+    if (placed[r].section < 0) continue;
+    // The pauses before this section hold their markers once a record reaches it.
+    for (; m_nGapsWritten < placed[r].section; ++m_nGapsWritten) {
+      const tagSTEPSECTION& before = m_sections.GetAt(m_nGapsWritten);
+      WriteGap(before.nDataEnd, before.nNextStart);
+    }
+    const float* values = m_pSamples + static_cast<size_t>(r) * perRecord;
+    double sum = 0, high = values[0], low = values[0];
+    UINT taken = 0;
+    for (UINT s = 0; s < perRecord; s += static_cast<UINT>(m_nDecimation), ++taken) {
+      sum += values[s];
+      high = std::max<double>(high, values[s]);
+      low = std::min<double>(low, values[s]);
+    }
+    if (m_bPairs)
+      m_pairs.Set(placed[r].step, {high, low});
+    else
+      m_values.Set(placed[r].step, sum / taken);
+    m_alarm.RaiseFinal(placed[r].step + 1);
+  }
+  return true;
+}
+
+void CKitModule::CheckAlarm() {
+  m_values.FreeRetired();
+  m_pairs.FreeRetired();
+  UINT from = 0, to = 0;
+  if (!m_alarm.Take(&from, &to)) return;
+  const CSDateTime start = m_pManager ? m_pManager->GetStartTime() : CSDateTime();
+  for (UINT step = from; step < to; ++step) {
+    double first = 0;
+    if (m_bPairs) {
+      const tagMAXMIN pair = m_pairs.Get(step);
+      if (m_highDetector.Test(pair.dMax, m_limits, &first))
+        ReportModuleAlarm(m_nAlarmStatus, m_strWorkspace, m_strName, first, start, step, m_limits);
+      if (m_lowDetector.Test(pair.dMin, m_limits, &first))
+        ReportModuleAlarm(m_nAlarmStatus, m_strWorkspace, m_strName, first, start, step, m_limits);
+    } else if (m_valueDetector.Test(m_values.Get(step), m_limits, &first)) {
+      ReportModuleAlarm(m_nAlarmStatus, m_strWorkspace, m_strName, first, start, step, m_limits);
+    }
+  }
+}
+
+// ---- Texts ------------------------------------------------------------------------------------------------------
+
+void CKitModule::GetDescription(CString& description) {
+  description.Format("Name: %s\r\nKanal: %s", m_strName.GetString(), m_strChannel.GetString());
+}
+
+void CKitModule::GetValueText(CString& text, UINT step, int column) {
+  if (m_shape.valueText) {
+    text = m_shape.valueText(*this, step, column);
+    return;
+  }
+  if (m_nDataLength == 0) {
+    text = "0";
+    return;
+  }
+  if (step >= m_nDataLength) Report(__LINE__);
+  if (m_bPairs) {
+    const tagMAXMIN pair = m_pairs.Get(step);
+    text.Format("%f/%f", pair.dMax, pair.dMin);
+  } else {
+    text.Format("%f", m_values.Get(step));
+  }
+}
+
+// ---- The graph window -------------------------------------------------------------------------------------------
+
+int CKitModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) {
+  const double last = m_nDataLength ? m_nDataLength - 1.0 : 0.0;
+  if (reconfigure && m_pWnd) {
+    m_pWnd->SetXDataRange(0, last, 1);
+    if (hScroll && !(m_pWnd->GetStyle() & 1) && m_pWnd->IsHScrollOn()) m_pWnd->SetStyle(0x1F);
+    return 0;
+  }
+  DestroyGraphWindow();
+  if (!m_shape.makeWindow) return 0;
+  m_pWnd = m_shape.makeWindow(*this);
+  if (!m_pWnd) return 0;
+  ++m_nWindowsMade;
+  m_pWnd->SetStyle(hScroll ? 0x1F : 0x1E);
+  m_pWnd->SetXDataRange(0, last, 1);
+  m_pWnd->SetAutoModeOn(FALSE);
+  m_pWnd->Create(m_strName, 0x54100000, rect, parent, 10);
+  m_pWnd->SetHScrollOn(hScroll);
+  m_pWnd->SetAlarmStatus(hideAlarm ? 0 : m_nAlarmStatus);
+  if (m_shape.largeFont) m_shape.largeFont(*m_pWnd, m_bLargeFont);
+  return 0;
+}
+
+void CKitModule::DestroyGraphWindow() {
+  if (!m_pWnd) return;
+  if (::IsWindow(m_pWnd->m_hWnd)) m_pWnd->DestroyWindow();
+  delete m_pWnd;
+  m_pWnd = nullptr;
+}
+
+void CKitModule::DisplayCursor(double x, double) {
+  if (m_pWnd) m_pWnd->DisplayCursor(x, kGapMarker);
+}
+
+int CKitModule::IsCursorVisible() { return m_pWnd ? m_pWnd->IsCursorVisible() : 0; }
+
+void CKitModule::MarkSection(double from, double to, int flag) {
+  if (m_pWnd) m_pWnd->MarkSection(from, to, flag);
+}
+
+void CKitModule::HideSection() {
+  if (m_pWnd) m_pWnd->HideSection();
+}
+
+void CKitModule::GetRectSection(double* from, double* to) {
+  if (m_pWnd) m_pWnd->GetRectSection(*from, *to);
+}
+
+int CKitModule::IsSectionMarked() { return m_pWnd ? m_pWnd->IsSectionMarked() : 0; }
+
+void CKitModule::SendKeyDown(int key) {
+  if (m_pWnd) m_pWnd->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+}
+
+double CKitModule::GetCursor() { return m_pWnd ? m_pWnd->GetCursor() : 0; }
+
+void CKitModule::GetXRange(double* from, double* to) {
+  if (m_pWnd) m_pWnd->GetXRange(*from, *to);
+}
+
+void CKitModule::SetXRange(double from, double to) {
+  if (m_pWnd) m_pWnd->SetXRange(from, to);
+}
+
+void CKitModule::GetXDataRange(double* first, double* last, double* step) {
+  if (m_pWnd) m_pWnd->GetXDataRange(*first, *last, *step);
+}
+
+int CKitModule::GetXAxisPlacement() { return m_pWnd ? static_cast<int>(m_pWnd->GetXAxisPlacement()) : 0; }
+
+void CKitModule::MoveGraph(int left, int top, int right, int bottom) {
+  if (m_pWnd) m_pWnd->MoveWindow(left, top, right - left, bottom - top, TRUE);
+}
+
+void CKitModule::SetNumXTicks(int few) {
+  if (m_pWnd) m_pWnd->SetNumXTicks(few ? 3 : 5);
+}
+
+void CKitModule::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
+
+void CKitModule::SetPlacement(double top, double height) {
+  m_dTop = top;
+  m_dHeight = height;
+}
+
+void CKitModule::GetPlacement(double* top, double* height) {
+  *top = m_dTop;
+  *height = m_dHeight;
+}
+
+// A plot window keeps its printed axis placement to itself; the kit's window does not print it.
+UINT CKitModule::PrGetXAxisPlacement(CDC*) { return 0; }
+
+CFont* CKitModule::GetPrBaseFont(CDC* dc) { return m_pWnd ? m_pWnd->GetPrBaseFont(dc) : nullptr; }
+
+void CKitModule::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) {
+  if (m_pWnd) m_pWnd->OnBeginPrinting(dc, info, rect, mode);
+}
+
+void CKitModule::OnPrint(CDC* dc, CPrintInfo* info) {
+  if (m_pWnd) m_pWnd->OnPrint(dc, info);
+}
+
+void CKitModule::SetCurrentTool(int tool) {
+  if (m_pWnd) m_pWnd->SetCurrentTool(tool);
+}
+
+void CKitModule::SetTimeScale(float hours) {
+  if (!m_pWnd) return;
+  m_pWnd->SetAutoModeOn(FALSE);
+  m_pWnd->SetXRange(0, hours * 3600.0 - 1);
+}
+
+void CKitModule::SetTimeMode(int mode) {
+  if (m_pWnd && m_shape.timeMode) m_shape.timeMode(*m_pWnd, mode);
+}
+
+int CKitModule::GetValueTextWidth() {
+  return m_pWnd && m_shape.valueTextWidth ? m_shape.valueTextWidth(*m_pWnd) : 0;
+}
+
+void CKitModule::SetYAxisPlacement(UINT placement) {
+  if (m_pWnd) m_pWnd->SetYAxisPlacement(placement);
+}
+
+void CKitModule::SetLargeFont(int large) {
+  m_bLargeFont = large;
+  if (m_pWnd && m_shape.largeFont) m_shape.largeFont(*m_pWnd, large);
+}

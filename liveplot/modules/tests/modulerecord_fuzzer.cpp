@@ -1,0 +1,89 @@
+// Fuzz target of the trend modules' settings records: the input is one object record as a workspace or
+// graph-list file holds it (the class, then the settings), read as the workspace reader reads a module, of
+// any kind registered in the program (the kinds link themselves in; each kind's issue adds its golden
+// records to the kept corpus). A record either loads or ends with an archive error, never allocates what a
+// count announces beyond the bytes left, and a module that loads stores the same record after a second load,
+// answers for its values without data, and stays usable without a window.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "kitmodule.h"
+#include "liveplot/modules/module.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+
+namespace {
+
+int Quiet(const char*, LONG, BOOL) { return 0; }
+
+// The seeds the kit's module makes: its defaults, and one with every setting of its own.
+std::vector<std::vector<BYTE>> Seeds() {
+  CKitModule plain;
+  plain.SetDefaults();
+  CKitModule full;
+  full.SetDefaults();
+  full.SetName("Herzrate");
+  full.SetTypeCode(2);
+  full.SetGraphType(3);
+  full.SetPairs(true);
+  full.SetSource(1, 2, "C4-EKG");
+  full.SetEvents({{0, 3, 5}, {"Links", "Rechts", "R\xFC" "cken"}});
+  full.SetDecimation(4);
+  full.SetAlarmSettings(150, 40, 3, 0);
+  full.SetPlacement(0.5, 0.25);
+  return {StoreModuleRecord(plain), StoreModuleRecord(full)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  KvtSetAssertHook(&Quiet);
+  for (int i = 1; i < *argc; ++i) {
+    if ((*argv)[i][0] == '-') continue;
+    const std::string folder = (*argv)[i];
+    int n = 0;
+    for (const std::vector<BYTE>& seed : Seeds())
+      std::ofstream(folder + "/seed-kit-" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    break;
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  std::unique_ptr<CModule> module;
+  try {
+    module = LoadModuleRecord(std::vector<BYTE>(data, data + size));
+  } catch (CArchiveException* e) {
+    e->Delete();
+    return 0;
+  } catch (CFileException* e) {
+    e->Delete();
+    return 0;
+  }
+  if (!module) return 0;
+  // What a loaded module stores loads again and stores alike.
+  const std::vector<BYTE> first = StoreModuleRecord(*module);
+  std::unique_ptr<CModule> again = LoadModuleRecord(first);
+  if (!again || StoreModuleRecord(*again) != first) std::abort();
+  // Without data and without a window it answers and ignores.
+  CString text;
+  module->GetValueText(text, 0, 0);
+  module->GetDescription(text);
+  module->GetName(text);
+  int type = 0, montage = 0, channel = 0;
+  module->GetTypeAndSource(&type, &montage, &channel);
+  if (module->GetCalcState() != 0 || module->GetDataLength() != 0) std::abort();
+  module->DisplayCursor(1, 0);
+  module->SetTimeScale(1.0f);
+  if (module->IsCursorVisible() != 0 || module->GetValueTextWidth() != 0) std::abort();
+  module->CheckAlarm();
+  return 0;
+}
