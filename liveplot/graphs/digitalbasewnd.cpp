@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <memory>
 
+#include "liveplot/graphs/graphfonts.h"
 #include "liveplot/graphs/graphvalues.h"
 #include "liveplot/modules/modulesteps.h"
 #include "platform/ui/gdiobject.h"
@@ -14,30 +15,8 @@
 
 namespace {
 
-constexpr double kNormalFont = 0.15625;
-constexpr double kLargeFont = 0.3125;
 // The large digits' height over the large font's: 1.2 in single precision.
 constexpr float kLargeDigits = 1.2f;
-
-LOGFONT Arial(int height) {
-  LOGFONT description{};
-  description.lfHeight = height;
-  description.lfWeight = FW_NORMAL;
-  description.lfCharSet = ANSI_CHARSET;
-  description.lfPitchAndFamily = FF_SWISS;
-  std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", "Arial");
-  return description;
-}
-
-LOGFONT ArialBold(int height) {
-  LOGFONT description{};
-  description.lfHeight = height;
-  description.lfWeight = FW_BOLD;
-  description.lfCharSet = DEFAULT_CHARSET;
-  description.lfQuality = PROOF_QUALITY;
-  std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", "Arial Bold");
-  return description;
-}
 
 // A limit beside the value: whole for 10 and more, one decimal from 1, else two.
 CString FormatLimit(double limit) {
@@ -46,8 +25,6 @@ CString FormatLimit(double limit) {
   text.Format(magnitude >= 10 ? "%.0f" : magnitude >= 1 ? "%.1f" : "%.2f", limit);
   return text;
 }
-
-int PixelsPerInch(CDC& dc) { return dc.GetDeviceCaps(LOGPIXELSY); }
 
 }  // namespace
 
@@ -67,11 +44,7 @@ CDigitalBaseWnd::~CDigitalBaseWnd() {
 BOOL CDigitalBaseWnd::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CWnd::Create(nullptr, caption, style, rect, parent, id)) return FALSE;
   CClientDC dc(this);
-  if (!m_pCaptionFont) {
-    const LOGFONT description = Arial(static_cast<int>(PixelsPerInch(dc) * kNormalFont));
-    m_pCaptionFont = new CFont;
-    m_pCaptionFont->CreateFontIndirect(&description);
-  }
+  if (!m_pCaptionFont) m_pCaptionFont = MakeGraphFont(GraphFontHeight(dc, false));
   TEXTMETRIC metrics{};
   dc.GetTextMetrics(&metrics);
   m_nValueLineHeight = m_nCaptionLineHeight = metrics.tmHeight + 1;
@@ -119,10 +92,8 @@ void CDigitalBaseWnd::SetFlashAlarm(BOOL on) {
 void CDigitalBaseWnd::SetLargeFont(BOOL on) {
   m_bLargeFont = on;
   CClientDC dc(this);
-  CFont measure;
-  const LOGFONT description = Arial(static_cast<int>(PixelsPerInch(dc) * (on ? kLargeFont : kNormalFont)));
-  measure.CreateFontIndirect(&description);
-  CFont* previous = dc.SelectObject(&measure);
+  std::unique_ptr<CFont> measure(MakeGraphFont(GraphFontHeight(dc, on != FALSE)));
+  CFont* previous = dc.SelectObject(measure.get());
   m_nValueLineHeight = dc.GetTextExtent("000000.00", 9).cy;
   dc.SelectObject(previous);
   if (::IsWindow(m_hWnd)) Invalidate(TRUE);
@@ -163,9 +134,8 @@ bool CDigitalBaseWnd::GetReading(double& value, tagMAXMIN& pair) const {
 }
 
 CString CDigitalBaseWnd::FormatReading(double value, const tagMAXMIN& pair) const {
-  const double tested = m_bPairMode ? pair.dMin : value;
-  if (IsGapMarker(tested)) return KvtLoadString(kGraphGapString);
-  if (IsNoValueMarker(tested)) return KvtLoadString(kGraphNoValueString);
+  CString marker;
+  if (FormatMarker(marker, m_bPairMode ? pair.dMin : value)) return marker;
   if (!m_bPairMode) return FormatNumber(value, m_nDecimals);
   return FormatNumber(pair.dMin, m_nDecimals) + " \\ " + FormatNumber(pair.dMax, m_nDecimals);
 }
@@ -203,11 +173,7 @@ void CDigitalBaseWnd::MakeValueFont(CDC& dc, const CString& text, int width, int
     m_pValueFont = font;
   };
   if (m_bLargeFont) {
-    const int large = static_cast<int>(PixelsPerInch(dc) * kLargeFont);
-    const LOGFONT description = ArialBold(static_cast<int>(large * kLargeDigits));
-    auto* font = new CFont;
-    font->CreateFontIndirect(&description);
-    take(font);
+    take(MakeGraphBoldFont(static_cast<int>(GraphFontHeight(dc, true) * kLargeDigits)));
     return;
   }
   // The largest size from twice the room left by the caption and two value lines on, down to half the
@@ -237,11 +203,10 @@ void CDigitalBaseWnd::DrawReadout() {
   CFont* previousFont = dc.SelectObject(caption);
   delete m_pCaptionFont;
   m_pCaptionFont = caption;
-  CFont bold;
+  std::unique_ptr<CFont> bold;
   if (m_bLargeFont) {
-    const LOGFONT description = ArialBold(static_cast<int>(PixelsPerInch(dc) * kLargeFont));
-    bold.CreateFontIndirect(&description);
-    dc.SelectObject(&bold);
+    bold.reset(MakeGraphBoldFont(GraphFontHeight(dc, true)));
+    dc.SelectObject(bold.get());
   }
   dc.TextOut(0, 0, m_strCaption);
   const int captionWidth = dc.GetTextExtent(m_strCaption).cx;

@@ -1,7 +1,5 @@
 #include "liveplot/graphs/liveplotwnd.h"
 
-#include "liveplot/modules/modulesteps.h"
-#include "workbench/framework/workbenchmodule.h"
 
 IMPLEMENT_DYNAMIC(CLivePlotWnd, CBandWnd)
 
@@ -46,12 +44,7 @@ double CLivePlotWnd::Eval(double x, int) {
 }
 
 const char* CLivePlotWnd::FormatYValue(double y) {
-  if (IsGapMarker(y))
-    m_strFormatted = KvtLoadString(kGraphGapString);
-  else if (IsNoValueMarker(y))
-    m_strFormatted = KvtLoadString(kGraphNoValueString);
-  else
-    SwitchToScientificFmt(m_strFormatted, y);
+  if (!FormatMarker(m_strFormatted, y)) SwitchToScientificFmt(m_strFormatted, y);
   return m_strFormatted;
 }
 

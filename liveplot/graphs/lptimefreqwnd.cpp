@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "liveplot/modules/modulesteps.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -53,12 +52,7 @@ double CLPTimeFreqWnd::EvalXY(double x, double y) {
 }
 
 const char* CLPTimeFreqWnd::FormatValue(double y) {
-  if (IsGapMarker(y))
-    m_strText = KvtLoadString(kGraphGapString);
-  else if (IsNoValueMarker(y))
-    m_strText = KvtLoadString(kGraphNoValueString);
-  else
-    FormatNumber(m_strText, y);
+  if (!FormatMarker(m_strText, y)) FormatNumber(m_strText, y);
   return m_strText;
 }
 

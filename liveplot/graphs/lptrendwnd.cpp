@@ -1,8 +1,8 @@
 #include "liveplot/graphs/lptrendwnd.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "liveplot/graphs/graphfonts.h"
 #include "liveplot/graphs/lpcolormapwnd.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
@@ -18,26 +18,6 @@ namespace {
 
 // LivePlot's alarm mark: a bell of 16 x 16 pixels.
 constexpr UINT kAlarmMarkBitmap = 219;
-
-// The font heights of normal and large mode, as fractions of the vertical pixels per inch.
-constexpr double kNormalFont = 0.15625;
-constexpr double kLargeFont = 0.3125;
-
-// A normal-weight Arial of that cell height in pixels.
-CFont* MakeArial(int height) {
-  LOGFONT description{};
-  description.lfHeight = height;
-  description.lfWeight = FW_NORMAL;
-  description.lfCharSet = ANSI_CHARSET;
-  description.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  description.lfQuality = DEFAULT_QUALITY;
-  description.lfPitchAndFamily = FF_SWISS;
-  std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", "Arial");
-  auto* font = new CFont;
-  font->CreateFontIndirect(&description);
-  return font;
-}
 
 CSize TextSize(CDC& dc, CFont* font, const CString& text) {
   CFont* previous = font ? dc.SelectObject(font) : nullptr;
@@ -62,7 +42,8 @@ CLPTrendWnd<Base>::~CLPTrendWnd() {
 template <class Base>
 void CLPTrendWnd<Base>::SetTimeScale(float hours) {
   this->SetAutoModeOn(FALSE);
-  this->SetXRange(0, hours * 3600.0 - 1);
+  // In single precision, as the hours come: 0.1 hours end at 359, not a fraction beyond it.
+  this->SetXRange(0, hours * 3600.0f - 1.0f);
 }
 
 template <class Base>
@@ -99,9 +80,8 @@ template <class Base>
 void CLPTrendWnd<Base>::SetLargeFont(int large) {
   m_bLargeFont = large;
   CClientDC dc(this);
-  const int height = static_cast<int>(dc.GetDeviceCaps(LOGPIXELSY) * (large ? kLargeFont : kNormalFont));
   delete m_pLabelFont;
-  m_pLabelFont = MakeArial(height);
+  m_pLabelFont = MakeGraphFont(GraphFontHeight(dc, large != 0));
   this->SetBaseFont(m_pLabelFont);
   this->m_uTitlePlacement = static_cast<UINT>(TextSize(dc, m_pLabelFont, "00000.00").cy);
   if (this->m_dwStyle & CRawBaseWnd::XAxisBand) {
@@ -132,14 +112,12 @@ void CLPTrendWnd<Base>::LayoutFonts() {
   this->m_uTitlePlacement = static_cast<UINT>(sample.cy);
   m_nValueTextWidth = sample.cx + (m_bLargeFont ? 0 : m_nValueTextMargin);
   if (!m_bLargeFont) return;
-  int bold = static_cast<int>(dc.GetDeviceCaps(LOGPIXELSY) * kLargeFont);
+  int bold = GraphFontHeight(dc, true);
   const int room = client.Height() - static_cast<int>(this->m_uXAxisPlacement) + 1;
   if (room < 2 * bold) bold = static_cast<int>(static_cast<double>(bold) * room / (2 * bold));
   bold = std::max(bold, 10);
   delete m_pBoldTitleFont;
-  m_pBoldTitleFont = new CFont;
-  m_pBoldTitleFont->CreateFont(bold, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial Bold");
+  m_pBoldTitleFont = MakeGraphBoldFont(bold);
 }
 
 template <class Base>

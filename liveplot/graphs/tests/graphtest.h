@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assertcounter.h"
+#include "commons/datetime.h"
 #include "liveplot/modules/valuearray.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/recordingbackend.h"
@@ -47,6 +48,25 @@ inline std::vector<DrawnText> TextsOf(const std::vector<platform::ui::DrawRecord
   for (const platform::ui::DrawRecord& r : records)
     if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back({r.text, r.points[0], r.state.textColor});
   return texts;
+}
+
+// Builds a plot window as its module does: the style with the X axis, the data of `seconds` seconds, the
+// recording's start, no automatic range, then feed(window) (its arrays, Y range and colour), Create in the
+// host, no scroll bar, normal fonts, the alarm status, every second shown, the time mode.
+template <class Window, class Feed>
+void BuildLikeModule(Window& window, CWnd& host, size_t seconds, const CSDateTime& start, const CRect& rect,
+                     Feed feed, int timeMode, int alarmStatus = 0) {
+  window.SetStyle(31);
+  window.SetXDataRange(0, seconds - 1.0, 1);
+  window.SetStartTime(start);
+  window.SetAutoModeOn(FALSE);
+  feed(window);
+  ASSERT_TRUE(window.Create("Graph", WS_CHILD | WS_VISIBLE | WS_HSCROLL, rect, &host, 10));
+  window.SetHScrollOn(FALSE);
+  window.SetLargeFont(0);
+  window.SetAlarmStatus(alarmStatus);
+  window.SetTimeScale(seconds / 3600.0f);
+  window.SetTimeMode(timeMode);
 }
 
 // The host of the windows under test, on the screen of the tests, and the failed preconditions of the

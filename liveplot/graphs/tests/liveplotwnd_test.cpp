@@ -29,20 +29,15 @@ class LivePlotWindow : public graphtest::GraphTest {
   // The window as its module builds it, over the values, showing all of them.
   void Build(CLivePlotWnd& window, CStepArray<double>& values, const std::vector<double>& table) {
     graphtest::Fill(values, table);
-    window.SetStyle(31);
-    window.SetXDataRange(0, table.size() - 1.0, 1);
-    window.SetStartTime(CSDateTime(2024, 3, 1, 22, 0, 0, 0));
-    window.SetAutoModeOn(FALSE);
-    window.SetValueBuffer(&values);
-    window.SetYRange(0, 100);
-    window.SetColor(RGB(0, 0, 200));
-    ASSERT_TRUE(window.Create("Puls", WS_CHILD | WS_VISIBLE | WS_HSCROLL, CRect(0, 0, 380, 150), &host, 10));
-    window.SetHScrollOn(FALSE);
-    window.SetNumYTicks(5);
-    window.SetLargeFont(0);
-    window.SetAlarmStatus(0);
-    window.SetTimeScale(table.size() / 3600.0f);
-    window.SetTimeMode(0);
+    graphtest::BuildLikeModule(window, host, table.size(), CSDateTime(2024, 3, 1, 22, 0, 0, 0),
+                               CRect(0, 0, 380, 150),
+                               [&](CLivePlotWnd& w) {
+                                 w.SetValueBuffer(&values);
+                                 w.SetYRange(0, 100);
+                                 w.SetColor(RGB(0, 0, 200));
+                                 w.SetNumYTicks(5);
+                               },
+                               0);
     window.SetCurrentTool(1);
   }
 };

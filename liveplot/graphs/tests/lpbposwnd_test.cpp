@@ -11,7 +11,7 @@
 
 namespace {
 
-const CString kBposNames[5] = {"Aufrecht", "Bauch", "Links", "Rechts", "Rücken"};
+const CString kBposNames[5] = {"Aufrecht", "Bauch", "Links", "Rechts", "R\xFC" "cken"};
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TEST_F(BodyPositionWindow, CodesAreReadOnlyWithAnArrayAndData) {
   }
   CLPBposWnd window("Lage", "Bpos", 5, kBposNames);
   EXPECT_STREQ(window.FormatYValue(static_cast<UINT>(-1)), "UNTERBRECHUNG");
-  EXPECT_STREQ(window.FormatYValue(4), "Rücken");
+  EXPECT_STREQ(window.FormatYValue(4), "R\xFC" "cken");
   EXPECT_STREQ(window.FormatYValue(0), "Aufrecht");
   EXPECT_EQ(Reports(), 0);
   // A code that names no position is reported and has no text.
@@ -53,20 +53,14 @@ TEST_F(BodyPositionWindow, FivePositionsWithAGapLookAsTheReference) {
   table.insert(table.end(), 180, 4);
   CStepArray<int> codes;
   graphtest::Fill(codes, table);
-  CLPBposWnd window("Körperlage", "Bpos", 5, kBposNames);
-  window.SetStyle(31);
-  window.SetXDataRange(0, table.size() - 1.0, 1);
-  window.SetStartTime(CSDateTime(2024, 3, 1, 23, 0, 0, 0));
-  window.SetAutoModeOn(FALSE);
-  window.SetValueBuffer(&codes);
-  window.SetNumYDataItem(5);
-  window.SetColor(RGB(0, 128, 0));
-  ASSERT_TRUE(window.Create("Körperlage", WS_CHILD | WS_VISIBLE | WS_HSCROLL, CRect(0, 0, 420, 150), &host, 20));
-  window.SetHScrollOn(FALSE);
-  window.SetLargeFont(0);
-  window.SetAlarmStatus(0);
-  window.SetTimeScale(table.size() / 3600.0f);
-  window.SetTimeMode(1);
+  CLPBposWnd window("K\xF6" "rperlage", "Bpos", 5, kBposNames);
+  graphtest::BuildLikeModule(window, host, table.size(), CSDateTime(2024, 3, 1, 23, 0, 0, 0), CRect(0, 0, 420, 150),
+                             [&](CLPBposWnd& w) {
+                               w.SetValueBuffer(&codes);
+                               w.SetNumYDataItem(5);
+                               w.SetColor(RGB(0, 128, 0));
+                             },
+                             1);
   window.DisplayCursor(400, 0);
   Paint(window);
   ExpectPicture(window, "bpos_positions");

@@ -18,19 +18,13 @@ class PairWindows : public graphtest::GraphTest {
   void Build(CLPPairWnd& window, CStepArray<tagMAXMIN>& pairs, const std::vector<tagMAXMIN>& table, double yMin,
              double yMax) {
     graphtest::Fill(pairs, table);
-    window.SetStyle(31);
-    window.SetXDataRange(0, table.size() - 1.0, 1);
-    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
-    window.SetAutoModeOn(FALSE);
-    window.SetValueBuffer(&pairs);
-    window.SetYRange(yMin, yMax);
-    window.SetColor(RGB(160, 0, 160));
-    ASSERT_TRUE(window.Create("Paar", WS_CHILD | WS_VISIBLE | WS_HSCROLL, CRect(0, 0, 420, 150), &host, 10));
-    window.SetHScrollOn(FALSE);
-    window.SetLargeFont(0);
-    window.SetAlarmStatus(2);
-    window.SetTimeScale(table.size() / 3600.0f);
-    window.SetTimeMode(1);
+    graphtest::BuildLikeModule(window, host, table.size(), CSDateTime(2024, 3, 1, 8, 0, 0, 0), CRect(0, 0, 420, 150),
+                               [&](CLPPairWnd& w) {
+                                 w.SetValueBuffer(&pairs);
+                                 w.SetYRange(yMin, yMax);
+                                 w.SetColor(RGB(160, 0, 160));
+                               },
+                               1, 2);
   }
 };
 

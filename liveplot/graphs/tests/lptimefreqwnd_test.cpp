@@ -49,24 +49,19 @@ class TimeFrequencyWindow : public graphtest::GraphTest {
   // value range 0 to 100, over the columns given.
   void Build(CLPTimeFreqWnd& window, const std::vector<short>& table, double highest, int width, int height) {
     graphtest::Fill(columns, table);
-    window.SetStyle(31);
-    window.SetXDataRange(0, table.size() - 1.0, 1);
-    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
-    window.SetAutoModeOn(FALSE);
-    window.SetSpectraBuffer(&spectra);
-    window.SetColumnBuffer(&columns);
-    window.SetYGrid(0, highest, 1);
-    window.SetYRange(0, highest);
-    window.SetNumColors(32);
-    window.SetColorTable(colours.data());
-    window.SetValueRange(0, 100);
-    ASSERT_TRUE(window.Create("CDSA", WS_CHILD | WS_VISIBLE | WS_HSCROLL, CRect(0, 0, width, height), &host, 10));
-    window.SetHScrollOn(FALSE);
-    window.SetLinearScale(1);
-    window.SetLargeFont(0);
-    window.SetAlarmStatus(0);
-    window.SetTimeScale(table.size() / 3600.0f);
-    window.SetTimeMode(1);
+    graphtest::BuildLikeModule(window, host, table.size(), CSDateTime(2024, 3, 1, 8, 0, 0, 0),
+                               CRect(0, 0, width, height),
+                               [&](CLPTimeFreqWnd& w) {
+                                 w.SetSpectraBuffer(&spectra);
+                                 w.SetColumnBuffer(&columns);
+                                 w.SetYGrid(0, highest, 1);
+                                 w.SetYRange(0, highest);
+                                 w.SetNumColors(32);
+                                 w.SetColorTable(colours.data());
+                                 w.SetValueRange(0, 100);
+                                 w.SetLinearScale(1);
+                               },
+                               1);
   }
 
   std::vector<COLORREF> colours = MapColours();
@@ -229,6 +224,45 @@ TEST_F(TimeFrequencyWindow, ThePixelBufferHoldsTheScreensPlotAndGrowsForALargerW
   const size_t width = (client.Width() - window.GetYAxisPlacement() + 3) / 4 * 4;
   const size_t height = client.Height() - window.GetXAxisPlacement() - window.GetTitlePlacement();
   EXPECT_EQ(window.GetMapBitsSize(), width * height);
+  window.DestroyWindow();
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(TimeFrequencyWindow, TheFrequencyCursorStaysInTheShownRangeAndRowsMapToFrequencies) {
+  MapProbe window;
+  std::vector<short> table(100, 1);
+  graphtest::Fill(spectra, Spectra(1, 33));
+  Build(window, table, 32, 500, 160);
+  window.SetYRange(8, 24);
+  Paint(window);
+  // y below the grid's lowest and Y low lands on the higher of them, never above Y high.
+  const struct {
+    double x, y;
+    bool shown;
+    double cursorY;
+  } cursors[] = {{10, -5, true, 8}, {20, 40, true, 24}, {30, 12.5, true, 12.5}, {150, 20, false, 12.5}};
+  for (const auto& c : cursors) {
+    window.DisplayCursor(c.x, c.y);
+    EXPECT_EQ(window.GetCursor() == c.x, c.shown) << c.x;
+    EXPECT_EQ(window.GetCursorY(), c.cursorY) << c.x;
+  }
+  // A range that leaves the cursor out moves it to the nearer end; the same range again changes nothing.
+  window.SetYRange(16, 30);
+  EXPECT_EQ(window.GetCursorY(), 16);
+  Paint(window);
+  window.SetYRange(16, 30);
+  CRect update;
+  EXPECT_FALSE(window.GetUpdateRect(&update));
+  // Client rows: Y high at and above the title band, Y low from the plot's bottom on, linear between.
+  CRect client;
+  window.GetClientRect(&client);
+  const int title = static_cast<int>(window.GetTitlePlacement());
+  const int bottom = client.Height() - static_cast<int>(window.GetXAxisPlacement());
+  const int plot = bottom - title;
+  EXPECT_EQ(window.ClientToYValue(0), 30);
+  EXPECT_EQ(window.ClientToYValue(title), 30);
+  EXPECT_EQ(window.ClientToYValue(bottom + 3), 16);
+  EXPECT_DOUBLE_EQ(window.ClientToYValue(bottom - 10), 16 + 10 * 14.0 / (plot - 1));
   window.DestroyWindow();
   EXPECT_EQ(Reports(), 0);
 }
