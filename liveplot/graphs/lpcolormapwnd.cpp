@@ -101,14 +101,24 @@ void CLPColormapWnd::GetValueRange(double& low, double& high) const {
   high = m_dValueHigh;
 }
 
-int CLPColormapWnd::ColorLevel(double v) const {
-  const int n = static_cast<int>(std::min<size_t>(std::min<size_t>(m_uNumColors, m_colors.size()), kMaxColors));
-  if (n == 0) return -1;
-  if (!(v > m_dValueLow)) return 0;
-  if (v >= m_dValueHigh) return n - 1;
-  const int level = SaturatingCast<int>(std::floor(n * (v - m_dValueLow) / (m_dValueHigh - m_dValueLow)));
-  return std::clamp(level, 0, n - 1);
+CLPColormapWnd::Levels CLPColormapWnd::GetLevels() const {
+  Levels levels;
+  levels.count = static_cast<int>(std::min<size_t>(std::min<size_t>(m_uNumColors, m_colors.size()), kMaxColors));
+  levels.low = m_dValueLow;
+  levels.high = m_dValueHigh;
+  levels.scale = m_dValueHigh > m_dValueLow ? levels.count / (m_dValueHigh - m_dValueLow) : 0;
+  return levels;
 }
+
+int CLPColormapWnd::Levels::Of(double v) const {
+  if (count == 0) return -1;
+  if (!(v > low)) return 0;
+  if (v >= high) return count - 1;
+  // v lies above low: the floor of the positive product is its whole part.
+  return std::min(static_cast<int>((v - low) * scale), count - 1);
+}
+
+int CLPColormapWnd::ColorLevel(double v) const { return GetLevels().Of(v); }
 
 COLORREF CLPColormapWnd::ValueToColor(double v) const {
   const int level = ColorLevel(v);
@@ -294,6 +304,7 @@ void CLPColormapWnd::FillMapBits(int width, int height) {
   }
   const double dx = (m_dXMax - m_dXMin) / (width - 1);
   const double dy = (m_dYHigh - m_dYLow) / (height - 1);
+  const Levels levels = GetLevels();
   for (int l = 0; l < width;) {
     const double x = m_dXMin + l * dx;
     if (!IsXValid(x)) {
@@ -308,7 +319,7 @@ void CLPColormapWnd::FillMapBits(int width, int height) {
         std::memset(bits + static_cast<size_t>(row) * width + l, kBackgroundIndex, static_cast<size_t>(end - l));
     } else if (column > 0) {
       for (int row = 0; row < height; ++row) {
-        const int level = ColorLevel(EvalXY(x, m_dYLow + row * dy));
+        const int level = levels.Of(EvalXY(x, m_dYLow + row * dy));
         std::memset(bits + static_cast<size_t>(row) * width + l, level < 0 ? kBackgroundIndex : level,
                     static_cast<size_t>(end - l));
       }

@@ -137,6 +137,13 @@ class CLPColormapWnd : public CRawBaseWnd {
   CString m_strText;
 
  private:
+  // The colour levels of the value range and the colours the palette holds, for many values at a time.
+  struct Levels {
+    int count = 0;
+    double low = 0, high = 0, scale = 0;
+    int Of(double v) const;
+  };
+  Levels GetLevels() const;
   // The header and palette of the screen bitmap: 40 bytes and 256 entries.
   struct MapBitmapInfo {
     BITMAPINFOHEADER header;
