@@ -727,6 +727,8 @@ class CTraceView : public CView {
   std::u16string m_strWideTip;
   // An active EEG zoom or channel zoom tool is refreshed.
   void RefreshZoomTool();
+  // The channel bar labels the rows of the view's layout as it now stands.
+  void ShareLayoutWithChannelBar();
   // The view's document is the active document and the view its frame's active view.
   BOOL IsStatusWriter() const;
 
