@@ -754,6 +754,14 @@ class CTraceView : public CView {
   afx_msg void OnStopAutoSave();
   // WM_USER + 678: the section editor (lParam) closed itself; the document destroys it.
   afx_msg LRESULT OnSectionDlgClosed(WPARAM wParam, LPARAM lParam);
+  // A record the recording could not give (its sample file cut short, a failing disk) latches the file's
+  // read error, and while it stays latched no record is read at all: after a page is drawn the error is
+  // cleared, so that the pages the recording holds draw on every visit, and the first time the reader is
+  // told with the recording's error message, posted to the view (WM_USER + 679, wParam the error's code)
+  // so that it opens after the paint.
+  void TakeReadError();
+  afx_msg LRESULT OnReportReadError(WPARAM wParam, LPARAM lParam);
+  BOOL m_bReadErrorTold = FALSE;
   afx_msg LRESULT OnCancelModeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFastForward();
   afx_msg void OnUpdateFastForward(CCmdUI* pCmdUI);
