@@ -873,8 +873,10 @@ class CTraceView : public CView {
   afx_msg void OnPrintFromPreview();
 
  private:
-  // The sensitivity notes at the right of the traces (the context in the page's mapping).
-  void PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit);
+  // The sensitivity notes at the right of the traces (the context in the page's mapping), each ending at
+  // the page's right edge (extent); written unless asked only for the left edge of the column they take,
+  // which is returned.
+  int PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit, BOOL write = TRUE);
 
  public:
 
