@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "filtertest.h"
 #include "platform/ui/commdlg.h"
-#include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "tracescope/shell/sensitivitybar.h"
 #include "tracescope/shell/tracepane.h"
@@ -519,14 +517,7 @@ TEST_F(TraceViewChannelBar, EveryLabelStandsOnTheCentreOfItsTracesLane) {
       ASSERT_EQ(client.Height(), height);
       // The lanes as the page draws them: a level trace at each row's centre.
       CDC dc;
-      auto backend = std::make_shared<platform::ui::RecordingBackend>();
-      platform::ui::DeviceCaps caps;
-      caps.width = 4000;
-      caps.height = 1200;
-      dc.AttachBackend(backend, caps);
-      dc.SetMapMode(MM_ANISOTROPIC);
-      dc.SetWindowExt(view->PageRight(), client.Height());
-      dc.SetViewportExt(client.Width(), client.Height());
+      auto backend = traceviewtest::ListingPage(dc, view);
       view->OnDraw(&dc);
       std::vector<int> lanes;
       for (const platform::ui::DrawRecord& r : backend->Records()) {

@@ -111,24 +111,9 @@ class PaintTest : public TraceViewTest {
     view->SetPointOffsetRaw(0);
     view->SetPointsPerPixel(1.0);
   }
-  // A context that lists what is drawn, mapped one logical unit to one device unit.
-  static std::shared_ptr<RecordingBackend> Listing(CDC& dc) {
-    auto backend = std::make_shared<RecordingBackend>();
-    platform::ui::DeviceCaps caps;  // as large as a page bitmap
-    caps.width = 4000;
-    caps.height = 1000;
-    dc.AttachBackend(backend, caps);
-    return backend;
-  }
-  // A context that lists what is drawn, mapped like the page: the page's display points across the client.
+  static std::shared_ptr<RecordingBackend> Listing(CDC& dc) { return traceviewtest::Listing(dc); }
   static std::shared_ptr<RecordingBackend> ListingPage(CDC& dc, ProbeView* view) {
-    auto backend = Listing(dc);
-    CRect client;
-    view->GetClientRect(&client);
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(view->PageRight(), client.Height());
-    dc.SetViewportExt(client.Width(), client.Height());
-    return backend;
+    return traceviewtest::ListingPage(dc, view);
   }
   static std::vector<const DrawRecord*> Lines(const RecordingBackend& backend) {
     std::vector<const DrawRecord*> lines;
