@@ -207,6 +207,8 @@ void CTraceView::LayOutPage() {
   Invalidate(FALSE);
   m_bRedrawPage = TRUE;
   if (CScrollBar* bar = GetPageScrollBar()) bar->SetScrollRange(0, 1000, TRUE);
+  // The bands may have changed with the sections or stages shown: the labels follow the rows.
+  ShareLayoutWithChannelBar();
 }
 
 void CTraceView::ScalePage() {

@@ -98,11 +98,12 @@ void CTraceView::FillChannelBar() {
 void CTraceView::ShareLayoutWithChannelBar() {
   CChannelBar* bar = GetChannelBar();
   if (!m_pLayout || !bar || !bar->GetSafeHwnd() || !GetSafeHwnd()) return;
-  // The bar and the view sit side by side in their pane, each with its own client origin.
+  // The bar and the view sit side by side in their pane, each with its own client origin. While a print
+  // job lays the page out in the view's layout, the screen's is the saved one.
   CPoint origin(0, 0);
   ClientToScreen(&origin);
   bar->ScreenToClient(&origin);
-  bar->SetVerticalLayout(*m_pLayout, origin.y);
+  bar->SetVerticalLayout(m_pScreenLayout ? *m_pScreenLayout : *m_pLayout, origin.y);
 }
 
 void CTraceView::RefreshChannelBarTime() {
