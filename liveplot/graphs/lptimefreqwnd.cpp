@@ -40,8 +40,8 @@ short CLPTimeFreqWnd::GetColumnAt(double x) {
 }
 
 double CLPTimeFreqWnd::EvalXY(double x, double y) {
-  if (!m_spectra.Get() || !m_columns.Get() || !(m_dXStep > 0)) return 0;
-  const short k = StepValueAt(m_columns, x / m_dXStep);
+  if (!m_spectra.Get()) return 0;
+  const short k = CLPTimeFreqWnd::GetColumnAt(x);  // not through the table: this runs for every pixel
   if (k <= 0) return 0;
   // The row of the frequency, whole, and the value as the spectrum holds it.
   const double row = m_dGridStep > 0 ? std::floor(y / m_dGridStep) : 0;
