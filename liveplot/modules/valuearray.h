@@ -108,6 +108,10 @@ class CLentArray {
     const CStepBlock<T>* block = Get();
     return block ? block->Get(i) : T{};
   }
+  // Ends the loan: nothing is read until the window is lent an array again.
+  void End() {
+    if (m_lender) m_lender->Forget(this);
+  }
 
  private:
   friend class CStepArray<T>;

@@ -25,7 +25,11 @@ void FormatPlotNumber(CString& text, double y) {
     text.Format("%.4f", y);
     return;
   }
-  text.Format("%.2g", y);
+  FormatSignificantDigits(text, y, 2);
+}
+
+void FormatSignificantDigits(CString& text, double y, int digits) {
+  text.Format("%.*g", digits, y);
   // The exponent is written again from its value, with its sign and at least two digits, whatever number of
   // digits the C library gives it: 1.2e+04, 5e-05, 1e+100.
   const int e = text.Find('e');

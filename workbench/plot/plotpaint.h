@@ -27,6 +27,8 @@ void CreateGapBrush(CBrush& brush, COLORREF fallback);
 // (0 included), "%.4f" for 0.0001 <= |y| < 1, "%.2f" otherwise. An exponent is written with its sign and
 // at least two digits (1.2e+04, 1e+100), in the "C" locale whatever the process's locale is.
 void FormatPlotNumber(CString& text, double y);
+// y with that many significant digits ("%.<digits>g"), an exponent written as FormatPlotNumber writes it.
+void FormatSignificantDigits(CString& text, double y, int digits);
 
 // The display value of a mean m of raw values by the window's unit: 0 the square root, 1 m itself, 2 the
 // decibels 10 * log10(m) when m > 0, else negInf; any other unit leaves m as it is.

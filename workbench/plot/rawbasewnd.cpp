@@ -411,7 +411,8 @@ void CRawBaseWnd::OnSize(UINT nType, int cx, int cy) {
 // Cursor
 
 void CRawBaseWnd::ClipToPlot(CDC* dc, const RECT* clip) {
-  CRect plot(0, GetPlotHeight(), dc->GetWindowExt().cx, 0);
+  // The plot's logical height is the mapping's, which a window of its own mapping (rows, not pixels) sets.
+  CRect plot(0, -dc->GetWindowExt().cy, dc->GetWindowExt().cx, 0);
   dc->LPtoDP(&plot);
   plot.NormalizeRect();
   if (clip) plot.IntersectRect(&plot, clip);
@@ -592,7 +593,7 @@ void CRawBaseWnd::DrawSection(CDC* dc, double lo, double hi, BOOL frame, const R
       previous = dc->SelectObject(&solid);
     }
     dc->PatBlt(SaturatingCast<int>(static_cast<double>(first)), 0, SaturatingCast<int>(static_cast<double>(width)),
-               plotHeight, PATINVERT);
+               -dc->GetWindowExt().cy, PATINVERT);
     dc->SelectObject(previous);
   }
   dc->SelectClipRgn(nullptr);

@@ -219,7 +219,8 @@ class CRawBaseWnd : public CWnd {
   // The plot area's size in client pixels.
   int GetPlotWidth();
   int GetPlotHeight();
-  // Clips dc (in the base mapping) to the plot area, and to clip (device pixels) when given.
+  // Clips dc (in the window's base mapping, SetBaseMapMode's) to the plot area, and to clip (device pixels)
+  // when given.
   void ClipToPlot(CDC* dc, const RECT* clip);
   friend class CPlotCanvas;
 

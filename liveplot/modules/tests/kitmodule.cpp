@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "liveplot/graphs/digitalbasewnd.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/archive.h"
@@ -155,7 +156,10 @@ void CKitModule::GetAlarmSettings(double* amax, double* amin, int* t1, int* t2) 
   *t2 = m_limits.nT2;
 }
 
-void CKitModule::SetColor(COLORREF color) { m_crColor = color; }
+void CKitModule::SetColor(COLORREF color) {
+  m_crColor = color;
+  if (m_pReadout) m_pReadout->SetColor(color);
+}
 
 void CKitModule::SetYRange(double min, double max, int increment) {
   m_dYMin = min;
@@ -163,11 +167,20 @@ void CKitModule::SetYRange(double min, double max, int increment) {
   m_nYIncrement = increment;
 }
 
-void CKitModule::SetAlarmSettings(double amax, double amin, int t1, int t2) { m_limits = {amax, amin, t1, t2}; }
+void CKitModule::SetAlarmSettings(double amax, double amin, int t1, int t2) {
+  m_limits = {amax, amin, t1, t2};
+  if (m_pReadout) m_pReadout->SetAlarmLimits(amax, amin);
+}
+
+void CKitModule::SetDigitalFlash(int flash) {
+  m_bFlash = flash;
+  if (m_pReadout) m_pReadout->SetFlashAlarm(flash);
+}
 
 void CKitModule::SetAlarmStatus(int status) {
   m_nAlarmStatus = status;
   if (m_pWnd) m_pWnd->SetAlarmStatus(status);
+  if (m_pReadout) m_pReadout->SetAlarmStatus(status);
 }
 
 void CKitModule::SetDefaults() {
@@ -377,14 +390,41 @@ void CKitModule::GetValueText(CString& text, UINT step, int column) {
 
 // ---- The graph window -------------------------------------------------------------------------------------------
 
+void CKitModule::FeedReadout() {
+  const double last = m_nDataLength ? m_nDataLength - 1.0 : 0.0;
+  m_pReadout->SetXDataRange(0, last);
+  m_pReadout->SetValueBuffers(m_bPairs ? nullptr : &m_values, m_bPairs ? &m_pairs : nullptr);
+  m_pReadout->SetFlashAlarm(m_bFlash);
+  m_pReadout->SetAlarmLimits(m_limits.dAmax, m_limits.dAmin);
+}
+
 int CKitModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) {
   const double last = m_nDataLength ? m_nDataLength - 1.0 : 0.0;
+  if (reconfigure && m_pReadout) {
+    FeedReadout();
+    return 0;
+  }
   if (reconfigure && m_pWnd) {
     m_pWnd->SetXDataRange(0, last, 1);
     if (hScroll && !(m_pWnd->GetStyle() & 1) && m_pWnd->IsHScrollOn()) m_pWnd->SetStyle(0x1F);
     return 0;
   }
   DestroyGraphWindow();
+  if (m_nGraphType == 3) {
+    m_pReadout = m_shape.makeReadout ? m_shape.makeReadout(*this) : nullptr;
+    if (!m_pReadout) return 0;
+    ++m_nWindowsMade;
+    m_pReadout->SetXDataRange(0, last);
+    m_pReadout->SetPairMode(m_bPairs);
+    m_pReadout->SetValueBuffers(m_bPairs ? nullptr : &m_values, m_bPairs ? &m_pairs : nullptr);
+    m_pReadout->SetColor(m_crColor);
+    m_pReadout->SetNumDecimals(m_shape.decimals);
+    m_pReadout->Create(m_strName, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect, parent, 1);
+    m_pReadout->SetLargeFont(m_bLargeFont);
+    FeedReadout();
+    m_pReadout->SetAlarmStatus(hideAlarm ? 0 : m_nAlarmStatus);
+    return 0;
+  }
   if (!m_shape.makeWindow) return 0;
   m_pWnd = m_shape.makeWindow(*this);
   if (!m_pWnd) return 0;
@@ -400,6 +440,11 @@ int CKitModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reco
 }
 
 void CKitModule::DestroyGraphWindow() {
+  if (m_pReadout) {
+    if (::IsWindow(m_pReadout->m_hWnd)) m_pReadout->DestroyWindow();
+    delete m_pReadout;
+    m_pReadout = nullptr;
+  }
   if (!m_pWnd) return;
   if (::IsWindow(m_pWnd->m_hWnd)) m_pWnd->DestroyWindow();
   delete m_pWnd;
@@ -408,12 +453,14 @@ void CKitModule::DestroyGraphWindow() {
 
 void CKitModule::DisplayCursor(double x, double) {
   if (m_pWnd) m_pWnd->DisplayCursor(x, kGapMarker);
+  if (m_pReadout) m_pReadout->DisplayCursor(x);
 }
 
 int CKitModule::IsCursorVisible() { return m_pWnd ? m_pWnd->IsCursorVisible() : 0; }
 
 void CKitModule::MarkSection(double from, double to, int flag) {
   if (m_pWnd) m_pWnd->MarkSection(from, to, flag);
+  if (m_pReadout) m_pReadout->MarkSection(from, to, flag);
 }
 
 void CKitModule::HideSection() {
@@ -430,7 +477,10 @@ void CKitModule::SendKeyDown(int key) {
   if (m_pWnd) m_pWnd->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
 }
 
-double CKitModule::GetCursor() { return m_pWnd ? m_pWnd->GetCursor() : 0; }
+double CKitModule::GetCursor() {
+  if (m_pReadout) return m_pReadout->GetCursor();
+  return m_pWnd ? m_pWnd->GetCursor() : 0;
+}
 
 void CKitModule::GetXRange(double* from, double* to) {
   if (m_pWnd) m_pWnd->GetXRange(*from, *to);
@@ -442,12 +492,17 @@ void CKitModule::SetXRange(double from, double to) {
 
 void CKitModule::GetXDataRange(double* first, double* last, double* step) {
   if (m_pWnd) m_pWnd->GetXDataRange(*first, *last, *step);
+  if (m_pReadout) {
+    m_pReadout->GetXDataRange(*first, *last);
+    *step = 1;
+  }
 }
 
 int CKitModule::GetXAxisPlacement() { return m_pWnd ? static_cast<int>(m_pWnd->GetXAxisPlacement()) : 0; }
 
 void CKitModule::MoveGraph(int left, int top, int right, int bottom) {
   if (m_pWnd) m_pWnd->MoveWindow(left, top, right - left, bottom - top, TRUE);
+  if (m_pReadout) m_pReadout->MoveWindow(left, top, right - left, bottom - top, TRUE);
 }
 
 void CKitModule::SetNumXTicks(int few) {
@@ -481,6 +536,7 @@ void CKitModule::OnPrint(CDC* dc, CPrintInfo* info) {
 
 void CKitModule::SetCurrentTool(int tool) {
   if (m_pWnd) m_pWnd->SetCurrentTool(tool);
+  if (m_pReadout) m_pReadout->SetCurrentTool(tool);
 }
 
 void CKitModule::SetTimeScale(float hours) {
@@ -504,4 +560,5 @@ void CKitModule::SetYAxisPlacement(UINT placement) {
 void CKitModule::SetLargeFont(int large) {
   m_bLargeFont = large;
   if (m_pWnd && m_shape.largeFont) m_shape.largeFont(*m_pWnd, large);
+  if (m_pReadout) m_pReadout->SetLargeFont(large);
 }

@@ -15,7 +15,10 @@
 //
 // The graph window is a plot window that the test's window maker builds (the module creates it as a child
 // window and deletes it); the window operations forward to it, and those a plot window does not have go to
-// the test's hooks. Source unit of its failed preconditions: "KitModule".
+// the test's hooks. With graph type 3 the window is a digital read-out that the test's read-out maker
+// constructs and the module sets up as a module builds its read-out: the data range, pair mode, arrays,
+// colour, decimals, then Create, fonts, flashing, limits and alarm status; the window operations that a
+// read-out has forward to it. Source unit of its failed preconditions: "KitModule".
 #pragma once
 
 #include <functional>
@@ -28,6 +31,7 @@
 #include "liveplot/modules/modulesteps.h"
 #include "liveplot/modules/valuearray.h"
 
+class CDigitalBaseWnd;
 class CRawBaseWnd;
 
 class CKitModule : public CModule {
@@ -45,6 +49,11 @@ class CKitModule : public CModule {
     std::function<int(CRawBaseWnd&)> valueTextWidth;
     std::function<void(CRawBaseWnd&, int mode)> timeMode;
     std::function<void(CRawBaseWnd&, int large)> largeFont;
+    // Constructs the digital read-out of graph type 3 (not yet created as a window; the module lends it
+    // the arrays); null or a null result: the module has no read-out.
+    std::function<CDigitalBaseWnd*(CKitModule&)> makeReadout;
+    // The read-out's decimal places.
+    int decimals = 2;
   };
 
   CKitModule();
@@ -69,6 +78,7 @@ class CKitModule : public CModule {
   // The steps computed so far (the last final step).
   UINT GetFinalSteps() const { return m_alarm.GetLastFinal(); }
   CRawBaseWnd* GetWindow() const { return m_pWnd; }
+  CDigitalBaseWnd* GetReadout() const { return m_pReadout; }
   // How often CreateGraphWindow built a new window.
   int GetWindowsMade() const { return m_nWindowsMade; }
 
@@ -88,7 +98,7 @@ class CKitModule : public CModule {
   void SetYRange(double min, double max, int increment) override;
   void SetAlarmSettings(double amax, double amin, int t1, int t2) override;
   void SetAlarmStatus(int status) override;
-  void SetDigitalFlash(int flash) override { m_bFlash = flash; }
+  void SetDigitalFlash(int flash) override;
   void SetSigFileManager(CSigFileManager* manager) override { m_pManager = manager; }
   void SetWorkspaceName(CString name) override { m_strWorkspace = name; }
   void SetDefaults() override;
@@ -199,7 +209,11 @@ class CKitModule : public CModule {
   CLimitAlarmDetector m_highDetector{true};
   CLimitAlarmDetector m_lowDetector{false};
 
+  // The read-out's set-up from the module's settings: data range, arrays, flashing and limits.
+  void FeedReadout();
+
   CRawBaseWnd* m_pWnd = nullptr;
+  CDigitalBaseWnd* m_pReadout = nullptr;
   int m_nWindowsMade = 0;
 };
 

@@ -1,0 +1,153 @@
+// The trend program's colour density spectral array window: a full paint of the time-frequency colour map
+// over 24 hours (86,400 seconds, 2,880 spectra of 129 values, one every 30 seconds, with a gap of an hour)
+// into a window of 1,600 x 240 pixels, compressed (the whole day, several seconds a pixel column) and
+// zoomed to one hour; against a plain loop that fills the same 8-bit bitmap from the same arrays and
+// stretches it into the plot with StretchDIBits (goal: at most 1.5 x).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "baseline_ratio.h"
+#include "bedrock/assertion.h"
+#include "liveplot/graphs/lptimefreqwnd.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/windowdc.h"
+
+namespace {
+
+constexpr UINT kDaySeconds = 86400;
+constexpr UINT kSpectrumSeconds = 30;
+constexpr UINT kSpectra = kDaySeconds / kSpectrumSeconds;
+constexpr UINT kRows = 129;
+constexpr UINT kGapFrom = 10 * 3600, kGapTo = 11 * 3600;
+constexpr int kWidth = 1600, kHeight = 240;
+constexpr UINT kColors = 32;
+
+// The module's arrays and the window it feeds, on a host of its own.
+class DayMap {
+ public:
+  static DayMap& Get() {
+    static DayMap map;
+    return map;
+  }
+
+  // The view: the whole day (0) or one hour at noon (1); the window painted once.
+  void Show(int zoomed) {
+    if (zoomed)
+      window.SetXRange(12 * 3600, 13 * 3600 - 1);
+    else
+      window.SetXRange(0, kDaySeconds - 1);
+    window.Invalidate(FALSE);
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+
+  CStepArray<float> spectra;
+  CStepArray<short> columns;
+  std::vector<COLORREF> colours;
+  CWnd host;
+  CLPTimeFreqWnd window{"CDSA C3", " "};
+
+ private:
+  DayMap() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    uitest::StartToolkit();
+    spectra.Reallocate(kSpectra * kRows, 0, 0.0f);
+    for (UINT k = 0; k < kSpectra; ++k)
+      for (UINT r = 0; r < kRows; ++r)
+        spectra.Set(k * kRows + r, static_cast<float>(90 * std::exp(-std::pow((r - 20.0 - 15 * std::sin(k / 40.0)) / 12, 2))));
+    columns.Reallocate(kDaySeconds, 0, 0);
+    for (UINT s = 0; s < kDaySeconds; ++s)
+      columns.Set(s, s >= kGapFrom && s < kGapTo ? -1 : static_cast<short>(s / kSpectrumSeconds + 1));
+    for (UINT i = 0; i < kColors; ++i) colours.push_back(RGB(i * 8, 255 - std::abs(16 - static_cast<int>(i)) * 14, 255 - i * 8));
+    host.CreateEx(0, nullptr, "cdsa", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
+    window.SetStyle(31);
+    window.SetXDataRange(0, kDaySeconds - 1, 1);
+    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
+    window.SetAutoModeOn(FALSE);
+    window.SetSpectraBuffer(&spectra);
+    window.SetColumnBuffer(&columns);
+    window.SetYGrid(0, 64, 0.5);
+    window.SetYRange(0, 64);
+    window.SetNumColors(kColors);
+    window.SetColorTable(colours.data());
+    window.SetValueRange(0, 100);
+    window.Create("CDSA C3", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 10);
+    window.SetLinearScale(1);
+    window.SetLargeFont(0);
+    window.SetTimeMode(1);
+    Show(0);
+  }
+};
+
+void BM_ColorMapPaint(benchmark::State& state) {
+  DayMap& map = DayMap::Get();
+  for (auto _ : state) map.Show(static_cast<int>(state.range(0)));
+}
+
+// The same bitmap filled by a plain loop over the arrays: the background and the gap dots, per pixel
+// column the column entry of its second, per pixel row of a spectrum column its value's level; then one
+// StretchDIBits into the plot of the window.
+void BM_ColorMapPlainBitmap(benchmark::State& state) {
+  DayMap& map = DayMap::Get();
+  map.Show(static_cast<int>(state.range(0)));
+  CLPTimeFreqWnd& window = map.window;
+  CRect client;
+  window.GetClientRect(&client);
+  const int yAxis = static_cast<int>(window.GetYAxisPlacement()), title = static_cast<int>(window.GetTitlePlacement());
+  const int w = client.Width() - yAxis;
+  const int h = client.Height() - static_cast<int>(window.GetXAxisPlacement()) - title;
+  const int a = (w + 3) / 4 * 4;
+  double xMin = 0, xMax = 0;
+  window.GetXRange(xMin, xMax);
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD palette[256];
+  } info{};
+  info.header = {sizeof(BITMAPINFOHEADER), a, h, 1, 8, BI_RGB, static_cast<DWORD>(a * h), 0, 0, 256, 0};
+  for (UINT i = 0; i < kColors; ++i)
+    info.palette[i] = {GetBValue(map.colours[i]), GetGValue(map.colours[i]), GetRValue(map.colours[i]), 0};
+  info.palette[254] = {100, 100, 100, 0};
+  info.palette[255] = {255, 255, 255, 0};
+  std::vector<BYTE> bits(static_cast<size_t>(a) * h);
+  const CStepBlock<float>* spectra = map.spectra.GetBlock();
+  const CStepBlock<short>* columns = map.columns.GetBlock();
+  const double dx = (xMax - xMin) / (a - 1), dy = 64.0 / (h - 1);
+  for (auto _ : state) {
+    std::memset(bits.data(), 255, bits.size());
+    for (int row = 0; row < h; row += 2)
+      for (int c = row % 4 == 0 ? 1 : 3; c < a; c += 4) bits[static_cast<size_t>(row) * a + c] = 254;
+    for (int l = 0; l < a; ++l) {
+      const double x = xMin + l * dx;
+      if (x > kDaySeconds - 1) continue;
+      const short k = columns->Get(static_cast<UINT>(x));
+      if (k <= 0) {
+        if (k == 0)
+          for (int row = 0; row < h; ++row) bits[static_cast<size_t>(row) * a + l] = 255;
+        continue;
+      }
+      for (int row = 0; row < h; ++row) {
+        const double v = spectra->Get(static_cast<UINT>(std::floor(row * dy / 0.5)) + (k - 1) * kRows);
+        const int level = v <= 0 ? 0 : v >= 100 ? kColors - 1 : static_cast<int>(std::floor(kColors * v / 100));
+        bits[static_cast<size_t>(row) * a + l] = static_cast<BYTE>(level);
+      }
+    }
+    CClientDC dc(&window);
+    dc.SetStretchBltMode(COLORONCOLOR);
+    dc.StretchDIBits(yAxis, title, w, h, 0, 0, a, h, bits.data(), reinterpret_cast<const BITMAPINFO*>(&info),
+                     DIB_RGB_COLORS, SRCCOPY);
+  }
+}
+
+BENCHMARK(BM_ColorMapPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorMapPlainBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv, {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"}});
+}

@@ -1,0 +1,60 @@
+// CLivePlotWnd: the graph window of a trend drawn as a line or as filled bars over time (the standard
+// module's line and bar graphs, the heart-rate and spectral modules' graphs): a title row with the graph's
+// name, its unit, the value at the cursor and, while the module's alarm is raised, the alarm mark; the plot
+// over a Y axis with labelled ticks; the X axis with the times of the recording.
+//
+// The window is lent the module's array of one double per second (valuearray.h) and reads it as the data
+// range says: step x holds the element at x truncated toward zero. Two markers stand instead of a value and
+// are compared exactly: the gap marker CBandWnd::DISCONT (a second between recording sections, shown as
+// "UNTERBRECHUNG" and hatched) and the no-value marker (1e-7 in single precision, shown as "Keine"). The
+// plot is CBandWnd's, drawn through Eval; it draws a no-value second as its value.
+//
+// Built by the module (liveplot/modules/module.h) in this order: construct; SetStyle (31 for the graph that
+// carries the X axis and the scroll bar, else 30); SetXDataRange (0, n - 1, 1), or (0, 0, 1) before the
+// first value; SetStartTime; SetAutoModeOn (0); SetValueBuffer; SetYRange; SetColor; Create; SetHScrollOn;
+// SetNumYTicks (5); SetLargeFont; SetAlarmStatus; then the workspace sets time scale, time mode and tool.
+#pragma once
+
+#include "liveplot/graphs/lptrendwnd.h"
+#include "workbench/plot/bandwnd.h"
+
+class CLivePlotWnd : public CLPTrendWnd<CBandWnd> {
+  DECLARE_DYNAMIC(CLivePlotWnd)
+
+ public:
+  // outline: non-zero draws the values as a line, 0 as bars.
+  CLivePlotWnd(CString title, CString unit, int outline);
+  ~CLivePlotWnd() override;
+
+  // Lends the window the module's array (null: none). The storage that later growth gives the array
+  // reaches the window through the loan; the window never frees it.
+  void SetValueBuffer(CStepArray<double>* values);
+  // Stores the mode, invalidates the whole window and sends it a size message, so that its fonts are laid
+  // out again.
+  void SetTimeMode(int mode);
+
+  // The common layout; with style bit 1 the X axis band becomes 20 pixels high, 40 in large mode.
+  void InitializeXYTitlePlacement() override;
+  // 0 without an array or with the data range 0 to 0; else the element at x truncated toward zero. The
+  // flag is not used.
+  double Eval(double x, int raw) override;
+  // "UNTERBRECHUNG" (string 41385) for the gap marker, "Keine" (string 41378) for the no-value marker, else
+  // the number format of CBandWnd; in the window's text buffer.
+  const char* FormatYValue(double y) override;
+  // The title row: unit, name, the value at the cursor (the column's in the overflow plot) and the alarm
+  // mark.
+  void DisplayWindowTitle(BOOL fromPaint) override;
+  // Nothing: the title row and the plot are drawn anew where they change.
+  void RedrawXYCoordinates(CDC* dc) override;
+
+  int IsLineStyle() const { return m_bLineStyle; }
+
+ protected:
+  // WM_CREATE: the common creation, then the outline style of the construction and the plain unit.
+  afx_msg int OnCreate(LPCREATESTRUCT create);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_bLineStyle;
+  CLentArray<double> m_values;
+};

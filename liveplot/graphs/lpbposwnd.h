@@ -1,0 +1,57 @@
+// CLPBposWnd: the graph window of the body-position module: per second the patient's position as a step
+// line over one row per position, the lowest code at the bottom of the plot and the highest at its top,
+// and the gap pattern where no position is known.
+//
+// The window is lent the module's array of codes (valuearray.h), one int per second: 0 to the position
+// count - 1 a position, -1 a gap, -2 an item that is not drawn and does not break the line. The positions'
+// names are the module's array of position count texts, which the window keeps a pointer to and never
+// copies. The plot and the axes are CHypWnd's, drawn through EvalHyp, the step line in the graph colour.
+//
+// Built by the module in this order: construct with the graph name, "Bpos", the position count (at least
+// 2) and the names; SetStyle (31 or 30); SetXDataRange (0, n - 1, 1), or (0, 0, 1) before the first
+// second; SetStartTime; SetAutoModeOn (0); SetValueBuffer; SetNumYDataItem (the position count); SetColor;
+// Create (control id 20); SetHScrollOn; SetLargeFont; SetAlarmStatus (0). Failed preconditions are reported
+// with the source name "LPBposWnd".
+#pragma once
+
+#include "liveplot/graphs/lptrendwnd.h"
+#include "workbench/hypno/hypwnd.h"
+
+class CLPBposWnd : public CLPTrendWnd<CHypWnd> {
+  DECLARE_DYNAMIC(CLPBposWnd)
+
+ public:
+  CLPBposWnd(CString title, CString axisLabel, int positions, const CString* names);
+  ~CLPBposWnd() override;
+
+  // Lends the window the module's codes (null: none); later storage reaches it through the loan.
+  void SetValueBuffer(CStepArray<int>* codes);
+  // 0 without an array or with the data range 0 to 0; else the code at x truncated toward zero.
+  int GetCodeAt(double x);
+  // The code CHypWnd draws at x: GetCodeAt's.
+  int EvalHyp(double x) override;
+  // -1: "UNTERBRECHUNG" (string 41385); a position's code: its name; any other code (reported): an empty
+  // text. In the window's text buffer.
+  const char* FormatYValue(UINT code) override;
+  // The title row: axis label, name and, with the cursor shown, the name of the position there (in the
+  // overflow plot the first known position of the cursor's pixel column, without the two leading blanks).
+  void DisplayWindowTitle(BOOL fromPaint) override;
+  // Nothing: the title row and the plot are drawn anew where they change.
+  void RedrawXYCoordinates(CDC* dc) override;
+  // The first code other than -1 among the items of the cursor's pixel column, -1 when all are gaps. The
+  // cursor is shown, lies in the data range and the plot is an overflow plot (each reported otherwise).
+  int GetCursorOverflowCode();
+
+  int GetPositionCount() const { return m_nPositions; }
+
+ protected:
+  // CHypWnd's plots, their step line in the graph colour.
+  void DoDrawPlot(CDC* dc) override;
+  void DoDrawOverflowPlot(CDC* dc) override;
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_nPositions;
+  const CString* m_pNames;
+  CLentArray<int> m_codes;
+};

@@ -1,0 +1,179 @@
+#include "liveplot/graphs/lptrendwnd.h"
+
+#include <algorithm>
+
+#include "liveplot/graphs/graphfonts.h"
+#include "liveplot/graphs/lpcolormapwnd.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "workbench/hypno/hypwnd.h"
+#include "workbench/hypno/presencewnd.h"
+#include "workbench/hypno/sleephypwnd.h"
+#include "workbench/plot/bandwnd.h"
+#include "workbench/plot/event2fwnd.h"
+#include "workbench/plot/plottitle.h"
+
+namespace {
+
+// LivePlot's alarm mark: a bell of 16 x 16 pixels.
+constexpr UINT kAlarmMarkBitmap = 219;
+
+CSize TextSize(CDC& dc, CFont* font, const CString& text) {
+  CFont* previous = font ? dc.SelectObject(font) : nullptr;
+  const CSize size = dc.GetTextExtent(text);
+  if (previous) dc.SelectObject(previous);
+  return size;
+}
+
+}  // namespace
+
+template <class Base>
+CLPTrendWnd<Base>::CLPTrendWnd(const CString& title, const CString& axisLabel, const char* sampleText)
+    : m_strTitle(title), m_strAxisLabel(axisLabel), m_pszSampleText(sampleText) {}
+
+template <class Base>
+CLPTrendWnd<Base>::~CLPTrendWnd() {
+  delete m_pTitleFont;
+  delete m_pLabelFont;
+  delete m_pBoldTitleFont;
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::SetTimeScale(float hours) {
+  this->SetAutoModeOn(FALSE);
+  // In single precision, as the hours come: 0.1 hours end at 359, not a fraction beyond it.
+  this->SetXRange(0, hours * 3600.0f - 1.0f);
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::SetTimeMode(int mode) {
+  m_nTimeMode = mode;
+  if (::IsWindow(this->m_hWnd)) this->Invalidate(FALSE);
+}
+
+template <class Base>
+const char* CLPTrendWnd<Base>::FormatXValue(double x) {
+  const CSDateTime zero;
+  const CSDateTime at = (m_nTimeMode != 0 ? m_startTime : zero) + CSTimeSpan(x);
+  // Elapsed time counts whole hours past a day.
+  const long hours = m_nTimeMode != 0 ? static_cast<long>(at.GetHour()) : static_cast<long>((at - zero).GetTotalHours());
+  m_strFormatted.Format("%02ld:%02u:%02u", hours, at.GetMinute(), at.GetSecond());
+  return m_strFormatted;
+}
+
+template <class Base>
+int CLPTrendWnd<Base>::GetBaseHeight() {
+  return m_bLargeFont ? 160 : 80;
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::InitializeXYTitlePlacement() {
+  CClientDC dc(this);
+  const CSize sample = TextSize(dc, this->GetWndFont(), "00000.00");
+  this->m_uYAxisPlacement = static_cast<UINT>(sample.cx);
+  this->m_uTitlePlacement = static_cast<UINT>(sample.cy);
+  this->m_uTickLength = static_cast<UINT>(sample.cy / 3 + 1);
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::SetLargeFont(int large) {
+  m_bLargeFont = large;
+  CClientDC dc(this);
+  delete m_pLabelFont;
+  m_pLabelFont = MakeGraphFont(GraphFontHeight(dc, large != 0));
+  this->SetBaseFont(m_pLabelFont);
+  this->m_uTitlePlacement = static_cast<UINT>(TextSize(dc, m_pLabelFont, "00000.00").cy);
+  if (this->m_dwStyle & CRawBaseWnd::XAxisBand) {
+    this->SetNumXTicks(large ? 3 : 5);
+    this->m_uXAxisPlacement = large ? 40 : 20;
+  }
+  m_nTitleOffset = TextSize(dc, m_pLabelFont, "WWWWWW").cx;
+  m_nValueOffset = TextSize(dc, m_pLabelFont, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW").cx;
+  if (large) {
+    m_nTitleOffset = static_cast<int>(m_nTitleOffset / 2.5);
+    m_nValueOffset = static_cast<int>(m_nValueOffset / 2.5);
+  }
+  LayoutFonts();
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::LayoutFonts() {
+  CRect client(0, 0, 0, 0);
+  if (::IsWindow(this->m_hWnd)) this->GetClientRect(&client);
+  CClientDC dc(this);
+  const int base = GetBaseHeight();
+  int size = std::max(static_cast<int>(1.2 * (client.Height() - this->GetXAxisHeight())), 0);
+  size = std::max(std::min(size, base), base / 3);
+  delete m_pTitleFont;
+  m_pTitleFont = new CFont;
+  m_pTitleFont->CreatePointFont(size, "Arial", &dc);
+  const CSize sample = TextSize(dc, m_pTitleFont, m_pszSampleText);
+  this->m_uTitlePlacement = static_cast<UINT>(sample.cy);
+  m_nValueTextWidth = sample.cx + (m_bLargeFont ? 0 : m_nValueTextMargin);
+  if (!m_bLargeFont) return;
+  int bold = GraphFontHeight(dc, true);
+  const int room = client.Height() - static_cast<int>(this->m_uXAxisPlacement) + 1;
+  if (room < 2 * bold) bold = static_cast<int>(static_cast<double>(bold) * room / (2 * bold));
+  bold = std::max(bold, 10);
+  delete m_pBoldTitleFont;
+  m_pBoldTitleFont = MakeGraphBoldFont(bold);
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::DrawTitleRow(const CString* valueText, const TitleRowForm& form) {
+  if (!(this->m_dwStyle & CRawBaseWnd::TitleBand) || !::IsWindow(this->m_hWnd)) return;
+  const int band = static_cast<int>(this->m_uTitlePlacement);
+  const int yAxis = static_cast<int>(this->m_uYAxisPlacement);
+  CPlotTitle title(this, m_pTitleFont, this->m_uTitlePlacement);
+  CDC* dc = title.DC();
+  if (form.clearBand) title.ClearFrom(0);
+  const double lift = 1.2 * dc->GetTextExtent(m_strTitle).cy;
+  const int labelY = std::max(form.wholeLabelLift ? band - static_cast<int>(lift) : static_cast<int>(band - lift), 0);
+  if (!m_strAxisLabel.IsEmpty())
+    dc->TextOut(std::max(yAxis - dc->GetTextExtent(m_strAxisLabel).cx, 0), labelY, m_strAxisLabel);
+  const int x = yAxis + m_nTitleOffset;
+  if (m_bLargeFont && m_pBoldTitleFont) {
+    CString upper = m_strTitle;
+    upper.MakeUpper();
+    CFont* previous = dc->SelectObject(m_pBoldTitleFont);
+    const int mode = form.opaqueLargeTitle ? dc->GetBkMode() : dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(x, 0, upper);
+    dc->SetBkMode(mode);
+    dc->SelectObject(previous);
+  } else {
+    dc->TextOut(x, 0, m_strTitle);
+  }
+  if (valueText) dc->TextOut(yAxis + m_nValueOffset, 0, *valueText);
+  if (!form.alarmMark || this->GetAlarmStatus() != 2) return;
+  CBitmap bell;
+  if (!bell.LoadBitmap(kAlarmMarkBitmap)) return;
+  CBrush brush;
+  brush.CreatePatternBrush(&bell);
+  CRect client;
+  this->GetClientRect(&client);
+  const CRect mark((client.Width() - 16) / 16 * 16, 0, (client.Width() - 16) / 16 * 16 + 16, 14);
+  dc->FillRect(&mark, &brush);
+}
+
+template <class Base>
+int CLPTrendWnd<Base>::OnCreate(LPCREATESTRUCT create) {
+  if (Base::OnCreate(create) == -1) return -1;
+  this->SetCurrentTool(0);
+  this->SetShowAnnotationsOn(FALSE);
+  this->SetNumXTicks(5);
+  return 0;
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::OnSize(UINT type, int cx, int cy) {
+  LayoutFonts();
+  Base::OnSize(type, cx, cy);
+}
+
+template class CLPTrendWnd<CBandWnd>;
+template class CLPTrendWnd<CEvent2FWnd>;
+template class CLPTrendWnd<CSleepHypWnd>;
+template class CLPTrendWnd<CHypWnd>;
+template class CLPTrendWnd<CPresenceWnd>;
+template class CLPTrendWnd<CLPColormapWnd>;

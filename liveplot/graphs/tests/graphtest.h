@@ -1,0 +1,116 @@
+// What the tests of the graph windows share: a host window on a screen of 96 dots per inch, the failed
+// preconditions counted by source name, module arrays filled by the test, text widths in a window's fonts,
+// what a paint draws and a picture compared with its reference in liveplot/graphs/tests/pictures/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assertcounter.h"
+#include "commons/datetime.h"
+#include "liveplot/modules/valuearray.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/recordingbackend.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
+
+namespace graphtest {
+
+// A module's array holding the values given, one a step, as a module's calculation leaves it.
+template <class T>
+void Fill(CStepArray<T>& array, const std::vector<T>& values) {
+  ASSERT_TRUE(array.Grow(static_cast<UINT>(values.size()), 0, T{}));
+  for (size_t i = 0; i < values.size(); ++i) array.Set(static_cast<UINT>(i), values[i]);
+}
+
+// The width and the height of a text in a font, on a context of the window.
+inline CSize TextSize(CWnd& window, CFont* font, const CString& text) {
+  CClientDC dc(&window);
+  CFont* previous = font ? dc.SelectObject(font) : nullptr;
+  const CSize size = dc.GetTextExtent(text);
+  if (previous) dc.SelectObject(previous);
+  return size;
+}
+
+// The texts a recording lists, with their position.
+struct DrawnText {
+  std::string text;
+  POINT at;
+  COLORREF color;
+};
+inline std::vector<DrawnText> TextsOf(const std::vector<platform::ui::DrawRecord>& records) {
+  std::vector<DrawnText> texts;
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back({r.text, r.points[0], r.state.textColor});
+  return texts;
+}
+
+// Builds a plot window as its module does: the style with the X axis, the data of `seconds` seconds, the
+// recording's start, no automatic range, then feed(window) (its arrays, Y range and colour), Create in the
+// host, no scroll bar, normal fonts, the alarm status, every second shown, the time mode.
+template <class Window, class Feed>
+void BuildLikeModule(Window& window, CWnd& host, size_t seconds, const CSDateTime& start, const CRect& rect,
+                     Feed feed, int timeMode, int alarmStatus = 0) {
+  window.SetStyle(31);
+  window.SetXDataRange(0, seconds - 1.0, 1);
+  window.SetStartTime(start);
+  window.SetAutoModeOn(FALSE);
+  feed(window);
+  ASSERT_TRUE(window.Create("Graph", WS_CHILD | WS_VISIBLE | WS_HSCROLL, rect, &host, 10));
+  window.SetHScrollOn(FALSE);
+  window.SetLargeFont(0);
+  window.SetAlarmStatus(alarmStatus);
+  window.SetTimeScale(seconds / 3600.0f);
+  window.SetTimeMode(timeMode);
+}
+
+// The host of the windows under test, on the screen of the tests, and the failed preconditions of the
+// graph windows' sources.
+class GraphTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    platform::ui::SetScreen(1920, 1080, 96);
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1400, 700), nullptr, 0));
+  }
+  void TearDown() override {
+    host.DestroyWindow();
+    uitest::PumpMessages();
+    platform::ui::ResetSystemMetrics();
+  }
+  // Paints now whatever is invalid in the window.
+  static void Paint(CWnd& window) {
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  // What a whole paint of the window draws.
+  static std::vector<platform::ui::DrawRecord> Painted(CWnd& window) {
+    uitest::DrawingRecorder recorder(window.m_hWnd);
+    window.Invalidate();
+    Paint(window);
+    return recorder.Records();
+  }
+  // The window's picture against the reference of that name.
+  static void ExpectPicture(CWnd& window, const std::string& name) {
+    const std::string reference = testsupport::SourcePath("liveplot/graphs/tests/pictures/" + name + ".png");
+    const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(window.m_hWnd), reference);
+    EXPECT_TRUE(compared.equal) << name << ": " << compared.message;
+  }
+  // The failed preconditions reported by the graph windows (source names beginning "LP") and the plot
+  // window bases.
+  int Reports() const {
+    int count = 0;
+    for (const std::string& unit : asserts.Units()) count += unit.rfind("LP", 0) == 0 || unit == "rawbaswd" ? 1 : 0;
+    return count;
+  }
+
+  wbtest::AssertCounter asserts;
+  CWnd host;
+};
+
+}  // namespace graphtest
