@@ -21,8 +21,11 @@ namespace {
 
 using groupdialogtest::AnswerColour;
 using groupdialogtest::AnswerDefaultEvent;
+using groupdialogtest::Boxes;
+using groupdialogtest::Control;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
+using groupdialogtest::IsReadOnlyEdit;
 using groupdialogtest::ItemSpec;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::Row;
@@ -36,15 +39,9 @@ const char* const kNameEmpty =
 
 GroupSpec Ordinary(const char* name, UINT extent = 0) { return {StsGroupId::kUserDefined, name, 3, 0, 7, extent}; }
 
-HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Handle(), id); }
-
 COLORREF Swatch(uitest::DialogDriver& d) {
   auto* box = dynamic_cast<CColorBox*>(CWnd::FromHandle(Control(d, IDC_GRPEDIT_COLOR)));
   return box ? box->GetColor() : CLR_INVALID;
-}
-
-bool IsReadOnlyEdit(uitest::DialogDriver& d, int id) {
-  return (::GetWindowLong(Control(d, id), GWL_STYLE) & ES_READONLY) != 0;
 }
 
 // The bold flags of a list's rows (CListBoxEx keeps them as item data).
@@ -59,21 +56,7 @@ class GroupDialog : public GroupDialogTest {
  protected:
   // Runs the dialog on the group at the order position (-1: a new group) with the script.
   INT_PTR Run(int position, int readOnly, const std::function<void(uitest::DialogDriver&)>& script) {
-    CEditGroupDlg dialog(set, position, readOnly, nullptr);
-    bool ran = false;
-    uitest::OnDialog(CEditGroupDlg::IDD, [&](uitest::DialogDriver& d) {
-      ran = true;
-      script(d);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran);
-    return result;
-  }
-  // The texts of the message boxes a click brought, each answered with the button.
-  static Texts Boxes(uitest::DialogDriver& d, int id, int answer = IDOK) {
-    uitest::AnswerMessageBox(answer);
-    d.Click(id);
-    return uitest::TakeMessageBoxTexts();
+    return RunDialog<CEditGroupDlg>(position, readOnly, script);
   }
 };
 
