@@ -15,9 +15,9 @@ namespace {
 // Trace type 23, "FLOW".
 constexpr char kRespUnit[] = "EdRespGrpDg";
 const GroupKind kRespiratory{kvtgroupid::kRespiratory, kRespUnit, "IDD_EDIT_RESP_GROUP", {23, 0}, 1, false,
-                             nullptr, -1, {}, 0};
+                             nullptr, -1, {}, 0, true};
 const GroupKind kRespiratoryPap{kvtgroupid::kRespiratoryPap, kRespUnit, "IDD_EDIT_RESP_GROUP", {23, 0}, 1, false,
-                                nullptr, -1, {}, 0};
+                                nullptr, -1, {}, 0, true};
 
 // The fixed names' group properties and the colours a missing one is inserted in.
 const char* const kFixedKeys[CRespGroupNames::kFixedNames] = {"OA", "OH", "CA", "MA"};
@@ -57,14 +57,18 @@ const GroupKind& CEditRespGroupDlg::KindAt(const CVSigFile* recording, int group
 CEditRespGroupDlg::CEditRespGroupDlg(CVSigFile* recording, int groupIndex, int readOnly, CWnd* parent)
     : CGroupKindDlg(IDD, KindAt(recording, groupIndex), recording, groupIndex, readOnly, parent),
       m_names(kRespUnit, m_lstFixed, m_lstOffered, m_lstChosen) {
-  // 1. and 2.
+  // 1. and 2. The names are asked for only of a component that gave its default group; without either
+  // there are no defaults at all.
   std::unique_ptr<CStatusGroup> defaults =
       KvtCreateDetectorGroup(groupIndex == -1 ? kvtgroupid::kRespiratory : kvtgroupid::kRespiratoryPap, kRespUnit);
-  const HRESULT names = m_names.LoadDetectorNames();
-  KVT_ASSERT(names == S_OK, kRespUnit);
+  if (defaults) {
+    const HRESULT names = m_names.LoadDetectorNames();
+    KVT_ASSERT(names == S_OK, kRespUnit);
+    if (names != S_OK) defaults.reset();
+  }
   if (m_bNew) {
     // 3.
-    TakeNewGroup(names == S_OK ? std::move(defaults) : nullptr);
+    TakeNewGroup(std::move(defaults));
     if (m_bNoDefaults) return;
     if (m_channels.GetSize() > 0) m_pGroup->SetGroupChannelAndType(m_channels[0], 0);
   } else {
@@ -86,7 +90,8 @@ void CEditRespGroupDlg::PlaceFixedNames() {
   CStatusGroup& group = *m_pGroup;
   CString values[CRespGroupNames::kFixedNames];
   for (int k = 0; k < CRespGroupNames::kFixedNames; ++k) values[k] = group.GetGroupPropertyValueAt(kFixedKeys[k]);
-  // From the last to the first, so that a deletion moves only the events already seen.
+  // A fixed name stays only at its own place: from the last to the first, so that a deletion moves only the
+  // events already seen.
   for (int i = group.GetNumDefaultEventNames() - 1; i >= 0; --i) {
     for (int k = 0; k < CRespGroupNames::kFixedNames; ++k) {
       if (i != k && group.GetDefaultEventNameAt(i).CompareNoCase(values[k]) == 0) {
@@ -95,9 +100,19 @@ void CEditRespGroupDlg::PlaceFixedNames() {
       }
     }
   }
+  // Then each is put in its place. One that stood there may since have moved down behind names inserted
+  // before it: it moves back with its colour rather than standing twice.
   for (int k = 0; k < CRespGroupNames::kFixedNames; ++k) {
-    if (k < group.GetNumDefaultEventNames() && group.GetDefaultEventNameAt(k).CompareNoCase(values[k]) == 0) continue;
-    group.InsertDefaultEventAt(k, values[k], kFixedColors[k]);
+    int at = -1;
+    for (int i = k; i < group.GetNumDefaultEventNames() && at < 0; ++i)
+      if (group.GetDefaultEventNameAt(i).CompareNoCase(values[k]) == 0) at = i;
+    if (at == k) continue;
+    COLORREF color = kFixedColors[k];
+    if (at > k) {
+      color = group.GetDefaultEventColorAt(at);
+      group.DeleteDefaultEventAt(at);
+    }
+    group.InsertDefaultEventAt(k, values[k], color);
   }
 }
 
@@ -182,8 +197,7 @@ void CEditRespGroupDlg::OnRemoveAll() {
   CStringArray names;
   for (int i = CRespGroupNames::kFixedNames; i < m_pGroup->GetNumDefaultEventNames(); ++i)
     names.Add(m_pGroup->GetDefaultEventNameAt(i));
-  // Without extra names there are no events to warn of.
-  if (names.GetSize() > 0 && !DeleteEventsOfNames(names)) return;
+  if (!DeleteEventsOfNames(names)) return;
   m_names.UnchooseAll(*m_pGroup);
 }
 

@@ -13,8 +13,9 @@
 // chosen from the detector's offer or typed, at most five of one's own, as CRespGroupNames keeps them. In
 // an existing group a colour reaches the group's events of that name at once, and a name removed after
 // the warning takes every recorded event of the group with that name along. When the detector cannot be
-// had, a new group's dialog ends as it opens and an existing group opens without offered names. The
-// frame, modes and closing are CGroupKindDlg's; failed preconditions name "EdRespGrpDg".
+// had or refuses a query, a new group's dialog ends as it opens and an existing group opens without offered
+// names and takes no property. The frame, modes and closing are CGroupKindDlg's; failed preconditions name
+// "EdRespGrpDg".
 #pragma once
 
 #include "tracescope/groups/grpkinddlg.h"
@@ -43,7 +44,8 @@ class CEditRespGroupDlg : public CGroupKindDlg {
  private:
   // The kind of the group at the position, by its identifier.
   static const GroupKind& KindAt(const CVSigFile* recording, int groupIndex);
-  // Events 0 to 3 named by "OA", "OH", "CA" and "MA" in this order.
+  // Events 0 to 3 named by "OA", "OH", "CA" and "MA" in this order: each name once, a name that stood in
+  // its place with its colour, a missing one in its own colour.
   void PlaceFixedNames();
   // The colour of default event `index`; in an existing group its events of that name follow.
   void ChangeColor(int index);

@@ -57,7 +57,7 @@ CGroupKindDlg::CGroupKindDlg(UINT templateId, const GroupKind& kind, CVSigFile* 
   if (kind.numTraceTypes > 0) {
     if (kind.allChannelsEntry) m_channels.Add(ArchivistLoadString(kKindAllChannels));
     const bool found = FindChannels(m_channels);
-    KVT_ASSERT(found, kind.unit);
+    if (m_bNew || !kind.channelsForNewOnly) KVT_ASSERT(found, kind.unit);
   }
 }
 

@@ -49,6 +49,8 @@ struct GroupKind {
   // kind keeps no names in properties).
   const char* rowKeys[4];
   int numRowKeys;
+  // Only a new group needs a channel of the kind: an existing one keeps its own and finding none is no fault.
+  bool channelsForNewOnly = false;
 };
 
 class CGroupKindDlg : public CDialog {
@@ -68,7 +70,7 @@ class CGroupKindDlg : public CDialog {
  protected:
   // groupIndex: the group's order position (CVSigFile::GetOrderedGroupAt), negative for a new group. The
   // file set is not owned and must have a recording montage. Collects the channel labels; a kind without
-  // "<Alle>" reports finding none.
+  // "<Alle>" reports finding none (for a new group only when the kind says so).
   CGroupKindDlg(UINT templateId, const GroupKind& kind, CVSigFile* recording, int groupIndex, int readOnly,
                 CWnd* parent);
 

@@ -15,7 +15,7 @@
 #include "wavestore/model/stsgroup.h"
 #include "workbench/processing/grpeditdlg.h"
 
-namespace {
+namespace edpapgrpdgtest {
 
 using groupdialogtest::AnswerColour;
 using groupdialogtest::GroupDialogTest;
@@ -249,4 +249,4 @@ TEST_F(PapGroupDialog, AGroupOfAnotherFormIsReportedAndHelpNamesTheWorkbenchTopi
   EXPECT_EQ(help.Context(), 4712u);
 }
 
-}  // namespace
+}  // namespace edpapgrpdgtest
