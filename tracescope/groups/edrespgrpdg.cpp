@@ -30,7 +30,6 @@ constexpr UINT kRespNameTitle = 5056;
 constexpr UINT kRespColorTitle = 5060;
 constexpr UINT kRespColumnFormat = 9;
 constexpr UINT kRespDeleteNamed = 60105;
-constexpr UINT kRespTooManyOwn = 23075;
 
 }  // namespace
 
@@ -50,7 +49,8 @@ END_MESSAGE_MAP()
 const GroupKind& CEditRespGroupDlg::KindAt(const CVSigFile* recording, int groupIndex) {
   if (groupIndex == -1) return kRespiratory;
   if (groupIndex < 0 || !recording || groupIndex >= recording->GetNumOrderedGroups()) return kRespiratoryPap;
-  const bool pap = recording->GetOrderedGroupAt(groupIndex)->GetGroupID().CompareNoCase(kvtgroupid::kRespiratoryPap) == 0;
+  const bool pap =
+      recording->GetOrderedGroupAt(groupIndex)->GetGroupID().CompareNoCase(kvtgroupid::kRespiratoryPap) == 0;
   return pap ? kRespiratoryPap : kRespiratory;
 }
 
@@ -159,16 +159,9 @@ void CEditRespGroupDlg::OnChosenNameColor() {
 
 // ---- Extra names -----------------------------------------------------------------------------------------
 
-void CEditRespGroupDlg::OnChooseOne() {
-  const int row = m_lstOffered.GetCurSel();
-  if (row < 0 || CRespGroupNames::IsFull(*m_pGroup)) return;
-  m_names.Choose(*m_pGroup, row);
-}
+void CEditRespGroupDlg::OnChooseOne() { m_names.ChooseSelected(*m_pGroup); }
 
-void CEditRespGroupDlg::OnChooseAll() {
-  if (m_names.Offered().GetSize() == 0 || CRespGroupNames::IsFull(*m_pGroup)) return;
-  if (!m_names.ChooseAll(*m_pGroup)) KvtShowEventLimit();
-}
+void CEditRespGroupDlg::OnChooseAll() { m_names.ChooseAll(*m_pGroup); }
 
 bool CEditRespGroupDlg::DeleteEventsOfNames(const CStringArray& names) {
   if (m_bNew) return true;
@@ -202,11 +195,7 @@ void CEditRespGroupDlg::OnRemoveAll() {
 }
 
 void CEditRespGroupDlg::OnAddName() {
-  if (m_names.NumCustomChosen() >= CRespGroupNames::kMaxCustomNames) {
-    AfxMessageBox(KvtLoadString(kRespTooManyOwn), MB_OK | MB_ICONERROR);
-    return;
-  }
-  if (CRespGroupNames::IsFull(*m_pGroup)) return;
+  if (!m_names.MayEnterName(*m_pGroup)) return;
   CDefEventDlg dialog(m_pGroup.get(), -1, this);
   if (dialog.DoModal() != IDOK) return;
   m_names.Enter(*m_pGroup, dialog.GetName(), dialog.GetColor());

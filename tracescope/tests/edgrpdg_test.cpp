@@ -25,7 +25,7 @@ using groupdialogtest::Boxes;
 using groupdialogtest::Control;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
-using groupdialogtest::IsReadOnlyEdit;
+using groupdialogtest::ExpectReadOnly;
 using groupdialogtest::ItemSpec;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::Row;
@@ -251,14 +251,11 @@ TEST_F(GroupDialog, ReadOnlyTheDialogChangesNothingAndClosesWithoutWriting) {
   const UINT changes = set->GetChangeCount();
   EXPECT_EQ(Run(Position("Marke"), 1,
                 [](uitest::DialogDriver& d) {
-                  for (int id : {IDC_GRPEDIT_CHANGECOLOR, IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT,
-                                 IDC_GRPEDIT_DELETEEVENT, IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ANYCHANNEL,
-                                 IDC_GRPEDIT_ONECHANNEL, IDC_GRPEDIT_MONTAGES, IDC_GRPEDIT_CHANNELS,
-                                 IDC_GRPEDIT_WITHDURATION, IDC_GRPEDIT_NODURATION, IDC_GRPEDIT_SAMENAME,
-                                 IDC_GRPEDIT_NAMELIST, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO})
-                    EXPECT_FALSE(d.IsEnabled(id)) << id;
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
+                  ExpectReadOnly(d, {IDC_GRPEDIT_CHANGECOLOR, IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT,
+                                     IDC_GRPEDIT_DELETEEVENT, IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ANYCHANNEL,
+                                     IDC_GRPEDIT_ONECHANNEL, IDC_GRPEDIT_MONTAGES, IDC_GRPEDIT_CHANNELS,
+                                     IDC_GRPEDIT_WITHDURATION, IDC_GRPEDIT_NODURATION, IDC_GRPEDIT_SAMENAME,
+                                     IDC_GRPEDIT_NAMELIST, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO});
                   EXPECT_EQ(d.Text(IDOK), "&Beenden");
                   d.Click(IDOK);
                 }),

@@ -175,7 +175,8 @@ TEST_F(PapGroupDialog, ARowsColourReachesTheEventsWhoseNamesContainItsName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    ASSERT_NE(Open({PapGroup({{"CPAP", "Cpap"}, {"BILEVEL", "Bilevel"}}), {StsGroupId::kUserDefined, "Andere", 3, 0, 7, 0}},
+    ASSERT_NE(Open({PapGroup({{"CPAP", "Cpap"}, {"BILEVEL", "Bilevel"}}),
+                    {StsGroupId::kUserDefined, "Andere", 3, 0, 7, 0}},
                    {{0, 100, 100, "Cpap:8"}, {0, 200, 200, "Bilevel:14,6"}, {0, 300, 300, "Bilevel"},
                     {0, 400, 400, "bilevel"}, {1, 500, 500, "Bilevel"}}),
               nullptr);

@@ -31,7 +31,7 @@ using groupdialogtest::Control;
 using groupdialogtest::FailedPreconditions;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
-using groupdialogtest::IsReadOnlyEdit;
+using groupdialogtest::ExpectReadOnly;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::Row;
 using groupdialogtest::ShownEvent;
@@ -154,7 +154,8 @@ TEST_F(RespGroupDialog, NewGroupsStartGreenFromTheDetectorsGroupOnTheFlowChannel
     ASSERT_NE(defaults, nullptr);
     ASSERT_EQ(defaults->GetNumDefaultEventNames(), 4);
     Texts fixedRows;
-    for (int i = 0; i < 4; ++i) fixedRows.push_back(Row(defaults->GetDefaultEventNameAt(i), defaults->GetDefaultEventColorAt(i)));
+    for (int i = 0; i < 4; ++i)
+      fixedRows.push_back(Row(defaults->GetDefaultEventNameAt(i), defaults->GetDefaultEventColorAt(i)));
     EXPECT_EQ(Run(c.position, 0,
                   [&](uitest::DialogDriver& d) {
                     EXPECT_EQ(d.Caption(), "Definition Gruppe f\xFCr Respiratorische Erkennung");
@@ -196,7 +197,8 @@ TEST_F(RespGroupDialog, NamesMoveBetweenTheListsAndAtMostFiveAreOnesOwn) {
                   // Given back, a detector name goes to the end of the offer.
                   d.Select(IDC_RESPGRP_CHOSEN, 0);
                   d.Click(IDC_RESPGRP_REMOVEONE);
-                  EXPECT_EQ(ItemTexts(d, IDC_RESPGRP_AVAILABLE), (Texts{"RERA", "Cheyne-Stokes", "Periodische Atmung"}));
+                  EXPECT_EQ(ItemTexts(d, IDC_RESPGRP_AVAILABLE),
+                            (Texts{"RERA", "Cheyne-Stokes", "Periodische Atmung"}));
                   d.Click(IDC_RESPGRP_ADDALL);
                   EXPECT_EQ(ItemTexts(d, IDC_RESPGRP_CHOSEN),
                             Rows({Entry("RERA", kReraColor), Entry("Cheyne-Stokes", kCheyneColor),
@@ -297,7 +299,8 @@ TEST_F(RespGroupDialog, AnExistingGroupGetsItsFixedNamesInPlace) {
       // The names after the gap no longer stand in their places.
       {"one missing", {{"Obstruktiv", 1}, {"Zentral", 3}, {"Gemischt", 4}, {"Eigen", 6}},
        {{"Obstruktiv", 1}, {"Hypo", kOhColor}, {"Zentral", kCaColor}, {"Gemischt", kMaColor}}, {{"Eigen", 6}}, all},
-      {"none", {}, {{"Obstruktiv", kOaColor}, {"Hypo", kOhColor}, {"Zentral", kCaColor}, {"Gemischt", kMaColor}}, {}, all},
+      {"none", {}, {{"Obstruktiv", kOaColor}, {"Hypo", kOhColor}, {"Zentral", kCaColor}, {"Gemischt", kMaColor}}, {},
+       all},
       {"misplaced duplicates",
        {{"Obstruktiv", 1}, {"Hypo", 2}, {"Zentral", 3}, {"Gemischt", 4}, {"hypo", 7}, {"RERA", 5}, {"OBSTRUKTIV", 8}},
        {{"Obstruktiv", 1}, {"Hypo", 2}, {"Zentral", 3}, {"Gemischt", 4}}, {{"RERA", 5}},
@@ -334,7 +337,8 @@ TEST_F(RespGroupDialog, AnExistingGroupGetsItsFixedNamesInPlace) {
     // The detector's properties it lacked are added; its own values stay.
     EXPECT_EQ(stored.GetGroupPropertyValueAt("OA"), "Obstruktiv");
     std::vector<std::string> keys;
-    for (int i = 0; i < stored.GetGroupNumProperties(); ++i) keys.emplace_back(stored.GetGroupPropertyKeyAt(i).GetString());
+    for (int i = 0; i < stored.GetGroupNumProperties(); ++i)
+      keys.emplace_back(stored.GetGroupPropertyKeyAt(i).GetString());
     EXPECT_EQ(keys, (std::vector<std::string>{"OA", "OH", "CA", "MA", "DetChan", "RespCustom0", "RespCustom1",
                                               "RespCustom2", "RespCustom3", "RespCustom4"}));
     set->Close();
@@ -422,7 +426,8 @@ TEST_F(RespGroupDialog, RemovingNamesOfAnExistingGroupDeletesTheirEventsAfterThe
                     EXPECT_EQ(boxes[0].text.GetString(), DeleteQuestion(c.asked));
                     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
                     Texts chosen;
-                    for (const std::string& row : ItemTexts(d, IDC_RESPGRP_CHOSEN)) chosen.push_back(row.substr(0, row.find('\t')));
+                    for (const std::string& row : ItemTexts(d, IDC_RESPGRP_CHOSEN))
+                      chosen.push_back(row.substr(0, row.find('\t')));
                     EXPECT_EQ(chosen, c.chosen);
                     // At once, before the dialog closes.
                     std::vector<LONG> left;
@@ -527,13 +532,11 @@ TEST_F(RespGroupDialog, ReadOnlyNothingCanChangeAndHelpNamesItsTopic) {
   const UINT changes = set->GetChangeCount();
   EXPECT_EQ(Run(Position(kGroup), 1,
                 [](uitest::DialogDriver& d) {
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
-                  for (int id : {IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO, IDC_GRPEDIT_CHANNEL, IDC_RESPGRP_FIXED,
-                                 IDC_RESPGRP_AVAILABLE, IDC_RESPGRP_CHOSEN, IDC_RESPGRP_FIXEDCOLOR, IDC_RESPGRP_ADDNAME,
-                                 IDC_RESPGRP_ADDONE, IDC_RESPGRP_ADDALL, IDC_RESPGRP_REMOVEONE, IDC_RESPGRP_REMOVEALL,
-                                 IDC_RESPGRP_CHOSENCOLOR})
-                    EXPECT_FALSE(d.IsEnabled(id)) << id;
+                  ExpectReadOnly(d, {IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO, IDC_GRPEDIT_CHANNEL,
+                                     IDC_RESPGRP_FIXED, IDC_RESPGRP_AVAILABLE, IDC_RESPGRP_CHOSEN,
+                                     IDC_RESPGRP_FIXEDCOLOR, IDC_RESPGRP_ADDNAME, IDC_RESPGRP_ADDONE,
+                                     IDC_RESPGRP_ADDALL, IDC_RESPGRP_REMOVEONE, IDC_RESPGRP_REMOVEALL,
+                                     IDC_RESPGRP_CHOSENCOLOR});
                   d.Click(IDC_GRPEDIT_HELP);
                   d.PressKey(VK_F1);
                   d.Click(IDOK);

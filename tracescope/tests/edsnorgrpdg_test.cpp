@@ -22,6 +22,7 @@ namespace edsnorgrpdgtest {
 using groupdialogtest::FailedPreconditions;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
+using groupdialogtest::ExpectReadOnly;
 using groupdialogtest::IsReadOnlyEdit;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::ShownEvent;
@@ -157,11 +158,8 @@ TEST_F(SnoringGroupDialog, ReadOnlyNothingChangesAGroupOfAnotherFormIsReportedHe
   const UINT changes = set->GetChangeCount();
   EXPECT_EQ(Run(Position(kSnoring), 1,
                 [](uitest::DialogDriver& d) {
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
-                  for (int id : {IDC_GRPEDIT_CHANGECOLOR, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
-                                 IDC_GRPEDIT_CHANNEL})
-                    EXPECT_FALSE(d.IsEnabled(id)) << id;
+                  ExpectReadOnly(d, {IDC_GRPEDIT_CHANGECOLOR, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
+                                     IDC_GRPEDIT_CHANNEL});
                   d.Click(IDC_GRPEDIT_HELP);
                   d.PressKey(VK_F1);
                   d.Click(IDOK);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/processing/defeventdlg.h"
+#include "workbench/processing/grpeditdlg.h"
 
 namespace groupdialogtest {
 
@@ -86,6 +88,13 @@ inline HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Han
 
 inline bool IsReadOnlyEdit(uitest::DialogDriver& d, int id) {
   return (::GetWindowLong(Control(d, id), GWL_STYLE) & ES_READONLY) != 0;
+}
+
+// A group dialog in read-only mode: name and description read-only, the controls given disabled.
+inline void ExpectReadOnly(uitest::DialogDriver& d, std::initializer_list<int> disabled) {
+  for (int id : disabled) EXPECT_FALSE(d.IsEnabled(id)) << id;
+  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
+  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
 }
 
 inline std::vector<std::string>& FailedPreconditions() {

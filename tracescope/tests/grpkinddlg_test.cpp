@@ -33,7 +33,7 @@ using groupdialogtest::FailedPreconditions;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
 using groupdialogtest::ItemSpec;
-using groupdialogtest::IsReadOnlyEdit;
+using groupdialogtest::ExpectReadOnly;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::Row;
 using groupdialogtest::ShownEvent;
@@ -528,11 +528,8 @@ TEST_F(GroupKindDialog, ReadOnlyTheDialogChangesNothingAndClosesWithoutWriting) 
   const UINT changes = set->GetChangeCount();
   EXPECT_EQ(Run(kPlm, Position("PLMS"), 1,
                 [](uitest::DialogDriver& d) {
-                  for (int id : {IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
-                                 IDC_GRPEDIT_CHANNEL, IDC_GRPEDIT_EVENTS})
-                    EXPECT_FALSE(d.IsEnabled(id)) << id;
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
+                  ExpectReadOnly(d, {IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
+                                     IDC_GRPEDIT_CHANNEL, IDC_GRPEDIT_EVENTS});
                   EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_CHANNEL), Texts{"Tib"});
                   d.Click(IDOK);
                 }),

@@ -10,7 +10,6 @@ namespace {
 constexpr char kRespSource[] = "EvtGrpRespEditDlg";
 constexpr COLORREF kGroupColor = 0x0000FF00;
 constexpr UINT kFlowType = 23;
-constexpr UINT kTooManyCustom = 23075;
 
 }  // namespace
 
@@ -89,16 +88,9 @@ void CRespGroupEditDlg::OnSelectedNameColor() {
   if (line >= 0) m_names.ChangeColor(*m_pGroup, line + kFixedNames, this, &color);
 }
 
-void CRespGroupEditDlg::OnAddOne() {
-  const int line = m_lstAvailable.GetCurSel();
-  if (line < 0 || CRespGroupNames::IsFull(*m_pGroup)) return;
-  m_names.Choose(*m_pGroup, line);
-}
+void CRespGroupEditDlg::OnAddOne() { m_names.ChooseSelected(*m_pGroup); }
 
-void CRespGroupEditDlg::OnAddAll() {
-  if (m_names.Offered().GetSize() == 0 || CRespGroupNames::IsFull(*m_pGroup)) return;
-  if (!m_names.ChooseAll(*m_pGroup)) ShowEventLimit();
-}
+void CRespGroupEditDlg::OnAddAll() { m_names.ChooseAll(*m_pGroup); }
 
 void CRespGroupEditDlg::OnRemoveOne() { m_names.Unchoose(*m_pGroup, m_lstChosen.GetCurSel()); }
 
@@ -108,11 +100,7 @@ void CRespGroupEditDlg::OnRemoveAll() {
 }
 
 void CRespGroupEditDlg::OnAddName() {
-  if (m_names.NumCustomChosen() >= kMaxCustomNames) {
-    ShowError(KvtLoadString(kTooManyCustom));
-    return;
-  }
-  if (CRespGroupNames::IsFull(*m_pGroup)) return;
+  if (!m_names.MayEnterName(*m_pGroup)) return;
   CString name;
   COLORREF color = 0;
   if (!RunDefEventDlg(-1, name, color)) return;

@@ -1,11 +1,15 @@
 #include "workbench/processing/respgrpnames.h"
 
 #include "bedrock/assertion.h"
+#include "platform/ui/dialog.h"
 #include "wavestore/model/stsgroup.h"
+#include "workbench/framework/workbenchmodule.h"
 #include "workbench/processing/detectordefaults.h"
 #include "workbench/processing/grpeditdlg.h"
 
 namespace {
+
+constexpr UINT kTooManyCustom = 23075;
 
 CString CustomKey(int i) {
   CString key;
@@ -57,6 +61,14 @@ bool CRespGroupNames::IsFull(const CStatusGroup& group) {
   if (group.GetNumDefaultEventNames() < CStatusGroup::kMaxDefaultEvents) return false;
   KvtShowEventLimit();
   return true;
+}
+
+bool CRespGroupNames::MayEnterName(const CStatusGroup& group) const {
+  if (NumCustomChosen() >= kMaxCustomNames) {
+    AfxMessageBox(KvtLoadString(kTooManyCustom), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return !IsFull(group);
 }
 
 COLORREF CRespGroupNames::DetectorColor(const CString& name, COLORREF fallback) const {
@@ -124,7 +136,14 @@ void CRespGroupNames::Choose(CStatusGroup& group, int row) {
   SelectRowOrLast(m_lstOffered, row);
 }
 
-bool CRespGroupNames::ChooseAll(CStatusGroup& group) {
+void CRespGroupNames::ChooseSelected(CStatusGroup& group) {
+  const int row = m_lstOffered.GetCurSel();
+  if (row < 0 || IsFull(group)) return;
+  Choose(group, row);
+}
+
+void CRespGroupNames::ChooseAll(CStatusGroup& group) {
+  if (m_offered.GetSize() == 0 || IsFull(group)) return;
   while (m_offered.GetSize() > 0 && group.GetNumDefaultEventNames() < CStatusGroup::kMaxDefaultEvents) {
     const CString name = m_offered[0];
     m_offered.RemoveAt(0);
@@ -134,7 +153,7 @@ bool CRespGroupNames::ChooseAll(CStatusGroup& group) {
   FillChosen(group);
   FillOffered();
   m_lstChosen.SetCurSel(0);
-  return m_offered.GetSize() == 0;
+  if (m_offered.GetSize() > 0) KvtShowEventLimit();
 }
 
 void CRespGroupNames::Enter(CStatusGroup& group, const CString& name, COLORREF color) {

@@ -46,6 +46,9 @@ class CRespGroupNames {
   int NumCustomChosen() const;
   // At 36 default events the limit message; whether the group is full.
   static bool IsFull(const CStatusGroup& group);
+  // Whether a name may be entered: not when five of the chosen names are one's own (message 23075) or the
+  // group is full (the limit message).
+  bool MayEnterName(const CStatusGroup& group) const;
 
   // The three lists from the group: fixed and chosen names with their colour swatches, offered names.
   void Fill(const CStatusGroup& group);
@@ -53,13 +56,13 @@ class CRespGroupNames {
   // the colour (the group colour follows event 0), its list is filled again with the event's row chosen,
   // and the result is true with the colour.
   bool ChangeColor(CStatusGroup& group, int index, CWnd* parent, COLORREF* color);
-  // The offered name at the row (out of range: nothing) becomes the group's last default event, in the
-  // detector's colour, and the last chosen name; the chosen list shows it, the offered list the same row or
-  // its last.
-  void Choose(CStatusGroup& group, int row);
-  // Every offered name in turn, while the group has room; the first chosen row is chosen. Whether every
-  // offered name was taken.
-  bool ChooseAll(CStatusGroup& group);
+  // The offered name chosen in the offered list (none: nothing; a full group: the limit message) becomes
+  // the group's last default event, in the detector's colour, and the last chosen name; the chosen list
+  // shows it, the offered list the same row or its last.
+  void ChooseSelected(CStatusGroup& group);
+  // Every offered name in turn, while the group has room (the limit message when one is left over); the
+  // first chosen row is chosen. Nothing without offered names or in a full group.
+  void ChooseAll(CStatusGroup& group);
   // A name entered: one the detector offers (without regard to case) is chosen from the offered list as
   // above, in the detector's colour; any other becomes the last default event in the colour given and the
   // last chosen name, and a name of one's own goes into the first empty "RespCustom" property.
@@ -76,6 +79,8 @@ class CRespGroupNames {
  private:
   // The detector's colour of the name: the exact spelling first, then without regard to case.
   COLORREF DetectorColor(const CString& name, COLORREF fallback) const;
+  // The offered name at the row (out of range: nothing) is chosen.
+  void Choose(CStatusGroup& group, int row);
   void FillFixed(const CStatusGroup& group);
   void FillChosen(const CStatusGroup& group);
   void FillOffered();
