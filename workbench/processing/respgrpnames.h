@@ -38,12 +38,6 @@ class CRespGroupNames {
   // offered names (without regard to case).
   void TakeChosen(const CStatusGroup& group);
 
-  const CStringArray& Offered() const { return m_offered; }
-  const CStringArray& Chosen() const { return m_chosen; }
-  // Whether the name is none of the detector's (case counts).
-  bool IsCustomName(const CString& name) const;
-  // How many chosen names are names of one's own.
-  int NumCustomChosen() const;
   // At 36 default events the limit message; whether the group is full.
   static bool IsFull(const CStatusGroup& group);
   // Whether a name may be entered: not when five of the chosen names are one's own (message 23075) or the
@@ -77,6 +71,10 @@ class CRespGroupNames {
   void UnchooseAll(CStatusGroup& group);
 
  private:
+  // Whether the name is none of the detector's (case counts).
+  bool IsCustomName(const CString& name) const;
+  // How many chosen names are names of one's own.
+  int NumCustomChosen() const;
   // The detector's colour of the name: the exact spelling first, then without regard to case.
   COLORREF DetectorColor(const CString& name, COLORREF fallback) const;
   // The offered name at the row (out of range: nothing) is chosen.
