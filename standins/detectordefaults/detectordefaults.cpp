@@ -86,11 +86,18 @@ HRESULT FillRespiratory(const char* id, tagKVTGROUP* group) {
   const bool pap = SameId(id, kRespiratoryPap);
   GroupWriter g(group, pap ? kRespiratoryPap : kRespiratory, pap ? "Respirat. Erkennung PAP" : "Respirat. Erkennung",
                 2, 1, kBlue);
-  g.DefaultName("Obstruktive Apnoe", kRed);
-  g.DefaultName("Zentrale Apnoe", kGreen);
-  g.DefaultName("Gemischte Apnoe", kBlue);
-  g.DefaultName("Hypopnoe", kYellow);
+  // The four fixed events in the order of the properties that name them.
+  static const struct {
+    const char* key;
+    const char* name;
+    DWORD color;
+  } kFixed[] = {{"OA", "Obstruktive Apnoe", kRed},
+                {"OH", "Hypopnoe", kYellow},
+                {"CA", "Zentrale Apnoe", kGreen},
+                {"MA", "Gemischte Apnoe", kBlue}};
+  for (const auto& fixed : kFixed) g.DefaultName(fixed.name, fixed.color);
   g.GroupProperty("DetChan", "Channels of the detection", "");
+  for (const auto& fixed : kFixed) g.GroupProperty(fixed.key, "Name of the fixed event", fixed.name);
   for (int i = 0; i < 5; ++i) {
     const std::string key = "RespCustom" + std::to_string(i);
     g.GroupProperty(key.c_str(), "User-defined event name", "");

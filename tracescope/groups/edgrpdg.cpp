@@ -33,7 +33,6 @@ constexpr UINT kNameEmpty = 60103;
 constexpr UINT kRenameAll = 60104;
 constexpr UINT kDeleteNamed = 60105;
 constexpr UINT kClearDetectionNames = 60126;
-constexpr UINT kEventLimit = 60133;
 constexpr UINT kSameNameText = 60139;
 constexpr UINT kNoNameText = 60140;
 
@@ -56,12 +55,6 @@ constexpr int kKeptBookmarkEvents = 2;
 bool SameGroupText(const CString& a, const char* b) { return a.CompareNoCase(b) == 0; }
 
 void ShowGroupError(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
-
-bool AskGroupQuestion(const char* format, const char* name) {
-  CString text;
-  text.Format(format, name);
-  return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
 
 }  // namespace
 
@@ -300,7 +293,7 @@ void CEditGroupDlg::OnSameName() {
                               SameGroupText(m_pGroup->GetDefaultEventNameAt(0), name) && !detection &&
                               m_pGroup->GetGroupColor() == m_lastColor;
     if (!alreadyNamed) {
-      if (!AskGroupQuestion(KvtLoadString(detection ? kClearDetectionNames : kRenameAll), name)) {
+      if (!AskBeforeGroupEvents(KvtLoadString(detection ? kClearDetectionNames : kRenameAll), name)) {
         SetNamingRadios(false);
         return;
       }
@@ -366,9 +359,7 @@ void CEditGroupDlg::OnColorChange() {
 
 void CEditGroupDlg::OnAddDefEvent() {
   if (m_pGroup->GetNumDefaultEventNames() >= kMaxDefaultEvents) {
-    CString text;
-    text.Format(KvtLoadString(kEventLimit), kMaxDefaultEvents);
-    ShowGroupError(text);
+    KvtShowEventLimit();
     return;
   }
   if (!CheckGroupName()) return;
@@ -419,11 +410,10 @@ void CEditGroupDlg::OnDeleteDefEvent() {
   const int index = row - 1;
   const CString name = m_pGroup->GetDefaultEventNameAt(index);
   if (!m_bNew) {
-    if (!AskGroupQuestion(KvtLoadString(kDeleteNamed), name)) return;
-    const CString groupName = m_pGroup->GetGroupName();
-    DeleteGroupEvents(m_pVSigFile, [&](const CStatusItem& item) {
-      return item.GetGroup() && SameGroupText(item.GetGroup()->GetGroupName(), groupName) && SameGroupText(item.GetName(), name);
-    });
+    if (!AskBeforeGroupEvents(KvtLoadString(kDeleteNamed), name)) return;
+    CStringArray names;
+    names.Add(name);
+    DeleteNamedGroupEvents(m_pVSigFile, m_pGroup->GetGroupName(), names);
   }
   m_pGroup->DeleteDefaultEventAt(index);
   FillDefEventList();

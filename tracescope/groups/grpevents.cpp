@@ -1,11 +1,13 @@
 #include "tracescope/groups/grpevents.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
+#include "platform/ui/dialog.h"
 #include "tracescope/document/vsigfile.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -84,9 +86,10 @@ int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const G
   return replaced;
 }
 
-int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match) {
+int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, bool fromTheEnd) {
   CWaitCursor wait;
   std::vector<CStatusItem*> events = CollectGroupEvents(*fileSet, match);
+  if (fromTheEnd) std::reverse(events.begin(), events.end());
   int deleted = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     CStatusItem* item = events[i];
@@ -100,18 +103,20 @@ int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match) {
   return deleted;
 }
 
-namespace {
-
-bool BelongsToGroupNamed(const CStatusItem& item, const CString& groupName) {
-  return item.GetGroup() && item.GetGroup()->GetGroupName().CompareNoCase(groupName) == 0;
+bool AskBeforeGroupEvents(const char* format, const char* name) {
+  CString text;
+  text.Format(format, name);
+  return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-}  // namespace
+bool IsEventOfGroupNamed(const CStatusItem& item, const CString& groupName) {
+  return item.GetGroup() && item.GetGroup()->GetGroupName().CompareNoCase(groupName) == 0;
+}
 
 int RecolourFreeTextEvents(CVSigFile* fileSet, const CStatusGroup& group, COLORREF color, const char* unit) {
   const CString groupName = group.GetGroupName();
   const auto freeText = [&](const CStatusItem& item) {
-    if (!BelongsToGroupNamed(item, groupName)) return false;
+    if (!IsEventOfGroupNamed(item, groupName)) return false;
     for (int i = 0; i < group.GetNumDefaultEventNames(); ++i)
       if (item.GetName().CompareNoCase(group.GetDefaultEventNameAt(i)) == 0) return false;
     return true;
@@ -123,10 +128,37 @@ int RenameGroupEvents(CVSigFile* fileSet, const CString& groupName, const CStrin
                       COLORREF color, const char* unit) {
   return ReplaceGroupEvents(
       fileSet,
-      [&](const CStatusItem& item) { return BelongsToGroupNamed(item, groupName) && item.GetName().CompareNoCase(oldName) == 0; },
+      [&](const CStatusItem& item) { return IsEventOfGroupNamed(item, groupName) && item.GetName().CompareNoCase(oldName) == 0; },
       [&](CStatusItem& copy) {
         copy.SetName(newName);
         copy.SetColor(color);
       },
       unit);
+}
+
+int RecolourNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const CString& name, COLORREF color,
+                             const char* unit) {
+  return ReplaceGroupEvents(
+      fileSet,
+      [&](const CStatusItem& item) { return IsEventOfGroupNamed(item, groupName) && item.GetName().CompareNoCase(name) == 0; },
+      [color](CStatusItem& copy) { copy.SetColor(color); }, unit);
+}
+
+int RecolourGroupEventsContaining(CVSigFile* fileSet, const CString& groupName, const CString& text, COLORREF color,
+                                  const char* unit) {
+  return ReplaceGroupEvents(
+      fileSet, [&](const CStatusItem& item) { return IsEventOfGroupNamed(item, groupName) && item.GetName().Find(text) >= 0; },
+      [color](CStatusItem& copy) { copy.SetColor(color); }, unit);
+}
+
+int DeleteNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const CStringArray& names) {
+  return DeleteGroupEvents(
+      fileSet,
+      [&](const CStatusItem& item) {
+        if (!IsEventOfGroupNamed(item, groupName)) return false;
+        for (INT_PTR i = 0; i < names.GetSize(); ++i)
+          if (item.GetName().CompareNoCase(names[i]) == 0) return true;
+        return false;
+      },
+      true);
 }

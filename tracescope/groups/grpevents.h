@@ -19,6 +19,7 @@
 
 #include <functional>
 
+#include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
@@ -33,7 +34,15 @@ using GroupEventChange = std::function<void(CStatusItem& copy)>;
 // that is not a status item); such an event is then copied as a plain status item.
 int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const GroupEventChange& change,
                        const char* unit);
-int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match);
+// fromTheEnd: the matched events are deleted from the last to the first.
+int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, bool fromTheEnd = false);
+
+// The question before a change of a group's events that cannot be taken back: the text formatted with the
+// name, Yes and No with No the default; whether the answer was Yes.
+bool AskBeforeGroupEvents(const char* format, const char* name);
+
+// Whether the event's group bears the name, without regard to case.
+bool IsEventOfGroupNamed(const CStatusItem& item, const CString& groupName);
 
 // The two changes of a group's default-event list that reach the recording's events, which belong to the
 // group when their group bears its name (without regard to case). Recolouring the free-text row gives the
@@ -42,3 +51,12 @@ int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match);
 int RecolourFreeTextEvents(CVSigFile* fileSet, const CStatusGroup& group, COLORREF color, const char* unit);
 int RenameGroupEvents(CVSigFile* fileSet, const CString& groupName, const CString& oldName, const CString& newName,
                       COLORREF color, const char* unit);
+// The other changes of a group's events through its dialogs. Recolouring by name gives the colour to the
+// events that bear the name in any letter case, recolouring by a part of the name to those whose names
+// contain the text (case counts); the deletion takes, from the last to the first, the events that bear one
+// of the names in any letter case, each with its dependents.
+int RecolourNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const CString& name, COLORREF color,
+                             const char* unit);
+int RecolourGroupEventsContaining(CVSigFile* fileSet, const CString& groupName, const CString& text, COLORREF color,
+                                  const char* unit);
+int DeleteNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const CStringArray& names);

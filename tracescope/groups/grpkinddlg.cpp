@@ -57,7 +57,7 @@ CGroupKindDlg::CGroupKindDlg(UINT templateId, const GroupKind& kind, CVSigFile* 
   if (kind.numTraceTypes > 0) {
     if (kind.allChannelsEntry) m_channels.Add(ArchivistLoadString(kKindAllChannels));
     const bool found = FindChannels(m_channels);
-    KVT_ASSERT(found, kind.unit);
+    if (m_bNew || !kind.channelsForNewOnly) KVT_ASSERT(found, kind.unit);
   }
 }
 
@@ -84,14 +84,14 @@ void CGroupKindDlg::TakeNewGroup(std::unique_ptr<CStatusGroup> defaults) {
   if (defaults) m_pGroup = std::move(defaults);
 }
 
-void CGroupKindDlg::TakeRecordingGroup(bool anyChannel, int type, UINT extent) {
+void CGroupKindDlg::TakeRecordingGroup(bool anyChannel, int type, UINT extent, UINT expectedChannelType) {
   if (!m_pVSigFile) return;
   // A position outside the order raises the invalid-argument exception.
   *m_pGroup = *m_pVSigFile->GetOrderedGroupAt(m_nGroupIndex);
   const CStatusGroup& group = *m_pGroup;
   const UINT channelType = group.GetGroupChannelType();
   KVT_ASSERT(group.GetGroupID().CompareNoCase(m_kind.groupId) == 0, m_kind.unit);
-  KVT_ASSERT(channelType == 0 || (anyChannel && channelType == kKindAnyChannel), m_kind.unit);
+  KVT_ASSERT(channelType == expectedChannelType || (anyChannel && channelType == kKindAnyChannel), m_kind.unit);
   KVT_ASSERT(type < 0 || group.GetGroupType() == static_cast<UINT>(type), m_kind.unit);
   KVT_ASSERT(group.GetGroupExtent() == extent, m_kind.unit);
 }
@@ -107,6 +107,17 @@ void CGroupKindDlg::NameFixedEvents(const char* const* keys, int count) {
       group.SetDefaultEventAt(i, name, group.GetDefaultEventColorAt(i));
   }
   while (group.GetNumDefaultEventNames() > count) group.DeleteDefaultEventAt(group.GetNumDefaultEventNames() - 1);
+}
+
+void CGroupKindDlg::PlaceNamedEvents(const char* const* keys, int count, COLORREF color) {
+  CStatusGroup& group = *m_pGroup;
+  const CStatusGroup before = group;
+  while (group.GetNumDefaultEventNames() > 0) group.DeleteDefaultEventAt(group.GetNumDefaultEventNames() - 1);
+  for (int i = 0; i < count; ++i) {
+    const CString name = group.GetGroupPropertyValueAt(keys[i]);
+    const bool stood = i < before.GetNumDefaultEventNames() && before.GetDefaultEventNameAt(i).CompareNoCase(name) == 0;
+    group.AddDefaultEvent(name, stood ? before.GetDefaultEventColorAt(i) : color);
+  }
 }
 
 // ---- Dialog ----------------------------------------------------------------------------------------------

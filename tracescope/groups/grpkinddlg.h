@@ -49,6 +49,8 @@ struct GroupKind {
   // kind keeps no names in properties).
   const char* rowKeys[4];
   int numRowKeys;
+  // Only a new group needs a channel of the kind: an existing one keeps its own and finding none is no fault.
+  bool channelsForNewOnly = false;
 };
 
 class CGroupKindDlg : public CDialog {
@@ -68,7 +70,7 @@ class CGroupKindDlg : public CDialog {
  protected:
   // groupIndex: the group's order position (CVSigFile::GetOrderedGroupAt), negative for a new group. The
   // file set is not owned and must have a recording montage. Collects the channel labels; a kind without
-  // "<Alle>" reports finding none.
+  // "<Alle>" reports finding none (for a new group only when the kind says so).
   CGroupKindDlg(UINT templateId, const GroupKind& kind, CVSigFile* recording, int groupIndex, int readOnly,
                 CWnd* parent);
 
@@ -82,14 +84,18 @@ class CGroupKindDlg : public CDialog {
   // A new group's working copy: the default group given. Null ends the dialog at once with IDCANCEL.
   void TakeNewGroup(std::unique_ptr<CStatusGroup> defaults);
   // An existing group's working copy: a copy of the recording's group at the position, checked for the
-  // kind's identifier, channel type (0, or -2 too when anyChannel), type (-1: any) and extent; what differs
-  // is reported and the dialog goes on.
-  void TakeRecordingGroup(bool anyChannel, int type, UINT extent);
+  // kind's identifier, channel type (channelType, or -2 too when anyChannel), type (-1: any) and extent;
+  // what differs is reported and the dialog goes on.
+  void TakeRecordingGroup(bool anyChannel, int type, UINT extent, UINT channelType = 0);
   // Default events 0 to count - 1 take the names the group properties keys[0] ... keep: an event there keeps
   // its colour and takes the key's value unless its name already equals it (case counts); a missing one is
   // appended in the group colour (a missing key gives the empty name, which the group reports). Default
   // events from count on are deleted.
   void NameFixedEvents(const char* const* keys, int count);
+  // The group ends with exactly `count` default events, event i named by the value of the group property
+  // keys[i]: an event that stood at index i with that name (without regard to case) keeps its colour, the
+  // others take the colour given.
+  void PlaceNamedEvents(const char* const* keys, int count, COLORREF color);
 
   // ---- What the kinds may change ----
   // The one entry of an existing group's channel choice: its channel label.

@@ -21,8 +21,11 @@ namespace {
 
 using groupdialogtest::AnswerColour;
 using groupdialogtest::AnswerDefaultEvent;
+using groupdialogtest::Boxes;
+using groupdialogtest::Control;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
+using groupdialogtest::ExpectReadOnly;
 using groupdialogtest::ItemSpec;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::Row;
@@ -36,15 +39,9 @@ const char* const kNameEmpty =
 
 GroupSpec Ordinary(const char* name, UINT extent = 0) { return {StsGroupId::kUserDefined, name, 3, 0, 7, extent}; }
 
-HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Handle(), id); }
-
 COLORREF Swatch(uitest::DialogDriver& d) {
   auto* box = dynamic_cast<CColorBox*>(CWnd::FromHandle(Control(d, IDC_GRPEDIT_COLOR)));
   return box ? box->GetColor() : CLR_INVALID;
-}
-
-bool IsReadOnlyEdit(uitest::DialogDriver& d, int id) {
-  return (::GetWindowLong(Control(d, id), GWL_STYLE) & ES_READONLY) != 0;
 }
 
 // The bold flags of a list's rows (CListBoxEx keeps them as item data).
@@ -59,21 +56,7 @@ class GroupDialog : public GroupDialogTest {
  protected:
   // Runs the dialog on the group at the order position (-1: a new group) with the script.
   INT_PTR Run(int position, int readOnly, const std::function<void(uitest::DialogDriver&)>& script) {
-    CEditGroupDlg dialog(set, position, readOnly, nullptr);
-    bool ran = false;
-    uitest::OnDialog(CEditGroupDlg::IDD, [&](uitest::DialogDriver& d) {
-      ran = true;
-      script(d);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran);
-    return result;
-  }
-  // The texts of the message boxes a click brought, each answered with the button.
-  static Texts Boxes(uitest::DialogDriver& d, int id, int answer = IDOK) {
-    uitest::AnswerMessageBox(answer);
-    d.Click(id);
-    return uitest::TakeMessageBoxTexts();
+    return RunDialog<CEditGroupDlg>(position, readOnly, script);
   }
 };
 
@@ -268,14 +251,11 @@ TEST_F(GroupDialog, ReadOnlyTheDialogChangesNothingAndClosesWithoutWriting) {
   const UINT changes = set->GetChangeCount();
   EXPECT_EQ(Run(Position("Marke"), 1,
                 [](uitest::DialogDriver& d) {
-                  for (int id : {IDC_GRPEDIT_CHANGECOLOR, IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT,
-                                 IDC_GRPEDIT_DELETEEVENT, IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ANYCHANNEL,
-                                 IDC_GRPEDIT_ONECHANNEL, IDC_GRPEDIT_MONTAGES, IDC_GRPEDIT_CHANNELS,
-                                 IDC_GRPEDIT_WITHDURATION, IDC_GRPEDIT_NODURATION, IDC_GRPEDIT_SAMENAME,
-                                 IDC_GRPEDIT_NAMELIST, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO})
-                    EXPECT_FALSE(d.IsEnabled(id)) << id;
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
+                  ExpectReadOnly(d, {IDC_GRPEDIT_CHANGECOLOR, IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT,
+                                     IDC_GRPEDIT_DELETEEVENT, IDC_GRPEDIT_ALLCHANNELS, IDC_GRPEDIT_ANYCHANNEL,
+                                     IDC_GRPEDIT_ONECHANNEL, IDC_GRPEDIT_MONTAGES, IDC_GRPEDIT_CHANNELS,
+                                     IDC_GRPEDIT_WITHDURATION, IDC_GRPEDIT_NODURATION, IDC_GRPEDIT_SAMENAME,
+                                     IDC_GRPEDIT_NAMELIST, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO});
                   EXPECT_EQ(d.Text(IDOK), "&Beenden");
                   d.Click(IDOK);
                 }),

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +28,7 @@
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/processing/defeventdlg.h"
+#include "workbench/processing/grpeditdlg.h"
 
 namespace groupdialogtest {
 
@@ -74,6 +77,26 @@ inline void AnswerColour(COLORREF color) {
   uitest::OnDialog(COLORDLGORD, [color](uitest::DialogDriver& c) { c.AnswerColor(color); });
 }
 
+// The texts of the message boxes a click brought, each answered with the button.
+inline Texts Boxes(uitest::DialogDriver& d, int id, int answer = IDOK) {
+  uitest::AnswerMessageBox(answer);
+  d.Click(id);
+  return uitest::TakeMessageBoxTexts();
+}
+
+inline HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Handle(), id); }
+
+inline bool IsReadOnlyEdit(uitest::DialogDriver& d, int id) {
+  return (::GetWindowLong(Control(d, id), GWL_STYLE) & ES_READONLY) != 0;
+}
+
+// A group dialog in read-only mode: name and description read-only, the controls given disabled.
+inline void ExpectReadOnly(uitest::DialogDriver& d, std::initializer_list<int> disabled) {
+  for (int id : disabled) EXPECT_FALSE(d.IsEnabled(id)) << id;
+  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
+  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
+}
+
 inline std::vector<std::string>& FailedPreconditions() {
   static std::vector<std::string> sources;
   return sources;
@@ -106,6 +129,20 @@ class GroupDialogTest : public testing::Test {
     EXPECT_EQ(FailedPreconditions(), std::vector<std::string>{});
   }
 
+  // Runs the dialog of the class on the group at the order position (-1: a new group) with the script,
+  // which must run.
+  template <class Dialog>
+  INT_PTR RunDialog(int position, int readOnly, const std::function<void(uitest::DialogDriver&)>& script) {
+    bool ran = false;
+    uitest::OnDialog(Dialog::IDD, [&](uitest::DialogDriver& d) {
+      ran = true;
+      script(d);
+    });
+    Dialog dialog(set, position, readOnly, nullptr);
+    const INT_PTR result = dialog.DoModal();
+    EXPECT_TRUE(ran);
+    return result;
+  }
   // Writes and opens the recording; `readOnly` opens it read-only. Without `wholeSection` the groups and
   // events given make the record sequence themselves.
   CVSigFile* Open(std::vector<GroupSpec> groups, std::vector<ItemSpec> items, LONG records = 40, int readOnly = 0,

@@ -28,10 +28,12 @@ namespace grpkinddlgtest {
 
 using groupdialogtest::AnswerColour;
 using groupdialogtest::AnswerDefaultEvent;
+using groupdialogtest::Boxes;
 using groupdialogtest::FailedPreconditions;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
 using groupdialogtest::ItemSpec;
+using groupdialogtest::ExpectReadOnly;
 using groupdialogtest::ItemTexts;
 using groupdialogtest::Row;
 using groupdialogtest::ShownEvent;
@@ -81,12 +83,6 @@ std::vector<std::pair<CString, CString>> NamingKeys(const Kind& kind) {
   return properties;
 }
 
-HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Handle(), id); }
-
-bool IsReadOnlyEdit(uitest::DialogDriver& d, int id) {
-  return (::GetWindowLong(Control(d, id), GWL_STYLE) & ES_READONLY) != 0;
-}
-
 // The group properties' values by key, "" for a missing key.
 std::vector<std::string> Values(const CStatusGroup& group, const std::vector<const char*>& keys) {
   std::vector<std::string> values;
@@ -121,12 +117,6 @@ class GroupKindDialog : public GroupDialogTest {
     const INT_PTR result = kind.run(set, position, readOnly);
     EXPECT_TRUE(ran);
     return result;
-  }
-  // The texts of the message boxes a click brought, each answered with OK.
-  static Texts Boxes(uitest::DialogDriver& d, int id) {
-    uitest::AnswerMessageBox(IDOK);
-    d.Click(id);
-    return uitest::TakeMessageBoxTexts();
   }
   // Takes the failed preconditions reported so far.
   static Units Reported() {
@@ -538,11 +528,8 @@ TEST_F(GroupKindDialog, ReadOnlyTheDialogChangesNothingAndClosesWithoutWriting) 
   const UINT changes = set->GetChangeCount();
   EXPECT_EQ(Run(kPlm, Position("PLMS"), 1,
                 [](uitest::DialogDriver& d) {
-                  for (int id : {IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
-                                 IDC_GRPEDIT_CHANNEL, IDC_GRPEDIT_EVENTS})
-                    EXPECT_FALSE(d.IsEnabled(id)) << id;
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_NAME));
-                  EXPECT_TRUE(IsReadOnlyEdit(d, IDC_GRPEDIT_DESCRIPTION));
+                  ExpectReadOnly(d, {IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
+                                     IDC_GRPEDIT_CHANNEL, IDC_GRPEDIT_EVENTS});
                   EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_CHANNEL), Texts{"Tib"});
                   d.Click(IDOK);
                 }),

@@ -17,7 +17,7 @@ class CFrqRspWnd;
 
 class CFrqResponseDlg : public CDialog {
  public:
-  enum { IDD = 16614 };
+  enum { IDD = 16629 };
 
   CFrqResponseDlg(CString filterClass, CString type, unsigned order, unsigned samplingFrequency, float cutOff1,
                   float cutOff2, CWnd* parent = nullptr);

@@ -4,20 +4,12 @@
 #include "platform/ui/msgmap.h"
 #include "wavestore/model/stsgroup.h"
 #include "workbench/framework/workbenchmodule.h"
-#include "workbench/processing/detectordefaults.h"
 
 namespace {
 
 constexpr char kRespSource[] = "EvtGrpRespEditDlg";
 constexpr COLORREF kGroupColor = 0x0000FF00;
 constexpr UINT kFlowType = 23;
-constexpr UINT kTooManyCustom = 23075;
-
-CString CustomKey(int i) {
-  CString key;
-  key.Format("RespCustom%d", i);
-  return key;
-}
 
 }  // namespace
 
@@ -39,9 +31,8 @@ CRespGroupEditDlg::CRespGroupEditDlg(CObArray* groups, int index, CWnd* parent)
   SetWorkingGroup(m_bNewGroup ? CreateDetectorDefaults(index == -1 ? kvtgroupid::kRespiratory
                                                                    : kvtgroupid::kRespiratoryPap)
                               : nullptr);
-  const HRESULT names = KvtGetRespiratoryNames(&m_known, &m_knownColors);
+  const HRESULT names = m_names.LoadDetectorNames();
   KVT_ASSERT(names == S_OK, kRespSource);
-  m_available.Copy(m_known);
   const bool found = FindChannels(&kFlowType, 1);
   KVT_ASSERT(found, kRespSource);
   CStatusGroup& group = *m_pGroup;
@@ -58,12 +49,7 @@ CRespGroupEditDlg::CRespGroupEditDlg(CObArray* groups, int index, CWnd* parent)
   }
   KVT_ASSERT(group.GetNumDefaultEventNames() >= kFixedNames, kRespSource);
   // The events after the fixed names are the chosen names, of a new group as of an existing one.
-  for (int i = kFixedNames; i < group.GetNumDefaultEventNames(); ++i) {
-    const CString& name = group.GetDefaultEventNameAt(i);
-    int position = 0;
-    if (IsEntryPresent(m_available, name, &position)) m_available.RemoveAt(position);
-    m_chosen.Add(name);
-  }
+  m_names.TakeChosen(group);
   group.SetGroupColor(kGroupColor);
 }
 
@@ -81,9 +67,7 @@ BOOL CRespGroupEditDlg::OnInitDialog() {
   for (INT_PTR i = 0; i < m_channels.GetSize(); ++i) m_cmbChannel.AddString(m_channels[i]);
   AddEventColumns(m_lstFixed, 55, 45);
   AddEventColumns(m_lstChosen, 60, 40);
-  FillFixedNames();
-  FillSelectedNames();
-  FillAdditionalNames();
+  m_names.Fill(*m_pGroup);
   int position = 0;
   if (!m_bNewGroup) {
     const bool found = IsEntryPresent(m_channels, m_pGroup->GetGroupChannel(), &position);
@@ -93,170 +77,34 @@ BOOL CRespGroupEditDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CRespGroupEditDlg::FillFixedNames() {
-  m_lstFixed.ResetContent();
-  for (int i = 0; i < kFixedNames && i < m_pGroup->GetNumDefaultEventNames(); ++i)
-    m_lstFixed.AddString(KvtSwatchLine(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i)));
-}
-
-void CRespGroupEditDlg::FillSelectedNames() {
-  m_lstChosen.ResetContent();
-  for (int i = kFixedNames; i < m_pGroup->GetNumDefaultEventNames(); ++i)
-    m_lstChosen.AddString(KvtSwatchLine(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i)));
-}
-
-void CRespGroupEditDlg::FillAdditionalNames() {
-  m_lstAvailable.ResetContent();
-  for (INT_PTR i = 0; i < m_available.GetSize(); ++i) m_lstAvailable.AddString(m_available[i]);
-}
-
-void CRespGroupEditDlg::ChangeDefEventColor(int index) {
-  COLORREF color = m_pGroup->GetDefaultEventColorAt(index);
-  if (!RunColorDlg(color)) return;
-  m_pGroup->SetDefaultEventAt(index, m_pGroup->GetDefaultEventNameAt(index), color);
-  if (index == 0) m_pGroup->SetGroupColor(color);
-}
-
 void CRespGroupEditDlg::OnFixedNameColor() {
-  const int line = m_lstFixed.GetCurSel();
-  if (line < 0) return;
-  ChangeDefEventColor(line);
-  FillFixedNames();
-  m_lstFixed.SetCurSel(line);
+  COLORREF color = 0;
+  m_names.ChangeColor(*m_pGroup, m_lstFixed.GetCurSel(), this, &color);
 }
 
 void CRespGroupEditDlg::OnSelectedNameColor() {
   const int line = m_lstChosen.GetCurSel();
-  if (line < 0) return;
-  ChangeDefEventColor(line + kFixedNames);
-  FillSelectedNames();
-  m_lstChosen.SetCurSel(line);
+  COLORREF color = 0;
+  if (line >= 0) m_names.ChangeColor(*m_pGroup, line + kFixedNames, this, &color);
 }
 
-bool CRespGroupEditDlg::IsCustomName(const CString& name) const {
-  for (INT_PTR i = 0; i < m_known.GetSize(); ++i)
-    if (m_known[i] == name) return false;
-  return true;
-}
+void CRespGroupEditDlg::OnAddOne() { m_names.ChooseSelected(*m_pGroup); }
 
-COLORREF CRespGroupEditDlg::KnownColor(const CString& name) const {
-  for (INT_PTR i = 0; i < m_known.GetSize(); ++i)
-    if (m_known[i] == name) return m_knownColors[i];
-  int position = -1;
-  const bool found = IsEntryPresent(m_known, name, &position);
-  KVT_ASSERT(found, kRespSource);
-  return found ? m_knownColors[position] : m_pGroup->GetGroupColor();
-}
+void CRespGroupEditDlg::OnAddAll() { m_names.ChooseAll(*m_pGroup); }
 
-bool CRespGroupEditDlg::AtEventLimit() const {
-  if (m_pGroup->GetNumDefaultEventNames() < kMaxDefaultEvents) return false;
-  ShowEventLimit();
-  return true;
-}
-
-void CRespGroupEditDlg::MoveAvailable(int line) {
-  if (line < 0 || line >= m_available.GetSize()) return;
-  const CString name = m_available[line];
-  m_available.RemoveAt(line);
-  m_pGroup->AddDefaultEvent(name, KnownColor(name));
-  m_chosen.Add(name);
-  FillSelectedNames();
-  m_lstChosen.SetCurSel(m_lstChosen.GetCount() - 1);
-  FillAdditionalNames();
-  if (m_available.GetSize() > 0)
-    m_lstAvailable.SetCurSel(line < m_available.GetSize() ? line : static_cast<int>(m_available.GetSize()) - 1);
-}
-
-void CRespGroupEditDlg::OnAddOne() {
-  const int line = m_lstAvailable.GetCurSel();
-  if (line < 0 || AtEventLimit()) return;
-  MoveAvailable(line);
-}
-
-void CRespGroupEditDlg::OnAddAll() {
-  if (m_available.GetSize() == 0 || AtEventLimit()) return;
-  while (m_available.GetSize() > 0 && m_pGroup->GetNumDefaultEventNames() < kMaxDefaultEvents) {
-    const CString name = m_available[0];
-    m_available.RemoveAt(0);
-    m_pGroup->AddDefaultEvent(name, KnownColor(name));
-    m_chosen.Add(name);
-  }
-  FillSelectedNames();
-  FillAdditionalNames();
-  m_lstChosen.SetCurSel(0);
-  if (m_available.GetSize() > 0) ShowEventLimit();
-}
-
-void CRespGroupEditDlg::ClearCustomKeys() {
-  for (int i = 0; i < kMaxCustomNames; ++i) m_pGroup->SetGroupPropertyAt(CustomKey(i), "");
-}
-
-void CRespGroupEditDlg::OnRemoveOne() {
-  const int line = m_lstChosen.GetCurSel();
-  if (line < 0 || line + kFixedNames >= m_pGroup->GetNumDefaultEventNames()) return;
-  const CString name = m_pGroup->GetDefaultEventNameAt(line + kFixedNames);
-  if (IsCustomName(name)) {
-    CStringArray kept;
-    for (int i = 0; i < kMaxCustomNames; ++i) {
-      const CString value = m_pGroup->GetGroupPropertyValueAt(CustomKey(i));
-      if (!value.IsEmpty() && value != name) kept.Add(value);
-    }
-    for (int i = 0; i < kMaxCustomNames; ++i)
-      m_pGroup->SetGroupPropertyAt(CustomKey(i), i < kept.GetSize() ? kept[i].GetString() : "");
-  } else {
-    m_available.Add(name);
-  }
-  int position = -1;
-  const bool found = IsEntryPresent(m_chosen, name, &position);
-  KVT_ASSERT(found, kRespSource);
-  if (found) m_chosen.RemoveAt(position);
-  m_pGroup->DeleteDefaultEventAt(line + kFixedNames);
-  FillSelectedNames();
-  FillAdditionalNames();
-  if (m_chosen.GetSize() > 0)
-    m_lstChosen.SetCurSel(line < m_chosen.GetSize() ? line : static_cast<int>(m_chosen.GetSize()) - 1);
-}
+void CRespGroupEditDlg::OnRemoveOne() { m_names.Unchoose(*m_pGroup, m_lstChosen.GetCurSel()); }
 
 void CRespGroupEditDlg::OnRemoveAll() {
   if (m_pGroup->GetNumDefaultEventNames() < kFixedNames) return;
-  m_chosen.RemoveAll();
-  m_available.Copy(m_known);
-  while (m_pGroup->GetNumDefaultEventNames() > kFixedNames)
-    m_pGroup->DeleteDefaultEventAt(m_pGroup->GetNumDefaultEventNames() - 1);
-  FillSelectedNames();
-  FillAdditionalNames();
-  m_lstAvailable.SetCurSel(0);
-  ClearCustomKeys();
+  m_names.UnchooseAll(*m_pGroup);
 }
 
 void CRespGroupEditDlg::OnAddName() {
-  int custom = 0;
-  for (INT_PTR i = 0; i < m_chosen.GetSize(); ++i) custom += IsCustomName(m_chosen[i]) ? 1 : 0;
-  if (custom >= kMaxCustomNames) {
-    ShowError(KvtLoadString(kTooManyCustom));
-    return;
-  }
-  if (AtEventLimit()) return;
+  if (!m_names.MayEnterName(*m_pGroup)) return;
   CString name;
   COLORREF color = 0;
   if (!RunDefEventDlg(-1, name, color)) return;
-  int position = -1;
-  if (IsEntryPresent(m_available, name, &position)) {
-    m_lstAvailable.SetCurSel(position);
-    MoveAvailable(position);
-    return;
-  }
-  m_pGroup->AddDefaultEvent(name, color);
-  m_chosen.Add(name);
-  FillSelectedNames();
-  m_lstChosen.SetCurSel(m_lstChosen.GetCount() - 1);
-  if (!IsCustomName(name)) return;
-  for (int i = 0; i < kMaxCustomNames; ++i) {
-    if (m_pGroup->GetGroupPropertyValueAt(CustomKey(i)).IsEmpty()) {
-      m_pGroup->SetGroupPropertyAt(CustomKey(i), name);
-      break;
-    }
-  }
+  m_names.Enter(*m_pGroup, name, color);
 }
 
 bool CRespGroupEditDlg::GetGroupFromFields() {

@@ -8,6 +8,7 @@
 
 #include "platform/ui/control.h"
 #include "workbench/processing/grpeditdlg.h"
+#include "workbench/processing/respgrpnames.h"
 
 #define IDD_RESP_GROUP_EDIT_DLG 16611
 #define IDC_RESPGRP_FIXED 1030
@@ -24,8 +25,8 @@
 class CRespGroupEditDlg : public CGroupEditDlgBase {
  public:
   // The fixed names and the most user-defined names.
-  static constexpr int kFixedNames = 4;
-  static constexpr int kMaxCustomNames = 5;
+  static constexpr int kFixedNames = CRespGroupNames::kFixedNames;
+  static constexpr int kMaxCustomNames = CRespGroupNames::kMaxCustomNames;
 
   // index -1: a new respiratory group; another negative index: a new respiratory PAP group.
   CRespGroupEditDlg(CObArray* groups, int index, CWnd* parent);
@@ -45,24 +46,9 @@ class CRespGroupEditDlg : public CGroupEditDlgBase {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void FillFixedNames();
-  void FillSelectedNames();
-  void FillAdditionalNames();
-  void ChangeDefEventColor(int index);
-  bool IsCustomName(const CString& name) const;
-  // Moves the available name of the line to the chosen names with its known colour.
-  void MoveAvailable(int line);
-  // The known colour of the name (exact spelling first, then without regard to case).
-  COLORREF KnownColor(const CString& name) const;
-  bool AtEventLimit() const;
-  void ClearCustomKeys();
-
   CListBoxEx m_lstFixed;
   CListBox m_lstAvailable;
   CListBoxEx m_lstChosen;
   CComboBox m_cmbChannel;
-  CStringArray m_available;
-  CStringArray m_chosen;
-  CStringArray m_known;
-  CDWordArray m_knownColors;
+  CRespGroupNames m_names{"EvtGrpRespEditDlg", m_lstFixed, m_lstAvailable, m_lstChosen};
 };

@@ -106,6 +106,12 @@ bool KvtChooseColor(COLORREF& color, CWnd* parent) {
   return true;
 }
 
+void KvtShowEventLimit() {
+  CString text;
+  text.Format(KvtLoadString(kEventLimit), CStatusGroup::kMaxDefaultEvents);
+  AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
 bool KvtFindGroupChannels(const CRecordingMontage* recording, const UINT* types, int numTypes, CStringArray& labels) {
   const auto collect = [&](const CLogicalMontage* montage) {
     for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c) {
@@ -332,11 +338,7 @@ bool CGroupEditDlgBase::RunDefEventDlg(int index, CString& name, COLORREF& color
 
 bool CGroupEditDlgBase::RunColorDlg(COLORREF& color) { return KvtChooseColor(color, this); }
 
-void CGroupEditDlgBase::ShowEventLimit() {
-  CString text;
-  text.Format(KvtLoadString(kEventLimit), kMaxDefaultEvents);
-  ShowError(text);
-}
+void CGroupEditDlgBase::ShowEventLimit() { KvtShowEventLimit(); }
 
 void CGroupEditDlgBase::ShowError(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
 

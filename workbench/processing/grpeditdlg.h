@@ -80,6 +80,8 @@ void KvtFillGroupChannels(CListBoxEx& montages, CListBoxEx& channels, const CRec
 void KvtHighlightGroupMontages(CListBoxEx& montages, const CRecordingMontage* recording, const char* label);
 // Runs the colour dialog starting from the colour; on OK true with the chosen one.
 bool KvtChooseColor(COLORREF& color, CWnd* parent);
+// The message that a group holds no more default events (60133 with 36), with the error icon.
+void KvtShowEventLimit();
 
 // The steps that the group editors of recording templates and the review program's group-kind dialogs
 // share. Appends to the array the labels of the channels of the recording montage and then of its
