@@ -14,10 +14,10 @@
 // with the source name "LPBposWnd".
 #pragma once
 
-#include "liveplot/graphs/lptrendwnd.h"
+#include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/hypno/hypwnd.h"
 
-class CLPBposWnd : public CLPTrendWnd<CHypWnd> {
+class CLPBposWnd : public CLPGraphWnd<CHypWnd> {
   DECLARE_DYNAMIC(CLPBposWnd)
 
  public:
