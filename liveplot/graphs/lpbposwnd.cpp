@@ -89,6 +89,10 @@ void CLPBposWnd::DisplayWindowTitle(BOOL) {
 
 void CLPBposWnd::RedrawXYCoordinates(CDC*) {}
 
+void CLPBposWnd::PrDisplayWindowTitle(CDC* dc) {
+  if (m_nPositions != 0) CLPGraphWnd::PrDisplayWindowTitle(dc);
+}
+
 void CLPBposWnd::DoDrawPlot(CDC* dc) {
   CPen line(PS_SOLID, 1, GetColor());
   CPen* previous = dc->SelectObject(&line);

@@ -45,6 +45,8 @@ class CLPBposWnd : public CLPGraphWnd<CHypWnd> {
   int GetPositionCount() const { return m_nPositions; }
 
  protected:
+  // The printed title row; nothing without positions.
+  void PrDisplayWindowTitle(CDC* dc) override;
   // CHypWnd's plots, their step line in the graph colour.
   void DoDrawPlot(CDC* dc) override;
   void DoDrawOverflowPlot(CDC* dc) override;

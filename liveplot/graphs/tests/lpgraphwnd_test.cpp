@@ -660,6 +660,14 @@ TEST_F(GraphWindowBehaviour, ThePrintedTitleNeedsTheTitleAndTheYAxis) {
       EXPECT_EQ(texts[1].at.y, 0);
     }
   }
+  // A body-position window without positions prints none.
+  Make(Kinds()[3]);
+  PlotProbe<CLPBposWnd> none("Lage", "Bpos", 0, nullptr);
+  none.Build(*links->view, 99, CRect(0, 260, 600, 380), false);
+  plottest::PdfPrinter printer(folder);
+  none.PrintTitle(&printer.dc);
+  EXPECT_TRUE(graphtest::TextsOf(printer.recorder->Records()).empty());
+  none.DestroyWindow();
 }
 
 TEST_F(GraphWindowBehaviour, AnExceptionOfTheReleasesDefaultProcessingBeepsButInThePresenceWindow) {
