@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "liveplot/graphs/graphfonts.h"
+#include "liveplot/graphs/graphlinks.h"
 #include "liveplot/graphs/graphvalues.h"
 #include "liveplot/modules/modulesteps.h"
 #include "platform/ui/gdiobject.h"
@@ -17,6 +18,9 @@ namespace {
 
 // The large digits' height over the large font's: 1.2 in single precision.
 constexpr float kLargeDigits = 1.2f;
+// The window kind of the read-out's context menu, and its resizing zone above the bottom edge.
+constexpr int kReadoutKind = 3;
+constexpr int kResizeZone = 10;
 
 // A limit beside the value: whole for 10 and more, one decimal from 1, else two.
 CString FormatLimit(double limit) {
@@ -31,6 +35,11 @@ CString FormatLimit(double limit) {
 BEGIN_MESSAGE_MAP(CDigitalBaseWnd, CWnd)
   ON_WM_SIZE()
   ON_WM_PAINT()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -145,6 +154,51 @@ bool CDigitalBaseWnd::IsAlarm(double value, const tagMAXMIN& pair) const {
   if (IsGapMarker(tested) || IsNoValueMarker(tested)) return false;
   if (m_bPairMode) return pair.dMax >= m_dUpperLimit || pair.dMin <= m_dLowerLimit;
   return value >= m_dUpperLimit || value <= m_dLowerLimit;
+}
+
+// ---- Mouse -------------------------------------------------------------------------------------------------
+
+bool CDigitalBaseWnd::InResizeZone(int y) const {
+  CRect client;
+  GetClientRect(&client);
+  return y >= client.Height() - kResizeZone;
+}
+
+void CDigitalBaseWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (IGraphWorkspace* workspace = FindActiveWorkspace(this)) workspace->SelectGraphByName(m_strCaption);
+  CWnd::OnLButtonDblClk(flags, point);
+}
+
+void CDigitalBaseWnd::OnRButtonDown(UINT flags, CPoint point) {
+  CWnd::OnRButtonDown(flags, point);
+  if (IGraphView* view = FindGraphView(this)) view->ShowContextMenu(m_strCaption, point, kReadoutKind);
+}
+
+void CDigitalBaseWnd::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_nCurrentTool == 3 && FindActiveWorkspace(this)) {
+    SetCapture();
+    m_bDrag = TRUE;
+    if (InResizeZone(point.y)) ::SetCursor(::LoadCursor(nullptr, IDC_SIZENS));
+    m_nDragStartY = point.y;
+  }
+  CWnd::OnLButtonDown(flags, point);
+}
+
+void CDigitalBaseWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (!m_bDrag && m_nCurrentTool == 3 && FindActiveWorkspace(this))
+    ::SetCursor(::LoadCursor(nullptr, InResizeZone(point.y) ? IDC_SIZENS : IDC_ARROW));
+  CWnd::OnMouseMove(flags, point);
+}
+
+void CDigitalBaseWnd::OnLButtonUp(UINT flags, CPoint point) {
+  if (!m_bDrag) return;
+  // The capture ends with the button, whatever the tool is by then.
+  ::ReleaseCapture();
+  m_bDrag = FALSE;
+  m_nDragEndY = point.y;
+  IGraphWorkspace* workspace = FindActiveWorkspace(this);
+  if (m_nCurrentTool == 3 && workspace) workspace->ResizeGraphByDrag(m_strCaption, FALSE, m_nDragStartY, m_nDragEndY);
+  CWnd::OnLButtonUp(flags, point);
 }
 
 // ---- Painting ----------------------------------------------------------------------------------------------

@@ -12,6 +12,12 @@
 // one equal to the no-value marker (1e-7 in single precision) "Keine" (string 41378); in pair mode the
 // minimum is the one tested.
 //
+// With the mouse the read-out works on its place in the workspace's layout (graphlinks.h): a double click
+// selects its graph, a right click opens the view's context menu (window kind 3) and, with the move/resize
+// tool (3), a drag resizes its place's bottom edge from the row pressed to the row let go; the pointer
+// shows the north-south sizing cursor in the bottom 10 pixels and the arrow above them. Without a document
+// or an active workspace the window does its default processing only.
+//
 // Built by the module in this order: construct with the graph name and the unit; SetXDataRange;
 // SetPairMode; SetValueBuffers; SetColor; SetNumDecimals; Create (child, visible, clip siblings, control id
 // 1); SetLargeFont; SetFlashAlarm; SetAlarmLimits; SetAlarmStatus. The cursor comes through DisplayCursor,
@@ -90,6 +96,11 @@ class CDigitalBaseWnd : public CWnd {
  protected:
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnPaint();
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
@@ -104,6 +115,8 @@ class CDigitalBaseWnd : public CWnd {
   // The digits' font: in large mode "Arial Bold" of 1.2 x the large height, else the largest Arial point
   // size at which the text fits the window. Selected into dc.
   void MakeValueFont(CDC& dc, const CString& text, int width, int height);
+  // Whether a client row lies in the bottom zone, where a drag resizes.
+  bool InResizeZone(int y) const;
 
   CString m_strCaption;
   CString m_strUnit;
@@ -121,6 +134,10 @@ class CDigitalBaseWnd : public CWnd {
   CLentArray<double> m_values;
   CLentArray<tagMAXMIN> m_pairs;
   int m_nCurrentTool = 0;
+  // The move/resize drag: set from the press to the release, with the rows it began and ended at.
+  BOOL m_bDrag = FALSE;
+  int m_nDragStartY = 0;
+  int m_nDragEndY = 0;
   BOOL m_bFlash = FALSE;
   double m_dUpperLimit = 100.0;
   double m_dLowerLimit = 0.0;

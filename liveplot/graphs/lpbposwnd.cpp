@@ -8,17 +8,25 @@ namespace {
 
 const char kBposUnit[] = "LPBposWnd";
 
+// The cursor tool leaves the shown range to the workspace, and its release shows no cursor of its own.
+GraphForm BposForm() {
+  GraphForm form;
+  form.kind = 5;
+  form.storesXRange = false;
+  form.cursorAtRelease = false;
+  return form;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CLPBposWnd, CHypWnd)
 
 BEGIN_MESSAGE_MAP(CLPBposWnd, CHypWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
+  LP_GRAPH_WINDOW_MESSAGES()
 END_MESSAGE_MAP()
 
 CLPBposWnd::CLPBposWnd(CString title, CString axisLabel, int positions, const CString* names)
-    : CLPTrendWnd(title, axisLabel, "00000.00"), m_nPositions(positions), m_pNames(names) {}
+    : CLPGraphWnd(title, axisLabel, "00000.00", BposForm()), m_nPositions(positions), m_pNames(names) {}
 
 CLPBposWnd::~CLPBposWnd() = default;
 
@@ -80,6 +88,10 @@ void CLPBposWnd::DisplayWindowTitle(BOOL) {
 }
 
 void CLPBposWnd::RedrawXYCoordinates(CDC*) {}
+
+void CLPBposWnd::PrDisplayWindowTitle(CDC* dc) {
+  if (m_nPositions != 0) CLPGraphWnd::PrDisplayWindowTitle(dc);
+}
 
 void CLPBposWnd::DoDrawPlot(CDC* dc) {
   CPen line(PS_SOLID, 1, GetColor());

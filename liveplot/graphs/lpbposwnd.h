@@ -14,10 +14,10 @@
 // with the source name "LPBposWnd".
 #pragma once
 
-#include "liveplot/graphs/lptrendwnd.h"
+#include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/hypno/hypwnd.h"
 
-class CLPBposWnd : public CLPTrendWnd<CHypWnd> {
+class CLPBposWnd : public CLPGraphWnd<CHypWnd> {
   DECLARE_DYNAMIC(CLPBposWnd)
 
  public:
@@ -45,6 +45,8 @@ class CLPBposWnd : public CLPTrendWnd<CHypWnd> {
   int GetPositionCount() const { return m_nPositions; }
 
  protected:
+  // The printed title row; nothing without positions.
+  void PrDisplayWindowTitle(CDC* dc) override;
   // CHypWnd's plots, their step line in the graph colour.
   void DoDrawPlot(CDC* dc) override;
   void DoDrawOverflowPlot(CDC* dc) override;

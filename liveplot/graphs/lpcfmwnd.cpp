@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-CLPCFMWnd::CLPCFMWnd(CString title, CString axisLabel) : CLPPairWnd(title, axisLabel, "0000") {}
+CLPCFMWnd::CLPCFMWnd(CString title, CString axisLabel) : CLPPairWnd(title, axisLabel, "0000", 7) {}
 
 CLPCFMWnd::~CLPCFMWnd() = default;
 

@@ -18,13 +18,14 @@ constexpr UINT kEpochNumberString = 61485;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLPHypWnd, CSleepHypWnd)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_SIZE()
+  LP_GRAPH_WINDOW_MESSAGES()
 END_MESSAGE_MAP()
 
 CLPHypWnd::CLPHypWnd(CString title, CString axisLabel, int colorMode, int hypType)
-    : CLPTrendWnd(title, axisLabel, "0000.00"), m_nHypColorMode(colorMode), m_nHypType(hypType) {}
+    : CLPGraphWnd(title, axisLabel, "0000.00", GraphForm{4}), m_nHypType(hypType) {
+  SetStageType(hypType);
+  SetColorMode(colorMode);
+}
 
 CLPHypWnd::~CLPHypWnd() = default;
 
@@ -67,5 +68,3 @@ void CLPHypWnd::DisplayWindowTitle(BOOL) {
   }
   DrawTitleRow(m_bCursorVisible ? &value : nullptr, TitleRowForm{});
 }
-
-void CLPHypWnd::OnPaint() { Draw(m_nHypType, m_nHypColorMode); }

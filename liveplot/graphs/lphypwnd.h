@@ -16,12 +16,17 @@
 // 10); SetHScrollOn; SetLargeFont; SetAlarmStatus (0); then the workspace sets time scale and time mode.
 #pragma once
 
-#include "liveplot/graphs/lptrendwnd.h"
+#include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/hypno/sleephypwnd.h"
 
-class CLPHypWnd : public CLPTrendWnd<CSleepHypWnd> {
+// The hypnogram's axes and plots: the frame of its layout and plots in its colour mode.
+template <>
+void CLPGraphWnd<CSleepHypWnd>::DrawAxesAndPlot(CDC* dc);
+
+class CLPHypWnd : public CLPGraphWnd<CSleepHypWnd> {
  public:
-  // colorMode: non-zero draws the coloured bars; hypType: 2 adult, 1 neonate.
+  // colorMode: non-zero draws the coloured bars; hypType: 2 adult, 1 neonate. Both become the base's
+  // colour mode and stage type, by which it paints and prints.
   CLPHypWnd(CString title, CString axisLabel, int colorMode, int hypType);
   ~CLPHypWnd() override;
 
@@ -49,12 +54,9 @@ class CLPHypWnd : public CLPTrendWnd<CSleepHypWnd> {
   int GetHypType() const { return m_nHypType; }
 
  protected:
-  // WM_PAINT: CSleepHypWnd's painting in the window's layout and colour mode.
-  afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
 
  private:
-  int m_nHypColorMode;
   int m_nHypType;
   CLentArray<int> m_stages;
   CLentArray<int> m_epochs;

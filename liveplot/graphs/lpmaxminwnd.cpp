@@ -1,6 +1,6 @@
 #include "liveplot/graphs/lpmaxminwnd.h"
 
-CLPMaxMinWnd::CLPMaxMinWnd(CString title, CString axisLabel) : CLPPairWnd(title, axisLabel, "000000.00") {}
+CLPMaxMinWnd::CLPMaxMinWnd(CString title, CString axisLabel) : CLPPairWnd(title, axisLabel, "000000.00", 2) {}
 
 CLPMaxMinWnd::~CLPMaxMinWnd() = default;
 

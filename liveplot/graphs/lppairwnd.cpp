@@ -23,12 +23,11 @@ class PlotColour {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLPPairWnd, CEvent2FWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
+  LP_GRAPH_WINDOW_MESSAGES()
 END_MESSAGE_MAP()
 
-CLPPairWnd::CLPPairWnd(CString title, CString axisLabel, const char* sampleText)
-    : CLPTrendWnd(title, axisLabel, sampleText) {}
+CLPPairWnd::CLPPairWnd(CString title, CString axisLabel, const char* sampleText, int kind)
+    : CLPGraphWnd(title, axisLabel, sampleText, GraphForm{kind}) {}
 
 CLPPairWnd::~CLPPairWnd() = default;
 

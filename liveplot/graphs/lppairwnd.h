@@ -12,10 +12,10 @@
 // GetColor) stays as it was.
 #pragma once
 
-#include "liveplot/graphs/lptrendwnd.h"
+#include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/plot/event2fwnd.h"
 
-class CLPPairWnd : public CLPTrendWnd<CEvent2FWnd> {
+class CLPPairWnd : public CLPGraphWnd<CEvent2FWnd> {
  public:
   ~CLPPairWnd() override;
 
@@ -40,7 +40,8 @@ class CLPPairWnd : public CLPTrendWnd<CEvent2FWnd> {
   void RedrawXYCoordinates(CDC* dc) override;
 
  protected:
-  CLPPairWnd(CString title, CString axisLabel, const char* sampleText);
+  // kind: the window kind of the context menu.
+  CLPPairWnd(CString title, CString axisLabel, const char* sampleText, int kind);
 
   // The window's lower and upper value of a stored pair with values.
   virtual void ReadPair(const tagMAXMIN& pair, double& low, double& high) = 0;

@@ -10,16 +10,23 @@ const char kPresenceUnit[] = "LPPresenceWnd";
 // The bits of a value that carry rows.
 constexpr UINT kPresenceRows = 31;
 
+// An exception of the release's default processing passes on.
+GraphForm PresenceForm() {
+  GraphForm form;
+  form.kind = 1;
+  form.guardsRelease = false;
+  return form;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLPPresenceWnd, CPresenceWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
+  LP_GRAPH_WINDOW_MESSAGES()
 END_MESSAGE_MAP()
 
 CLPPresenceWnd::CLPPresenceWnd(CString title, CString axisLabel, int events, CString groupName,
                                const CString* eventNames)
-    : CLPTrendWnd(title, axisLabel, "00000.00"),
+    : CLPGraphWnd(title, axisLabel, "00000.00", PresenceForm()),
       m_nEvents(events),
       m_strGroupName(groupName),
       m_pEventNames(eventNames) {}
@@ -29,7 +36,7 @@ CLPPresenceWnd::~CLPPresenceWnd() = default;
 void CLPPresenceWnd::SetValueBuffer(CStepArray<double>* values) { LendToWindow(values, m_values); }
 
 int CLPPresenceWnd::OnCreate(LPCREATESTRUCT create) {
-  if (CLPTrendWnd::OnCreate(create) == -1) return -1;
+  if (CLPGraphWnd::OnCreate(create) == -1) return -1;
   SetNumYDataItem(Rows());
   return 0;
 }

@@ -15,10 +15,10 @@
 // "LPPresenceWnd".
 #pragma once
 
-#include "liveplot/graphs/lptrendwnd.h"
+#include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/hypno/presencewnd.h"
 
-class CLPPresenceWnd : public CLPTrendWnd<CPresenceWnd> {
+class CLPPresenceWnd : public CLPGraphWnd<CPresenceWnd> {
  public:
   CLPPresenceWnd(CString title, CString axisLabel, int events, CString groupName, const CString* eventNames);
   ~CLPPresenceWnd() override;

@@ -7,6 +7,7 @@
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/plot/plotframe.h"
 #include "workbench/hypno/hypwnd.h"
 #include "workbench/hypno/presencewnd.h"
 #include "workbench/hypno/sleephypwnd.h"
@@ -18,6 +19,10 @@ namespace {
 
 // LivePlot's alarm mark: a bell of 16 x 16 pixels.
 constexpr UINT kAlarmMarkBitmap = 219;
+// The move/resize tool's edge zones, in pixels from the top and the bottom of the client area.
+constexpr int kEdgeZone = 8;
+// What the printed title leaves between the axis label and the title.
+constexpr char kPrintedTitleGap[] = "BBBBBGGGGGHHHHHFFFFFRRRRR";
 
 CSize TextSize(CDC& dc, CFont* font, const CString& text) {
   CFont* previous = font ? dc.SelectObject(font) : nullptr;
@@ -154,6 +159,173 @@ void CLPTrendWnd<Base>::DrawTitleRow(const CString* valueText, const TitleRowFor
   this->GetClientRect(&client);
   const CRect mark((client.Width() - 16) / 16 * 16, 0, (client.Width() - 16) / 16 * 16 + 16, 14);
   dc->FillRect(&mark, &brush);
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::SendCursorTime() {
+  IGraphDocument* document = FindGraphDocument(this);
+  if (!document) return;
+  document->SendMoveCursor((m_startTime + CSTimeSpan(this->m_dCursorX)) - CSDateTime());
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::ScrollShownRange(IGraphWorkspace& workspace, UINT code) {
+  if (code > SB_ENDSCROLL) return;
+  if (code == SB_ENDSCROLL) {
+    SendCursorTime();
+  } else if (code != SB_THUMBTRACK) {
+    // The message carries the thumb's position in 16 bits; the bar keeps it whole.
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    const int thumb =
+        code == SB_THUMBPOSITION && this->GetScrollInfo(SB_HORZ, &info, SIF_TRACKPOS) ? info.nTrackPos : 0;
+    int position = 0, page = 0;
+    if (!this->ScrollTarget(code, thumb, position, page)) return;
+    const double from = this->NXTodX(position), to = this->NXTodX(position + page);
+    double cursor = this->m_dCursorX;
+    if (cursor < from || cursor > to) {
+      cursor = cursor < from ? from : to;
+      workspace.DisplayCursor(cursor, kGraphCursorValue);
+    }
+    workspace.SetXRange(from, to);
+    workspace.DisplayCursorOnDigitalGraphs(cursor);
+    workspace.StoreXRange(from, to);
+  }
+  workspace.ShowCursorTime(this->m_dCursorX);
+  workspace.StoreCursor(this->m_dCursorX);
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::StepByKey(IGraphWorkspace& workspace, UINT key) {
+  const bool scrolls = this->m_bHScrollOn != FALSE;
+  // Each key, as the scroll bar code it stands for.
+  const auto scroll = [&](UINT code) {
+    if (scrolls) ScrollShownRange(workspace, code);
+  };
+  switch (key) {
+    case VK_PRIOR:
+      scroll(SB_PAGELEFT);
+      break;
+    case VK_NEXT:
+      scroll(SB_PAGERIGHT);
+      break;
+    case VK_END:
+      scroll(SB_RIGHT);
+      break;
+    case VK_HOME:
+      scroll(SB_LEFT);
+      break;
+    case VK_LEFT:
+      scroll(SB_LINELEFT);
+      break;
+    case VK_RIGHT:
+      scroll(SB_LINERIGHT);
+      break;
+    case VK_UP: {
+      const double to = this->m_dCursorX - 1;
+      if (to < this->m_dXMin) scroll(SB_PAGELEFT);
+      workspace.DisplayCursor(to, kGraphCursorValue);
+      break;
+    }
+    case VK_DOWN: {
+      const double to = this->m_dCursorX + 1;
+      if (to > this->m_dXMax) scroll(SB_PAGERIGHT);
+      workspace.DisplayCursor(to, kGraphCursorValue);
+      break;
+    }
+    default:
+      break;
+  }
+  SendCursorTime();
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::BeginMoveResize(int y) {
+  CRect client;
+  this->GetClientRect(&client);
+  m_bBodyDrag = kEdgeZone < y && y < client.bottom - kEdgeZone;
+  if (m_bBodyDrag) {
+    m_nBodyStartY = y;
+  } else if (y > kEdgeZone) {
+    m_bTopEdgeDrag = FALSE;
+    m_nBottomStartY = y;
+  } else {
+    m_bTopEdgeDrag = TRUE;
+    m_nTopStartY = y;
+  }
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::EndMoveResize(IGraphWorkspace& workspace, int y) {
+  if (m_bBodyDrag) {
+    m_nBodyEndY = y;
+    workspace.MoveTrendGraphByDrag(m_strTitle, m_nBodyStartY, m_nBodyEndY);
+  } else if (m_bTopEdgeDrag) {
+    m_nTopEndY = y;
+    workspace.ResizeGraphByDrag(m_strTitle, TRUE, m_nTopStartY, m_nTopEndY);
+  } else {
+    m_nBottomEndY = y;
+    workspace.ResizeGraphByDrag(m_strTitle, FALSE, m_nBottomStartY, m_nBottomEndY);
+  }
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::ShowMoveResizePointer(int y) {
+  CRect client;
+  this->GetClientRect(&client);
+  const bool body = kEdgeZone < y && y < client.bottom - kEdgeZone;
+  ::SetCursor(::LoadCursor(nullptr, body ? IDC_SIZEALL : IDC_SIZENS));
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::RedrawXAxis(CDC* dc) {
+  CPlotFrame frame(dc, this, this->GetFrameLayout(), this->GetBaseFont(), "LPTrendWnd");
+  frame.DrawAxes(nullptr);
+  frame.DrawXTicks();
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::PaintThroughBitmap(const std::function<void(CDC*)>& axesAndPlot) {
+  CPaintDC dc(this);
+  if (this->IsIconic()) return;
+  this->DropCursorOutsideView();
+  CRect client;
+  this->GetClientRect(&client);
+  CDC memory;
+  CBitmap bitmap;
+  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
+  CBitmap* previous = memory.SelectObject(&bitmap);
+  CBrush window(::GetSysColor(COLOR_WINDOW));
+  memory.FillRect(&client, &window);
+  const bool mapped = this->SetBaseMapMode(&memory) != FALSE;
+  if (mapped) {
+    axesAndPlot(&memory);
+    memory.SetMapMode(MM_TEXT);
+    memory.SetWindowOrg(0, 0);
+    memory.SetViewportOrg(0, 0);
+  }
+  // Without room for a plot the window still shows its colour, not what it showed before.
+  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(previous);
+  if (!mapped) return;
+  this->PaintCursorAndSection(&dc);
+  this->DisplayWindowTitle(TRUE);
+}
+
+template <class Base>
+void CLPTrendWnd<Base>::PrintTitleRow(CDC* dc) {
+  const DWORD needed = CRawBaseWnd::TitleBand | CRawBaseWnd::YAxisBand;
+  if ((this->m_dwStyle & needed) != needed) return;
+  dc->SetMapMode(MM_TEXT);
+  CFont* previousFont = dc->SelectObject(this->GetPrBaseFont(dc));
+  const int mode = dc->SetBkMode(TRANSPARENT);
+  const UINT align = dc->SetTextAlign(TA_LEFT | TA_TOP);
+  const int x = static_cast<int>(this->PrGetYAxisPlacement(dc));
+  dc->TextOut(x, 0, m_strAxisLabel);
+  dc->TextOut(x + dc->GetTextExtent(kPrintedTitleGap).cx, 0, m_strTitle);
+  dc->SetTextAlign(align);
+  dc->SetBkMode(mode);
+  dc->SelectObject(previousFont);
 }
 
 template <class Base>

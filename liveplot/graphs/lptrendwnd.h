@@ -19,10 +19,17 @@
 // range, start time and arrays and calls Create, then SetLargeFont; the workspace then sets the time scale,
 // the time mode and the mouse tool, before the first paint.
 //
+// What the windows do with the mouse, the keys and the scroll bar goes through the workspace whose graph they
+// show (graphlinks.h), so that every graph of it follows: the steps the windows share for that are here,
+// as are the X axis and the paint through a memory bitmap.
+//
 // Everything runs on the window's thread.
 #pragma once
 
+#include <functional>
+
 #include "commons/datetime.h"
+#include "liveplot/graphs/graphlinks.h"
 #include "liveplot/graphs/graphvalues.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/window.h"
@@ -99,6 +106,52 @@ class CLPTrendWnd : public Base {
   // the value text (null: none) at the value offset. The value text carries the blanks that wipe a longer
   // text shown before.
   void DrawTitleRow(const CString* valueText, const TitleRowForm& form);
+
+  // The steps of the mouse, key and scroll handlers that every trend window takes alike.
+  //
+  // The cursor's date and time to the peer program through the document: the start time plus the cursor's
+  // X seconds, as seconds from the zero of CSDateTime (whatever the time mode). Nothing without a document.
+  void SendCursorTime();
+  // A scroll bar code (SB_LINELEFT to SB_ENDSCROLL) applied through the workspace. The page P is the items
+  // shown less one, a line a tenth of the items shown (at least 1); line, page and end codes move the
+  // scroll position by it within the bar's range, and do nothing at all when it stands at that end already;
+  // the thumb's release moves it to where the thumb was let go, read from the bar's 32-bit track position
+  // (a trend of more than 65,535 seconds does not fit the message's 16 bits). A move shows NXTodX(p) to
+  // NXTodX(p + P) in every graph (SetXRange), with a cursor outside it moved to its nearer end first, the
+  // read-outs' cursor at the cursor and the new range stored. Thumb tracking moves nothing; the end of the
+  // scroll sends the cursor time. After each of these codes the workspace shows the cursor's time and stores
+  // the cursor; other codes do nothing. The bar itself follows the range the graphs are given.
+  void ScrollShownRange(IGraphWorkspace& workspace, UINT code);
+  // A key: with horizontal scrolling on, Page Up and Down, Home, End, Left and Right scroll (a page, to the
+  // ends, a line); Up and Down move the cursor a second back or on in every graph, after a page back (on)
+  // when that second lies before (after) the shown range; with scrolling off only Up and Down act, without
+  // paging. Every key, acted on or not, then sends the cursor time.
+  void StepByKey(IGraphWorkspace& workspace, UINT key);
+  // The move/resize tool (3): a press between the edge zones (8 < y < client bottom - 8) drags the graph,
+  // one in the top 8 pixels its top edge, one in the bottom zone its bottom edge; the release hands the
+  // drag to the workspace with the rows it began and ended at. Without a button the pointer shows the zone:
+  // the size-all cursor between the zones, the north-south sizing cursor in them.
+  void BeginMoveResize(int y);
+  void EndMoveResize(IGraphWorkspace& workspace, int y);
+  void ShowMoveResizePointer(int y);
+
+  // The X axis, with which each window's own axes begin: in client pixels, the X axis band cleared with
+  // the window colour and its line, the Y axis band cleared and its line, the evenly spaced X ticks (at most
+  // one an item) and, with the X labels bit, their times in the base font: the shown minimum's
+  // left-aligned at the first tick, the maximum's right-aligned at the second (the right end), those
+  // between centred. The context's mapping is given back as it was.
+  void RedrawXAxis(CDC* dc);
+  // The window's WM_PAINT: nothing while it is minimised; a cursor outside the shown range is marked hidden;
+  // the whole client area is drawn in a memory bitmap cleared with the window colour, through axesAndPlot
+  // in the base mapping, and copied to the window in one transfer; then the cursor, the frame section (or
+  // the marked section) and the title row are drawn on the window. A client area too small for the bands
+  // shows only the window colour.
+  void PaintThroughBitmap(const std::function<void(CDC*)>& axesAndPlot);
+  // The printed title row, after the printed axes (which leave the context in device units at the print
+  // rectangle's corner): only with the title and Y axis bits, in the printer base font, transparent and
+  // left-aligned on the top line: the axis label at the printer Y axis placement and the title that far
+  // plus the width of "BBBBBGGGGGHHHHHFFFFFRRRRR".
+  void PrintTitleRow(CDC* dc);
 
   // WM_CREATE: default processing, then mouse tool 0, annotations off and 5 X ticks.
   afx_msg int OnCreate(LPCREATESTRUCT create);

@@ -905,46 +905,50 @@ void CRawBaseWnd::UpdateScrollSettings() {
   SetScrollPos(SB_HORZ, viewStart, TRUE);
 }
 
-void CRawBaseWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
-  if (!m_bHScrollOn) return;
+BOOL CRawBaseWnd::ScrollTarget(UINT code, int thumb, int& position, int& page) {
   const int current = GetScrollPos(SB_HORZ);
   int min = 0, max = 0;
   GetScrollRange(SB_HORZ, &min, &max);
-  const int page = DXTonX(m_dXMax) - DXTonX(m_dXMin);
+  page = DXTonX(m_dXMax) - DXTonX(m_dXMin);
   const int line = std::max((page + 1) / 10, 1);
-  int position = current;
-  switch (nSBCode) {
+  switch (code) {
     case SB_LINELEFT:
-      if (current == min) return;
+      if (current == min) return FALSE;
       position = std::max(current - line, min);
-      break;
+      return TRUE;
     case SB_LINERIGHT:
-      if (current == max) return;
+      if (current == max) return FALSE;
       position = std::min(current + line, max);
-      break;
+      return TRUE;
     case SB_PAGELEFT:
-      if (current == min) return;
+      if (current == min) return FALSE;
       position = std::max(current - (page + 1), min);
-      break;
+      return TRUE;
     case SB_PAGERIGHT:
-      if (current == max) return;
+      if (current == max) return FALSE;
       position = std::min(current + (page + 1), max);
-      break;
+      return TRUE;
     case SB_THUMBPOSITION:
-      position = static_cast<int>(nPos);
-      break;
+      position = thumb;
+      return TRUE;
     case SB_LEFT:
-      if (current == min) return;
+      if (current == min) return FALSE;
       position = min;
-      break;
+      return TRUE;
     case SB_RIGHT:
-      if (current == max) return;
+      if (current == max) return FALSE;
       position = max;
-      break;
+      return TRUE;
     default:
       // The thumb moves the view only when it is released.
-      return;
+      return FALSE;
   }
+}
+
+void CRawBaseWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
+  if (!m_bHScrollOn) return;
+  int position = 0, page = 0;
+  if (!ScrollTarget(nSBCode, static_cast<int>(nPos), position, page)) return;
   SetXRange(NXTodX(position), NXTodX(position + page));
 }
 

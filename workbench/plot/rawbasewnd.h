@@ -289,6 +289,11 @@ class CRawBaseWnd : public CWnd {
   void PlotButtonDown(BOOL& dragging, CPoint point);
   void PlotMouseMove(BOOL dragging, CPoint point);
   void PlotButtonUp(BOOL& dragging, CPoint point);
+  // Where a scroll bar code moves the view: the scroll position of its first item, a line being a tenth
+  // of the items shown (at least 1) and a page the items shown, within the bar's range, or to one end of
+  // it; the thumb's release to `thumb`. FALSE when the code moves nothing: the end it goes to is reached
+  // already, the thumb is being tracked, or any other code. `page` becomes the items shown less one.
+  BOOL ScrollTarget(UINT code, int thumb, int& position, int& page);
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -1,6 +1,7 @@
 // The digital read-out: the number texts and the markers' texts it shows, the caption that does not fit,
 // the flashing at the alarm limits on the test clock, the limits shown for alarm status 2, a marked section
-// and a cursor beyond the data; and a read-out that the module test kit's module builds and feeds.
+// and a cursor beyond the data; a read-out that the module test kit's module builds and feeds; and the
+// mouse on a read-out in a view over a workspace.
 #include "liveplot/graphs/digitalbasewnd.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphlinkstest.h"
 #include "graphtest.h"
 #include "kitmodule.h"
 #include "liveplot/modules/modulesteps.h"
@@ -218,4 +220,53 @@ TEST_F(DigitalReadout, TheKitsModuleBuildsAndFeedsItsReadout) {
   ExpectPicture(*readout, "readout_kit");
   module.DestroyGraphWindow();
   EXPECT_EQ(module.GetReadout(), nullptr);
+}
+
+TEST_F(DigitalReadout, TheMouseSelectsOpensTheMenuAndResizesThePlaceAtItsBottom) {
+  using graphtest::Call;
+  graphtest::GraphLinks links(host);
+  CDigitalBaseWnd window("Herzrate", "bpm");
+  window.SetXDataRange(0, 9);
+  ASSERT_TRUE(window.Create("Herzrate", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 100), links.view, 1));
+  window.SetLargeFont(FALSE);
+  const int height = 90;
+
+  uitest::DoubleClick(window.m_hWnd, CPoint(50, 40));
+  EXPECT_EQ(links.Take(), std::vector<std::string>{Call("SelectGraphByName", {}, "Herzrate")});
+  uitest::Click(window.m_hWnd, CPoint(60, 30), MK_RBUTTON);
+  EXPECT_EQ(links.Take(), std::vector<std::string>{Call("ShowContextMenu", {60, 30, 3}, "Herzrate")});
+
+  // Other tools than the move/resize tool drag nothing.
+  window.SetCurrentTool(1);
+  uitest::MouseDown(window.m_hWnd, CPoint(50, height - 5));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  uitest::MouseUp(window.m_hWnd, CPoint(50, height + 15));
+  EXPECT_TRUE(links.Take().empty()) << "a release without a drag does nothing";
+
+  window.SetCurrentTool(3);
+  const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW), sizeNorthSouth = ::LoadCursor(nullptr, IDC_SIZENS);
+  uitest::MouseMove(window.m_hWnd, CPoint(50, height - 11));
+  EXPECT_EQ(::GetCursor(), arrow);
+  uitest::MouseMove(window.m_hWnd, CPoint(50, height - 10));
+  EXPECT_EQ(::GetCursor(), sizeNorthSouth);
+  uitest::MouseMove(window.m_hWnd, CPoint(50, 20));
+  EXPECT_EQ(::GetCursor(), arrow);
+  uitest::MouseDown(window.m_hWnd, CPoint(50, height - 5));
+  EXPECT_EQ(::GetCursor(), sizeNorthSouth);
+  EXPECT_EQ(::GetCapture(), window.m_hWnd);
+  uitest::MouseMove(window.m_hWnd, CPoint(50, height + 15), MK_LBUTTON);
+  EXPECT_TRUE(links.Take().empty());
+  uitest::MouseUp(window.m_hWnd, CPoint(50, height + 15));
+  EXPECT_EQ(links.Take(),
+            std::vector<std::string>{Call("ResizeGraphByDrag", {0, height - 5.0, height + 15.0}, "Herzrate")});
+  EXPECT_EQ(::GetCapture(), nullptr);
+
+  // Without an active workspace only the view's menu answers.
+  links.document.active = nullptr;
+  uitest::MouseDown(window.m_hWnd, CPoint(50, height - 5));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  uitest::MouseUp(window.m_hWnd, CPoint(50, height + 15));
+  uitest::DoubleClick(window.m_hWnd, CPoint(50, 40));
+  EXPECT_TRUE(links.Take().empty());
+  window.DestroyWindow();
 }
