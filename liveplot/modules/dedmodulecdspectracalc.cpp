@@ -230,7 +230,8 @@ bool CDedModuleCDSpectra::ComputeSegments() {
     long long kept = 0;
     long long stopAt = m_nNextSample;  // the first sample of the segment the loop stops at
     long long position = m_nNextSample;
-    // The newest spectrum's entry and first second: its column reaches the section's end.
+    // The newest segment's column entry and first second: its column reaches the section's end.
+    bool any = false;
     short newest = 0;
     long long newestFrom = 0;
     while (position < end) {
@@ -249,7 +250,7 @@ bool CDedModuleCDSpectra::ComputeSegments() {
       if (fromBlock < a + n)
         std::memcpy(m_segment.data() + (fromBlock - a), m_pSamples + (fromBlock - blockStart),
                     sizeof(float) * static_cast<size_t>(a + n - fromBlock));
-      // At most 32,767 spectra, and no more than the array holds: a further segment names none.
+      // At most 32,767 spectra, and no more than the array holds: the seconds of a further segment name none.
       const bool stored = m_nSpectra < mostSpectra;
       if (stored) {
         ComputeSpectrum(static_cast<UINT>(n), m_nSpectra);
@@ -258,6 +259,7 @@ bool CDedModuleCDSpectra::ComputeSegments() {
         m_bSpectraFullReported = true;
         Report(__LINE__);
       }
+      any = true;
       newest = stored ? static_cast<short>(m_nSpectra) : 0;
       newestFrom = second;
       ++kept;
@@ -267,7 +269,7 @@ bool CDedModuleCDSpectra::ComputeSegments() {
       // another follows. Otherwise the next block computes it again and stretches its column.
       const long long nextLast = first + static_cast<long long>(std::floor((m_nSegment + 1) * segmentSamples)) - 1;
       if (!last || (nextLast < end && nextLast < blockEnd && dataEnd - second + 1 >= segmentSeconds)) {
-        if (stored) WriteColumns(second, std::min(second + segmentSeconds, dataEnd + 1), newest, columnLimit);
+        WriteColumns(second, std::min(second + segmentSeconds, dataEnd + 1), newest, columnLimit);
         second += segmentSeconds;
         continue;
       }
@@ -276,7 +278,7 @@ bool CDedModuleCDSpectra::ComputeSegments() {
       if (stored) --m_nSpectra;
       break;
     }
-    if (newest > 0) WriteColumns(newestFrom, dataEnd + 1, newest, columnLimit);
+    if (any) WriteColumns(newestFrom, dataEnd + 1, newest, columnLimit);
     // The seconds of the pause before the next section.
     WriteColumns(dataEnd, nextStart, -1, m_nCapacity);
     if (last) {

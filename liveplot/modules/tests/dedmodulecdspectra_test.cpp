@@ -440,6 +440,27 @@ TEST_F(CdsaModule, AFirstBlockWhileTheRecordingHasNoDurationIsNeverAnalysed) {
   EXPECT_EQ(Reports(), 0);
 }
 
+TEST_F(CdsaModule, TheColumnsNameNoMoreThan32767Spectra) {
+  // 33,000 s of one channel in 1-s segments: the seconds from the 32,768th segment on name no spectrum.
+  nativerecording::SignalSpec signal = modulekit::KitSignal(nullptr);
+  signal.channels = {{"C3", 1, 256}};
+  std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, 33000 * 256 - 1, ""}};
+  for (auto& item : items) item.beginSeconds = 0;
+  ASSERT_TRUE(nativerecording::MakeRecording(folder / "long.sig", 33000,
+                                             {nativerecording::StartGroup(), nativerecording::SectionGroup()}, items,
+                                             signal));
+  ASSERT_TRUE(manager.Open(FALSE, (folder / "long.sig").c_str(), TRUE));
+  Fields fields = CdsaOnC3();
+  fields.segment = 1;
+  std::unique_ptr<CDedModuleCDSpectra> module = Load(fields);
+  Compute(*module, 3000);
+  ASSERT_EQ(module->GetDataLength(), 33000);
+  EXPECT_EQ(module->GetNumSpectra(), CDedModuleCDSpectra::kMostSpectra);
+  EXPECT_EQ(module->Columns().Get(32766), 32767);
+  for (UINT s : {32767u, 32768u, 32999u}) EXPECT_EQ(module->Columns().Get(s), 0) << s;
+  EXPECT_EQ(Reports(), 1);
+}
+
 // ---- Texts ------------------------------------------------------------------------------------------------------
 
 TEST_F(CdsaModule, ValueTextsTellInterruptionsSecondsBeforeTheFirstSpectrumAndFlooredValues) {
