@@ -7,7 +7,6 @@
 // The trend modules over that day in the same blocks, on one thread, the reading left out of their time:
 // the colour density spectral array of every channel (30-s segments, 1-s FFT), against the same segments'
 // Welch spectra computed straight over FFTW with Mathkit's cosine taper.
-#include <fftw3.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "fftwreal.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
@@ -219,35 +219,14 @@ void BM_CdsaModules(benchmark::State& state) {
   manager.Close();
 }
 
-// FFTW's real transform of one length with its buffers, planned as Mathkit plans its own. Mathkit plans
-// first, so that both run the plan FFTW picked then (a plan chosen by timing trial runs differs from one
-// choice to the next on a loaded machine, and with it the time of every transform).
-class BenchRealTransform {
- public:
-  explicit BenchRealTransform(int n)
-      : m_in(fftwf_alloc_real(static_cast<size_t>(n))), m_out(fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1)) {
-    std::vector<float> signal(static_cast<size_t>(n), 1.0f), psd(static_cast<size_t>(n) / 2 + 1);
-    CFftToolbox::Psd(signal.data(), psd.data(), static_cast<UINT>(n), static_cast<UINT>(n), 0, CFftToolbox::Cosine);
-    m_plan = fftwf_plan_dft_r2c_1d(n, m_in, m_out, FFTW_MEASURE | FFTW_DESTROY_INPUT);
-  }
-  ~BenchRealTransform() {
-    fftwf_destroy_plan(m_plan);
-    fftwf_free(m_in);
-    fftwf_free(m_out);
-  }
-  BenchRealTransform(const BenchRealTransform&) = delete;
-  BenchRealTransform& operator=(const BenchRealTransform&) = delete;
-  float* In() { return m_in; }
-  const fftwf_complex* Transform() {
-    fftwf_execute(m_plan);
-    return m_out;
-  }
-
- private:
-  float* m_in;
-  fftwf_complex* m_out;
-  fftwf_plan m_plan;
-};
+// FFTW's real transform of n points planned as Mathkit plans its own. Mathkit plans first, so that both run
+// the plan FFTW picked then (a plan chosen by timing trial runs differs from one choice to the next on a
+// loaded machine, and with it the time of every transform).
+std::unique_ptr<FftwReal> PlanLikeMathkit(unsigned int n) {
+  std::vector<float> signal(n, 1.0f), psd(n / 2 + 1);
+  CFftToolbox::Psd(signal.data(), psd.data(), n, n, 0, CFftToolbox::Cosine);
+  return std::make_unique<FftwReal>(n, FFTW_MEASURE | FFTW_DESTROY_INPUT);
+}
 
 // The same segments of every channel, each the mean of its 30 one-second windows' power spectra (cosine
 // taper, no overlap), one-sided as Psd gives them.
@@ -257,7 +236,7 @@ void BM_CdsaWelch(benchmark::State& state) {
   constexpr UINT kWindow = kTrendRate;
   constexpr UINT kSegment = 30 * kTrendRate;
   constexpr UINT kBins = kWindow / 2 + 1;
-  BenchRealTransform fft(static_cast<int>(kWindow));
+  const std::unique_ptr<FftwReal> fft = PlanLikeMathkit(kWindow);
   std::vector<float> taper(kWindow);
   const double scale = CFftToolbox::CosineTaper(taper.data(), kWindow);
   const double s2 = scale * scale;
@@ -282,9 +261,9 @@ void BM_CdsaWelch(benchmark::State& state) {
           std::fill(power.begin(), power.end(), 0.0);
           for (UINT w = 0; w < kSegment / kWindow; ++w) {
             const float* x = samples.data() + at + w * kWindow;
-            float* in = fft.In();
-            for (UINT i = 0; i < kWindow; ++i) in[i] = x[i] * taper[i];
-            const fftwf_complex* out = fft.Transform();
+            for (UINT i = 0; i < kWindow; ++i) fft->in[i] = x[i] * taper[i];
+            fftwf_execute(fft->plan);
+            const fftwf_complex* out = fft->out;
             power[0] += s2 * out[0][0] * out[0][0];
             for (UINT b = 1; b < kWindow / 2; ++b) power[b] += 2 * s2 * (out[b][0] * out[b][0] + out[b][1] * out[b][1]);
             power[kWindow / 2] += s2 * out[kWindow / 2][0] * out[kWindow / 2][0];
