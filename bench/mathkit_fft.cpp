@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "fftwreal.h"
 #include "mathkit/ffttoolbox.h"
 
 namespace {
@@ -27,25 +28,6 @@ void PlanMathkitFirst(unsigned int n) {
   std::vector<float> data(n + 1, 0.0f);
   CFftToolbox::RealFft(data.data(), n, 1);
 }
-
-// The input and output of an FFTW plan, aligned as FFTW wants them.
-struct FftwReal {
-  explicit FftwReal(unsigned int n)
-      : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
-    PlanMathkitFirst(n);
-    plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
-  }
-  ~FftwReal() {
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
-  }
-  FftwReal(const FftwReal&) = delete;
-  FftwReal& operator=(const FftwReal&) = delete;
-  float* in;
-  fftwf_complex* out;
-  fftwf_plan plan;
-};
 
 void BM_RealFft(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
@@ -66,7 +48,8 @@ BENCHMARK(BM_RealFft)->RangeMultiplier(2)->Range(256, 32768);
 void BM_FftwReal(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
   const std::vector<float> signal = Signal(n);
-  FftwReal fftw(n);
+  PlanMathkitFirst(n);
+  FftwReal fftw(n, FFTW_MEASURE);
   for (auto _ : state) {
     std::copy(signal.begin(), signal.end(), fftw.in);
     fftwf_execute(fftw.plan);
@@ -104,7 +87,8 @@ void BM_FftwWelch(benchmark::State& state) {
   const float scale = CFftToolbox::CosineTaper(window.data(), fftLength);
   const float s2 = scale * scale;
   std::vector<float> psd(fftLength / 2 + 1);
-  FftwReal fftw(fftLength);
+  PlanMathkitFirst(fftLength);
+  FftwReal fftw(fftLength, FFTW_MEASURE);
   for (auto _ : state) {
     std::fill(psd.begin(), psd.end(), 0.0f);
     for (unsigned int s = 0; s < segments; ++s) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "cdspectrarecord.h"
 #include "kitmodule.h"
 #include "liveplot/modules/module.h"
 #include "platform/base/archive.h"
@@ -22,7 +23,8 @@ namespace {
 
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
-// The seeds the kit's module makes: its defaults, and one with every setting of its own.
+// The seeds the kinds make (named seed-kit-n): the kit's module with its defaults and with every setting of its
+// own, and the colour density spectral array's default record and one of every setting.
 std::vector<std::vector<BYTE>> Seeds() {
   CKitModule plain;
   plain.SetDefaults();
@@ -37,7 +39,8 @@ std::vector<std::vector<BYTE>> Seeds() {
   full.SetDecimation(4);
   full.SetAlarmSettings(150, 40, 3, 0);
   full.SetPlacement(0.5, 0.25);
-  return {StoreModuleRecord(plain), StoreModuleRecord(full)};
+  return {StoreModuleRecord(plain), StoreModuleRecord(full), cdspectrarecord::Record(cdspectrarecord::Fields()),
+          cdspectrarecord::Record(cdspectrarecord::Full())};
 }
 
 }  // namespace
