@@ -1,5 +1,9 @@
 #include "liveplot/graphs/lpgraphwnd.h"
 
+// The hypnogram window declares its specialisation of the drawing; it comes first, so that a unit that
+// includes both sources keeps the definition below.
+#include "liveplot/graphs/lphypwnd.h"
+
 #include "platform/base/exceptions.h"
 #include "platform/ui/dialog.h"
 #include "workbench/hypno/hypwnd.h"
