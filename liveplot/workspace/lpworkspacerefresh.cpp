@@ -148,7 +148,8 @@ void CLPWorkspace::RestartCalculation() {
   AttachModules();
   DropIncompatibleGraphs();
   bool incompatible = false;
-  for (POSITION pos = m_modules.GetHeadPosition(); pos;) incompatible = incompatible || !m_modules.GetNext(pos)->IsCompatible();
+  for (POSITION pos = m_modules.GetHeadPosition(); pos;)
+    if (!m_modules.GetNext(pos)->IsCompatible()) incompatible = true;
   if (incompatible && IsActive() && !CLivePlotApp::IsObserverMode() && !CLivePlotApp::IsReviewerMode())
     ShowMessage(KvtLoadString(kIdsIncompatible), MB_ICONEXCLAMATION);
   CSigFileManager* manager = m_pDocument->GetSigFileManager();

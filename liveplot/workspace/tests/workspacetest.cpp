@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "commons/commonsutil.h"
+#include "liveplot/graphs/digitalbasewnd.h"
+#include "liveplot/graphs/liveplotwnd.h"
+#include "liveplot/graphs/lpmaxminwnd.h"
 #include "liveplot/modules/module.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
@@ -12,21 +15,10 @@
 
 namespace workspacetest {
 
-std::unique_ptr<CKitModule> KitModule(const char* name, const char* label, int graphType, int type, double top,
-                                      double height) {
-  auto module = std::make_unique<CKitModule>();
-  module->SetDefaults();
-  module->SetName(name);
-  module->SetSource(0, 0, label);
-  module->SetGraphType(graphType);
-  module->SetTypeCode(type);
-  module->SetPlacement(top, height);
-  return module;
-}
-
 void WorkspaceTest::SetUp() {
   platform::ui::SetScreen(1920, 1080, 96);
   uitest::ClearScripts();
+  boxes.clear();
   uitest::TakeUnexpectedDialogs();
   uitest::TakeBeeps();
   CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
@@ -108,6 +100,72 @@ std::vector<CKitModule*> WorkspaceTest::KitModules(CLPWorkspace& workspace) {
   for (int i = 0; i < workspace.GetNumModules(); ++i)
     modules.push_back(dynamic_cast<CKitModule*>(workspace.GetModule(i)));
   return modules;
+}
+
+namespace {
+
+// The kit's shape of a trend window kind: its maker, and the fonts, time mode and value text width
+// reaching it.
+template <class Window>
+CKitModule::Shape TrendShape(std::function<Window*(CKitModule&)> make, std::function<int(CKitModule&)> width,
+                             CKitModule& module) {
+  CKitModule::Shape shape;
+  shape.makeWindow = [make](CKitModule& owner) { return make(owner); };
+  shape.largeFont = [](CRawBaseWnd& w, int large) { static_cast<Window&>(w).SetLargeFont(large); };
+  shape.timeMode = [](CRawBaseWnd& w, int mode) { static_cast<Window&>(w).SetTimeMode(mode); };
+  shape.valueTextWidth = [width, &module](CRawBaseWnd& w) {
+    return width ? width(module) : static_cast<Window&>(w).GetValueTextWidth();
+  };
+  return shape;
+}
+
+}  // namespace
+
+void WorkspaceTest::GiveWindows(CLPWorkspace& workspace, std::function<int(CKitModule&)> width) {
+  for (CKitModule* module : KitModules(workspace)) {
+    if (!module) continue;
+    CString name;
+    module->GetName(name);
+    if (module->GetGraphType() == 3) {
+      CKitModule::Shape shape;
+      shape.makeReadout = [name](CKitModule&) { return new CDigitalBaseWnd(name, "uV"); };
+      module->SetShape(std::move(shape));
+    } else if (module->IsPairs()) {
+      module->SetShape(TrendShape<CLPMaxMinWnd>(
+          [name](CKitModule& owner) {
+            auto* window = new CLPMaxMinWnd(name, "uV");
+            window->SetValueBuffer(&owner.Pairs());
+            window->SetYRange(0, 100);
+            return window;
+          },
+          width, *module));
+    } else {
+      module->SetShape(TrendShape<CLivePlotWnd>(
+          [name](CKitModule& owner) {
+            auto* window = new CLivePlotWnd(name, "uV", 1);
+            window->SetValueBuffer(&owner.Values());
+            window->SetYRange(0, 100);
+            return window;
+          },
+          width, *module));
+    }
+  }
+}
+
+void WorkspaceTest::Step(CLPWorkspace& workspace) {
+  modulekit::KitWorkspace::OnWorker([&] { workspace.RefreshStep(); });
+  workspace.CheckAlarms();
+  workspace.UpdateAfterRefresh();
+  uitest::PumpMessages();
+}
+
+int WorkspaceTest::StepToEnd(CLPWorkspace& workspace, int most) {
+  int steps = 0;
+  while (steps < most && !workspace.IsCaughtUp()) {
+    Step(workspace);
+    ++steps;
+  }
+  return steps;
 }
 
 int WorkspaceTest::Reports(const char* unit) const {

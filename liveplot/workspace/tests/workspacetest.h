@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "modulekit.h"
+#include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "workspaceimage.h"
 
@@ -30,10 +32,21 @@ constexpr char kCaption[] = "LivePlot Message Box";
 constexpr char kUnreadable[] = "Arbeitsbereich nicht anwendbar";
 constexpr char kDefaultWorkspace[] = "Standard-Arbeitsbereich";
 
-// A module of the kit on a channel of the kit's recordings ("C3", "C4", "EKG"): its name, graph type,
-// type code and placement.
-std::unique_ptr<CKitModule> KitModule(const char* name, const char* label, int graphType = 0, int type = 0,
-                                      double top = -1, double height = -1);
+// A module of the kit (or of a kind derived from it) on a channel of the kit's recordings ("C3", "C4",
+// "EKG", channels 0 to 2 of montage 0): its name, graph type, type code and placement.
+template <class Module = CKitModule>
+std::unique_ptr<Module> KitModule(const char* name, const char* label, int graphType = 0, int type = 0,
+                                  double top = -1, double height = -1) {
+  auto module = std::make_unique<Module>();
+  module->SetDefaults();
+  module->SetName(name);
+  const CString channel = label;
+  module->SetSource(0, channel == "C3" ? 0 : channel == "C4" ? 1 : 2, label);
+  module->SetGraphType(graphType);
+  module->SetTypeCode(type);
+  module->SetPlacement(top, height);
+  return module;
+}
 
 // A message box of the program: its text and whether it was the Commons box (the ICU view's).
 struct ShownBox {
@@ -63,6 +76,15 @@ class WorkspaceTest : public testing::Test {
   void AnswerBoxes(int count);
   // The kit modules of a loaded workspace, in list order.
   static std::vector<CKitModule*> KitModules(CLPWorkspace& workspace);
+  // Gives every kit module of the workspace the window of its graph type: a digital read-out for type 3,
+  // else a minimum/maximum window of its pairs (a module set to pairs) or a line trend of its values; their
+  // value text width `width` of the module when given, else the window's own.
+  static void GiveWindows(CLPWorkspace& workspace, std::function<int(CKitModule&)> width = nullptr);
+  // One refresh step of the workspace on a worker thread, then its alarm test and follow-up here, as a
+  // pass and its follow-up run them.
+  static void Step(CLPWorkspace& workspace);
+  // Steps until the workspace caught up, at most `most` of them; the steps taken.
+  static int StepToEnd(CLPWorkspace& workspace, int most = 100);
   // Failed preconditions reported under the source name.
   int Reports(const char* unit) const;
 
