@@ -1,5 +1,9 @@
 #include "liveplot/graphs/lpgraphwnd.h"
 
+// The hypnogram's own axes and plots are declared with its window; declared before they are defined here,
+// since a declaration that follows the definition in the same unit makes the compiler drop it.
+#include "liveplot/graphs/lphypwnd.h"
+
 #include "platform/base/exceptions.h"
 #include "platform/ui/dialog.h"
 #include "workbench/hypno/hypwnd.h"
