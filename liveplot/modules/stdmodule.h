@@ -259,11 +259,14 @@ class CStdModule : public CModule {
   // The event analyses (stdmoduleevents.cpp). What a step of the per-step analyses holds.
   enum class StepRule { kPresence, kTotal, kAverage, kSingle, kAll };
   void AnalysePerStep(StepRule rule, double unitSeconds, int statistic);
+  template <StepRule kRule>
+  void AnalyseStepsAs(double unitSeconds, int statistic);
   // statistic -1: the count of each window; else the statistic of its durations.
   void AnalysePerWindow(UINT window, UINT step, int statistic);
   void AnalysePerEpoch();
-  // Whether the run has left section i behind.
-  bool IsSectionDone(int i) const;
+  // Section i is complete: its pause gets the gap marker, the running values start again and the run goes
+  // on at the next section.
+  void EndSection(int i, bool presence, bool pairs);
   // Moves the next-record index past the records whose first sample lies before the section's.
   void PassRecordsBefore(const tagSTEPSECTION& section);
   // The running count and durations of a new section.
@@ -300,6 +303,7 @@ class CStdModule : public CModule {
   CStepArray<double> m_values;
   CStepArray<tagMAXMIN> m_pairs;
   UINT m_nOutputIx = 0;  // the next step to compute
+  int m_nSectionsDone = 0;  // the sections the run has left behind
   std::vector<tagSTDRECORD> m_records;
   size_t m_nNextRecord = 0;
   LONGLONG m_nRunningCount = 0;  // events counted since the section began

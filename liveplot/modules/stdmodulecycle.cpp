@@ -149,6 +149,7 @@ int CStdModule::InitCalculation() {
   m_maxminLastWinOutput = {0, 0};
   m_nEpochIndex = 0;
   m_nOutputIx = 0;
+  m_nSectionsDone = 0;
   m_alarm.Reset();
   m_valueDetector.Reset();
   m_highDetector.Reset();
@@ -166,6 +167,7 @@ void CStdModule::SetCalcState(int state) {
   m_pairs.ResetCapacity();
   m_nProcessedEnd = 0;
   m_nOutputIx = 0;
+  m_nSectionsDone = 0;
   m_records.clear();
   m_nNextRecord = 0;
   RestartSection();
@@ -260,6 +262,7 @@ void CStdModule::ReadRecords() {
   // The trend is computed anew from step 0.
   m_nNextRecord = 0;
   m_nOutputIx = 0;
+  m_nSectionsDone = 0;
   RestartSection();
   m_dLastWinOutput = 0;
   m_maxminLastWinOutput = {0, 0};

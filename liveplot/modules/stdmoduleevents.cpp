@@ -2,11 +2,12 @@
 // window and per staged epoch, laid over the recording's sections; and the statistics they share with the
 // value analyses.
 //
-// Every run walks the sections in order from the next step to compute. A section followed by another is
-// complete: its pause gets the gap marker, the running count and durations start again, and the run goes
-// on at the next section's first step. The last section is the one still growing: what the run leaves of
-// it (the running count, a window or an epoch not complete yet) is taken up again by the next run, so that
-// a recording fed in blocks of any size gives the same trend as fed at once. The records are visited in
+// Every run walks the sections in order from the first one it has not left behind. A section followed by
+// another is complete: its pause gets the gap marker, the running count and durations start again, and the
+// run goes on at the next section's first step, also when the section had ended with the data of an
+// earlier run. The last section is the one still growing: what the run leaves of it (the running count, a
+// window or an epoch not complete yet) is taken up again by the next run, so that a recording fed in blocks
+// of any size gives the same trend as fed at once. The records are visited in
 // order through the next-record index, which persists across sections and runs; at each section the
 // records whose first sample lies before the section's are passed over.
 #include <algorithm>
@@ -53,11 +54,6 @@ bool ComputeStdStatistic(int statistic, const float* x, size_t n, tagSTDRESULT* 
 
 // ---- The frame of a run -----------------------------------------------------------------------------------------
 
-bool CStdModule::IsSectionDone(int i) const {
-  const tagSTEPSECTION& section = m_sections.GetAt(i);
-  return i + 1 < m_sections.GetCount() ? section.nNextStart <= m_nOutputIx : section.nDataEnd < m_nOutputIx;
-}
-
 void CStdModule::PassRecordsBefore(const tagSTEPSECTION& section) {
   while (m_nNextRecord < m_records.size() &&
          static_cast<LONGLONG>(m_records[m_nNextRecord].nFirstSample) < static_cast<LONGLONG>(section.nBeginSample))
@@ -91,6 +87,14 @@ void CStdModule::WriteWithoutRecords(bool presence, bool pairs) {
 void CStdModule::RestartSection() {
   m_nRunningCount = 0;
   m_durations = RunningDurations();
+}
+
+void CStdModule::EndSection(int i, bool presence, bool pairs) {
+  const tagSTEPSECTION& section = m_sections.GetAt(i);
+  WriteGap(section.nDataEnd, section.nNextStart, presence, pairs);
+  RestartSection();
+  m_nOutputIx = section.nNextStart;
+  m_nSectionsDone = i + 1;
 }
 
 void CStdModule::RunEventAnalysis() {
@@ -217,77 +221,92 @@ void CStdModule::UpdateDurationResult(int statistic) {
 }
 
 void CStdModule::AnalysePerStep(StepRule rule, double unitSeconds, int statistic) {
-  const bool presence = rule == StepRule::kPresence;
+  switch (rule) {
+    case StepRule::kPresence:
+      AnalyseStepsAs<StepRule::kPresence>(unitSeconds, statistic);
+      break;
+    case StepRule::kTotal:
+      AnalyseStepsAs<StepRule::kTotal>(unitSeconds, statistic);
+      break;
+    case StepRule::kAverage:
+      AnalyseStepsAs<StepRule::kAverage>(unitSeconds, statistic);
+      break;
+    case StepRule::kSingle:
+      AnalyseStepsAs<StepRule::kSingle>(unitSeconds, statistic);
+      break;
+    case StepRule::kAll:
+      AnalyseStepsAs<StepRule::kAll>(unitSeconds, statistic);
+      break;
+  }
+}
+
+// One loop a rule, its position kept in locals while it runs over a day of steps.
+template <CStdModule::StepRule kRule>
+void CStdModule::AnalyseStepsAs(double unitSeconds, int statistic) {
+  constexpr bool presence = kRule == StepRule::kPresence;
+  constexpr bool counting = kRule == StepRule::kTotal || kRule == StepRule::kAverage;
   const bool pairs = statistic == kStdMaxMin;
   if (m_records.empty()) {
     WriteWithoutRecords(presence, pairs);
     return;
   }
+  const tagSTDRECORD* records = m_records.data();
   const size_t n = m_records.size();
-  const tagINDEXEDNAMES& selected = m_settings.events;
+  const bool anyEvent = m_settings.events.GetCount() == 0;
   const int sections = m_sections.GetCount();
-  for (int i = 0; i < sections; ++i) {
-    if (IsSectionDone(i)) continue;
+  for (int i = m_nSectionsDone; i < sections; ++i) {
     const tagSTEPSECTION& section = m_sections.GetAt(i);
     PassRecordsBefore(section);
+    size_t next = m_nNextRecord;
+    LONGLONG count = m_nRunningCount;
     for (UINT k = std::max(m_nOutputIx, section.nStart); k < section.nDataEnd; ++k) {
       // The records of earlier steps: several events of one second are taken one at their step and the
       // others here, one step later.
-      for (; m_nNextRecord < n && m_records[m_nNextRecord].nStep < k; ++m_nNextRecord) {
-        if (rule == StepRule::kTotal || rule == StepRule::kAverage) ++m_nRunningCount;
-        if (rule == StepRule::kAll) AddDuration(m_records[m_nNextRecord]);
+      for (; next < n && records[next].nStep < k; ++next) {
+        if constexpr (counting) ++count;
+        if constexpr (kRule == StepRule::kAll) AddDuration(records[next]);
       }
-      const tagSTDRECORD* at = m_nNextRecord < n && m_records[m_nNextRecord].nStep == k ? &m_records[m_nNextRecord] : nullptr;
-      switch (rule) {
-        case StepRule::kPresence: {
-          double value = 0;
-          if (at && selected.GetCount() == 0) {
-            value = 1;
-            ++m_nNextRecord;
-          } else if (at) {
-            // Bit l (modulo 32) for each selected event l that began at this step.
-            DWORD bits = 0;
-            for (; m_nNextRecord < n && m_records[m_nNextRecord].nStep == k; ++m_nNextRecord)
-              bits |= m_records[m_nNextRecord].nSelected;
-            value = bits;
-          }
-          WriteValue(k, value, false);
-          break;
+      const tagSTDRECORD* at = next < n && records[next].nStep == k ? &records[next] : nullptr;
+      if constexpr (presence) {
+        double value = 0;
+        if (at && anyEvent) {
+          value = 1;
+          ++next;
+        } else if (at) {
+          // Bit l (modulo 32) for each selected event l that began at this step.
+          DWORD bits = 0;
+          for (; next < n && records[next].nStep == k; ++next) bits |= records[next].nSelected;
+          value = bits;
         }
-        case StepRule::kTotal:
-        case StepRule::kAverage:
-          if (at) {
-            ++m_nRunningCount;
-            ++m_nNextRecord;
-          }
-          if (rule == StepRule::kTotal)
-            WriteValue(k, static_cast<double>(m_nRunningCount), false);
-          else
-            WriteValue(k, k == section.nStart ? 0.0 : static_cast<double>(m_nRunningCount) / (k - section.nStart) * unitSeconds,
-                       false);
-          break;
-        case StepRule::kSingle:
-          WriteValue(k, at ? static_cast<double>(at->nSamples) / m_dRate : 0.0, false);
-          if (at) ++m_nNextRecord;
-          break;
-        case StepRule::kAll:
-          if (at) {
-            AddDuration(*at);
-            ++m_nNextRecord;
-            UpdateDurationResult(statistic);
-          }
-          if (pairs)
-            m_pairs.Set(k, m_durations.pair);
-          else
-            m_values.Set(k, m_durations.value);
-          break;
+        m_values.Set(k, value);
+      } else if constexpr (counting) {
+        if (at) {
+          ++count;
+          ++next;
+        }
+        if constexpr (kRule == StepRule::kTotal)
+          m_values.Set(k, static_cast<double>(count));
+        else
+          m_values.Set(k, k == section.nStart ? 0.0 : static_cast<double>(count) / (k - section.nStart) * unitSeconds);
+      } else if constexpr (kRule == StepRule::kSingle) {
+        m_values.Set(k, at ? static_cast<double>(at->nSamples) / m_dRate : 0.0);
+        if (at) ++next;
+      } else {
+        if (at) {
+          AddDuration(*at);
+          ++next;
+          UpdateDurationResult(statistic);
+        }
+        if (pairs)
+          m_pairs.Set(k, m_durations.pair);
+        else
+          m_values.Set(k, m_durations.value);
       }
     }
-    if (i + 1 < sections) {
-      WriteGap(section.nDataEnd, section.nNextStart, presence, pairs);
-      RestartSection();
-    }
-    m_nOutputIx = std::max(m_nOutputIx, section.nNextStart);
+    m_nNextRecord = next;
+    m_nRunningCount = count;
+    m_nOutputIx = std::max(m_nOutputIx, section.nDataEnd);
+    if (i + 1 < sections) EndSection(i, presence, pairs);
   }
 }
 
@@ -310,8 +329,7 @@ void CStdModule::AnalysePerWindow(UINT window, UINT step, int statistic) {
       for (UINT k = from; k < to; ++k) m_values.Set(k, m_dLastWinOutput);
     }
   };
-  for (int i = 0; i < sections; ++i) {
-    if (IsSectionDone(i)) continue;
+  for (int i = m_nSectionsDone; i < sections; ++i) {
     const tagSTEPSECTION& section = m_sections.GetAt(i);
     PassRecordsBefore(section);
     const UINT s = section.nStart, d = section.nDataEnd;
@@ -364,11 +382,8 @@ void CStdModule::AnalysePerWindow(UINT window, UINT step, int statistic) {
     }
     // A section shorter than a window starts over.
     if (d - s < window) e = s;
-    if (i + 1 < sections) {
-      WriteGap(d, section.nNextStart, false, pairs);
-      e = section.nNextStart;
-    }
     m_nOutputIx = static_cast<UINT>(e);
+    if (i + 1 < sections) EndSection(i, false, pairs);
   }
 }
 
@@ -385,8 +400,7 @@ void CStdModule::AnalysePerEpoch() {
   if (!epochs) epochCount = 0;
   const size_t n = m_records.size();
   const int sections = m_sections.GetCount();
-  for (int i = 0; i < sections; ++i) {
-    if (IsSectionDone(i)) continue;
+  for (int i = m_nSectionsDone; i < sections; ++i) {
     const tagSTEPSECTION& section = m_sections.GetAt(i);
     PassRecordsBefore(section);
     const UINT d = section.nDataEnd;
@@ -405,10 +419,7 @@ void CStdModule::AnalysePerEpoch() {
     }
     // The epoch still running, and the time after the last staged epoch, show 0.
     for (UINT k = static_cast<UINT>(std::min<ULONGLONG>(e, d)); k < d; ++k) m_values.Set(k, 0.0);
-    if (i + 1 < sections) {
-      WriteGap(d, section.nNextStart, false, false);
-      e = section.nNextStart;
-    }
     m_nOutputIx = static_cast<UINT>(std::min<ULONGLONG>(e, std::numeric_limits<UINT>::max()));
+    if (i + 1 < sections) EndSection(i, false, false);
   }
 }

@@ -257,16 +257,16 @@ TEST_F(StdModuleEventsTest, TheAlarmTestStaysTwoMinutesBehind) {
 }
 
 TEST_F(StdModuleEventsTest, BlocksOfAnySizeGiveTheSameArrays) {
-  // 70 s, a pause of 30 s, 50 s (times 100 to 150), staged in epochs of 10 s; events in both sections,
-  // three of them in one second.
-  const std::vector<modulekit::SectionSpec> sections = {{70, 30}, {50, 0}};
+  // 50 s, a pause of 30 s, 40 s and at once 30 s more (times 80 to 120 and 120 to 150), staged in epochs
+  // of 10 s; events in every section, three of them in one second.
+  const std::vector<modulekit::SectionSpec> sections = {{50, 30}, {40, 0}, {30, 0}};
   std::vector<LONG> epochs;
   for (LONG start = 0; start < 120; start += 10) epochs.push_back(start);
   std::vector<EventSpec> events;
   const char* names[] = {"A", "B", "C"};
   for (int i = 0; i < 30; ++i) {
     const double second = 2.0 + 4.9 * i;
-    if (second < 70 || second >= 100) events.push_back({second, 0.5 + (i % 7) * 0.75, names[i % 3]});
+    if (second < 50 || second >= 80) events.push_back({second, 0.5 + (i % 7) * 0.75, names[i % 3]});
   }
   events.push_back({120.2, 2, "C"});
   events.push_back({120.6, 1, "A"});
