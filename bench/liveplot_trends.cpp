@@ -7,6 +7,12 @@
 // The trend modules over that day in the same blocks, on one thread, the reading left out of their time:
 // the colour density spectral array of every channel (30-s segments, 1-s FFT), against the same segments'
 // Welch spectra computed straight over FFTW with Mathkit's cosine taper.
+//
+// The standard module's event analyses: a refresh pass of a followed recording of 24 hours with 10,000 or
+// 100,000 events in its group (the events read anew and the trend computed again from step 0), counting
+// per window of 60 s every 10 s, or keeping the mean, the extremes or the standard deviation of all
+// durations; against plain loops over the same events' seconds that compute the same per-second values,
+// each window counted over its own events and the durations' statistics kept from running sums.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,10 +28,12 @@
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/moduledialogs.h"
+#include "liveplot/modules/modulesteps.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "mathkit/ffttoolbox.h"
 #include "platform/ui/windowdefs.h"
 #include "platform/ui/testdriver.h"
+#include "teststdmodule.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
@@ -286,8 +294,182 @@ BENCHMARK(BM_StoredRefresh)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CdsaWelch)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CdsaModules)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// ---- The standard module's event analyses ------------------------------------------------------------------
+
+constexpr char kEventGroupId[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
+const char* EventGroupName(int64_t events) { return events == 10000 ? "Zehntausend" : "Hunderttausend"; }
+
+// A day of one channel in 1-s records with two groups of the standard kind: 10,000 and 100,000 events,
+// spread over the day at seconds of their own (a few of them in one second), 0.5 to 20 s long.
+class EventDay {
+ public:
+  static EventDay& Get() {
+    static EventDay day;
+    return day;
+  }
+  std::string path;
+
+ private:
+  EventDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    bedrock::SetModuleFolder(m_folder.path() + "/");
+    uitest::StartToolkit();
+    path = m_folder / "events.sig";
+    nativerecording::SignalSpec signal;
+    signal.channels = {{"E1", 1, kTrendRate}};
+    signal.samplesRecord = kTrendRate;
+    std::vector<nativerecording::GroupSpec> groups = {
+        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
+        {kEventGroupId, EventGroupName(10000), 3, 0, 7, 1},
+        {kEventGroupId, EventGroupName(100000), 3, 0, 7, 1}};
+    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+    for (auto& item : items) item.beginSeconds = 0;
+    unsigned random = 12345;
+    auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
+    for (int group : {2, 3}) {
+      const LONG events = group == 2 ? 10000 : 100000;
+      for (LONG i = 0; i < events; ++i) {
+        // Each ends within the day: the accessor refuses a recording whose events reach beyond it.
+        const double second = (i + (next() % 900) / 1000.0) * (kTrendRecords - 30) / events;
+        const LONG begin = static_cast<LONG>(second * kTrendRate);
+        const LONG length = static_cast<LONG>((0.5 + (next() % 79) * 0.25) * kTrendRate);
+        nativerecording::ItemSpec item{group, begin, begin + length - 1, ""};
+        item.beginSeconds = static_cast<double>(begin) / kTrendRate;
+        items.push_back(item);
+      }
+    }
+    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-events"};
+};
+
+// The analyses measured: the count per window of 60 s every 10 s, and all durations with each statistic.
+tagSTDANALYSIS EventAnalysis(int64_t which) {
+  tagSTDANALYSIS analysis;
+  if (which == 0) {
+    analysis.nAnalysisType = kStdCount;
+    analysis.nCountMode = kStdCountWindow;
+    analysis.nCountWindowLength = 60;
+    analysis.nCountRefreshRate = 10;
+  } else {
+    analysis.nAnalysisType = kStdDuration;
+    analysis.nDurationMode = kStdDurationAll;
+    analysis.nDurationStatistic = static_cast<int>(which - 1);
+  }
+  return analysis;
+}
+
+// The recording opened and read whole, as the refresh has it once it has caught up.
+bool OpenEventDay(CSigFileManager& manager, benchmark::State& state) {
+  if (!manager.Open(FALSE, EventDay::Get().path.c_str(), FALSE)) {
+    state.SkipWithError("the recording does not open");
+    return false;
+  }
+  manager.UpdateSections(manager.GetNumRecordsAvailable());
+  return true;
+}
+
+// One refresh pass of the module after the recording has been followed to its end: the block of one more
+// record makes it read the events anew and compute its trend from step 0 into the arrays it has.
+void BM_EventTrends(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenEventDay(manager, state)) return;
+  CTestStdModule module;
+  module.SetDefaults();
+  tagSTDSETTINGS& s = module.Settings();
+  s.nDataType = kStdDataEvent;
+  s.SetGroupId(kEventGroupId);
+  s.strEventGroupName = EventGroupName(state.range(0));
+  s.analysis = EventAnalysis(state.range(1));
+  s.nGraphType = state.range(1) == 1 + kStdMaxMin ? kStdMaxMinWindow : kStdTrendWindow;
+  module.SetSigFileManager(&manager);
+  module.AttachToRecording();
+  if (!module.IsCompatible() || !module.InitCalculation()) {
+    state.SkipWithError("the module does not fit the recording");
+    return;
+  }
+  const UINT records = manager.GetNumRecordsAvailable();
+  module.ProcessBlock(0, records);
+  UINT next = records;
+  for (auto _ : state) {
+    module.ProcessBlock(next++, 1);
+    benchmark::DoNotOptimize(module.GetValueAt(records - 1));
+  }
+  state.counters["steps"] = module.GetDataLength();
+  manager.Close();
+}
+
+// The same values with plain loops: the events' seconds and durations from the accessor's copies, then per
+// window its own events counted, or per second the running statistic of the durations begun so far.
+void BM_EventLoops(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenEventDay(manager, state)) return;
+  const int64_t which = state.range(1);
+  const UINT steps = static_cast<UINT>(manager.GetDuration());
+  const double rate = manager.GetTrueFrequency();
+  std::vector<double> values(steps);
+  std::vector<tagMAXMIN> pairs(steps);
+  std::vector<UINT> seconds;
+  std::vector<float> durations;
+  for (auto _ : state) {
+    CStatusItem* items = nullptr;
+    int count = 0;
+    manager.GetEventItems(kEventGroupId, EventGroupName(state.range(0)), &items, &count);
+    const CSDateTime origin = manager.GetStartTime();
+    seconds.resize(static_cast<size_t>(count));
+    durations.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      seconds[i] = CStepSections::StepAfter(origin, items[i].GetBeginTime());
+      durations[i] = static_cast<float>((items[i].GetEndSample() - items[i].GetBeginSample() + 1) / rate);
+    }
+    if (which == 0) {
+      std::fill(values.begin(), values.begin() + std::min<UINT>(60, steps), kNoValueMarker);
+      size_t first = 0;
+      for (UINT end = 60; end < steps; end += 10) {
+        while (first < seconds.size() && seconds[first] < end - 60) ++first;
+        double inWindow = 0;
+        for (size_t i = first; i < seconds.size() && seconds[i] < end; ++i) ++inWindow;
+        std::fill(values.begin() + end, values.begin() + std::min(end + 10, steps), inWindow);
+      }
+    } else {
+      double n = 0, sum = 0, squares = 0;
+      float high = 0, low = 0;
+      size_t i = 0;
+      for (UINT step = 0; step < steps; ++step) {
+        for (; i < seconds.size() && seconds[i] <= step; ++i) {
+          const float x = durations[i];
+          high = n == 0 ? x : std::max(high, x);
+          low = n == 0 ? x : std::min(low, x);
+          ++n;
+          sum += x;
+          squares += static_cast<double>(x) * x;
+        }
+        if (which == 2)
+          pairs[step] = {high, low};
+        else if (n == 0)
+          values[step] = 0;
+        else
+          values[step] = which == 1 ? sum / n : std::sqrt(std::max(squares / n - (sum / n) * (sum / n), 0.0));
+      }
+    }
+    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  manager.Close();
+}
+
+void EventArguments(benchmark::internal::Benchmark* b) {
+  for (int64_t events : {10000, 100000})
+    for (int64_t which : {0, 1, 2, 3}) b->Args({events, which});
+  b->ArgNames({"events", "analysis"})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+BENCHMARK(BM_EventLoops)->Apply(EventArguments);
+BENCHMARK(BM_EventTrends)->Apply(EventArguments);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"}});
+  return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"},
+                                                  {"BM_EventTrends", "BM_EventLoops"}});
 }

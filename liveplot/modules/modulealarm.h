@@ -20,6 +20,7 @@ struct tagALARMLIMITS {
   double dAmin = -999999.0;
   int nT1 = 999;
   int nT2 = 999;
+  bool operator==(const tagALARMLIMITS&) const = default;
 };
 
 // The steps a check tests. A module's analyses raise the last final step (the end, exclusive, of the steps
