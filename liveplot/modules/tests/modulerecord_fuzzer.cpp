@@ -14,6 +14,7 @@
 
 #include "bedrock/assertion.h"
 #include "kitmodule.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/module.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -22,7 +23,8 @@ namespace {
 
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
-// The seeds the kit's module makes: its defaults, and one with every setting of its own.
+// The seeds the kinds make: the kit's module and the cerebral function monitor, each with its defaults and
+// with settings of its own.
 std::vector<std::vector<BYTE>> Seeds() {
   CKitModule plain;
   plain.SetDefaults();
@@ -37,7 +39,16 @@ std::vector<std::vector<BYTE>> Seeds() {
   full.SetDecimation(4);
   full.SetAlarmSettings(150, 40, 3, 0);
   full.SetPlacement(0.5, 0.25);
-  return {StoreModuleRecord(plain), StoreModuleRecord(full)};
+  CDedModuleCFM cfm;
+  cfm.SetDefaults();
+  CDedModuleCFM cfmSet;
+  cfmSet.SetDefaults();
+  cfmSet.SetName("CFM C3-P3");
+  cfmSet.SetColor(RGB(0, 128, 0));
+  cfmSet.SetAlarmSettings(25, 5, 3, 0);
+  cfmSet.SetAlarmStatus(1);
+  cfmSet.SetPlacement(0.5, 0.25);
+  return {StoreModuleRecord(plain), StoreModuleRecord(full), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet)};
 }
 
 }  // namespace
