@@ -12,9 +12,10 @@
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/archive.h"
 #include "platform/ui/windowdefs.h"
+#include "workbench/plot/rawbasewnd.h"
 #include "workbench/framework/workbenchmodule.h"
 
-IMPLEMENT_SERIAL(CDedModuleCFM, CModule, 0)
+IMPLEMENT_SERIAL(CDedModuleCFM, CPlotModule, 0)
 
 namespace {
 
@@ -428,53 +429,7 @@ void CDedModuleCFM::DestroyGraphWindow() {
   m_pWnd = nullptr;
 }
 
-void CDedModuleCFM::DisplayCursor(double x, double) {
-  if (m_pWnd) m_pWnd->DisplayCursor(x, kGapMarker);
-}
-
-int CDedModuleCFM::IsCursorVisible() { return m_pWnd ? m_pWnd->IsCursorVisible() : 0; }
-
-void CDedModuleCFM::MarkSection(double from, double to, int flag) {
-  if (m_pWnd) m_pWnd->MarkSection(from, to, flag);
-}
-
-void CDedModuleCFM::HideSection() {
-  if (m_pWnd) m_pWnd->HideSection();
-}
-
-void CDedModuleCFM::GetRectSection(double* from, double* to) {
-  if (m_pWnd) m_pWnd->GetRectSection(*from, *to);
-}
-
-int CDedModuleCFM::IsSectionMarked() { return m_pWnd ? m_pWnd->IsSectionMarked() : 0; }
-
-void CDedModuleCFM::SendKeyDown(int key) {
-  if (m_pWnd) m_pWnd->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-}
-
-double CDedModuleCFM::GetCursor() { return m_pWnd ? m_pWnd->GetCursor() : 0; }
-
-void CDedModuleCFM::GetXRange(double* from, double* to) {
-  if (m_pWnd) m_pWnd->GetXRange(*from, *to);
-}
-
-void CDedModuleCFM::SetXRange(double from, double to) {
-  if (m_pWnd) m_pWnd->SetXRange(from, to);
-}
-
-void CDedModuleCFM::GetXDataRange(double* first, double* last, double* step) {
-  if (m_pWnd) m_pWnd->GetXDataRange(*first, *last, *step);
-}
-
-int CDedModuleCFM::GetXAxisPlacement() { return m_pWnd ? static_cast<int>(m_pWnd->GetXAxisPlacement()) : 0; }
-
-void CDedModuleCFM::MoveGraph(int left, int top, int right, int bottom) {
-  if (m_pWnd) m_pWnd->MoveWindow(left, top, right - left, bottom - top, TRUE);
-}
-
-void CDedModuleCFM::SetNumXTicks(int few) {
-  if (m_pWnd) m_pWnd->SetNumXTicks(few ? 3 : 5);
-}
+CRawBaseWnd* CDedModuleCFM::GetPlotWindow() { return m_pWnd; }
 
 void CDedModuleCFM::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
 
@@ -488,23 +443,6 @@ void CDedModuleCFM::GetPlacement(double* top, double* height) {
   *height = m_dHeight;
 }
 
-// The plot window keeps its printed axis placement to itself until the graphs print.
-UINT CDedModuleCFM::PrGetXAxisPlacement(CDC*) { return 0; }
-
-CFont* CDedModuleCFM::GetPrBaseFont(CDC* dc) { return m_pWnd ? m_pWnd->GetPrBaseFont(dc) : nullptr; }
-
-void CDedModuleCFM::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) {
-  if (m_pWnd) m_pWnd->OnBeginPrinting(dc, info, rect, mode);
-}
-
-void CDedModuleCFM::OnPrint(CDC* dc, CPrintInfo* info) {
-  if (m_pWnd) m_pWnd->OnPrint(dc, info);
-}
-
-void CDedModuleCFM::SetCurrentTool(int tool) {
-  if (m_pWnd) m_pWnd->SetCurrentTool(tool);
-}
-
 void CDedModuleCFM::SetTimeScale(float hours) {
   if (m_pWnd) m_pWnd->SetTimeScale(hours);
 }
@@ -514,10 +452,6 @@ void CDedModuleCFM::SetTimeMode(int mode) {
 }
 
 int CDedModuleCFM::GetValueTextWidth() { return m_pWnd ? m_pWnd->GetValueTextWidth() : 0; }
-
-void CDedModuleCFM::SetYAxisPlacement(UINT placement) {
-  if (m_pWnd) m_pWnd->SetYAxisPlacement(placement);
-}
 
 void CDedModuleCFM::SetLargeFont(int large) {
   m_bLargeFont = large;

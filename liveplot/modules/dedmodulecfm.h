@@ -35,14 +35,14 @@
 
 #include "liveplot/modules/cfmmargins.h"
 #include "liveplot/modules/modulealarm.h"
-#include "liveplot/modules/module.h"
 #include "liveplot/modules/modulesteps.h"
+#include "liveplot/modules/plotmodule.h"
 #include "liveplot/modules/valuearray.h"
 #include "liveplot/modules/windowlayout.h"
 
 class CLPCFMWnd;
 
-class CDedModuleCFM : public CModule {
+class CDedModuleCFM : public CPlotModule {
   DECLARE_SERIAL(CDedModuleCFM)
 
  public:
@@ -92,7 +92,6 @@ class CDedModuleCFM : public CModule {
   void SetWorkspaceName(CString name) override { m_strWorkspace = name; }
   void SetDefaults() override;
   void SetLiveMode(int live) override { m_bLive = live; }
-  void SetCurrentTool(int tool) override;
   void SetTimeScale(float hours) override;
   void SetTimeMode(int mode) override;
   void SetColorScale(int, int, int) override {}
@@ -109,31 +108,13 @@ class CDedModuleCFM : public CModule {
 
   int CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) override;
   void DestroyGraphWindow() override;
-  void DisplayCursor(double x, double y) override;
-  int IsCursorVisible() override;
-  void MarkSection(double from, double to, int flag) override;
-  void HideSection() override;
-  void GetRectSection(double* from, double* to) override;
-  int IsSectionMarked() override;
-  void SendKeyDown(int key) override;
-  double GetCursor() override;
-  void GetXRange(double* from, double* to) override;
-  void SetXRange(double from, double to) override;
-  void GetXDataRange(double* first, double* last, double* step) override;
   int GetDataLength() override { return static_cast<int>(m_nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return kGraphType; }
-  int GetXAxisPlacement() override;
-  void MoveGraph(int left, int top, int right, int bottom) override;
-  void SetNumXTicks(int few) override;
   void SetGraphRect(int left, int top, int right, int bottom) override;
   RECT GetGraphRect() override { return m_rcGraph; }
   void SetPlacement(double top, double height) override;
   void GetPlacement(double* top, double* height) override;
-  UINT PrGetXAxisPlacement(CDC* dc) override;
-  CFont* GetPrBaseFont(CDC* dc) override;
-  void OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) override;
-  void OnPrint(CDC* dc, CPrintInfo* info) override;
 
   void GetDescription(CString& description) override;
   void GetValueText(CString& text, UINT step, int column) override;
@@ -148,8 +129,10 @@ class CDedModuleCFM : public CModule {
   UINT GetProcessedEnd() override { return m_nProcessedEnd; }
   void CheckAlarm() override;
   int GetValueTextWidth() override;
-  void SetYAxisPlacement(UINT placement) override;
   void SetLargeFont(int large) override;
+
+ protected:
+  CRawBaseWnd* GetPlotWindow() override;
 
  private:
   static void Report(LONG line);

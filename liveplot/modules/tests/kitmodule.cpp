@@ -13,7 +13,7 @@
 #include "platform/ui/windowdefs.h"
 #include "workbench/plot/rawbasewnd.h"
 
-IMPLEMENT_SERIAL(CKitModule, CModule, 0)
+IMPLEMENT_SERIAL(CKitModule, CPlotModule, 0)
 
 namespace {
 
@@ -451,62 +451,29 @@ void CKitModule::DestroyGraphWindow() {
   m_pWnd = nullptr;
 }
 
-void CKitModule::DisplayCursor(double x, double) {
-  if (m_pWnd) m_pWnd->DisplayCursor(x, kGapMarker);
+void CKitModule::DisplayCursor(double x, double y) {
+  CPlotModule::DisplayCursor(x, y);
   if (m_pReadout) m_pReadout->DisplayCursor(x);
 }
 
-int CKitModule::IsCursorVisible() { return m_pWnd ? m_pWnd->IsCursorVisible() : 0; }
-
 void CKitModule::MarkSection(double from, double to, int flag) {
-  if (m_pWnd) m_pWnd->MarkSection(from, to, flag);
+  CPlotModule::MarkSection(from, to, flag);
   if (m_pReadout) m_pReadout->MarkSection(from, to, flag);
 }
 
-void CKitModule::HideSection() {
-  if (m_pWnd) m_pWnd->HideSection();
-}
-
-void CKitModule::GetRectSection(double* from, double* to) {
-  if (m_pWnd) m_pWnd->GetRectSection(*from, *to);
-}
-
-int CKitModule::IsSectionMarked() { return m_pWnd ? m_pWnd->IsSectionMarked() : 0; }
-
-void CKitModule::SendKeyDown(int key) {
-  if (m_pWnd) m_pWnd->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-}
-
-double CKitModule::GetCursor() {
-  if (m_pReadout) return m_pReadout->GetCursor();
-  return m_pWnd ? m_pWnd->GetCursor() : 0;
-}
-
-void CKitModule::GetXRange(double* from, double* to) {
-  if (m_pWnd) m_pWnd->GetXRange(*from, *to);
-}
-
-void CKitModule::SetXRange(double from, double to) {
-  if (m_pWnd) m_pWnd->SetXRange(from, to);
-}
+double CKitModule::GetCursor() { return m_pReadout ? m_pReadout->GetCursor() : CPlotModule::GetCursor(); }
 
 void CKitModule::GetXDataRange(double* first, double* last, double* step) {
-  if (m_pWnd) m_pWnd->GetXDataRange(*first, *last, *step);
+  CPlotModule::GetXDataRange(first, last, step);
   if (m_pReadout) {
     m_pReadout->GetXDataRange(*first, *last);
     *step = 1;
   }
 }
 
-int CKitModule::GetXAxisPlacement() { return m_pWnd ? static_cast<int>(m_pWnd->GetXAxisPlacement()) : 0; }
-
 void CKitModule::MoveGraph(int left, int top, int right, int bottom) {
-  if (m_pWnd) m_pWnd->MoveWindow(left, top, right - left, bottom - top, TRUE);
+  CPlotModule::MoveGraph(left, top, right, bottom);
   if (m_pReadout) m_pReadout->MoveWindow(left, top, right - left, bottom - top, TRUE);
-}
-
-void CKitModule::SetNumXTicks(int few) {
-  if (m_pWnd) m_pWnd->SetNumXTicks(few ? 3 : 5);
 }
 
 void CKitModule::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
@@ -521,21 +488,8 @@ void CKitModule::GetPlacement(double* top, double* height) {
   *height = m_dHeight;
 }
 
-// A plot window keeps its printed axis placement to itself; the kit's window does not print it.
-UINT CKitModule::PrGetXAxisPlacement(CDC*) { return 0; }
-
-CFont* CKitModule::GetPrBaseFont(CDC* dc) { return m_pWnd ? m_pWnd->GetPrBaseFont(dc) : nullptr; }
-
-void CKitModule::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) {
-  if (m_pWnd) m_pWnd->OnBeginPrinting(dc, info, rect, mode);
-}
-
-void CKitModule::OnPrint(CDC* dc, CPrintInfo* info) {
-  if (m_pWnd) m_pWnd->OnPrint(dc, info);
-}
-
 void CKitModule::SetCurrentTool(int tool) {
-  if (m_pWnd) m_pWnd->SetCurrentTool(tool);
+  CPlotModule::SetCurrentTool(tool);
   if (m_pReadout) m_pReadout->SetCurrentTool(tool);
 }
 
@@ -551,10 +505,6 @@ void CKitModule::SetTimeMode(int mode) {
 
 int CKitModule::GetValueTextWidth() {
   return m_pWnd && m_shape.valueTextWidth ? m_shape.valueTextWidth(*m_pWnd) : 0;
-}
-
-void CKitModule::SetYAxisPlacement(UINT placement) {
-  if (m_pWnd) m_pWnd->SetYAxisPlacement(placement);
 }
 
 void CKitModule::SetLargeFont(int large) {
