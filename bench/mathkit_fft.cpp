@@ -2,13 +2,13 @@
 // baseline: FFTW's single-precision real transform with a plan made by measurement (the fastest FFTW
 // offers), and a plain Welch estimate over that transform. The ratios are printed after the table.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "fftwplain.h"
 #include "mathkit/ffttoolbox.h"
 
 namespace {
@@ -27,25 +27,6 @@ void PlanMathkitFirst(unsigned int n) {
   std::vector<float> data(n + 1, 0.0f);
   CFftToolbox::RealFft(data.data(), n, 1);
 }
-
-// The input and output of an FFTW plan, aligned as FFTW wants them.
-struct FftwReal {
-  explicit FftwReal(unsigned int n)
-      : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
-    PlanMathkitFirst(n);
-    plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
-  }
-  ~FftwReal() {
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
-  }
-  FftwReal(const FftwReal&) = delete;
-  FftwReal& operator=(const FftwReal&) = delete;
-  float* in;
-  fftwf_complex* out;
-  fftwf_plan plan;
-};
 
 void BM_RealFft(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
@@ -66,7 +47,8 @@ BENCHMARK(BM_RealFft)->RangeMultiplier(2)->Range(256, 32768);
 void BM_FftwReal(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
   const std::vector<float> signal = Signal(n);
-  FftwReal fftw(n);
+  PlanMathkitFirst(n);
+  bench::FftwReal fftw(n);
   for (auto _ : state) {
     std::copy(signal.begin(), signal.end(), fftw.in);
     fftwf_execute(fftw.plan);
@@ -104,19 +86,10 @@ void BM_FftwWelch(benchmark::State& state) {
   const float scale = CFftToolbox::CosineTaper(window.data(), fftLength);
   const float s2 = scale * scale;
   std::vector<float> psd(fftLength / 2 + 1);
-  FftwReal fftw(fftLength);
+  PlanMathkitFirst(fftLength);
+  bench::FftwReal fftw(fftLength);
   for (auto _ : state) {
-    std::fill(psd.begin(), psd.end(), 0.0f);
-    for (unsigned int s = 0; s < segments; ++s) {
-      const float* x = signal.data() + s * step;
-      for (unsigned int i = 0; i < fftLength; ++i) fftw.in[i] = x[i] * window[i];
-      fftwf_execute(fftw.plan);
-      for (unsigned int b = 0; b <= fftLength / 2; ++b) {
-        const float power = s2 * (fftw.out[b][0] * fftw.out[b][0] + fftw.out[b][1] * fftw.out[b][1]);
-        psd[b] += b == 0 || b == fftLength / 2 ? power : 2 * power;
-      }
-    }
-    for (float& p : psd) p /= static_cast<float>(segments);
+    bench::PlainWelch(signal.data(), fftLength, segments, step, window.data(), s2, fftw, psd.data());
     benchmark::DoNotOptimize(psd.data());
   }
   state.SetItemsProcessed(state.iterations() * n);

@@ -12,14 +12,36 @@ namespace {
 // The largest transform a window may need: beyond it the length would not fit the transform's argument.
 constexpr double kLargestFft = 1u << 30;
 
-// The largest and the smallest value of [from, to).
-void PeakToPeak(const float* samples, UINT from, UINT to, float* peak) {
+// Four floats, loaded from any address.
+typedef float Floats4 __attribute__((vector_size(16), aligned(4), may_alias));
+
+// The largest less the smallest value of [from, to), to > from. Eight running extremes at a time in two
+// vectors: one chain of comparisons would wait on itself at every sample.
+float PeakToPeak(const float* samples, UINT from, UINT to) {
   float high = samples[from], low = samples[from];
-  for (UINT i = from + 1; i < to; ++i) {
+  UINT i = from;
+  if (to - from >= 8) {
+    Floats4 high0 = *reinterpret_cast<const Floats4*>(samples + from);
+    Floats4 high1 = *reinterpret_cast<const Floats4*>(samples + from + 4);
+    Floats4 low0 = high0, low1 = high1;
+    for (i = from + 8; i + 8 <= to; i += 8) {
+      const Floats4 v0 = *reinterpret_cast<const Floats4*>(samples + i);
+      const Floats4 v1 = *reinterpret_cast<const Floats4*>(samples + i + 4);
+      high0 = v0 > high0 ? v0 : high0;
+      high1 = v1 > high1 ? v1 : high1;
+      low0 = v0 < low0 ? v0 : low0;
+      low1 = v1 < low1 ? v1 : low1;
+    }
+    for (int l = 0; l < 4; ++l) {
+      high = std::max({high, high0[l], high1[l]});
+      low = std::min({low, low0[l], low1[l]});
+    }
+  }
+  for (; i < to; ++i) {
     high = std::max(high, samples[i]);
     low = std::min(low, samples[i]);
   }
-  *peak = high - low;
+  return high - low;
 }
 
 }  // namespace
@@ -89,8 +111,7 @@ tagMAXMIN CCfmMargins::Compute(const float* samples) {
     const UINT from = static_cast<UINT>(static_cast<unsigned long long>(n) * i / parts);
     const UINT to = static_cast<UINT>(static_cast<unsigned long long>(n) * (i + 1) / parts);
     if (to <= from) continue;
-    float peak = 0;
-    PeakToPeak(analysed, from, to, &peak);
+    const float peak = PeakToPeak(analysed, from, to);
     if (!seen || peak > upper) upper = peak;
     if (!seen || peak < lower) lower = peak;
     seen = true;

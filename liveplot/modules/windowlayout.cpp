@@ -104,12 +104,18 @@ CWindowLayout::Laid CWindowLayout::Lay(const CStepSections& sections, UINT first
     bool computed = false;
     for (;;) {
       const long long q = WindowStart(b0, at.window);
-      if (q + n - 1 > b1 || !Gather(samples, q, m_nWindow, m_window.get())) {
+      // A window within the block is read where it lies; one that begins in the carry is gathered.
+      const float* window = nullptr;
+      if (q >= samples.blockFirst && q + n <= samples.blockEnd)
+        window = samples.block + (q - samples.blockFirst);
+      else if (Gather(samples, q, m_nWindow, m_window.get()))
+        window = m_window.get();
+      if (q + n - 1 > b1 || !window) {
         if (computed) WritePairs(pairs, p, t1, length, at.lastPair);
         break;
       }
       ++at.window;
-      at.lastPair = pair(m_window.get());
+      at.lastPair = pair(window);
       computed = true;
       const long long next = WindowStart(b0, at.window);
       if (next < b1 && (m_rule == Continue::kWithinSamples || t1 - p >= seconds)) {

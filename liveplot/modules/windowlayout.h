@@ -41,7 +41,7 @@ class CWindowLayout {
   // section's last channel sample and at least L seconds of the section remain from the window's second,
   // or on the first condition alone.
   enum class Continue { kWithinSecondsAndSamples, kWithinSamples };
-  // The pair of a window's n samples.
+  // The pair of a window's n samples (valid for the call only).
   using WindowPair = std::function<tagMAXMIN(const float* samples)>;
 
   explicit CWindowLayout(Continue rule) : m_rule(rule) {}

@@ -276,6 +276,9 @@ TEST_F(CfmModuleTest, TheMarginsOfEveryWindowFollowTheChannelInBlocksOfAnySize) 
   }
 
   const std::vector<float> c3 = C3Samples(120);
+  // The reference of each window: 12 of each section.
+  std::vector<tagMAXMIN> windows;
+  for (LONG w = 0; w < 24; ++w) windows.push_back(cfmtest::ReferenceMargins(c3.data() + w * kCfmWindow, kCfmWindow, 256));
   for (UINT s = 0; s < 180; ++s) {
     if (s >= 60 && s < 120) {
       // The pause: the gap marker in the lower margin, the upper one untouched.
@@ -283,10 +286,8 @@ TEST_F(CfmModuleTest, TheMarginsOfEveryWindowFollowTheChannelInBlocksOfAnySize) 
       EXPECT_EQ(once[s].dMax, 0) << s;
       continue;
     }
-    // The window over the second; the second section's windows begin at its own first sample.
-    const LONG first = s < 60 ? 0 : 60 * modulekit::kSamplesRecord;
-    const LONG window = static_cast<LONG>((s % 120) / 5);
-    const tagMAXMIN want = cfmtest::ReferenceMargins(c3.data() + first + window * kCfmWindow, kCfmWindow, 256);
+    // The window over the second; the second section's windows begin at its own first sample (record 60).
+    const tagMAXMIN want = windows[s < 60 ? s / 5 : 12 + (s - 120) / 5];
     EXPECT_NEAR(cfmtest::Amplitude(once[s].dMax), cfmtest::Amplitude(want.dMax), 1e-4 * cfmtest::Amplitude(want.dMax)) << s;
     EXPECT_NEAR(cfmtest::Amplitude(once[s].dMin), cfmtest::Amplitude(want.dMin), 1e-4 * cfmtest::Amplitude(want.dMin)) << s;
   }
