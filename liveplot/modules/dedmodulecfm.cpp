@@ -7,6 +7,7 @@
 
 #include "bedrock/assertion.h"
 #include "liveplot/graphs/lpcfmwnd.h"
+#include "liveplot/modules/moduleblock.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/modules/modulerecord.h"
 #include "liveplot/workspace/sigfilemanager.h"
@@ -236,7 +237,7 @@ int CDedModuleCFM::InitCalculation() {
   const UINT perRecord = m_pManager->GetChannelSamplesRecord(m_nMontage, m_nChannel);
   const UINT ratio = perRecord ? m_pManager->GetSamplesRecord() / perRecord : 0;
   m_nPerRecord = perRecord;
-  m_nProcessedEnd = 0;
+  m_frame.nProcessedEnd = 0;
   m_alarm.Reset();
   m_upper.Reset();
   m_lower.Reset();
@@ -249,7 +250,7 @@ int CDedModuleCFM::InitCalculation() {
 }
 
 void CDedModuleCFM::SetCalcState(int state) {
-  m_nCalcState = state;
+  m_frame.nCalcState = state;
   if (state != 0) return;
   m_nArrayLength = 0;
   m_pairs.ResetCapacity();
@@ -284,31 +285,12 @@ int CDedModuleCFM::ProcessBlock(UINT firstRecord, UINT records) {
     return 0;
   }
   const UINT end = firstRecord + records;
-  m_nDataLength = static_cast<UINT>(std::max(m_pManager->GetDuration(), 0));
-  if (m_nCalcState == 0) {
-    m_nCalcState = 1;
-    m_alarm.SetAlarmStart(static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)));
-    if (m_nDataLength == 0) {
-      m_nProcessedEnd = end;
-      return 0;
-    }
-  } else {
-    if (m_nDataLength == 0) {
-      m_nProcessedEnd = end;
-      return 0;
-    }
-    m_nCalcState = end > m_nProcessedEnd ? 1 : 2;
-    if (m_nCalcState == 2) return 0;
-  }
-  tagSECTION* sections = nullptr;
-  int count = 0;
-  m_pManager->GetSections(&sections, &count);
-  m_sections.Build(sections, count);
+  if (!StartBlock(*m_pManager, firstRecord, records, m_frame, m_alarm, m_sections)) return 0;
   Calculate(firstRecord, records);
   if (m_nBlock == 0) return 0;
   // The cache begins with the block's first record; the records before the processed end were taken in
   // already (another graph of the workspace made it resume earlier).
-  const UINT from = std::max(firstRecord, m_nProcessedEnd);
+  const UINT from = std::max(firstRecord, m_frame.nProcessedEnd);
   const unsigned long long skipped = static_cast<unsigned long long>(from - firstRecord) * m_nPerRecord;
   if (skipped >= m_nBlock) return 0;
   m_alarm.BeginRun();
@@ -322,7 +304,7 @@ int CDedModuleCFM::ProcessBlock(UINT firstRecord, UINT records) {
     return 0;
   }
   m_alarm.RaiseFinal(m_layout.GetNextSecond());
-  m_nProcessedEnd = end;
+  m_frame.nProcessedEnd = end;
   return 0;
 }
 
@@ -374,11 +356,11 @@ void CDedModuleCFM::GetDescription(CString& description) {
 }
 
 void CDedModuleCFM::GetValueText(CString& text, UINT step, int) {
-  if (m_nDataLength == 0) {
+  if (m_frame.nDataLength == 0) {
     text = "0";
     return;
   }
-  if (step >= m_nDataLength) Report(__LINE__);
+  if (step >= m_frame.nDataLength) Report(__LINE__);
   const tagMAXMIN pair = m_pairs.Get(step);
   if (IsGapMarker(pair.dMin)) {
     text = KvtLoadString(kGapText);
@@ -390,7 +372,7 @@ void CDedModuleCFM::GetValueText(CString& text, UINT step, int) {
 // ---- The graph window -------------------------------------------------------------------------------------------
 
 int CDedModuleCFM::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) {
-  const double last = m_nDataLength ? m_nDataLength - 1.0 : 0.0;
+  const double last = m_frame.nDataLength ? m_frame.nDataLength - 1.0 : 0.0;
   const CSDateTime start = m_pManager ? m_pManager->GetStartTime() : CSDateTime();
   if (reconfigure && m_pWnd) {
     m_pWnd->SetXDataRange(0, last, 1);

@@ -35,6 +35,7 @@
 
 #include "liveplot/modules/cfmmargins.h"
 #include "liveplot/modules/modulealarm.h"
+#include "liveplot/modules/moduleblock.h"
 #include "liveplot/modules/modulesteps.h"
 #include "liveplot/modules/plotmodule.h"
 #include "liveplot/modules/valuearray.h"
@@ -108,7 +109,7 @@ class CDedModuleCFM : public CPlotModule {
 
   int CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) override;
   void DestroyGraphWindow() override;
-  int GetDataLength() override { return static_cast<int>(m_nDataLength); }
+  int GetDataLength() override { return static_cast<int>(m_frame.nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return kGraphType; }
   void SetGraphRect(int left, int top, int right, int bottom) override;
@@ -123,10 +124,10 @@ class CDedModuleCFM : public CPlotModule {
   // block's first record).
   void Calculate(UINT firstRecord, UINT records) override;
   int ProcessBlock(UINT firstRecord, UINT records) override;
-  int GetCalcState() override { return m_nCalcState; }
+  int GetCalcState() override { return m_frame.nCalcState; }
   // 0 also empties the value array's length and capacity, so that the next block allocates a fresh one.
   void SetCalcState(int state) override;
-  UINT GetProcessedEnd() override { return m_nProcessedEnd; }
+  UINT GetProcessedEnd() override { return m_frame.nProcessedEnd; }
   void CheckAlarm() override;
   int GetValueTextWidth() override;
   void SetLargeFont(int large) override;
@@ -164,13 +165,11 @@ class CDedModuleCFM : public CPlotModule {
   int m_bLive = 0;
   int m_bCompatible = 0;
   int m_bInitialized = 0;
-  int m_nCalcState = 0;
   int m_bLargeFont = 0;
   RECT m_rcGraph{};
 
   // The calculation.
-  UINT m_nProcessedEnd = 0;
-  UINT m_nDataLength = 0;   // the recording's duration at the latest block
+  tagBLOCKFRAME m_frame;
   UINT m_nArrayLength = 0;  // its duration at open: the seconds the array may be written
   UINT m_nPerRecord = 0;    // the channel's samples a record
   const float* m_pBlock = nullptr;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "liveplot/modules/modulealarm.h"
+#include "liveplot/modules/moduleblock.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/modulerecord.h"
 #include "liveplot/modules/modulesteps.h"
@@ -123,7 +124,7 @@ class CKitModule : public CPlotModule {
   void MarkSection(double from, double to, int flag) override;
   double GetCursor() override;
   void GetXDataRange(double* first, double* last, double* step) override;
-  int GetDataLength() override { return static_cast<int>(m_nDataLength); }
+  int GetDataLength() override { return static_cast<int>(m_frame.nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return m_nGraphType; }
   void MoveGraph(int left, int top, int right, int bottom) override;
@@ -137,9 +138,9 @@ class CKitModule : public CPlotModule {
 
   void Calculate(UINT firstRecord, UINT records) override;
   int ProcessBlock(UINT firstRecord, UINT records) override;
-  int GetCalcState() override { return m_nCalcState; }
+  int GetCalcState() override { return m_frame.nCalcState; }
   void SetCalcState(int state) override;
-  UINT GetProcessedEnd() override { return m_nProcessedEnd; }
+  UINT GetProcessedEnd() override { return m_frame.nProcessedEnd; }
   void CheckAlarm() override;
   int GetValueTextWidth() override;
   void SetLargeFont(int large) override;
@@ -179,9 +180,7 @@ class CKitModule : public CPlotModule {
   int m_bLive = 0;
   int m_bCompatible = 0;
   int m_bInitialized = 0;
-  int m_nCalcState = 0;
-  UINT m_nProcessedEnd = 0;
-  UINT m_nDataLength = 0;
+  tagBLOCKFRAME m_frame;
   RECT m_rcGraph{};
   int m_bLargeFont = 0;
 
