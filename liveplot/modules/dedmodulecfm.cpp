@@ -280,7 +280,9 @@ bool CDedModuleCFM::GrowPairs() {
 }
 
 int CDedModuleCFM::ProcessBlock(UINT firstRecord, UINT records) {
-  if (!m_pManager || !m_bInitialized) {
+  // The initialised mark is not asked for: the dialog clears it when it keeps the trend, which then goes
+  // on from where it stands.
+  if (!m_pManager) {
     Report(__LINE__);
     return 0;
   }

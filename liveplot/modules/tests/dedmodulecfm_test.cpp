@@ -187,6 +187,31 @@ TEST_F(CfmModuleTest, ARecordOfAnyVersionLoadsEveryField) {
   EXPECT_EQ(cfm.GetVersion(), 2);
 }
 
+TEST_F(CfmModuleTest, ACopyTakesTheSettingsButNotThePlacementOrTheTrend) {
+  modulekit::KitRecording recording(folder / "copy.sig", {{20, 0}}, SineOf({6}));
+  ASSERT_TRUE(recording.IsWritten());
+  ASSERT_TRUE(recording.Open(manager));
+  CDedModuleCFM module;
+  tagCFMANSWERS answers = C3Answers({80, 4, 2, 1});
+  answers.nWindowSize = 10;
+  Configure(module, answers);
+  module.SetAlarmStatus(1);
+  module.SetPlacement(0.5, 0.25);
+  Follow(module)->PassToEnd(20);
+  CDedModuleCFM copy;
+  copy.CopySettings(module);
+  double top = 0, height = 0;
+  copy.GetPlacement(&top, &height);
+  EXPECT_EQ(top, -1);
+  EXPECT_EQ(height, -1);
+  EXPECT_EQ(copy.IsCompatible(), 1);
+  EXPECT_EQ(copy.GetCalcState(), 0);
+  EXPECT_EQ(copy.GetDataLength(), 0);
+  EXPECT_EQ(copy.GetWindow(), nullptr);
+  module.SetPlacement(-1, -1);
+  EXPECT_EQ(StoreModuleRecord(copy), StoreModuleRecord(module));
+}
+
 TEST_F(CfmModuleTest, AWindowLengthTheDialogCannotGiveEndsTheLoad) {
   CDedModuleCFM module;
   module.SetDefaults();
@@ -475,7 +500,8 @@ TEST_F(CfmModuleTest, TheDialogRecomputesOnlyWhatChangesTheMargins) {
     SCOPED_TRACE(c.name);
     CDedModuleCFM edited;
     Configure(edited, C3Answers());
-    Follow(edited)->PassToEnd(30);
+    std::unique_ptr<modulekit::KitWorkspace> following = Follow(edited);
+    following->Pass(20);
     dialog.result = IDOK;
     dialog.answers = C3Answers();
     c.change(dialog.answers);
@@ -486,8 +512,10 @@ TEST_F(CfmModuleTest, TheDialogRecomputesOnlyWhatChangesTheMargins) {
       EXPECT_EQ(edited.GetCalcState(), 0);
       EXPECT_EQ(edited.Pairs().GetCapacity(), 0u);
     } else {
+      // The trend goes on from where it stood, to the margins of a trend never edited.
       EXPECT_EQ(edited.GetCalcState(), 1);
-      EXPECT_EQ(edited.GetProcessedEnd(), 30u);
+      EXPECT_EQ(edited.GetProcessedEnd(), 20u);
+      following->PassToEnd(10);
       EXPECT_EQ(PairsOf(edited), computed);
     }
   }
