@@ -19,6 +19,7 @@
 #include "bedrock/assertion.h"
 #include "cdspectrarecord.h"
 #include "kitmodule.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/module.h"
 #include "teststdmodule.h"
 #include "platform/base/archive.h"
@@ -29,7 +30,8 @@ namespace {
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
 // The seeds the kinds make (named seed-kit-n): the kit's module with its defaults and with every setting of its
-// own, and the colour density spectral array's default record and one of every setting.
+// own, the colour density spectral array's default record and one of every setting, and the cerebral
+// function monitor with its defaults and with settings of its own.
 std::vector<std::vector<BYTE>> Seeds() {
   CKitModule plain;
   plain.SetDefaults();
@@ -44,8 +46,17 @@ std::vector<std::vector<BYTE>> Seeds() {
   full.SetDecimation(4);
   full.SetAlarmSettings(150, 40, 3, 0);
   full.SetPlacement(0.5, 0.25);
+  CDedModuleCFM cfm;
+  cfm.SetDefaults();
+  CDedModuleCFM cfmSet;
+  cfmSet.SetDefaults();
+  cfmSet.SetName("CFM C3-P3");
+  cfmSet.SetColor(RGB(0, 128, 0));
+  cfmSet.SetAlarmSettings(25, 5, 3, 0);
+  cfmSet.SetAlarmStatus(1);
+  cfmSet.SetPlacement(0.5, 0.25);
   return {StoreModuleRecord(plain), StoreModuleRecord(full), cdspectrarecord::Record(cdspectrarecord::Fields()),
-          cdspectrarecord::Record(cdspectrarecord::Full())};
+          cdspectrarecord::Record(cdspectrarecord::Full()), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet)};
 }
 
 // The standard module's settings of the seeds: its defaults, and an event count per window with selected
