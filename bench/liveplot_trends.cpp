@@ -6,7 +6,15 @@
 //
 // The trend modules over that day in the same blocks, on one thread, the reading left out of their time:
 // the colour density spectral array of every channel (30-s segments, 1-s FFT), against the same segments'
-// Welch spectra computed straight over FFTW with Mathkit's cosine taper.
+// Welch spectra computed straight over FFTW with Mathkit's cosine taper; the cerebral function monitor of
+// every channel (5-s windows), against the same windows' band-filtered margins computed by plain loops over
+// FFTW; and the joint case the suite aims at, both modules of every channel, against both baselines.
+//
+// The standard module's event analyses: a refresh pass of a followed recording of 24 hours with 10,000 or
+// 100,000 events in its group (the events read anew and the trend computed again from step 0), counting
+// per window of 60 s every 10 s, or keeping the mean, the extremes or the standard deviation of all
+// durations; against plain loops over the same events' seconds that compute the same per-second values,
+// each window counted over its own events and the durations' statistics kept from running sums.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,15 +25,18 @@
 #include <vector>
 
 #include "baseline_ratio.h"
-#include "fftwreal.h"
+#include "fftwplain.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/moduledialogs.h"
+#include "liveplot/modules/modulesteps.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "mathkit/ffttoolbox.h"
 #include "platform/ui/windowdefs.h"
 #include "platform/ui/testdriver.h"
+#include "teststdmodule.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
@@ -158,8 +169,32 @@ void BM_PlainRead(benchmark::State& state) {
 
 // ---- The trend modules ------------------------------------------------------------------------------------------
 
-// The module's settings dialog as the add/remove dialog runs it for a new graph: accepted with the
-// module's settings and the channel chosen.
+// One refresh of the whole day computing the modules, each calculating anew from the first record as after
+// applying a workspace: every block of all 32 channels read once (its reading left out of the time) and
+// handed to each module, each checking its alarms after the block.
+void RefreshModules(benchmark::State& state, CSigFileManager& manager, const std::vector<CModule*>& modules) {
+  state.PauseTiming();
+  for (CModule* module : modules) {
+    module->SetCalcState(0);
+    module->ClearInitialized();
+    if (!module->IsCompatible() || !module->InitCalculation()) state.SkipWithError("a module cannot calculate");
+  }
+  state.ResumeTiming();
+  PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
+    for (CModule* module : modules) module->ProcessBlock(first, count);
+    for (CModule* module : modules) module->CheckAlarm();
+  });
+}
+
+template <class Module>
+std::vector<CModule*> Placed(const std::vector<std::unique_ptr<Module>>& modules) {
+  std::vector<CModule*> placed;
+  for (const auto& module : modules) placed.push_back(module.get());
+  return placed;
+}
+
+// The colour density spectral array's settings dialog as the add/remove dialog runs it for a new graph:
+// accepted with the module's settings and the channel chosen.
 class BenchCdsaDialog : public CModDlgCDSpectra {
  public:
   BenchCdsaDialog(const tagCDSPECTRAARGS& args, int channel) : CModDlgCDSpectra(args), m_nChosen(channel) {}
@@ -178,7 +213,7 @@ class BenchCdsaDialog : public CModDlgCDSpectra {
 };
 
 // A colour density spectral array of every channel with its defaults (30-s segments, 1-s FFT), bound to the
-// open recording and ready to calculate.
+// open recording.
 std::vector<std::unique_ptr<CDedModuleCDSpectra>> MakeCdsaModules(CSigFileManager& manager) {
   int chosen = 0;
   auto previous = CModuleDialogs::Register<CModDlgCDSpectra>(
@@ -197,87 +232,244 @@ std::vector<std::unique_ptr<CDedModuleCDSpectra>> MakeCdsaModules(CSigFileManage
   return modules;
 }
 
-void BM_CdsaModules(benchmark::State& state) {
-  CSigFileManager manager;
-  if (!OpenTrendRecording(state, manager)) return;
-  std::vector<std::unique_ptr<CDedModuleCDSpectra>> modules = MakeCdsaModules(manager);
-  for (auto _ : state) {
-    // Each pass calculates anew from the first record, as after applying a workspace.
-    state.PauseTiming();
-    for (auto& module : modules) {
-      module->SetCalcState(0);
-      if (!module->IsCompatible() || !module->InitCalculation()) state.SkipWithError("a module cannot calculate");
-    }
-    state.ResumeTiming();
-    PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
-      for (auto& module : modules) module->ProcessBlock(first, count);
-      for (auto& module : modules) module->CheckAlarm();
-    });
+// The monitor's windows: 5 s, 1,280 samples in a transform of 2,048.
+constexpr UINT kCfmSeconds = 5;
+constexpr UINT kCfmSamples = kCfmSeconds * kTrendRate;
+constexpr UINT kCfmFft = 2048;
+// The array's segments: 30 s, 30 transforms of 256 samples (1 s) each, 129 values a spectrum.
+constexpr UINT kCsaSeconds = 30;
+constexpr UINT kCsaSamples = kCsaSeconds * kTrendRate;
+constexpr UINT kCsaFft = kTrendRate;
+constexpr UINT kCsaValues = kCsaFft / 2 + 1;
+
+// The monitor's settings dialog answers the channel being set up and windows of 5 s.
+class BenchCfmDialog : public CModDlgCFM {
+ public:
+  BenchCfmDialog(const Args& args, UINT channel) : CModDlgCFM(args) {
+    strGraphName.Format("CFM E%u", channel + 1);
+    strChannelName.Format("E%u", channel + 1);
+    strMontageName = "Rec";
+    nChannel = static_cast<int>(channel);
+    nWindowSize = kCfmSeconds;
   }
-  state.counters["spectra"] = modules[0]->GetNumSpectra();
-  state.counters["values"] = modules[0]->GetNumValuesPerStep();
-  manager.Close();
+  INT_PTR DoModal() override { return IDOK; }
+};
+
+// A cerebral function monitor of every channel, set up through its dialog and bound to the open recording.
+std::vector<std::unique_ptr<CDedModuleCFM>> MakeCfmModules(CSigFileManager& manager) {
+  std::vector<std::unique_ptr<CDedModuleCFM>> modules;
+  UINT channel = 0;
+  auto previous = CModuleDialogs::Register<CModDlgCFM>(
+      [&](const tagCFMARGS& args) { return std::unique_ptr<CModDlgCFM>(new BenchCfmDialog(args, channel)); });
+  for (channel = 0; channel < kTrendChannels; ++channel) {
+    auto module = std::make_unique<CDedModuleCFM>();
+    module->SetSigFileManager(&manager);
+    module->SetWorkspaceName("Bench");
+    module->SetDefaults();
+    if (module->EditSettings(-1, 0) != 0) std::abort();
+    module->AttachToRecording();
+    modules.push_back(std::move(module));
+  }
+  CModuleDialogs::Register<CModDlgCFM>(std::move(previous));
+  return modules;
 }
 
 // FFTW's real transform of n points planned as Mathkit plans its own. Mathkit plans first, so that both run
 // the plan FFTW picked then (a plan chosen by timing trial runs differs from one choice to the next on a
 // loaded machine, and with it the time of every transform).
-std::unique_ptr<FftwReal> PlanLikeMathkit(unsigned int n) {
+std::unique_ptr<bench::FftwReal> PlanLikeMathkit(unsigned int n) {
   std::vector<float> signal(n, 1.0f), psd(n / 2 + 1);
   CFftToolbox::Psd(signal.data(), psd.data(), n, n, 0, CFftToolbox::Cosine);
-  return std::make_unique<FftwReal>(n, FFTW_MEASURE | FFTW_DESTROY_INPUT);
+  return std::make_unique<bench::FftwReal>(n, FFTW_MEASURE | FFTW_DESTROY_INPUT);
 }
 
-// The same segments of every channel, each the mean of its 30 one-second windows' power spectra (cosine
-// taper, no overlap), one-sided as Psd gives them.
+// A plain baseline over the blocks of the refresh: each channel's samples gathered until a whole analysis
+// window (`window` samples) is there, then `Analyse`(channel, samples, window number) for each.
+class PlainWindows {
+ public:
+  explicit PlainWindows(UINT window) : m_window(window), m_pending(kTrendChannels), m_done(kTrendChannels, 0) {}
+  virtual ~PlainWindows() = default;
+
+  void Start() {
+    for (auto& samples : m_pending) samples.clear();
+    std::fill(m_done.begin(), m_done.end(), 0);
+  }
+  void Block(CSigFileManager& manager, UINT first, UINT count) {
+    for (UINT c = 0; c < kTrendChannels; ++c) {
+      float* block = nullptr;
+      UINT n = 0;
+      manager.GetChannelSamples(0, static_cast<int>(c), first, count, &block, &n);
+      std::vector<float>& samples = m_pending[c];
+      samples.insert(samples.end(), block, block + n);
+      size_t at = 0;
+      for (; at + m_window <= samples.size(); at += m_window) Analyse(c, samples.data() + at, m_done[c]++);
+      samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+  UINT Windows() const { return m_done[0]; }
+
+ protected:
+  virtual void Analyse(UINT channel, const float* x, UINT window) = 0;
+
+ private:
+  UINT m_window;
+  std::vector<std::vector<float>> m_pending;
+  std::vector<UINT> m_done;
+};
+
+// The colour density spectral array written plainly: each segment of every channel the mean of its 30
+// one-second windows' power spectra (cosine taper, no overlap), one-sided as Psd gives them, its seconds
+// pointing at it.
+class PlainCdsa : public PlainWindows {
+ public:
+  PlainCdsa()
+      : PlainWindows(kCsaSamples),
+        m_fft(PlanLikeMathkit(kCsaFft)),
+        m_taper(kCsaFft),
+        m_spectra(kTrendChannels, std::vector<float>((kTrendRecords / kCsaSeconds + 1) * kCsaValues)),
+        m_columns(kTrendChannels, std::vector<short>(kTrendRecords)) {
+    const float scale = CFftToolbox::CosineTaper(m_taper.data(), kCsaFft);
+    m_squared = scale * scale;
+  }
+  const float* Spectra() const { return m_spectra[0].data(); }
+
+ protected:
+  void Analyse(UINT channel, const float* x, UINT segment) override {
+    bench::PlainWelch(x, kCsaFft, kCsaSamples / kCsaFft, kCsaFft, m_taper.data(), m_squared, *m_fft,
+                      m_spectra[channel].data() + static_cast<size_t>(segment) * kCsaValues);
+    std::fill(m_columns[channel].begin() + segment * kCsaSeconds, m_columns[channel].begin() + (segment + 1) * kCsaSeconds,
+              static_cast<short>(segment + 1));
+  }
+
+ private:
+  std::unique_ptr<bench::FftwReal> m_fft;
+  std::vector<float> m_taper;
+  float m_squared = 0;
+  std::vector<std::vector<float>> m_spectra;
+  std::vector<std::vector<short>> m_columns;
+};
+
+// The monitor's margins written plainly over FFTW: the transform of each window of 5 s, the band from the
+// bin nearest 2 Hz to the one before the bin nearest 15 Hz with its rising gain, conjugated, transformed back
+// (the filtered window back to front), the peak-to-peak values of the half-second parts but the first,
+// scaled, on the display scale, into a pair for each of the window's seconds.
+class PlainCfm : public PlainWindows {
+ public:
+  PlainCfm()
+      : PlainWindows(kCfmSamples),
+        m_low(static_cast<UINT>(std::floor(kCfmFft * 2.0 / kTrendRate + 0.5))),
+        m_high(static_cast<UINT>(std::floor(kCfmFft * 15.0 / kTrendRate + 0.5))),
+        m_pairs(kTrendChannels, std::vector<tagMAXMIN>(kTrendRecords)) {}
+  const tagMAXMIN* Pairs() const { return m_pairs[0].data(); }
+
+ protected:
+  void Analyse(UINT channel, const float* x, UINT window) override {
+    std::copy(x, x + kCfmSamples, m_forward.in);
+    std::fill(m_forward.in + kCfmSamples, m_forward.in + kCfmFft, 0.0f);
+    fftwf_execute(m_forward.plan);
+    std::fill(&m_inverse.in[0][0], &m_inverse.in[0][0] + 2 * (kCfmFft / 2 + 1), 0.0f);
+    for (UINT k = m_low; k < m_high; ++k) {
+      const float gain = static_cast<float>(1 + (k - m_low) * 1.5 / (m_high - m_low));
+      m_inverse.in[k][0] = gain * m_forward.out[k][0];
+      m_inverse.in[k][1] = -gain * m_forward.out[k][1];
+    }
+    fftwf_execute(m_inverse.plan);
+    const float* analysed = m_inverse.out + (kCfmFft - kCfmSamples);
+    const UINT parts = 2 * kCfmSeconds;
+    float upper = 0, lower = 0;
+    for (UINT p = 1; p < parts; ++p) {
+      const auto [low, high] =
+          std::minmax_element(analysed + kCfmSamples * p / parts, analysed + kCfmSamples * (p + 1) / parts);
+      const float peak = *high - *low;
+      upper = p == 1 ? peak : std::max(upper, peak);
+      lower = p == 1 ? peak : std::min(lower, peak);
+    }
+    // FFTW's inverse is unscaled: the window times N.
+    const tagMAXMIN pair{CfmToDisplay(upper / kCfmFft), CfmToDisplay(lower / kCfmFft)};
+    std::fill(m_pairs[channel].begin() + window * kCfmSeconds, m_pairs[channel].begin() + (window + 1) * kCfmSeconds,
+              pair);
+  }
+
+ private:
+  UINT m_low, m_high;
+  bench::FftwReal m_forward{kCfmFft};
+  bench::FftwRealInverse m_inverse{kCfmFft};
+  std::vector<std::vector<tagMAXMIN>> m_pairs;
+};
+
+// The plain baselines over one refresh of the day, computed in the same blocks as the modules are.
+void RefreshPlain(benchmark::State& state, CSigFileManager& manager, const std::vector<PlainWindows*>& plains) {
+  for (PlainWindows* plain : plains) plain->Start();
+  PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
+    for (PlainWindows* plain : plains) plain->Block(manager, first, count);
+  });
+}
+
+void BM_CdsaModules(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  std::vector<std::unique_ptr<CDedModuleCDSpectra>> modules = MakeCdsaModules(manager);
+  for (auto _ : state) RefreshModules(state, manager, Placed(modules));
+  state.counters["spectra"] = modules[0]->GetNumSpectra();
+  state.counters["values"] = modules[0]->GetNumValuesPerStep();
+  manager.Close();
+}
+
 void BM_CdsaWelch(benchmark::State& state) {
   CSigFileManager manager;
   if (!OpenTrendRecording(state, manager)) return;
-  constexpr UINT kWindow = kTrendRate;
-  constexpr UINT kSegment = 30 * kTrendRate;
-  constexpr UINT kBins = kWindow / 2 + 1;
-  const std::unique_ptr<FftwReal> fft = PlanLikeMathkit(kWindow);
-  std::vector<float> taper(kWindow);
-  const double scale = CFftToolbox::CosineTaper(taper.data(), kWindow);
-  const double s2 = scale * scale;
-  // Per channel: the samples not yet in a segment, and the spectra.
-  std::vector<std::vector<float>> pending(kTrendChannels);
-  std::vector<std::vector<float>> spectra(kTrendChannels, std::vector<float>((kTrendRecords / 30 + 1) * kBins));
-  std::vector<double> power(kBins);
-  UINT segments = 0;
+  PlainCdsa plain;
   for (auto _ : state) {
-    for (auto& samples : pending) samples.clear();
-    segments = 0;
-    PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
-      for (UINT c = 0; c < kTrendChannels; ++c) {
-        float* block = nullptr;
-        UINT n = 0;
-        manager.GetChannelSamples(0, static_cast<int>(c), first, count, &block, &n);
-        std::vector<float>& samples = pending[c];
-        samples.insert(samples.end(), block, block + n);
-        size_t at = 0;
-        UINT made = 0;
-        for (; at + kSegment <= samples.size(); at += kSegment, ++made) {
-          std::fill(power.begin(), power.end(), 0.0);
-          for (UINT w = 0; w < kSegment / kWindow; ++w) {
-            const float* x = samples.data() + at + w * kWindow;
-            for (UINT i = 0; i < kWindow; ++i) fft->in[i] = x[i] * taper[i];
-            fftwf_execute(fft->plan);
-            const fftwf_complex* out = fft->out;
-            power[0] += s2 * out[0][0] * out[0][0];
-            for (UINT b = 1; b < kWindow / 2; ++b) power[b] += 2 * s2 * (out[b][0] * out[b][0] + out[b][1] * out[b][1]);
-            power[kWindow / 2] += s2 * out[kWindow / 2][0] * out[kWindow / 2][0];
-          }
-          float* spectrum = spectra[c].data() + static_cast<size_t>(segments + made) * kBins;
-          for (UINT b = 0; b < kBins; ++b) spectrum[b] = static_cast<float>(power[b] / (kSegment / kWindow));
-        }
-        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at));
-        if (c + 1 == kTrendChannels) segments += made;
-      }
-    });
-    benchmark::DoNotOptimize(spectra[0][kBins]);
+    RefreshPlain(state, manager, {&plain});
+    benchmark::DoNotOptimize(plain.Spectra());
   }
-  state.counters["spectra"] = segments;
+  state.counters["spectra"] = plain.Windows();
+  manager.Close();
+}
+
+void BM_CfmModules(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  std::vector<std::unique_ptr<CDedModuleCFM>> modules = MakeCfmModules(manager);
+  for (auto _ : state) RefreshModules(state, manager, Placed(modules));
+  manager.Close();
+}
+
+void BM_CfmBaseline(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  PlainCfm plain;
+  for (auto _ : state) {
+    RefreshPlain(state, manager, {&plain});
+    benchmark::DoNotOptimize(plain.Pairs());
+  }
+  manager.Close();
+}
+
+// The joint case the suite aims at: the array and the monitor of every channel on one thread, against the
+// two baselines in the same blocks.
+void BM_JointModules(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  std::vector<std::unique_ptr<CDedModuleCFM>> cfm = MakeCfmModules(manager);
+  std::vector<std::unique_ptr<CDedModuleCDSpectra>> cdsa = MakeCdsaModules(manager);
+  std::vector<CModule*> placed = Placed(cfm);
+  for (CModule* module : Placed(cdsa)) placed.push_back(module);
+  for (auto _ : state) RefreshModules(state, manager, placed);
+  state.counters["modules"] = static_cast<double>(placed.size());
+  manager.Close();
+}
+
+void BM_JointBaseline(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  PlainCfm cfm;
+  PlainCdsa cdsa;
+  for (auto _ : state) {
+    RefreshPlain(state, manager, {&cfm, &cdsa});
+    benchmark::DoNotOptimize(cfm.Pairs());
+    benchmark::DoNotOptimize(cdsa.Spectra());
+  }
   manager.Close();
 }
 
@@ -285,9 +477,188 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoredRefresh)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CdsaWelch)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CdsaModules)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CfmBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CfmModules)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_JointBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_JointModules)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- The standard module's event analyses ------------------------------------------------------------------
+
+constexpr char kEventGroupId[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
+const char* EventGroupName(int64_t events) { return events == 10000 ? "Zehntausend" : "Hunderttausend"; }
+
+// A day of one channel in 1-s records with two groups of the standard kind: 10,000 and 100,000 events,
+// spread over the day at seconds of their own (a few of them in one second), 0.5 to 20 s long.
+class EventDay {
+ public:
+  static EventDay& Get() {
+    static EventDay day;
+    return day;
+  }
+  std::string path;
+
+ private:
+  EventDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    bedrock::SetModuleFolder(m_folder.path() + "/");
+    uitest::StartToolkit();
+    path = m_folder / "events.sig";
+    nativerecording::SignalSpec signal;
+    signal.channels = {{"E1", 1, kTrendRate}};
+    signal.samplesRecord = kTrendRate;
+    std::vector<nativerecording::GroupSpec> groups = {
+        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
+        {kEventGroupId, EventGroupName(10000), 3, 0, 7, 1},
+        {kEventGroupId, EventGroupName(100000), 3, 0, 7, 1}};
+    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+    for (auto& item : items) item.beginSeconds = 0;
+    unsigned random = 12345;
+    auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
+    for (int group : {2, 3}) {
+      const LONG events = group == 2 ? 10000 : 100000;
+      for (LONG i = 0; i < events; ++i) {
+        // Each ends within the day: the accessor refuses a recording whose events reach beyond it.
+        const double second = (i + (next() % 900) / 1000.0) * (kTrendRecords - 30) / events;
+        const LONG begin = static_cast<LONG>(second * kTrendRate);
+        const LONG length = static_cast<LONG>((0.5 + (next() % 79) * 0.25) * kTrendRate);
+        nativerecording::ItemSpec item{group, begin, begin + length - 1, ""};
+        item.beginSeconds = static_cast<double>(begin) / kTrendRate;
+        items.push_back(item);
+      }
+    }
+    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-events"};
+};
+
+// The analyses measured: the count per window of 60 s every 10 s, and all durations with each statistic.
+tagSTDANALYSIS EventAnalysis(int64_t which) {
+  tagSTDANALYSIS analysis;
+  if (which == 0) {
+    analysis.nAnalysisType = kStdCount;
+    analysis.nCountMode = kStdCountWindow;
+    analysis.nCountWindowLength = 60;
+    analysis.nCountRefreshRate = 10;
+  } else {
+    analysis.nAnalysisType = kStdDuration;
+    analysis.nDurationMode = kStdDurationAll;
+    analysis.nDurationStatistic = static_cast<int>(which - 1);
+  }
+  return analysis;
+}
+
+// The recording opened and read whole, as the refresh has it once it has caught up.
+bool OpenEventDay(CSigFileManager& manager, benchmark::State& state) {
+  if (!manager.Open(FALSE, EventDay::Get().path.c_str(), FALSE)) {
+    state.SkipWithError("the recording does not open");
+    return false;
+  }
+  manager.UpdateSections(manager.GetNumRecordsAvailable());
+  return true;
+}
+
+// One refresh pass of the module after the recording has been followed to its end: the block of one more
+// record makes it read the events anew and compute its trend from step 0 into the arrays it has.
+void BM_EventTrends(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenEventDay(manager, state)) return;
+  CTestStdModule module;
+  module.SetDefaults();
+  tagSTDSETTINGS& s = module.Settings();
+  s.nDataType = kStdDataEvent;
+  s.SetGroupId(kEventGroupId);
+  s.strEventGroupName = EventGroupName(state.range(0));
+  s.analysis = EventAnalysis(state.range(1));
+  s.nGraphType = state.range(1) == 1 + kStdMaxMin ? kStdMaxMinWindow : kStdTrendWindow;
+  module.SetSigFileManager(&manager);
+  module.AttachToRecording();
+  if (!module.IsCompatible() || !module.InitCalculation()) {
+    state.SkipWithError("the module does not fit the recording");
+    return;
+  }
+  const UINT records = manager.GetNumRecordsAvailable();
+  module.ProcessBlock(0, records);
+  UINT next = records;
+  for (auto _ : state) {
+    module.ProcessBlock(next++, 1);
+    benchmark::DoNotOptimize(module.GetValueAt(records - 1));
+  }
+  state.counters["steps"] = module.GetDataLength();
+  manager.Close();
+}
+
+// The same values with plain loops: the events' seconds and durations from the accessor's copies, then per
+// window its own events counted, or per second the running statistic of the durations begun so far.
+void BM_EventLoops(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenEventDay(manager, state)) return;
+  const int64_t which = state.range(1);
+  const UINT steps = static_cast<UINT>(manager.GetDuration());
+  const double rate = manager.GetTrueFrequency();
+  std::vector<double> values(steps);
+  std::vector<tagMAXMIN> pairs(steps);
+  std::vector<UINT> seconds;
+  std::vector<float> durations;
+  for (auto _ : state) {
+    CStatusItem* items = nullptr;
+    int count = 0;
+    manager.GetEventItems(kEventGroupId, EventGroupName(state.range(0)), &items, &count);
+    const CSDateTime origin = manager.GetStartTime();
+    seconds.resize(static_cast<size_t>(count));
+    durations.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      seconds[i] = CStepSections::StepAfter(origin, items[i].GetBeginTime());
+      durations[i] = static_cast<float>((items[i].GetEndSample() - items[i].GetBeginSample() + 1) / rate);
+    }
+    if (which == 0) {
+      std::fill(values.begin(), values.begin() + std::min<UINT>(60, steps), kNoValueMarker);
+      size_t first = 0;
+      for (UINT end = 60; end < steps; end += 10) {
+        while (first < seconds.size() && seconds[first] < end - 60) ++first;
+        double inWindow = 0;
+        for (size_t i = first; i < seconds.size() && seconds[i] < end; ++i) ++inWindow;
+        std::fill(values.begin() + end, values.begin() + std::min(end + 10, steps), inWindow);
+      }
+    } else {
+      double n = 0, sum = 0, squares = 0;
+      float high = 0, low = 0;
+      size_t i = 0;
+      for (UINT step = 0; step < steps; ++step) {
+        for (; i < seconds.size() && seconds[i] <= step; ++i) {
+          const float x = durations[i];
+          high = n == 0 ? x : std::max(high, x);
+          low = n == 0 ? x : std::min(low, x);
+          ++n;
+          sum += x;
+          squares += static_cast<double>(x) * x;
+        }
+        if (which == 2)
+          pairs[step] = {high, low};
+        else if (n == 0)
+          values[step] = 0;
+        else
+          values[step] = which == 1 ? sum / n : std::sqrt(std::max(squares / n - (sum / n) * (sum / n), 0.0));
+      }
+    }
+    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  manager.Close();
+}
+
+void EventArguments(benchmark::internal::Benchmark* b) {
+  for (int64_t events : {10000, 100000})
+    for (int64_t which : {0, 1, 2, 3}) b->Args({events, which});
+  b->ArgNames({"events", "analysis"})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+BENCHMARK(BM_EventLoops)->Apply(EventArguments);
+BENCHMARK(BM_EventTrends)->Apply(EventArguments);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"}});
+  return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"},
+                                                  {"BM_CfmModules", "BM_CfmBaseline"}, {"BM_JointModules", "BM_JointBaseline"},
+                                                  {"BM_EventTrends", "BM_EventLoops"}});
 }

@@ -2,14 +2,13 @@
 // baseline: FFTW's single-precision real transform with a plan made by measurement (the fastest FFTW
 // offers), and a plain Welch estimate over that transform. The ratios are printed after the table.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
 #include "baseline_ratio.h"
-#include "fftwreal.h"
+#include "fftwplain.h"
 #include "mathkit/ffttoolbox.h"
 
 namespace {
@@ -49,7 +48,7 @@ void BM_FftwReal(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
   const std::vector<float> signal = Signal(n);
   PlanMathkitFirst(n);
-  FftwReal fftw(n, FFTW_MEASURE);
+  bench::FftwReal fftw(n);
   for (auto _ : state) {
     std::copy(signal.begin(), signal.end(), fftw.in);
     fftwf_execute(fftw.plan);
@@ -88,19 +87,9 @@ void BM_FftwWelch(benchmark::State& state) {
   const float s2 = scale * scale;
   std::vector<float> psd(fftLength / 2 + 1);
   PlanMathkitFirst(fftLength);
-  FftwReal fftw(fftLength, FFTW_MEASURE);
+  bench::FftwReal fftw(fftLength);
   for (auto _ : state) {
-    std::fill(psd.begin(), psd.end(), 0.0f);
-    for (unsigned int s = 0; s < segments; ++s) {
-      const float* x = signal.data() + s * step;
-      for (unsigned int i = 0; i < fftLength; ++i) fftw.in[i] = x[i] * window[i];
-      fftwf_execute(fftw.plan);
-      for (unsigned int b = 0; b <= fftLength / 2; ++b) {
-        const float power = s2 * (fftw.out[b][0] * fftw.out[b][0] + fftw.out[b][1] * fftw.out[b][1]);
-        psd[b] += b == 0 || b == fftLength / 2 ? power : 2 * power;
-      }
-    }
-    for (float& p : psd) p /= static_cast<float>(segments);
+    bench::PlainWelch(signal.data(), fftLength, segments, step, window.data(), s2, fftw, psd.data());
     benchmark::DoNotOptimize(psd.data());
   }
   state.SetItemsProcessed(state.iterations() * n);

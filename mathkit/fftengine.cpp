@@ -157,6 +157,45 @@ __attribute__((target("avx512f"))) void ConjugateAvx512(float* a, const float* s
 __attribute__((target("avx2"))) void ConjugateAvx2(float* a, const float* s, unsigned int n) { Conjugate<8>(a, s, n); }
 void ConjugateSse2(float* a, const float* s, unsigned int n) { Conjugate<4>(a, s, n); }
 
+// s[i] = 0.5 a[i] and s[i + 1] = -0.5 a[i + 1] for the even i from 2 to n - 2 (n a power of two), B values
+// at a time: each product rounded as the one-by-one loop rounds it. The pairs before the first whole
+// group of B one by one.
+template <int B>
+struct FloatLanes;
+template <>
+struct FloatLanes<4> {
+  typedef float Loose __attribute__((vector_size(16), aligned(4), may_alias));
+};
+template <>
+struct FloatLanes<8> {
+  typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
+};
+template <>
+struct FloatLanes<16> {
+  typedef float Loose __attribute__((vector_size(64), aligned(4), may_alias));
+};
+
+template <int B>
+__attribute__((always_inline)) inline void HalveConjugate(float* s, const float* a, unsigned int n) {
+  typedef typename FloatLanes<B>::Loose Floats;
+  unsigned int i = 2;
+  for (; i < n && i < static_cast<unsigned int>(B); i += 2) {
+    s[i] = 0.5f * a[i];
+    s[i + 1] = -0.5f * a[i + 1];
+  }
+  Floats half;
+  for (int k = 0; k < B; ++k) half[k] = k % 2 == 1 ? -0.5f : 0.5f;
+  for (; i < n; i += B) *reinterpret_cast<Floats*>(s + i) = half * *reinterpret_cast<const Floats*>(a + i);
+}
+
+__attribute__((target("avx512f"))) void HalveConjugateAvx512(float* s, const float* a, unsigned int n) {
+  HalveConjugate<16>(s, a, n);
+}
+__attribute__((target("avx2"))) void HalveConjugateAvx2(float* s, const float* a, unsigned int n) {
+  HalveConjugate<8>(s, a, n);
+}
+void HalveConjugateSse2(float* s, const float* a, unsigned int n) { HalveConjugate<4>(s, a, n); }
+
 }  // namespace
 
 bool Complex(float* a, unsigned int nn, int isign) {
@@ -203,10 +242,12 @@ bool RealPackedInverse(float* a, unsigned int n) {
   s[1] = 0.0f;
   s[n] = 0.5f * a[1];
   s[n + 1] = 0.0f;
-  for (unsigned int i = 2; i < n; i += 2) {
-    s[i] = 0.5f * a[i];
-    s[i + 1] = -0.5f * a[i + 1];
-  }
+  if (mathkit_simd::UseAvx512())
+    HalveConjugateAvx512(s, a, n);
+  else if (mathkit_simd::UseAvx2())
+    HalveConjugateAvx2(s, a, n);
+  else
+    HalveConjugateSse2(s, a, n);
   fftwf_execute_dft_c2r(plan, AsComplex(s), out);
   if (out != a) std::memcpy(a, out, static_cast<size_t>(n) * sizeof(float));
   return true;

@@ -24,6 +24,9 @@ class AllocationProbe {
   AllocationTally Tally() const;
   // Stops counting early; Tally keeps what was counted.
   void Disarm();
+  // While armed, the next request of more than `bytes` fails as one for memory that has run out does (the
+  // throwing forms throw std::bad_alloc, the others return null) and is not counted; later ones are served.
+  void RefuseAbove(size_t bytes);
 };
 
 }  // namespace testsupport

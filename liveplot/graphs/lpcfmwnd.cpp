@@ -1,7 +1,8 @@
 #include "liveplot/graphs/lpcfmwnd.h"
 
-#include <cmath>
 #include <utility>
+
+#include "liveplot/modules/cfmmargins.h"
 
 CLPCFMWnd::CLPCFMWnd(CString title, CString axisLabel) : CLPPairWnd(title, axisLabel, "0000", 7) {}
 
@@ -13,4 +14,4 @@ void CLPCFMWnd::ReadPair(const tagMAXMIN& pair, double& low, double& high) {
   if (high < low) std::swap(low, high);
 }
 
-double CLPCFMWnd::ShownValue(double v) { return v > 10 ? std::pow(10.0, v / 10) : v; }
+double CLPCFMWnd::ShownValue(double v) { return CfmFromDisplay(v); }

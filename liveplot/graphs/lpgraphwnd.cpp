@@ -1,7 +1,7 @@
 #include "liveplot/graphs/lpgraphwnd.h"
 
-// The hypnogram window declares its specialisation of the drawing; it comes first, so that a unit that
-// includes both sources keeps the definition below.
+// The hypnogram's own axes and plots are declared with its window; declared before they are defined here,
+// since a declaration that follows the definition in the same unit makes the compiler drop it.
 #include "liveplot/graphs/lphypwnd.h"
 
 #include "platform/base/exceptions.h"

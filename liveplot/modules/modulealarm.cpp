@@ -87,7 +87,7 @@ bool CLimitAlarmDetector::Test(double value, const tagALARMLIMITS& limits, doubl
       }
       break;
     default:  // kAlarm
-      if (m_high ? value <= limits.dAmax : value >= limits.dAmin) {
+      if (m_high ? (m_gapEndsAlarm ? !beyond : value <= limits.dAmax) : value >= limits.dAmin) {
         m_state = kIdle;
         m_counter = 0;
       }

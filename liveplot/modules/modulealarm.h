@@ -20,6 +20,7 @@ struct tagALARMLIMITS {
   double dAmin = -999999.0;
   int nT1 = 999;
   int nT2 = 999;
+  bool operator==(const tagALARMLIMITS&) const = default;
 };
 
 // The steps a check tests. A module's analyses raise the last final step (the end, exclusive, of the steps
@@ -86,17 +87,20 @@ class CValueAlarmDetector {
 // T2) is the same with v < Amin starting and continuing a run and v >= Amin ending an alarm, so that a gap
 // step (the minimum holds the gap marker) ends a low alarm and never starts one. Whenever the counter
 // exceeds T the detector enters alarm and reports.
+// A high detector made with gapEndsAlarm (the cerebral function monitor's upper margin) leaves its alarm at
+// every value that does not start a run, the gap marker too; by default the gap marker keeps a high alarm.
 class CLimitAlarmDetector {
  public:
   enum State { kIdle = 0, kPending = 1, kAlarm = 2 };
-  explicit CLimitAlarmDetector(bool high) : m_high(high) {}
-  void Reset() { *this = CLimitAlarmDetector(m_high); }
+  explicit CLimitAlarmDetector(bool high, bool gapEndsAlarm = false) : m_high(high), m_gapEndsAlarm(gapEndsAlarm) {}
+  void Reset() { *this = CLimitAlarmDetector(m_high, m_gapEndsAlarm); }
   bool Test(double value, const tagALARMLIMITS& limits, double* first);
   int GetState() const { return m_state; }
   int GetCounter() const { return m_counter; }
 
  private:
   bool m_high;
+  bool m_gapEndsAlarm;
   int m_state = kIdle;
   int m_counter = 0;
   double m_first = 0;

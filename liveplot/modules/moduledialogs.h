@@ -106,6 +106,7 @@ struct tagDLGYSCALES {
   double GetLineYMin() const { return dLineYMin; }
   double GetLineYMax() const { return dLineYMax; }
   int GetLineYIncrement() const { return nLineYIncrement; }
+  bool operator==(const tagDLGYSCALES&) const = default;
 };
 
 // The alarm limits and times.
@@ -165,6 +166,7 @@ struct tagSTDANALYSIS {
   int GetValueStepLength() const { return nValueStepLength; }
   int GetWindowValueStatistic() const { return nWindowValueStatistic; }
   int GetEpochValueStatistic() const { return nEpochValueStatistic; }
+  bool operator==(const tagSTDANALYSIS&) const = default;
 };
 
 // The identification page's answers.

@@ -28,6 +28,7 @@ struct tagINDEXEDNAMES {
     indexes.clear();
     names.clear();
   }
+  bool operator==(const tagINDEXEDNAMES&) const = default;
 };
 
 namespace modulerecord {

@@ -101,23 +101,26 @@ TEST(FftToolboxTest, RealFftPacksTheSpectrumOfARealSignal) {
   }
 }
 
-// The packing of the real transform's result flips signs with the widest vectors there are: every kernel
-// packs every length, those shorter than a vector included, to the same floats.
+// The packing of the real transform's result flips signs, and the inverse's unpacking halves and flips
+// them, with the widest vectors there are: every kernel packs and unpacks every length, those shorter than
+// a vector included, to the same floats.
 TEST(FftToolboxTest, RealFftPacksAlikeWithEveryKernel) {
-  for (unsigned int n : {2u, 4u, 8u, 16u, 32u, 64u, 512u}) {
-    SCOPED_TRACE(n);
-    const std::vector<float> samples = RandomSamples(n, n + 7);
-    std::vector<float> results[3];
-    for (int kernel = 0; kernel < 3; ++kernel) {
-      mathkit_simd::AllowAvx2(kernel > 0);
-      mathkit_simd::AllowAvx512(kernel > 1);
-      results[kernel] = FromOne(samples);
-      CFftToolbox::RealFft(results[kernel].data(), n, 1);
+  for (int sign : {1, -1}) {
+    for (unsigned int n : {2u, 4u, 8u, 16u, 32u, 64u, 512u}) {
+      SCOPED_TRACE(testing::Message() << "sign " << sign << ", " << n);
+      const std::vector<float> samples = RandomSamples(n, n + 7);
+      std::vector<float> results[3];
+      for (int kernel = 0; kernel < 3; ++kernel) {
+        mathkit_simd::AllowAvx2(kernel > 0);
+        mathkit_simd::AllowAvx512(kernel > 1);
+        results[kernel] = FromOne(samples);
+        CFftToolbox::RealFft(results[kernel].data(), n, sign);
+      }
+      mathkit_simd::AllowAvx2(true);
+      mathkit_simd::AllowAvx512(true);
+      for (int kernel = 1; kernel < 3; ++kernel)
+        EXPECT_EQ(0, std::memcmp(results[0].data(), results[kernel].data(), sizeof(float) * (n + 1))) << kernel;
     }
-    mathkit_simd::AllowAvx2(true);
-    mathkit_simd::AllowAvx512(true);
-    for (int kernel = 1; kernel < 3; ++kernel)
-      EXPECT_EQ(0, std::memcmp(results[0].data(), results[kernel].data(), sizeof(float) * (n + 1))) << kernel;
   }
 }
 

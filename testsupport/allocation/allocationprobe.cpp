@@ -11,9 +11,14 @@
 #endif
 namespace {
 bool g_armed = false;
+size_t g_refuseAbove = static_cast<size_t>(-1);
 testsupport::AllocationTally g_tally;
 
 void* Allocate(size_t size) {
+  if (g_armed && size > g_refuseAbove) {
+    g_refuseAbove = static_cast<size_t>(-1);
+    return nullptr;
+  }
   if (g_armed) {
     g_tally.totalBytes += size;
     if (size > g_tally.largestBytes) g_tally.largestBytes = size;
@@ -40,10 +45,15 @@ namespace testsupport {
 
 AllocationProbe::AllocationProbe() {
   g_tally = AllocationTally{};
+  g_refuseAbove = static_cast<size_t>(-1);
   g_armed = true;
 }
-AllocationProbe::~AllocationProbe() { g_armed = false; }
+AllocationProbe::~AllocationProbe() { Disarm(); }
 AllocationTally AllocationProbe::Tally() const { return g_tally; }
-void AllocationProbe::Disarm() { g_armed = false; }
+void AllocationProbe::Disarm() {
+  g_armed = false;
+  g_refuseAbove = static_cast<size_t>(-1);
+}
+void AllocationProbe::RefuseAbove(size_t bytes) { g_refuseAbove = bytes; }
 
 }  // namespace testsupport

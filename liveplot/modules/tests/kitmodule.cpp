@@ -6,6 +6,7 @@
 
 #include "bedrock/assertion.h"
 #include "liveplot/graphs/digitalbasewnd.h"
+#include "liveplot/modules/moduleblock.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/archive.h"
@@ -13,7 +14,7 @@
 #include "platform/ui/windowdefs.h"
 #include "workbench/plot/rawbasewnd.h"
 
-IMPLEMENT_SERIAL(CKitModule, CModule, 0)
+IMPLEMENT_SERIAL(CKitModule, CPlotModule, 0)
 
 namespace {
 
@@ -215,7 +216,7 @@ void CKitModule::AttachToRecording() {
 
 int CKitModule::InitCalculation() {
   if (!m_pManager || m_nMontage < 0 || m_pManager->GetChannelSamplesRecord(m_nMontage, m_nChannel) == 0) return 0;
-  m_nProcessedEnd = 0;
+  m_frame.nProcessedEnd = 0;
   m_alarm.Reset();
   m_valueDetector.Reset();
   m_highDetector.Reset();
@@ -226,10 +227,10 @@ int CKitModule::InitCalculation() {
 }
 
 void CKitModule::SetCalcState(int state) {
-  m_nCalcState = state;
+  m_frame.nCalcState = state;
   if (state != 0) return;
-  m_nProcessedEnd = 0;
-  m_nDataLength = 0;
+  m_frame.nProcessedEnd = 0;
+  m_frame.nDataLength = 0;
   m_nGapsWritten = 0;
   m_alarm.Reset();
   m_values.ResetCapacity();
@@ -239,9 +240,9 @@ void CKitModule::SetCalcState(int state) {
 void CKitModule::Calculate(UINT firstRecord, UINT records) {
   m_pSamples = nullptr;
   m_nSamples = 0;
-  m_nBlockRecords = firstRecord + records > m_nProcessedEnd ? firstRecord + records - m_nProcessedEnd : 0;
+  m_nBlockRecords = firstRecord + records > m_frame.nProcessedEnd ? firstRecord + records - m_frame.nProcessedEnd : 0;
   if (m_nBlockRecords == 0) return;
-  m_pManager->GetChannelSamples(m_nMontage, m_nChannel, m_nProcessedEnd, m_nBlockRecords, &m_pSamples, &m_nSamples);
+  m_pManager->GetChannelSamples(m_nMontage, m_nChannel, m_frame.nProcessedEnd, m_nBlockRecords, &m_pSamples, &m_nSamples);
 }
 
 int CKitModule::ProcessBlock(UINT firstRecord, UINT records) {
@@ -250,30 +251,11 @@ int CKitModule::ProcessBlock(UINT firstRecord, UINT records) {
     return 0;
   }
   const UINT end = firstRecord + records;
-  m_nDataLength = static_cast<UINT>(std::max(m_pManager->GetDuration(), 0));
-  if (m_nCalcState == 0) {
-    m_nCalcState = 1;
-    m_alarm.SetAlarmStart(static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)));
-    if (m_nDataLength == 0) {
-      m_nProcessedEnd = end;
-      return 0;
-    }
-  } else {
-    if (m_nDataLength == 0) {
-      m_nProcessedEnd = end;
-      return 0;
-    }
-    m_nCalcState = end > m_nProcessedEnd ? 1 : 2;
-    if (m_nCalcState == 2) return 0;
-  }
-  tagSECTION* sections = nullptr;
-  int count = 0;
-  m_pManager->GetSections(&sections, &count);
-  m_sections.Build(sections, count);
+  if (!StartBlock(*m_pManager, firstRecord, records, m_frame, m_alarm, m_sections)) return 0;
   Calculate(firstRecord, records);
   if (m_nSamples == 0) return 0;
   m_alarm.BeginRun();
-  if (Analyse()) m_nProcessedEnd = end;
+  if (Analyse()) m_frame.nProcessedEnd = end;
   return 0;
 }
 
@@ -298,10 +280,10 @@ bool CKitModule::Analyse() {
     UINT step;
   };
   std::vector<Placed> placed(m_nBlockRecords, Placed{-1, 0});
-  UINT needed = std::max({static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)), m_nDataLength,
+  UINT needed = std::max({static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)), m_frame.nDataLength,
                           m_sections.GetEnd()});
   for (UINT r = 0; r < m_nBlockRecords; ++r) {
-    const unsigned long long sample = static_cast<unsigned long long>(m_nProcessedEnd + r) * samplesRecord;
+    const unsigned long long sample = static_cast<unsigned long long>(m_frame.nProcessedEnd + r) * samplesRecord;
     for (int k = 0; k < m_sections.GetCount(); ++k) {
       const tagSTEPSECTION& section = m_sections.GetAt(k);
       if (sample < section.nBeginSample || sample > section.nEndSample) continue;
@@ -375,11 +357,11 @@ void CKitModule::GetValueText(CString& text, UINT step, int column) {
     text = m_shape.valueText(*this, step, column);
     return;
   }
-  if (m_nDataLength == 0) {
+  if (m_frame.nDataLength == 0) {
     text = "0";
     return;
   }
-  if (step >= m_nDataLength) Report(__LINE__);
+  if (step >= m_frame.nDataLength) Report(__LINE__);
   if (m_bPairs) {
     const tagMAXMIN pair = m_pairs.Get(step);
     text.Format("%f/%f", pair.dMax, pair.dMin);
@@ -391,7 +373,7 @@ void CKitModule::GetValueText(CString& text, UINT step, int column) {
 // ---- The graph window -------------------------------------------------------------------------------------------
 
 void CKitModule::FeedReadout() {
-  const double last = m_nDataLength ? m_nDataLength - 1.0 : 0.0;
+  const double last = m_frame.nDataLength ? m_frame.nDataLength - 1.0 : 0.0;
   m_pReadout->SetXDataRange(0, last);
   m_pReadout->SetValueBuffers(m_bPairs ? nullptr : &m_values, m_bPairs ? &m_pairs : nullptr);
   m_pReadout->SetFlashAlarm(m_bFlash);
@@ -399,7 +381,7 @@ void CKitModule::FeedReadout() {
 }
 
 int CKitModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) {
-  const double last = m_nDataLength ? m_nDataLength - 1.0 : 0.0;
+  const double last = m_frame.nDataLength ? m_frame.nDataLength - 1.0 : 0.0;
   if (reconfigure && m_pReadout) {
     FeedReadout();
     return 0;
@@ -451,62 +433,29 @@ void CKitModule::DestroyGraphWindow() {
   m_pWnd = nullptr;
 }
 
-void CKitModule::DisplayCursor(double x, double) {
-  if (m_pWnd) m_pWnd->DisplayCursor(x, kGapMarker);
+void CKitModule::DisplayCursor(double x, double y) {
+  CPlotModule::DisplayCursor(x, y);
   if (m_pReadout) m_pReadout->DisplayCursor(x);
 }
 
-int CKitModule::IsCursorVisible() { return m_pWnd ? m_pWnd->IsCursorVisible() : 0; }
-
 void CKitModule::MarkSection(double from, double to, int flag) {
-  if (m_pWnd) m_pWnd->MarkSection(from, to, flag);
+  CPlotModule::MarkSection(from, to, flag);
   if (m_pReadout) m_pReadout->MarkSection(from, to, flag);
 }
 
-void CKitModule::HideSection() {
-  if (m_pWnd) m_pWnd->HideSection();
-}
-
-void CKitModule::GetRectSection(double* from, double* to) {
-  if (m_pWnd) m_pWnd->GetRectSection(*from, *to);
-}
-
-int CKitModule::IsSectionMarked() { return m_pWnd ? m_pWnd->IsSectionMarked() : 0; }
-
-void CKitModule::SendKeyDown(int key) {
-  if (m_pWnd) m_pWnd->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-}
-
-double CKitModule::GetCursor() {
-  if (m_pReadout) return m_pReadout->GetCursor();
-  return m_pWnd ? m_pWnd->GetCursor() : 0;
-}
-
-void CKitModule::GetXRange(double* from, double* to) {
-  if (m_pWnd) m_pWnd->GetXRange(*from, *to);
-}
-
-void CKitModule::SetXRange(double from, double to) {
-  if (m_pWnd) m_pWnd->SetXRange(from, to);
-}
+double CKitModule::GetCursor() { return m_pReadout ? m_pReadout->GetCursor() : CPlotModule::GetCursor(); }
 
 void CKitModule::GetXDataRange(double* first, double* last, double* step) {
-  if (m_pWnd) m_pWnd->GetXDataRange(*first, *last, *step);
+  CPlotModule::GetXDataRange(first, last, step);
   if (m_pReadout) {
     m_pReadout->GetXDataRange(*first, *last);
     *step = 1;
   }
 }
 
-int CKitModule::GetXAxisPlacement() { return m_pWnd ? static_cast<int>(m_pWnd->GetXAxisPlacement()) : 0; }
-
 void CKitModule::MoveGraph(int left, int top, int right, int bottom) {
-  if (m_pWnd) m_pWnd->MoveWindow(left, top, right - left, bottom - top, TRUE);
+  CPlotModule::MoveGraph(left, top, right, bottom);
   if (m_pReadout) m_pReadout->MoveWindow(left, top, right - left, bottom - top, TRUE);
-}
-
-void CKitModule::SetNumXTicks(int few) {
-  if (m_pWnd) m_pWnd->SetNumXTicks(few ? 3 : 5);
 }
 
 void CKitModule::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
@@ -521,21 +470,8 @@ void CKitModule::GetPlacement(double* top, double* height) {
   *height = m_dHeight;
 }
 
-// A plot window keeps its printed axis placement to itself; the kit's window does not print it.
-UINT CKitModule::PrGetXAxisPlacement(CDC*) { return 0; }
-
-CFont* CKitModule::GetPrBaseFont(CDC* dc) { return m_pWnd ? m_pWnd->GetPrBaseFont(dc) : nullptr; }
-
-void CKitModule::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) {
-  if (m_pWnd) m_pWnd->OnBeginPrinting(dc, info, rect, mode);
-}
-
-void CKitModule::OnPrint(CDC* dc, CPrintInfo* info) {
-  if (m_pWnd) m_pWnd->OnPrint(dc, info);
-}
-
 void CKitModule::SetCurrentTool(int tool) {
-  if (m_pWnd) m_pWnd->SetCurrentTool(tool);
+  CPlotModule::SetCurrentTool(tool);
   if (m_pReadout) m_pReadout->SetCurrentTool(tool);
 }
 
@@ -551,10 +487,6 @@ void CKitModule::SetTimeMode(int mode) {
 
 int CKitModule::GetValueTextWidth() {
   return m_pWnd && m_shape.valueTextWidth ? m_shape.valueTextWidth(*m_pWnd) : 0;
-}
-
-void CKitModule::SetYAxisPlacement(UINT placement) {
-  if (m_pWnd) m_pWnd->SetYAxisPlacement(placement);
 }
 
 void CKitModule::SetLargeFont(int large) {

@@ -26,15 +26,17 @@
 #include <vector>
 
 #include "liveplot/modules/modulealarm.h"
+#include "liveplot/modules/moduleblock.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/modulerecord.h"
 #include "liveplot/modules/modulesteps.h"
+#include "liveplot/modules/plotmodule.h"
 #include "liveplot/modules/valuearray.h"
 
 class CDigitalBaseWnd;
 class CRawBaseWnd;
 
-class CKitModule : public CModule {
+class CKitModule : public CPlotModule {
   DECLARE_SERIAL(CKitModule)
 
  public:
@@ -119,43 +121,32 @@ class CKitModule : public CModule {
   int CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) override;
   void DestroyGraphWindow() override;
   void DisplayCursor(double x, double y) override;
-  int IsCursorVisible() override;
   void MarkSection(double from, double to, int flag) override;
-  void HideSection() override;
-  void GetRectSection(double* from, double* to) override;
-  int IsSectionMarked() override;
-  void SendKeyDown(int key) override;
   double GetCursor() override;
-  void GetXRange(double* from, double* to) override;
-  void SetXRange(double from, double to) override;
   void GetXDataRange(double* first, double* last, double* step) override;
-  int GetDataLength() override { return static_cast<int>(m_nDataLength); }
+  int GetDataLength() override { return static_cast<int>(m_frame.nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return m_nGraphType; }
-  int GetXAxisPlacement() override;
   void MoveGraph(int left, int top, int right, int bottom) override;
-  void SetNumXTicks(int few) override;
   void SetGraphRect(int left, int top, int right, int bottom) override;
   RECT GetGraphRect() override { return m_rcGraph; }
   void SetPlacement(double top, double height) override;
   void GetPlacement(double* top, double* height) override;
-  UINT PrGetXAxisPlacement(CDC* dc) override;
-  CFont* GetPrBaseFont(CDC* dc) override;
-  void OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) override;
-  void OnPrint(CDC* dc, CPrintInfo* info) override;
 
   void GetDescription(CString& description) override;
   void GetValueText(CString& text, UINT step, int column) override;
 
   void Calculate(UINT firstRecord, UINT records) override;
   int ProcessBlock(UINT firstRecord, UINT records) override;
-  int GetCalcState() override { return m_nCalcState; }
+  int GetCalcState() override { return m_frame.nCalcState; }
   void SetCalcState(int state) override;
-  UINT GetProcessedEnd() override { return m_nProcessedEnd; }
+  UINT GetProcessedEnd() override { return m_frame.nProcessedEnd; }
   void CheckAlarm() override;
   int GetValueTextWidth() override;
-  void SetYAxisPlacement(UINT placement) override;
   void SetLargeFont(int large) override;
+
+ protected:
+  CRawBaseWnd* GetPlotWindow() override { return m_pWnd; }
 
  private:
   static void Report(LONG line);
@@ -189,9 +180,7 @@ class CKitModule : public CModule {
   int m_bLive = 0;
   int m_bCompatible = 0;
   int m_bInitialized = 0;
-  int m_nCalcState = 0;
-  UINT m_nProcessedEnd = 0;
-  UINT m_nDataLength = 0;
+  tagBLOCKFRAME m_frame;
   RECT m_rcGraph{};
   int m_bLargeFont = 0;
 

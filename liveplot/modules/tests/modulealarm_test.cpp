@@ -32,8 +32,9 @@ std::vector<StartedAlarm> RunValues(const std::vector<double>& values, const tag
 }
 
 // Alarms of the pair detectors: the high ones with step + 1000 so that both kinds fit one list.
-std::vector<StartedAlarm> RunPairs(const std::vector<tagMAXMIN>& pairs, const tagALARMLIMITS& limits) {
-  CLimitAlarmDetector high(true), low(false);
+std::vector<StartedAlarm> RunPairs(const std::vector<tagMAXMIN>& pairs, const tagALARMLIMITS& limits,
+                                   bool gapEndsHigh) {
+  CLimitAlarmDetector high(true, gapEndsHigh), low(false);
   std::vector<StartedAlarm> alarms;
   for (UINT step = 0; step < pairs.size(); ++step) {
     double first = -1;
@@ -148,6 +149,7 @@ TEST(ModuleAlarmDetectors, PairMembersRunDetectorsOfTheirOwn) {
     std::vector<tagMAXMIN> pairs;
     tagALARMLIMITS limits;
     std::vector<StartedAlarm> alarms;  // high alarms at step + 1000
+    bool gapEndsHigh = false;
   } cases[] = {
       {"the maximum against Amax and T1", {{100, 50}, {160, 50}, {161, 50}, {170, 50}}, {150, 40, 1, 0}, {{1002, 160}}},
       {"the minimum against Amin and T2", {{100, 50}, {100, 30}, {100, 20}}, {150, 40, 0, 1}, {{2, 30}}},
@@ -159,6 +161,12 @@ TEST(ModuleAlarmDetectors, PairMembersRunDetectorsOfTheirOwn) {
       {"a gap never starts a low alarm", {{0, kAlarmGap}, {0, kAlarmGap}}, {150, 40, 0, 0}, {}},
       {"a gap ends a pending low run", {{0, 30}, {0, kAlarmGap}, {0, 30}}, {150, 40, 0, 1}, {}},
       {"the maximum below the gap marker only", {{kAlarmGap, 50}, {kAlarmGap, 50}}, {150, 40, 0, 0}, {}},
+      // By default a gap value in the maximum keeps a high alarm; the upper margin's detector leaves it there.
+      {"a gap keeps a high alarm", {{160, 50}, {kAlarmGap, 50}, {160, 50}}, {150, 40, 0, 0}, {{1000, 160}}},
+      {"a gap ends a high alarm when it should", {{160, 50}, {kAlarmGap, 50}, {160, 50}}, {150, 40, 0, 0},
+       {{1000, 160}, {1002, 160}}, true},
+      {"and a value within still does", {{160, 50}, {150, 50}, {160, 50}}, {150, 40, 0, 0},
+       {{1000, 160}, {1002, 160}}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunPairs(c.pairs, c.limits), c.alarms) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(RunPairs(c.pairs, c.limits, c.gapEndsHigh), c.alarms) << c.name;
 }

@@ -4,6 +4,10 @@
 // records to the kept corpus). A record either loads or ends with an archive error, never allocates what a
 // count announces beyond the bytes left, and a module that loads stores the same record after a second load,
 // answers for its values without data, and stays usable without a window.
+//
+// The same input is also read as the standard module's settings alone (its Serialize), through the tests'
+// standard module while the kind cannot be created by its class name: what loads stores alike after a
+// second load, copies whole and has computed nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +19,9 @@
 #include "bedrock/assertion.h"
 #include "cdspectrarecord.h"
 #include "kitmodule.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/module.h"
+#include "teststdmodule.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 
@@ -24,7 +30,8 @@ namespace {
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
 // The seeds the kinds make (named seed-kit-n): the kit's module with its defaults and with every setting of its
-// own, and the colour density spectral array's default record and one of every setting.
+// own, the colour density spectral array's default record and one of every setting, and the cerebral
+// function monitor with its defaults and with settings of its own.
 std::vector<std::vector<BYTE>> Seeds() {
   CKitModule plain;
   plain.SetDefaults();
@@ -39,8 +46,61 @@ std::vector<std::vector<BYTE>> Seeds() {
   full.SetDecimation(4);
   full.SetAlarmSettings(150, 40, 3, 0);
   full.SetPlacement(0.5, 0.25);
+  CDedModuleCFM cfm;
+  cfm.SetDefaults();
+  CDedModuleCFM cfmSet;
+  cfmSet.SetDefaults();
+  cfmSet.SetName("CFM C3-P3");
+  cfmSet.SetColor(RGB(0, 128, 0));
+  cfmSet.SetAlarmSettings(25, 5, 3, 0);
+  cfmSet.SetAlarmStatus(1);
+  cfmSet.SetPlacement(0.5, 0.25);
   return {StoreModuleRecord(plain), StoreModuleRecord(full), cdspectrarecord::Record(cdspectrarecord::Fields()),
-          cdspectrarecord::Record(cdspectrarecord::Full())};
+          cdspectrarecord::Record(cdspectrarecord::Full()), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet)};
+}
+
+// The standard module's settings of the seeds: its defaults, and an event count per window with selected
+// events and every display and alarm setting.
+std::vector<std::vector<BYTE>> StdSeeds() {
+  CTestStdModule plain;
+  plain.SetDefaults();
+  CTestStdModule full;
+  full.SetDefaults();
+  tagSTDSETTINGS& s = full.Settings();
+  s.nDataType = kStdDataEvent;
+  s.SetGroupId("AAAAAAAA-1796-405F-8D4A-BAFC8E385163");
+  s.strEventGroupName = "Atmung";
+  s.events = {{0, 2}, {"Apnoe", "Hypopnoe"}};
+  s.analysis.nAnalysisType = kStdCount;
+  s.analysis.nCountMode = kStdCountWindow;
+  s.nDisplayStyle = kStdDigital;
+  s.nGraphType = kStdDigitalWindow;
+  s.limits = {30, 0, 5, 5};
+  s.bFlash = 1;
+  return {plain.StoreSettings(), full.StoreSettings()};
+}
+
+// Reads the input as the standard module's settings.
+void ReadStdSettings(const std::vector<BYTE>& record) {
+  CTestStdModule module;
+  try {
+    module.LoadSettings(record);
+  } catch (CArchiveException* e) {
+    e->Delete();
+    return;
+  } catch (CFileException* e) {
+    e->Delete();
+    return;
+  }
+  const std::vector<BYTE> first = module.StoreSettings();
+  CTestStdModule again;
+  again.LoadSettings(first);
+  if (again.StoreSettings() != first) std::abort();
+  CTestStdModule copy;
+  copy.CopySettings(module);
+  int type = -1, montage = 0, channel = 0;
+  copy.GetTypeAndSource(&type, &montage, &channel);
+  if (type != kModuleStandard || copy.GetCalcState() != 0 || module.GetDataLength() != 0) std::abort();
 }
 
 }  // namespace
@@ -54,6 +114,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (const std::vector<BYTE>& seed : Seeds())
       std::ofstream(folder + "/seed-kit-" + std::to_string(n++), std::ios::binary)
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    for (const std::vector<BYTE>& seed : StdSeeds())
+      std::ofstream(folder + "/seed-std-" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     break;
   }
   return 0;
@@ -61,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
+  ReadStdSettings(std::vector<BYTE>(data, data + size));
   std::unique_ptr<CModule> module;
   try {
     module = LoadModuleRecord(std::vector<BYTE>(data, data + size));

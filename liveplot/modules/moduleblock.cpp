@@ -1,0 +1,29 @@
+#include "liveplot/modules/moduleblock.h"
+
+#include <algorithm>
+
+#include "liveplot/modules/modulealarm.h"
+#include "liveplot/modules/modulesteps.h"
+#include "liveplot/workspace/sigfilemanager.h"
+
+bool StartBlock(CSigFileManager& manager, UINT first, UINT count, tagBLOCKFRAME& frame, CAlarmRange& alarm,
+                CStepSections& sections) {
+  const UINT end = first + count;
+  frame.nDataLength = static_cast<UINT>(std::max(manager.GetDuration(), 0));
+  if (frame.nCalcState == 0) {
+    frame.nCalcState = 1;
+    alarm.SetAlarmStart(static_cast<UINT>(std::max(manager.GetDurationAtOpen(), 0)));
+  } else if (frame.nDataLength > 0) {
+    frame.nCalcState = end > frame.nProcessedEnd ? 1 : 2;
+    if (frame.nCalcState == 2) return false;
+  }
+  if (frame.nDataLength == 0) {
+    frame.nProcessedEnd = end;
+    return false;
+  }
+  tagSECTION* list = nullptr;
+  int listed = 0;
+  manager.GetSections(&list, &listed);
+  sections.Build(list, listed);
+  return true;
+}

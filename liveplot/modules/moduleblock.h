@@ -1,0 +1,24 @@
+// The start of ProcessBlock that the kinds fed by the recording's records share: the data length, the
+// calculation state, the processed end and the alarm start, and whether a block brings records to take in.
+#pragma once
+
+#include "platform/base/types.h"
+
+class CAlarmRange;
+class CSigFileManager;
+class CStepSections;
+
+// The calculation of a kind as the block frame keeps it.
+struct tagBLOCKFRAME {
+  int nCalcState = 0;      // 0 not started, 1 new records taken in, 2 nothing new
+  UINT nProcessedEnd = 0;  // first + count of the last block taken in
+  UINT nDataLength = 0;    // the recording's duration at the latest block
+};
+
+// For the block [first, first + count): the data length becomes the recording's duration. At the first
+// block after a start (state 0) the state becomes 1 and the duration at open is the alarm start. A
+// recording without data only advances the processed end. Otherwise the state is 1 when the block reaches
+// beyond the processed end, else 2 and nothing is taken in. True when the block is to be taken in; the
+// sections are then built over the recording's sections.
+bool StartBlock(CSigFileManager& manager, UINT first, UINT count, tagBLOCKFRAME& frame, CAlarmRange& alarm,
+                CStepSections& sections);

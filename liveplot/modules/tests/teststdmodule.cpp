@@ -1,0 +1,40 @@
+#include "teststdmodule.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+
+void CTestStdModule::NotBuilt(const char* operation) {
+  std::fprintf(stderr, "CTestStdModule: %s is not part of the standard module yet\n", operation);
+  std::abort();
+}
+
+void CTestStdModule::PlantWindows(CLivePlotWnd* trend, CLPPresenceWnd* presence, CLPMaxMinWnd* maxMin,
+                                  CDigitalBaseWnd* digital) {
+  m_pTrendWnd = trend;
+  m_pPresenceWnd = presence;
+  m_pMaxMinWnd = maxMin;
+  m_pDigitalWnd = digital;
+}
+
+std::vector<BYTE> CTestStdModule::StoreSettings() {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+void CTestStdModule::LoadSettings(const std::vector<BYTE>& record) {
+  std::vector<BYTE> bytes = record;
+  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+  CArchive ar(&file, CArchive::load);
+  Serialize(ar);
+}
