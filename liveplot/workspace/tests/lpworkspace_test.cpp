@@ -107,14 +107,16 @@ TEST_F(WorkspaceFiles, AWrittenWorkspaceReadsBackAsItWas) {
   OpenRecording();
   std::unique_ptr<CModule> cdsa = CdsaModule();
   ASSERT_NE(cdsa, nullptr);
-  std::unique_ptr<CKitModule> kit = KitModule("Mittel C4", "C4", 0, 0, 0.75, 0.25);
+  std::unique_ptr<CDedModuleCFM> cfm = workspacetest::CfmModule("CFM C4", "C4", 1, 30);
+  cfm->SetPlacement(0.75, 0.25);
+  cfm->SetAlarmSettings(40, 5, 10, 20);
   // As the binding leaves them (the channels looked up by their labels).
-  for (CModule* module : {cdsa.get(), static_cast<CModule*>(kit.get())}) {
+  for (CModule* module : {cdsa.get(), static_cast<CModule*>(cfm.get())}) {
     module->SetSigFileManager(document->GetSigFileManager());
     module->AttachToRecording();
   }
   Image image;
-  image.modules = {cdsa.get(), kit.get()};
+  image.modules = {cdsa.get(), cfm.get()};
   Place(image, {}, {1, 0});
   image.interval = 120;
   image.timeScale = 4;
@@ -156,7 +158,8 @@ TEST_F(WorkspaceFiles, AWrittenWorkspaceReadsBackAsItWas) {
     EXPECT_EQ(linear, 0);
     EXPECT_EQ(workspace->GetFormatVersion(), 2);
     EXPECT_EQ(StoreModuleRecord(*workspace->GetModule(0)), StoreModuleRecord(*cdsa));
-    EXPECT_EQ(StoreModuleRecord(*workspace->GetModule(1)), StoreModuleRecord(*kit));
+    EXPECT_EQ(StoreModuleRecord(*workspace->GetModule(1)), StoreModuleRecord(*cfm));
+    EXPECT_EQ(dynamic_cast<CDedModuleCFM&>(*workspace->GetModule(1)).GetWindowLength(), 30);
   }
   EXPECT_TRUE(boxes.empty());
 }

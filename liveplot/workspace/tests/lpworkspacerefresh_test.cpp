@@ -15,6 +15,7 @@
 #include "cdspectrarecord.h"
 #include "kitmodule.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "modulekit.h"
 #include "notingmodule.h"
@@ -227,8 +228,8 @@ TEST_F(WorkspaceRefresh, AnAccessorOfferingLessThanWasProcessedOffersNothing) {
   EXPECT_EQ(Reports("SigFileManager"), 0);
 }
 
-// What the colour density spectral array computes in a workspace: the same as the module test kit's passes
-// over the same recording compute.
+// What the colour density spectral array and the cerebral function monitor compute in a workspace: the same
+// as the module test kit's passes over the same recording compute.
 TEST_F(WorkspaceRefresh, TheDedicatedModulesComputeAsTheKitsPassesDo) {
   const modulekit::SampleValue varied = [](UINT, LONG second, LONG sample) {
     const double t = second + sample / 256.0;
@@ -239,19 +240,23 @@ TEST_F(WorkspaceRefresh, TheDedicatedModulesComputeAsTheKitsPassesDo) {
   fields.label = "C3";
   const std::vector<BYTE> record = cdspectrarecord::Record(fields);
   std::unique_ptr<CModule> cdsa = LoadModuleRecord(record);
+  std::unique_ptr<CDedModuleCFM> cfm = workspacetest::CfmModule("CFM C3", "C3", 0, 5);
+  const std::vector<BYTE> cfmRecord = StoreModuleRecord(*cfm);
   Image image;
-  image.modules = {cdsa.get()};
-  Place(image, {}, {0});
+  image.modules = {cdsa.get(), cfm.get()};
+  Place(image, {}, {0, 1});
   PutWorkspaceFile("Spektren", Bytes(image));
   CLPWorkspace* workspace = Open("Spektren");
   ASSERT_NE(workspace, nullptr);
   StepToEnd(*workspace);
 
   std::unique_ptr<CModule> alone = LoadModuleRecord(record);
+  std::unique_ptr<CModule> cfmAlone = LoadModuleRecord(cfmRecord);
   CSigFileManager manager;
   ASSERT_TRUE(recording->Open(manager));
   modulekit::KitWorkspace kit(manager);
   kit.Add(*alone);
+  kit.Add(*cfmAlone);
   kit.Bind();
   ASSERT_TRUE(kit.Prepare());
   kit.PassToEnd(80);
@@ -265,6 +270,17 @@ TEST_F(WorkspaceRefresh, TheDedicatedModulesComputeAsTheKitsPassesDo) {
   for (UINT s = 0; s < 1300; ++s) ASSERT_EQ(inWorkspace.Columns().Get(s), byKit.Columns().Get(s)) << s;
   const UINT values = inWorkspace.GetNumSpectra() * static_cast<UINT>(inWorkspace.GetNumValuesPerStep());
   for (UINT i = 0; i < values; ++i) ASSERT_EQ(inWorkspace.Spectra().Get(i), byKit.Spectra().Get(i)) << i;
+
+  auto& cfmInWorkspace = dynamic_cast<CDedModuleCFM&>(*workspace->GetModule(1));
+  auto& cfmByKit = dynamic_cast<CDedModuleCFM&>(*cfmAlone);
+  ASSERT_EQ(cfmInWorkspace.GetDataLength(), 1300);
+  ASSERT_EQ(cfmByKit.GetDataLength(), 1300);
+  for (UINT s = 0; s < 1300; ++s) {
+    ASSERT_EQ(cfmInWorkspace.Pairs().Get(s).dMax, cfmByKit.Pairs().Get(s).dMax) << s;
+    ASSERT_EQ(cfmInWorkspace.Pairs().Get(s).dMin, cfmByKit.Pairs().Get(s).dMin) << s;
+  }
+  // Margins of the signal, not of silence.
+  EXPECT_GT(cfmInWorkspace.Pairs().Get(600).dMax, cfmInWorkspace.Pairs().Get(600).dMin);
 }
 
 TEST_F(WorkspaceRefresh, BindingDropsTheGraphsThatDoNotFitAndRestartsEveryModule) {

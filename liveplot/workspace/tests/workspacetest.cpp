@@ -15,6 +15,21 @@
 
 namespace workspacetest {
 
+std::unique_ptr<CDedModuleCFM> CfmModule(const char* name, const char* label, int channel, int window) {
+  modulekit::DialogScript<CModDlgCFM> dialog;
+  dialog.answers.strGraphName = name;
+  dialog.answers.nMontageIndex = 0;
+  dialog.answers.nChannel = channel;
+  dialog.answers.strMontageName = "Rec";
+  dialog.answers.strChannelName = label;
+  dialog.answers.nWindowSize = window;
+  dialog.answers.crColor = RGB(0, 128, 0);
+  auto module = std::make_unique<CDedModuleCFM>();
+  module->SetDefaults();
+  EXPECT_EQ(module->EditSettings(-1, 0), 0);
+  return module;
+}
+
 void WorkspaceTest::SetUp() {
   platform::ui::SetScreen(1920, 1080, 96);
   uitest::ClearScripts();

@@ -16,6 +16,7 @@
 
 #include "assertcounter.h"
 #include "kitmodule.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
 #include "liveplot/workspace/liveplotdoc.h"
@@ -31,6 +32,10 @@ namespace workspacetest {
 constexpr char kCaption[] = "LivePlot Message Box";
 constexpr char kUnreadable[] = "Arbeitsbereich nicht anwendbar";
 constexpr char kDefaultWorkspace[] = "Standard-Arbeitsbereich";
+
+// A cerebral function monitor on a channel of the recording montage, set up through its settings dialog
+// as the user sets it up: its name, window length (s) and colour.
+std::unique_ptr<CDedModuleCFM> CfmModule(const char* name, const char* label, int channel, int window = 10);
 
 // A module of the kit (or of a kind derived from it) on a channel of the kit's recordings ("C3", "C4",
 // "EKG", channels 0 to 2 of montage 0): its name, graph type, type code and placement.
