@@ -49,10 +49,7 @@ int CLPWorkspace::Create(CLivePlotDoc* document, CLPWorkspace** workspace) {
   return *workspace ? 0 : 1;
 }
 
-CLPWorkspace::CLPWorkspace(CLivePlotDoc* document) : m_pDocument(document) {
-  std::fill(std::begin(m_digitalPlaces), std::end(m_digitalPlaces), -1);
-  std::fill(std::begin(m_trendPlaces), std::end(m_trendPlaces), -1);
-}
+CLPWorkspace::CLPWorkspace(CLivePlotDoc* document) : m_pDocument(document) { ClearLayout(); }
 
 CLPWorkspace::~CLPWorkspace() {
   while (!m_modules.IsEmpty()) delete m_modules.RemoveHead();
@@ -82,9 +79,7 @@ void CLPWorkspace::SetName(const CString& name) {
   for (POSITION pos = m_modules.GetHeadPosition(); pos;) m_modules.GetNext(pos)->SetWorkspaceName(name);
 }
 
-void CLPWorkspace::Reset() {
-  m_modules.RemoveAll();
-  m_nNumModules = 0;
+void CLPWorkspace::ClearLayout() {
   m_nNumDigital = 0;
   m_nNumTrend = 0;
   std::fill(std::begin(m_digitalPlaces), std::end(m_digitalPlaces), -1);
@@ -92,6 +87,12 @@ void CLPWorkspace::Reset() {
   m_nCurrentTool = 0;
   m_fTimeScale = kDefaultTimeScale;
   m_nTimeMode = 1;
+}
+
+void CLPWorkspace::Reset() {
+  m_modules.RemoveAll();
+  m_nNumModules = 0;
+  ClearLayout();
   m_nRefreshInterval = 60;
 }
 
@@ -224,13 +225,7 @@ void CLPWorkspace::Serialize(CArchive& ar, int layout) {
     // The tool is the user's choice of the moment, not the file's.
     m_nCurrentTool = 0;
   } else {
-    m_nNumDigital = 0;
-    m_nNumTrend = 0;
-    std::fill(std::begin(m_digitalPlaces), std::end(m_digitalPlaces), -1);
-    std::fill(std::begin(m_trendPlaces), std::end(m_trendPlaces), -1);
-    m_fTimeScale = kDefaultTimeScale;
-    m_nTimeMode = 1;
-    m_nCurrentTool = 0;
+    ClearLayout();
     m_nCopyCounter = 0;
   }
   if (current) {

@@ -191,8 +191,12 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
 
  private:
   explicit CLPWorkspace(CLivePlotDoc* document);
+  // The object stream's own form: the workspace is no object of a stream (its files are Serialize's above).
+  using CObject::Serialize;
 
   static void Report(LONG line);
+  // No graph placed, tool 0, time scale 8 hours, time mode 1.
+  void ClearLayout();
   // The message of a file that cannot be read.
   static void ShowUnreadable();
   // A message with the program's caption over the main window.

@@ -41,6 +41,16 @@ std::vector<int> TrendPlaces(const CLPWorkspace& workspace) {
   for (int p = 0; p < CLPWorkspace::kTrendPlaces; ++p) places.push_back(workspace.GetTrendPlace(p));
   return places;
 }
+// No graph placed, and the time axis of a new workspace.
+void ExpectNoGraphsOnADefaultAxis(const CLPWorkspace& workspace) {
+  EXPECT_EQ(workspace.GetNumDigitalGraphs(), 0);
+  EXPECT_EQ(workspace.GetNumTrendGraphs(), 0);
+  EXPECT_EQ(DigitalPlaces(workspace), std::vector<int>(6, -1));
+  EXPECT_EQ(TrendPlaces(workspace), std::vector<int>(24, -1));
+  EXPECT_EQ(workspace.GetTimeScale(), 8.0f);
+  EXPECT_EQ(workspace.GetTimeMode(), 1);
+  EXPECT_EQ(workspace.GetRefreshInterval(), 60);
+}
 // A place list of that length holding first, first + 1, ..., then -1.
 std::vector<int> Counting(int first, int used, int places) {
   std::vector<int> list(static_cast<size_t>(places), -1);
@@ -88,13 +98,7 @@ TEST_F(WorkspaceFiles, TheDefaultWorkspaceIsEmptyAndHasNoFile) {
   ASSERT_NE(workspace, nullptr);
   EXPECT_EQ(document->GetActiveWorkspaceName(), CString(workspacetest::kDefaultWorkspace));
   EXPECT_EQ(workspace->GetNumModules(), 0);
-  EXPECT_EQ(workspace->GetNumDigitalGraphs(), 0);
-  EXPECT_EQ(workspace->GetNumTrendGraphs(), 0);
-  EXPECT_EQ(DigitalPlaces(*workspace), std::vector<int>(6, -1));
-  EXPECT_EQ(TrendPlaces(*workspace), std::vector<int>(24, -1));
-  EXPECT_EQ(workspace->GetTimeScale(), 8.0f);
-  EXPECT_EQ(workspace->GetTimeMode(), 1);
-  EXPECT_EQ(workspace->GetRefreshInterval(), 60);
+  ExpectNoGraphsOnADefaultAxis(*workspace);
   EXPECT_EQ(workspace->GetNextPeriod(), 50);
   // Nothing was looked for or made under the user folder.
   std::string user;
@@ -221,14 +225,8 @@ TEST_F(WorkspaceFiles, AGraphListHoldsModulesWithoutPlaces) {
   CLPWorkspace* workspace = Open("Liste");
   ASSERT_NE(workspace, nullptr);
   EXPECT_EQ(workspace->GetNumModules(), 2);
-  EXPECT_EQ(workspace->GetNumDigitalGraphs(), 0);
-  EXPECT_EQ(workspace->GetNumTrendGraphs(), 0);
-  EXPECT_EQ(DigitalPlaces(*workspace), std::vector<int>(6, -1));
-  EXPECT_EQ(TrendPlaces(*workspace), std::vector<int>(24, -1));
-  EXPECT_EQ(workspace->GetTimeScale(), 8.0f);
-  EXPECT_EQ(workspace->GetTimeMode(), 1);
+  ExpectNoGraphsOnADefaultAxis(*workspace);
   EXPECT_EQ(workspace->GetCopyCounter(), 0);
-  EXPECT_EQ(workspace->GetRefreshInterval(), 60);
   // Without graphs the standard placement has nothing to place.
   double top = 0, height = 0;
   workspace->GetModule(0)->GetPlacement(&top, &height);
