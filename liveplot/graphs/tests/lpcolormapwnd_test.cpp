@@ -499,7 +499,8 @@ TEST_F(BrushDrawing, ACompressedMapFillsEachPixelColumnFromItsFirstItemWithAValu
   std::vector<Fill> expected = Column(map, 0, 1, 2, 1, rows);
   for (const Fill& f : Column(map, 1, 1, 2, 2, rows)) expected.push_back(f);
   expected.push_back(Gap(2, 2));
-  for (const auto& [column, item] : std::vector<std::pair<int, double>>{{4, 9}, {5, 12}, {6, 14}, {7, 17}, {8, 19}, {9, 22}})
+  const std::pair<int, double> firstItems[] = {{4, 9}, {5, 12}, {6, 14}, {7, 17}, {8, 19}, {9, 22}};
+  for (const auto& [column, item] : firstItems)
     for (const Fill& f : Column(map, column, 1, 2, item, rows)) expected.push_back(f);
   EXPECT_EQ(fills, expected);
 
@@ -509,7 +510,8 @@ TEST_F(BrushDrawing, ACompressedMapFillsEachPixelColumnFromItsFirstItemWithAValu
   ASSERT_FALSE(map.CanShowCursorYVal());
   Draw(map, &TestMap::DoDrawPlot);
   ASSERT_EQ(fills.size(), 8u * 8 + 1);
-  EXPECT_EQ(std::vector<Fill>(fills.begin(), fills.begin() + 8), Column(map, 0, 1, 1, 1, {0, 4, 8, 12, 16, 20, 24, 28}));
+  EXPECT_EQ(std::vector<Fill>(fills.begin(), fills.begin() + 8),
+            Column(map, 0, 1, 1, 1, {0, 4, 8, 12, 16, 20, 24, 28}));
   EXPECT_EQ(MapReports(), 0);
 }
 
@@ -538,7 +540,8 @@ TEST_F(BrushDrawing, AMapOfAPixelColumnAnItemFillsACellPerItemAndItsZeroRowWhere
   ASSERT_EQ(fills.size(), expected.size() + 2);
   EXPECT_EQ(std::vector<Fill>(fills.begin(), fills.begin() + static_cast<long>(expected.size())), expected);
   EXPECT_EQ(std::vector<Fill>(fills.end() - 2, fills.end()),
-            (std::vector<Fill>{{CRect(2, 0, 4, 8), RGB(255, 255, 0), false}, {CRect(12, 0, 14, 8), RGB(255, 255, 0), false}}));
+            (std::vector<Fill>{{CRect(2, 0, 4, 8), RGB(255, 255, 0), false},
+                               {CRect(12, 0, 14, 8), RGB(255, 255, 0), false}}));
   map.SetShowAnnotationsOn(FALSE);
 
   // 16 rows over 8 pixels: each pixel row the first of its two grid rows.
