@@ -153,7 +153,7 @@ struct Fill {
   COLORREF color;  // of a solid brush
   bool pattern;
   bool operator==(const Fill& other) const {
-    return rect == other.rect && pattern == other.pattern && (pattern || color == other.color);
+    return rect.EqualRect(&other.rect) && pattern == other.pattern && (pattern || color == other.color);
   }
 };
 std::ostream& operator<<(std::ostream& out, const Fill& f) {
@@ -549,6 +549,12 @@ TEST_F(BrushDrawing, AMapOfAPixelColumnAnItemFillsACellPerItemAndItsZeroRowWhere
   map.SetYRange(0, 15);
   Draw(map, &TestMap::PrDoDrawPlot);
   EXPECT_EQ(std::vector<Fill>(fills.begin(), fills.begin() + 8), Column(map, 0, 2, 1, 0, {0, 2, 4, 6, 8, 10, 12, 14}));
+  // A grid of one value is one row over the whole height.
+  map.SetYGrid(0, 0, 0);
+  Draw(map, &TestMap::PrDoDrawPlot);
+  EXPECT_EQ(std::vector<Fill>(fills.begin(), fills.begin() + 3),
+            (std::vector<Fill>{Column(map, 0, 2, 8, 0, {0})[0], Column(map, 2, 2, 8, 1, {0})[0],
+                               Column(map, 4, 2, 8, 2, {0})[0]}));
 
   // The zero row across the plot: with the base line on, when the X axis band is off or zero is shown.
   const struct {
