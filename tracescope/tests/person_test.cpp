@@ -225,6 +225,13 @@ class PersonOnXServer : public testing::Test {
     ASSERT_TRUE(child.StartProgram(argv, environment));
     person = std::make_unique<Person>(child.Pid());
   }
+  // Starts the program with the recording on its command line and waits until it shows the recording's page
+  // (the status bar gives the page's time): the main window and that status text.
+  void StartShowing(const std::string& program, const std::string& recording, Window* main, std::string* status) {
+    Start(program, {recording});
+    ASSERT_TRUE(person->AwaitTopLevel(program, main)) << person->Screen();
+    ASSERT_TRUE(person->AwaitStatusChange(main->handle, "", status)) << person->Screen();
+  }
   // Chooses File Exit and waits for the program's end.
   void Exit(uint64_t main) {
     ASSERT_TRUE(person->driver.Command(main, ID_APP_EXIT));
@@ -439,12 +446,10 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
 // About 5 s: the program starts on the X server and draws pages of 64 channels.
 TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
   const std::string recording = MakeRecording(folder / "dense/sixtyfour.sig", 60, {"--channels", "64", "--rate", "1024"});
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   // The view and the channel bar (window id -1) beside it in the view's pane.
   const Windows windows = driver.Windows();
   std::map<uint64_t, Window> byHandle;
@@ -493,12 +498,10 @@ TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
 // Glancer with a recording on its command line: the browse edition's bars, paging, its About and its end.
 TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEditionsBars) {
   const std::string recording = MakeRecording(folder / "browse/x.sig");
-  Start("Glancer", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("Glancer", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("Glancer", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
 
   // The main, go-to and bookmark bars are hidden; the other six show.
   std::set<UINT> hidden, shown;
@@ -569,12 +572,10 @@ TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
                                           start + CSTimeSpan(to / 256.0), "", "", "", RGB(255, 0, 255), 1));
     ASSERT_NE(file->Close(), 0);
   }
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   // The view: the innermost pane.
   Window view;
   for (const Window& w : driver.Windows())
@@ -688,12 +689,10 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
                             (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
 
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   Window traceFrame;
   ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
                            &traceFrame))
@@ -783,12 +782,10 @@ TEST_F(PersonOnXServer, TheEventGroupsEditorMakesAndDeletesGroupsAndKeepsTheGrou
   const std::vector<std::string> recorded = groupsOf(first);
   ASSERT_FALSE(recorded.empty());
 
-  Start("TraceScope", {first});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", first, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
 
   // The list: a row per group of the recording.
   Window list;
@@ -907,9 +904,7 @@ TEST_F(PersonOnXServer, TheEventGroupsEditorMakesAndDeletesGroupsAndKeepsTheGrou
   EXPECT_EQ(groupsOf(first), recorded);
 
   // The next recording opened gets the template's group.
-  Start("TraceScope", {second});
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", second, &main, &status));
   ASSERT_TRUE(person->driver.Command(main.handle, kEventGroupsEditor));
   ASSERT_TRUE(person->AwaitDialog(CEditGroupsDlg::IDD, &list)) << person->Screen();
   EXPECT_GE(rowOf(person->driver.Items(person->Find(list.handle, CEditGroupsDlg::kGroupList).handle), "Notizen"), 0)
