@@ -34,7 +34,8 @@ using groupdialogtest::Entries;
 using groupdialogtest::GroupProperties;
 using groupdialogtest::Properties;
 
-const char* const kPositions[] = {"R\xFC" "cken.", "Rechts", "Links", "Bauchl.", "Aufr."};
+const char* const kSupine = "R\xFC" "cken.";
+const char* const kPositions[] = {kSupine, "Rechts", "Links", "Bauchl.", "Aufr."};
 
 // A body-position group as a recording holds it.
 GroupSpec BodyposGroup(std::vector<std::pair<CString, CString>> properties = {}) {
