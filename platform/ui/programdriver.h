@@ -70,8 +70,11 @@ class ProgramDriver {
   bool TypeKey(uint64_t window, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
   // A command chosen from the window's menu (WM_COMMAND posted, as the menu does).
   bool Command(uint64_t window, UINT id);
-  // The rectangle of a list view's item, in the list's client coordinates (empty when there is none).
-  CRect ItemRect(uint64_t listView, int index);
+  // The rectangle of a list view's or list box's item, in the list's client coordinates (empty when there
+  // is none).
+  CRect ItemRect(uint64_t list, int index);
+  // The texts of a list box's or combo box's items, as the person reads them (empty for another window).
+  std::vector<std::string> Items(uint64_t list);
 
   // What the person sees.
   WindowPicture Grab(uint64_t window);

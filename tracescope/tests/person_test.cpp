@@ -4,6 +4,7 @@
 // texts, the trace view's picture, and the files the program writes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,13 +24,21 @@
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/programdriver.h"
+#include "detectortest.h"
+#include "tracescope/groups/edarousgrpdg.h"
+#include "tracescope/groups/edbodyposgrpdg.h"
+#include "tracescope/groups/edgrpdg.h"
+#include "tracescope/groups/editgroupsdlg.h"
 #include "tracescope/groups/edititemdlg.h"
+#include "tracescope/groups/edpapgrpdg.h"
 #include "tracescope/shell/barids.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/aboutdlg.h"
+#include "workbench/processing/evtgrpseditdlg.h"
+#include "workbench/processing/grpeditdlg.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/surroundings.h"
@@ -51,6 +60,7 @@ constexpr UINT kOptions = 32941;
 constexpr UINT kAboutTitle = 23786;
 constexpr UINT kShowElapsedTime = 2160;
 constexpr UINT kDecreaseSensitivity = 33197;
+constexpr UINT kEventGroupsEditor = 32702;
 
 // The program's windows, a line each, for failure messages.
 std::string Dump(const Windows& windows) {
@@ -108,6 +118,27 @@ class Person {
     });
   }
   std::string Screen() { return Dump(driver.Windows()); }
+  // Clicks into the edit and types the text, until the edit shows it. A letter, digit or space comes with its
+  // key; another character with its text alone (its key would be another's: '.' is VK_DELETE's code).
+  bool Type(const Window& edit, const std::string& typed) {
+    if (!driver.ClickCenter(edit)) return false;
+    for (const char c : typed) {
+      const char key[2] = {c, 0};
+      const auto byte = static_cast<unsigned char>(c);
+      const UINT vk = std::isalnum(byte) || c == ' ' ? static_cast<UINT>(std::toupper(byte)) : 0;
+      if (!driver.TypeKey(edit.handle, vk, key)) return false;
+    }
+    return driver.Await([&](const Window& w) { return w.handle == edit.handle && w.text.find(typed) != std::string::npos; },
+                        nullptr);
+  }
+  // The message box shown, with its text.
+  bool AwaitMessageBox(Window* found) {
+    return driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, found);
+  }
+  // Presses the dialog's button and waits until the dialog is gone.
+  bool Close(const Window& dialog, UINT button) {
+    return driver.Press(Find(dialog.handle, button).handle) && AwaitGone(dialog.handle);
+  }
   // The trace frame's view: the innermost pane of the frame's splitter (an empty window when none shows).
   Window TraceView(const Window& traceFrame) {
     Window view;
@@ -193,6 +224,13 @@ class PersonOnXServer : public testing::Test {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(child.StartProgram(argv, environment));
     person = std::make_unique<Person>(child.Pid());
+  }
+  // Starts the program with the recording on its command line and waits until it shows the recording's page
+  // (the status bar gives the page's time): the main window and that status text.
+  void StartShowing(const std::string& program, const std::string& recording, Window* main, std::string* status) {
+    Start(program, {recording});
+    ASSERT_TRUE(person->AwaitTopLevel(program, main)) << person->Screen();
+    ASSERT_TRUE(person->AwaitStatusChange(main->handle, "", status)) << person->Screen();
   }
   // Chooses File Exit and waits for the program's end.
   void Exit(uint64_t main) {
@@ -408,12 +446,10 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
 // About 5 s: the program starts on the X server and draws pages of 64 channels.
 TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
   const std::string recording = MakeRecording(folder / "dense/sixtyfour.sig", 60, {"--channels", "64", "--rate", "1024"});
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   // The view and the channel bar (window id -1) beside it in the view's pane.
   const Windows windows = driver.Windows();
   std::map<uint64_t, Window> byHandle;
@@ -462,12 +498,10 @@ TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
 // Glancer with a recording on its command line: the browse edition's bars, paging, its About and its end.
 TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEditionsBars) {
   const std::string recording = MakeRecording(folder / "browse/x.sig");
-  Start("Glancer", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("Glancer", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("Glancer", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
 
   // The main, go-to and bookmark bars are hidden; the other six show.
   std::set<UINT> hidden, shown;
@@ -538,12 +572,10 @@ TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
                                           start + CSTimeSpan(to / 256.0), "", "", "", RGB(255, 0, 255), 1));
     ASSERT_NE(file->Close(), 0);
   }
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   // The view: the innermost pane.
   Window view;
   for (const Window& w : driver.Windows())
@@ -657,12 +689,10 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
                             (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
 
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   Window traceFrame;
   ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
                            &traceFrame))
@@ -692,14 +722,7 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   };
   const auto text = [&](const Window& dialog, int id) { return person->Find(dialog.handle, static_cast<UINT>(id)).text; };
   const auto type = [&](const Window& dialog, const std::string& typed) {
-    const Window comments = person->Find(dialog.handle, CEditItemDlg::kComments);
-    EXPECT_TRUE(driver.ClickCenter(comments));
-    for (const char c : typed) {
-      const char key[2] = {c, 0};
-      EXPECT_TRUE(driver.TypeKey(comments.handle, static_cast<UINT>(::toupper(static_cast<unsigned char>(c))), key));
-    }
-    EXPECT_TRUE(driver.Await(
-        [&](const Window& w) { return w.handle == comments.handle && w.text.find(typed) != std::string::npos; }, nullptr));
+    EXPECT_TRUE(person->Type(person->Find(dialog.handle, CEditItemDlg::kComments), typed));
   };
 
   Window dialog;
@@ -735,6 +758,161 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
     if (file->GetStatusItemAt(i)->GetName() == "Annotation 1") comments = file->GetStatusItemAt(i)->GetComments();
   file->Close();
   EXPECT_EQ(comments, "Spitze links");
+}
+
+// The Event Groups Editor as a person uses it, on a recording of the recording tool (eight EEG channels),
+// with the detector stand-in registered in the registry store the program reads: the list of the
+// recording's groups; a general group named and added; the arousal, PAP and body-position kinds' dialogs
+// opened and cancelled; the desaturation kind refused for want of an SpO2 channel; the groups saved as a
+// template; the new group deleted; the template named as the group file, which the next recording opened
+// gets its groups from. About 5 to 10 s: the program starts twice on the X server and opens a dozen dialogs.
+TEST_F(PersonOnXServer, TheEventGroupsEditorMakesAndDeletesGroupsAndKeepsTheGroupFile) {
+  const wbtest::DetectorStandIn detectors(wbtest::DetectorStandIn::kSurroundings);
+  const std::string first = MakeRecording(folder / "groups/first.sig", 20);
+  const std::string second = MakeRecording(folder / "groups/second.sig", 20);
+  const auto groupsOf = [](const std::string& path) {
+    std::vector<std::string> names;
+    LONG error = 0;
+    CStdSigFile* file = CStdSigFile::Open(path.c_str(), 1, &error);
+    EXPECT_NE(file, nullptr) << "error " << error;
+    for (UINT g = 0; file && g < file->GetNumGroups(); ++g) names.emplace_back(file->GetGroupAt(g)->GetGroupName());
+    if (file) file->Close();
+    return names;
+  };
+  const std::vector<std::string> recorded = groupsOf(first);
+  ASSERT_FALSE(recorded.empty());
+
+  Window main;
+  std::string status;
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", first, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
+
+  // The list: a row per group of the recording.
+  Window list;
+  ASSERT_TRUE(driver.Command(main.handle, kEventGroupsEditor));
+  ASSERT_TRUE(person->AwaitDialog(CEditGroupsDlg::IDD, &list)) << person->Screen();
+  EXPECT_EQ(list.text, "Ereignisgruppen");
+  const Window rows = person->Find(list.handle, CEditGroupsDlg::kGroupList);
+  const auto rowOf = [&](const std::vector<std::string>& shown, const std::string& name) {
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].rfind(name + "\t", 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const std::vector<std::string> listed = driver.Items(rows.handle);
+  EXPECT_EQ(listed.size(), recorded.size());
+  for (const std::string& name : recorded) EXPECT_GE(rowOf(listed, name), 0) << name;
+  const auto awaitRow = [&](const std::string& name, bool present) {
+    return driver.AwaitWindows([&](const Windows&) { return (rowOf(driver.Items(rows.handle), name) >= 0) == present; });
+  };
+  const auto clickRow = [&](uint64_t listBox, int row) {
+    const CRect item = driver.ItemRect(listBox, row);
+    EXPECT_FALSE(item.IsRectEmpty()) << "row " << row;
+    return driver.Click(listBox, item.CenterPoint());
+  };
+  // "&Neu" and a kind chosen in the new-group dialog.
+  const auto newOfKind = [&](const std::string& kind) {
+    EXPECT_TRUE(driver.Press(person->Find(list.handle, IDC_EVTGRPS_NEW).handle));
+    Window chooser;
+    if (!person->AwaitDialog(IDD_NEW_STS_GROUP_DLG, &chooser)) return false;
+    const Window kinds = person->Find(chooser.handle, IDC_NEWGRP_LIST);
+    const std::vector<std::string> offered = driver.Items(kinds.handle);
+    const auto at = std::find(offered.begin(), offered.end(), kind);
+    EXPECT_NE(at, offered.end()) << kind;
+    if (at == offered.end()) return false;
+    EXPECT_TRUE(clickRow(kinds.handle, static_cast<int>(at - offered.begin())));
+    return person->Close(chooser, IDOK);
+  };
+
+  // A general group, named.
+  ASSERT_TRUE(newOfKind("Allgemein")) << person->Screen();
+  Window dialog;
+  ASSERT_TRUE(person->AwaitDialog(CEditGroupDlg::IDD, &dialog)) << person->Screen();
+  EXPECT_EQ(dialog.text, "Ereignisgruppendefinition");
+  ASSERT_TRUE(person->Type(person->Find(dialog.handle, IDC_GRPEDIT_NAME), "Notizen"));
+  ASSERT_TRUE(person->Close(dialog, IDOK)) << person->Screen();
+  EXPECT_TRUE(awaitRow("Notizen", true)) << "no row of the new group";
+
+  // The kinds' own dialogs, opened and cancelled.
+  const struct {
+    const char* kind;
+    UINT templateId;
+    const char* caption;
+  } kinds[] = {
+      {"Arousal", CEditArousGroupDlg::IDD, "Definition Arousal Gruppe"},
+      {"Pap", CEditPapGroupDlg::IDD, "Definition PAP Gruppe"},
+      {"K\xF6rperposition", CEditBodyposGroupDlg::IDD, "Definition K\xF6rperpositions-Gruppe"},
+  };
+  for (const auto& k : kinds) {
+    ASSERT_TRUE(newOfKind(k.kind)) << person->Screen();
+    ASSERT_TRUE(person->AwaitDialog(k.templateId, &dialog)) << k.kind << "\n" << person->Screen();
+    EXPECT_EQ(dialog.text, k.caption);
+    ASSERT_TRUE(person->Close(dialog, IDCANCEL)) << person->Screen();
+  }
+  EXPECT_EQ(driver.Items(rows.handle).size(), listed.size() + 1);
+
+  // The desaturation kind wants an SpO2 channel: the reason, and no dialog.
+  ASSERT_TRUE(newOfKind("Ents\xE4ttigung")) << person->Screen();
+  Window box;
+  ASSERT_TRUE(person->AwaitMessageBox(&box)) << person->Screen();
+  EXPECT_EQ(box.message, "Gruppe Ents\xE4ttigung kann nicht erstellt/bearbeitet werden!\nKanal des Typs SpO2 ist nicht "
+                         "in Signaldatei.");
+  ASSERT_TRUE(person->Close(box, IDOK));
+  for (const Window& w : driver.Windows()) EXPECT_NE(w.templateId, 29063u) << "the desaturation dialog opened";
+
+  // The groups saved as a template in the user's folder, where the dialog starts.
+  const std::string saved = shelltest::StartedProgramUserFolder() + "Nacht.GRF";
+  ASSERT_TRUE(driver.Press(person->Find(list.handle, IDC_EVTGRPS_SAVEAS).handle));
+  Window file;
+  ASSERT_TRUE(person->AwaitDialog(FILEOPENORD, &file)) << person->Screen();
+  ASSERT_TRUE(person->Type(person->Find(file.handle, edt1), "Nacht"));
+  ASSERT_TRUE(person->Close(file, IDOK)) << person->Screen();
+  EXPECT_TRUE(std::filesystem::exists(saved));
+
+  // The new group deleted after the question.
+  ASSERT_TRUE(clickRow(rows.handle, rowOf(driver.Items(rows.handle), "Notizen")));
+  const Window remove = person->Find(list.handle, IDC_EVTGRPS_DELETE);
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == remove.handle && w.enabled; }, nullptr));
+  ASSERT_TRUE(driver.Press(remove.handle));
+  ASSERT_TRUE(person->AwaitMessageBox(&box)) << person->Screen();
+  EXPECT_EQ(box.message, "Warning!\n\nDeleting a group also deletes\nall events belonging to that group.\n\nDelete this "
+                         "group?");
+  ASSERT_TRUE(person->Close(box, IDYES));
+  EXPECT_TRUE(awaitRow("Notizen", false)) << "the row of the deleted group stayed";
+
+  // The template as the group file, found with "&Suchen", and Close.
+  const Window always = person->Find(list.handle, IDC_EVTGRPS_ALWAYSLOAD);
+  ASSERT_TRUE(driver.Press(always.handle));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == always.handle && w.checked == BST_CHECKED; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(list.handle, IDC_EVTGRPS_SEARCH).handle));
+  ASSERT_TRUE(person->AwaitDialog(FILEOPENORD, &file)) << person->Screen();
+  ASSERT_TRUE(person->Type(person->Find(file.handle, edt1), "Nacht.GRF"));
+  ASSERT_TRUE(person->Close(file, IDOK)) << person->Screen();
+  const Window name = person->Find(list.handle, IDC_EVTGRPS_FILENAME);
+  EXPECT_TRUE(driver.Await([&](const Window& w) { return w.handle == name.handle && w.text == saved; }, nullptr))
+      << person->Screen();
+  ASSERT_TRUE(person->Close(list, IDOK)) << person->Screen();
+  Exit(main.handle);
+
+  const std::string ini = shelltest::StartedProgramUserFolder() + "TraceScope.ini";
+  CString use, groupFile;
+  GetPrivateProfileString("Trace-View", "UseGroupFile", "", use.GetBuffer(260), 260, ini.c_str());
+  use.ReleaseBuffer();
+  GetPrivateProfileString("Trace-View", "GroupFileName", "", groupFile.GetBuffer(4096), 4096, ini.c_str());
+  groupFile.ReleaseBuffer();
+  EXPECT_EQ(use, "1");
+  EXPECT_EQ(std::string(groupFile), saved);
+  EXPECT_EQ(groupsOf(first), recorded);
+
+  // The next recording opened gets the template's group.
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", second, &main, &status));
+  ASSERT_TRUE(person->driver.Command(main.handle, kEventGroupsEditor));
+  ASSERT_TRUE(person->AwaitDialog(CEditGroupsDlg::IDD, &list)) << person->Screen();
+  EXPECT_GE(rowOf(person->driver.Items(person->Find(list.handle, CEditGroupsDlg::kGroupList).handle), "Notizen"), 0)
+      << person->Screen();
+  ASSERT_TRUE(person->Close(list, IDOK)) << person->Screen();
+  Exit(main.handle);
+  const std::vector<std::string> merged = groupsOf(second);
+  EXPECT_NE(std::find(merged.begin(), merged.end(), "Notizen"), merged.end());
 }
 
 }  // namespace

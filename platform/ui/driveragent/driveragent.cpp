@@ -175,9 +175,23 @@ std::string Serve(const std::string& frame) {
       const uint32_t index = r.U32();
       if (!r.Done() || !platform::ui::Record(h)) return refused;
       RECT item{LVIR_BOUNDS, 0, 0, 0};
-      if (!::SendMessage(h, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item))) item = RECT{};
+      if (platform::ui::Record(h)->className.CompareNoCase("LISTBOX") == 0) {
+        if (::SendMessage(h, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) == LB_ERR) item = RECT{};
+      } else if (!::SendMessage(h, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item))) {
+        item = RECT{};
+      }
       FrameWriter w(driver::kAnswer);
       Rect(w, item);
+      return w.Bytes();
+    }
+    case driver::kItems: {
+      const HWND h = HandleOf(r.U64());
+      platform::ui::WindowRecord* rec = r.Done() ? platform::ui::Record(h) : nullptr;
+      if (!rec) return refused;
+      const std::vector<CString> items = uitest::DialogDriver(rec->parent).Items(::GetDlgCtrlID(h));
+      FrameWriter w(driver::kAnswer);
+      w.U32(static_cast<uint32_t>(items.size()));
+      for (const CString& item : items) w.Str(item.GetString());
       return w.Bytes();
     }
     case driver::kGrab: {
