@@ -231,7 +231,11 @@ if [ "$fuzz" != 0 ]; then
   # beside the target's source) and then runs the fixed number of inputs of its manifest from a fixed seed, so
   # the same tree gives the same result on every machine; searching with random seeds is tools/fuzz.sh's. One
   # target per core at a time; the first failure is shown and fails the command once the running targets have
-  # ended. Each target runs in a temporary folder of its own, which goes with it (fuzz_run).
+  # ended. Each target runs in a temporary folder of its own, which goes with it (fuzz_run). Leaks are found
+  # once, when the target ends (the sanitizer's check of the whole process, with the tests' list of outside
+  # libraries), not after every input: libFuzzer runs an input a second time to look for a leak whenever more
+  # was allocated than freed during it, also by another thread (the toolkit's), and counts that run, so the
+  # inputs a target gets to would vary from run to run. The search (tools/fuzz.sh) checks every input.
   fuzz_surroundings "$fuzz_build" "$root"
   counts=$fuzz_build/fuzz-counts
   rm -rf "$counts" "$fuzz_build/artifacts/replay"
@@ -241,7 +245,7 @@ if [ "$fuzz" != 0 ]; then
     name=$(basename "$target")
     log=$fuzz_build/$name.log
     mkdir "$scratch/$name.new"
-    if ! fuzz_run "$target" "$scratch" "$log" -runs="$(fuzz_manifest "$target" runs)" -seed=1 \
+    if ! fuzz_run "$target" "$scratch" "$log" -runs="$(fuzz_manifest "$target" runs)" -seed=1 -detect_leaks=0 \
         -artifact_prefix="$fuzz_build/artifacts/replay/$name-" "$scratch/$name.new" "$(fuzz_manifest "$target" corpus)"; then
       rm -rf "$scratch/$name.new"
       echo "$name failed (log $log):"

@@ -40,6 +40,7 @@
 #include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/internal/iconinternal.h"
 #include "platform/ui/internal/listboxinternal.h"
+#include "platform/ui/internal/scrollreport.h"
 #include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
@@ -1137,25 +1138,15 @@ QWidget* CreateScrollBar(HWND hWnd, QWidget* parent) {
   const bool vertical = (rec->style & SBS_VERT) != 0;
   auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
   bar->setRange(0, 100);
-  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hWnd, bar, vertical](int action) {
-    WindowRecord* r = Record(hWnd);
-    if (!r || !r->parent) return;
-    int code = SB_ENDSCROLL;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-      default: return;
-    }
-    const int position = code == SB_THUMBTRACK ? bar->sliderPosition() : bar->value();
-    bar->setSliderPosition(bar->value());
-    Dispatch(r->parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, position),
-             reinterpret_cast<LPARAM>(hWnd));
-  });
+  new ScrollReporter(
+      bar,
+      [hWnd, vertical](int code, int position) {
+        WindowRecord* r = Record(hWnd);
+        if (!r || !r->parent) return;
+        Dispatch(r->parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, position),
+                 reinterpret_cast<LPARAM>(hWnd));
+      },
+      nullptr);
   return bar;
 }
 

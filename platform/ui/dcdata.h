@@ -24,6 +24,8 @@ class PrinterDevice : public DrawingBackend {
   virtual int EndPage() = 0;
   virtual int EndDoc() = 0;
   virtual int AbortDoc() = 0;
+  // The file the document started last goes to (UTF-8); empty when it goes to a printer.
+  virtual std::string OutputFile() const = 0;
 };
 
 // Opens the named printer (null or empty for the PDF printer); null when there is no such printer. The

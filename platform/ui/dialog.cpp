@@ -527,6 +527,9 @@ INT_PTR CDialog::DoModal() {
   while (ownerHandle && (::GetWindowLong(ownerHandle, GWL_STYLE) & WS_CHILD)) ownerHandle = ::GetParent(ownerHandle);
   // The window holding the capture gives it up before the dialog opens.
   CancelMode();
+  // The window that has the keyboard gets it back when the dialog ends, as the system gives it back on the
+  // owner's activation (disabling the owner takes it away from its windows).
+  const HWND focus = ::GetFocus();
   const bool disableOwner = ownerHandle && ::IsWindowEnabled(ownerHandle);
   if (disableOwner) ::EnableWindow(ownerHandle, FALSE);
   m_nModalResult = -1;
@@ -538,6 +541,7 @@ INT_PTR CDialog::DoModal() {
   m_bContinueModal = FALSE;
   if (disableOwner && ::IsWindow(ownerHandle)) ::EnableWindow(ownerHandle, TRUE);
   if (m_hWnd) DestroyWindow();
+  if (focus && ::IsWindow(focus) && ::IsWindowVisible(focus) && ::IsWindowEnabled(focus)) ::SetFocus(focus);
   return m_nModalResult;
 }
 

@@ -1,12 +1,14 @@
 // Control bars in frames: the layout protocol, docking, floating, dragging, and the bar layout records.
 #include "platform/ui/dockbar.h"
 
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
 #include "platform/ui/app.h"
 #include "platform/ui/barstatekeys.h"
 #include "platform/ui/frameids.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/windownumber.h"
 #include "platform/ui/sysmetrics.h"
@@ -114,6 +116,7 @@ void LeaveDockBar(CControlBar* bar, BOOL keepPlace) {
 // CControlBar
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+  ON_WM_CREATE()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
   ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
   ON_WM_DESTROY()
@@ -228,10 +231,32 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+int CControlBar::OnCreate(LPCREATESTRUCT) {
+  // A click on a bar leaves the keyboard where it is, as the system's bars do: the toolkit gives the focus
+  // on a click to the first window up from the bar that takes it, the frame, which passes it on to its
+  // view.
+  if (QWidget* widget = platform::ui::WidgetOf(m_hWnd)) widget->setFocusPolicy(Qt::NoFocus);
+  return static_cast<int>(Default());
+}
+
 BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (CWnd::OnCommand(wParam, lParam)) return TRUE;
-  CWnd* owner = GetOwner();
-  return owner && owner->SendMessage(WM_COMMAND, wParam, lParam) != 0;
+  const HWND bar = m_hWnd;
+  BOOL handled = CWnd::OnCommand(wParam, lParam);
+  if (!handled) {
+    CWnd* owner = GetOwner();
+    handled = owner && owner->SendMessage(WM_COMMAND, wParam, lParam) != 0;
+  }
+  // A button of the bar has done its work: the keyboard it took with the click goes back to the frame the
+  // bar serves, and from there to its view, so that the keys reach the document again. Where the button's
+  // handler put the keyboard itself, it stays. The bar may be gone by now.
+  if (HIWORD(wParam) == BN_CLICKED && lParam && ::IsWindow(bar)) {
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && focus->m_hWnd == reinterpret_cast<HWND>(lParam) && IsChild(focus)) {
+      CWnd* site = m_pDockSite ? m_pDockSite->GetTopLevelParent() : GetTopLevelParent();
+      if (site && site->IsWindowEnabled()) site->SetFocus();
+    }
+  }
+  return handled;
 }
 
 BOOL CControlBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -300,6 +300,7 @@ using platform::ui::MdiClient;
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+  ON_WM_SETFOCUS()
   ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
   ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
   ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
@@ -309,6 +310,15 @@ BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 END_MESSAGE_MAP()
 
 CMDIFrameWnd::~CMDIFrameWnd() = default;
+
+void CMDIFrameWnd::OnSetFocus(CWnd* pOldWnd) {
+  // The keyboard belongs to the active document window, which passes it on to its view.
+  if (CMDIChildWnd* child = MDIGetActive()) {
+    child->SetFocus();
+    return;
+  }
+  CFrameWnd::OnSetFocus(pOldWnd);
+}
 
 BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;

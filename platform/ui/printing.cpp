@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -88,7 +89,21 @@ class PrinterBackend : public PrinterDevice {
     }
     m_toFile = m_pdf || (output && *output);
     m_pages = 0;
+    // A file that cannot be made (a folder that is missing or cannot be written) fails the job here, as the
+    // system's spooler refuses such a job at its start, rather than at its first page.
+    if (m_toFile) {
+      QFile probe(m_printer->outputFileName());
+      if (!probe.open(QIODevice::WriteOnly)) {
+        const QFileInfo where(m_printer->outputFileName());
+        SetLastError(where.absoluteDir().exists() ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+        return SP_ERROR;
+      }
+    }
     return ++m_jobs;
+  }
+
+  std::string OutputFile() const override {
+    return m_toFile ? m_printer->outputFileName().toStdString() : std::string();
   }
 
   int StartPage() override {

@@ -325,7 +325,13 @@ bool IsRemoteWindow(HWND hWnd) {
 
 void PublishWindows() {
   static std::once_flag once;
-  std::call_once(once, [] { (new Endpoint)->Start(); });
+  // The endpoint lives as long as the process (its thread serves it to the end), also when it could not
+  // start; the pointer keeps it reachable.
+  static Endpoint* endpoint = nullptr;
+  std::call_once(once, [] {
+    endpoint = new Endpoint;
+    endpoint->Start();
+  });
 }
 
 BOOL RemotePostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

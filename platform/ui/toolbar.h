@@ -101,7 +101,8 @@ class CControlBar : public CWnd {
   void DelayShow(BOOL bShow);
 
   // Commands and notifications of the bar's buttons and controls that the bar does not handle go to its
-  // owner.
+  // owner. After a button's click the keyboard goes back to the bar's frame (and its view) when the button
+  // still holds it.
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // Deletes the object when m_bAutoDelete is set.
@@ -128,6 +129,8 @@ class CControlBar : public CWnd {
  protected:
   // Called once the window exists: the parent frame becomes the dock site and the owner.
   void AttachToDockSite(CWnd* pParentWnd);
+  // The bar's window takes no keyboard focus of its own.
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM);
   // The frame's layout (WM_SIZEPARENT, frame.h): a visible bar outside dock bars takes its size off the
   // side it is aligned to and moves there, unless the frame only asks for the space.

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "platform/ui/commdlg.h"
+#include "platform/base/encoding.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/dcdata.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
@@ -97,7 +99,8 @@ void CView::OnFilePrint() {
   if (top) top->EnableWindow(FALSE);
   dcPrint.SetAbortProc(PrintAbortProc);
 
-  bool failed = dcPrint.StartDoc(&docInfo) <= 0;
+  const bool started = dcPrint.StartDoc(&docInfo) > 0;
+  bool failed = !started;
   // The range as it stands after OnBeginPrinting, inside the document's pages.
   UINT first = printInfo.GetFromPage(), last = printInfo.GetToPage();
   first = std::clamp(first, printInfo.GetMinPage(), std::max(printInfo.GetMinPage(), printInfo.GetMaxPage()));
@@ -125,6 +128,15 @@ void CView::OnFilePrint() {
   if (top) top->EnableWindow(TRUE);
   OnEndPrinting(&dcPrint, &printInfo);
   if (status.m_hWnd) status.DestroyWindow();
+  // A job that failed (not one the user cancelled) is told, as the system tells a job it cannot print:
+  // the toolkit only writes to the error stream.
+  if (failed && !CPrintingDialog::s_userAbort) {
+    CString message = started ? "Der Druckauftrag konnte nicht beendet werden." : "Der Druckauftrag konnte nicht gestartet werden.";
+    const platform::ui::DcData* data = platform::ui::DcDataOf(printerDc);
+    const std::string file = data && data->printer ? data->printer->OutputFile() : std::string();
+    if (!file.empty()) message += "\nDie Datei " + CString(platform::Utf8ToCp1252(file).c_str()) + " kann nicht geschrieben werden.";
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+  }
   // The print run owns the printer context; a view that deleted it in OnEndPrinting left a handle that
   // no longer names a context, which DeleteDC refuses.
   dcPrint.Detach();

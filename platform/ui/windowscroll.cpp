@@ -14,6 +14,7 @@
 
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/listboxinternal.h"
+#include "platform/ui/internal/scrollreport.h"
 #include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
@@ -40,18 +41,6 @@ std::map<HWND, OwnScrollBars*>& BarsByWindow() {
   return bars;
 }
 
-int ScrollCode(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    default: return -1;
-  }
-}
-
 // Both bars of one window; a child of the window's widget, so it ends with it.
 class OwnScrollBars : public QObject {
  public:
@@ -59,19 +48,18 @@ class OwnScrollBars : public QObject {
     BarsByWindow()[hWnd] = this;
     for (int n = SB_HORZ; n <= SB_VERT; ++n) {
       auto* bar = new QScrollBar(n == SB_VERT ? Qt::Vertical : Qt::Horizontal, widget);
-      bar->setTracking(false);
       bar->hide();
-      bar->installEventFilter(this);
       m_bars[n].widget = bar;
-      QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, n](int action) { Action(n, action); });
-      QObject::connect(bar, &QAbstractSlider::sliderMoved, bar, [this, n](int position) {
-        m_bars[n].trackPos = position;
-        Send(n, SB_THUMBTRACK, position);
-      });
-      QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this, n] {
-        Send(n, SB_THUMBPOSITION, m_bars[n].trackPos);
-      });
-      QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [this, n](int) { Show(n); });
+      new ScrollReporter(
+          bar,
+          [this, n](int code, int position) {
+            if (code == SB_THUMBTRACK) m_bars[n].trackPos = position;
+            if (code == SB_ENDSCROLL) m_bars[n].trackPos = m_bars[n].pos;
+            Send(n, code, position);
+          },
+          [this, n] {
+            if (Record(m_hWnd)) Show(n);
+          });
     }
     widget->installEventFilter(this);
   }
@@ -117,12 +105,6 @@ class OwnScrollBars : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == m_widget && event->type() == QEvent::Resize) Place();
-    for (int n = SB_HORZ; n <= SB_VERT; ++n) {
-      if (watched == m_bars[n].widget && event->type() == QEvent::MouseButtonRelease) {
-        m_endPending[n] = true;
-        QMetaObject::invokeMethod(this, [this, n] { EndScroll(n); }, Qt::QueuedConnection);
-      }
-    }
     return false;
   }
 
@@ -133,21 +115,6 @@ class OwnScrollBars : public QObject {
     m_bars[SB_VERT].widget->setGeometry(w - space.cx, 0, space.cx, h - space.cy);
     m_bars[SB_HORZ].widget->setGeometry(0, h - space.cy, w - space.cx, space.cy);
   }
-  void Action(int n, int action) {
-    const int code = ScrollCode(action);
-    QScrollBar* bar = m_bars[n].widget;
-    if (code < 0) return;
-    // The toolkit would move the thumb itself; the position is the window's to set.
-    bar->setSliderPosition(m_bars[n].pos);
-    Send(n, code, 0);
-  }
-  void EndScroll(int n) {
-    if (!m_endPending[n]) return;
-    m_endPending[n] = false;
-    m_bars[n].trackPos = m_bars[n].pos;
-    Send(n, SB_ENDSCROLL, 0);
-    if (Record(m_hWnd)) Show(n);
-  }
   void Send(int n, int code, int position) {
     Dispatch(m_hWnd, n == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
              MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position)), 0);
@@ -156,7 +123,6 @@ class OwnScrollBars : public QObject {
   HWND m_hWnd;
   QWidget* m_widget;
   BarState m_bars[2];
-  bool m_endPending[2] = {false, false};
 };
 
 // The bars of a plain window, made on first use; null for controls and dead handles.

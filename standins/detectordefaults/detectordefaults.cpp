@@ -2,6 +2,9 @@
 // each answering the group query for the group ids its detector fills with the default definition the
 // group editors rely on, and the respiratory class also the name-list query.
 //
+// The group properties that name a kind's events hold the names of the default events they stand for, as
+// the group dialogs keep them.
+//
 // DetectorDefaultsFailQueries(1) makes every query answer E_FAIL until it is called with 0, so that a test
 // can stand for a detector whose component is there but refuses; a class left out of the registry stands
 // for a detector that is not installed.
@@ -110,17 +113,17 @@ HRESULT FillEcg(const char* id, tagKVTGROUP* group) {
     g.DefaultName("Bradykardie", kBlue);
     g.DefaultName("Tachykardie", kRed);
     g.GroupProperty("DetChan", "ECG channel of the detection", "");
-    g.GroupProperty("Bradycardia", "Bradycardia below (bpm)", "40");
-    g.GroupProperty("Tachycardia", "Tachycardia above (bpm)", "120");
+    g.GroupProperty("Bradycardia", "Name of the bradycardia events", "Bradykardie");
+    g.GroupProperty("Tachycardia", "Name of the tachycardia events", "Tachykardie");
     return S_OK;
   }
   GroupWriter g(group, kPrematureBeats, "Extrasystole", 3, 0, kGreen);
   for (const char* name : {"PRE", "PVC", "PAC", "PJC"}) g.DefaultName(name, kGreen);
   g.GroupProperty("DetChan", "ECG channel of the detection", "");
-  g.GroupProperty("PRE", "Premature beat", "1");
-  g.GroupProperty("PVC", "Premature ventricular contraction", "1");
-  g.GroupProperty("PAC", "Premature atrial contraction", "1");
-  g.GroupProperty("PJC", "Premature junctional contraction", "0");
+  g.GroupProperty("PRE", "Name of the premature beats", "PRE");
+  g.GroupProperty("PVC", "Name of the premature ventricular contractions", "PVC");
+  g.GroupProperty("PAC", "Name of the premature atrial contractions", "PAC");
+  g.GroupProperty("PJC", "Name of the premature junctional contractions", "PJC");
   return S_OK;
 }
 
@@ -128,10 +131,10 @@ HRESULT FillPlm(tagKVTGROUP* group) {
   GroupWriter g(group, kPlm, "PLMS", 3, 1, kGrey);
   for (const char* name : {"PLMS", "PLMA", "PLMW", "PLMX"}) g.DefaultName(name, kGrey);
   g.GroupProperty("DetChan", "Leg channels of the detection", "");
-  g.GroupProperty("PLMS", "Periodic limb movements in sleep", "1");
-  g.GroupProperty("PLMA", "Periodic limb movements with arousal", "1");
-  g.GroupProperty("PLMW", "Periodic limb movements while awake", "0");
-  g.GroupProperty("PLMX", "Isolated limb movements", "0");
+  g.GroupProperty("PLMS", "Name of the periodic limb movements in sleep", "PLMS");
+  g.GroupProperty("PLMA", "Name of the periodic limb movements with arousal", "PLMA");
+  g.GroupProperty("PLMW", "Name of the periodic limb movements while awake", "PLMW");
+  g.GroupProperty("PLMX", "Name of the isolated limb movements", "PLMX");
   return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/msgmap.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/groups/grpevents.h"
+#include "tracescope/groups/grpwriteback.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
@@ -26,9 +27,6 @@ constexpr UINT kNameTitle = 5056;
 constexpr UINT kColorTitle = 5060;
 constexpr UINT kMontagesTitle = 60027;
 constexpr UINT kChannelsTitle = 60028;
-constexpr UINT kFreeText = 23362;
-constexpr UINT kNameMissing = 60023;
-constexpr UINT kNameTaken = 60024;
 constexpr UINT kFinish = 60101;
 constexpr UINT kNameClashes = 60102;
 constexpr UINT kNameEmpty = 60103;
@@ -196,13 +194,10 @@ BOOL CEditGroupDlg::OnInitDialog() {
 // ---- Lists -----------------------------------------------------------------------------------------------
 
 void CEditGroupDlg::FillDefEventList() {
-  m_lstDefEvents.ResetContent();
-  if (m_pGroup->GetGroupEventNameType() != 1) return;
-  CString free;
-  free.Format("<%s>", KvtLoadString(kFreeText));
-  m_lstDefEvents.AddString(KvtSwatchLine(free, m_pGroup->GetGroupColor()));
-  for (int i = 0; i < m_pGroup->GetNumDefaultEventNames(); ++i)
-    m_lstDefEvents.AddString(KvtSwatchLine(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i)));
+  if (m_pGroup->GetGroupEventNameType() == 1)
+    KvtFillDefEventList(m_lstDefEvents, *m_pGroup, true, -1);
+  else
+    m_lstDefEvents.ResetContent();
 }
 
 void CEditGroupDlg::UpdateChannelTypeSelection() {
@@ -253,13 +248,7 @@ CString CEditGroupDlg::NameBoxText() const {
   return name;
 }
 
-bool CEditGroupDlg::IsNameTaken(const CString& name) const {
-  for (int position = 0; position < m_pVSigFile->GetNumOrderedGroups(); ++position) {
-    if (position == m_nPosition) continue;
-    if (SameGroupText(m_pVSigFile->GetOrderedGroupAt(position)->GetGroupName(), name)) return true;
-  }
-  return false;
-}
+bool CEditGroupDlg::IsNameTaken(const CString& name) const { return IsGroupNameTaken(*m_pVSigFile, name, m_nPosition); }
 
 void CEditGroupDlg::OnGroupNameChange() {
   const CString name = NameBoxText();
@@ -393,47 +382,24 @@ void CEditGroupDlg::OnAddDefEvent() {
 void CEditGroupDlg::OnEditDefEvent() {
   const int row = m_lstDefEvents.GetCurSel();
   if (row < 0 || !CheckGroupName()) return;
-  // The events are the recording's events of this group, known by the group's name.
-  const CString groupName = m_pGroup->GetGroupName();
-  const auto inGroup = [groupName](const CStatusItem& item) {
-    return item.GetGroup() && SameGroupText(item.GetGroup()->GetGroupName(), groupName);
-  };
   if (row == 0) {
     COLORREF color = m_pGroup->GetGroupColor();
     if (KvtChooseColor(color, this)) {
       m_lastColor = m_pGroup->GetGroupColor();
       m_pGroup->SetGroupColor(color);
       FillDefEventList();
-      if (!m_bNew) {
-        // The free-text events: those whose names are none of the default names.
-        const CStatusGroup& group = *m_pGroup;
-        const auto freeText = [&](const CStatusItem& item) {
-          if (!inGroup(item)) return false;
-          for (int i = 0; i < group.GetNumDefaultEventNames(); ++i)
-            if (SameGroupText(item.GetName(), group.GetDefaultEventNameAt(i))) return false;
-          return true;
-        };
-        ReplaceGroupEvents(m_pVSigFile, freeText, [color](CStatusItem& copy) { copy.SetColor(color); }, kEditGroupUnit);
-      }
+      if (!m_bNew) RecolourFreeTextEvents(m_pVSigFile, *m_pGroup, color, kEditGroupUnit);
     }
   } else {
     const int index = row - 1;
     CDefEventDlg dialog(m_pGroup.get(), index, this);
     if (dialog.DoModal() == IDOK) {
       const CString oldName = m_pGroup->GetDefaultEventNameAt(index);
-      const CString newName = dialog.GetName();
-      const COLORREF color = dialog.GetColor();
-      m_pGroup->SetDefaultEventAt(index, newName, color);
+      m_pGroup->SetDefaultEventAt(index, dialog.GetName(), dialog.GetColor());
       FillDefEventList();
-      if (!m_bNew) {
-        ReplaceGroupEvents(
-            m_pVSigFile, [&](const CStatusItem& item) { return inGroup(item) && SameGroupText(item.GetName(), oldName); },
-            [&](CStatusItem& copy) {
-              copy.SetName(newName);
-              copy.SetColor(color);
-            },
-            kEditGroupUnit);
-      }
+      if (!m_bNew)
+        RenameGroupEvents(m_pVSigFile, m_pGroup->GetGroupName(), oldName, dialog.GetName(), dialog.GetColor(),
+                          kEditGroupUnit);
     }
   }
   m_lstDefEvents.SetCurSel(row);
@@ -488,14 +454,7 @@ void CEditGroupDlg::OnOK() {
   }
   // 2. and 3.
   const CString name = NameBoxText();
-  if (name.IsEmpty()) {
-    ShowGroupError(KvtLoadString(kNameMissing));
-    return;
-  }
-  if (IsNameTaken(name)) {
-    ShowGroupError(KvtLoadString(kNameTaken));
-    return;
-  }
+  if (!CheckGroupNameAtOk(*m_pVSigFile, name, m_nPosition)) return;
   // 4. Only what changes for the events: the colour, and the name of an ordinary group's events.
   if (!m_bNew && m_pGroup->GetGroupEventNameType() == 0) {
     const UINT type = m_pGroup->GetGroupType();
@@ -516,15 +475,7 @@ void CEditGroupDlg::OnOK() {
   // 5.
   KvtReadEventGroupFields(*this, m_lstChannels, m_colorBox.GetColor(), *m_pGroup);
   // 6. The recording takes the working copy over.
-  {
-    CWaitCursor wait;
-    if (m_bNew) {
-      m_pVSigFile->AddGroup(m_pGroup.release());
-      m_pVSigFile->RebuildShownGroupLists();
-    } else {
-      m_pVSigFile->UpdateOrderedGroupAt(m_nPosition, m_pGroup.release());
-    }
-  }
+  WriteBackGroup(m_pVSigFile, m_nPosition, std::move(m_pGroup));
   // 7.
   EndDialog(IDOK);
 }

@@ -7,6 +7,7 @@
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
 #include "tracescope/document/vsigfile.h"
+#include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 
 namespace {
@@ -97,4 +98,35 @@ int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match) {
     if (fileSet->GetNumStatusItems() != before - 1) deleted += ForgetRemovedEvents(*fileSet, events, i + 1, {});
   }
   return deleted;
+}
+
+namespace {
+
+bool BelongsToGroupNamed(const CStatusItem& item, const CString& groupName) {
+  return item.GetGroup() && item.GetGroup()->GetGroupName().CompareNoCase(groupName) == 0;
+}
+
+}  // namespace
+
+int RecolourFreeTextEvents(CVSigFile* fileSet, const CStatusGroup& group, COLORREF color, const char* unit) {
+  const CString groupName = group.GetGroupName();
+  const auto freeText = [&](const CStatusItem& item) {
+    if (!BelongsToGroupNamed(item, groupName)) return false;
+    for (int i = 0; i < group.GetNumDefaultEventNames(); ++i)
+      if (item.GetName().CompareNoCase(group.GetDefaultEventNameAt(i)) == 0) return false;
+    return true;
+  };
+  return ReplaceGroupEvents(fileSet, freeText, [color](CStatusItem& copy) { copy.SetColor(color); }, unit);
+}
+
+int RenameGroupEvents(CVSigFile* fileSet, const CString& groupName, const CString& oldName, const CString& newName,
+                      COLORREF color, const char* unit) {
+  return ReplaceGroupEvents(
+      fileSet,
+      [&](const CStatusItem& item) { return BelongsToGroupNamed(item, groupName) && item.GetName().CompareNoCase(oldName) == 0; },
+      [&](CStatusItem& copy) {
+        copy.SetName(newName);
+        copy.SetColor(color);
+      },
+      unit);
 }

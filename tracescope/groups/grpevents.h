@@ -19,6 +19,10 @@
 
 #include <functional>
 
+#include "platform/base/cstring.h"
+#include "platform/base/types.h"
+
+class CStatusGroup;
 class CStatusItem;
 class CVSigFile;
 
@@ -30,3 +34,11 @@ using GroupEventChange = std::function<void(CStatusItem& copy)>;
 int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const GroupEventChange& change,
                        const char* unit);
 int DeleteGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match);
+
+// The two changes of a group's default-event list that reach the recording's events, which belong to the
+// group when their group bears its name (without regard to case). Recolouring the free-text row gives the
+// colour to the events whose names are none of the group's default event names; renaming a default event
+// gives the new name and colour to the events that bore the old name, in any letter case.
+int RecolourFreeTextEvents(CVSigFile* fileSet, const CStatusGroup& group, COLORREF color, const char* unit);
+int RenameGroupEvents(CVSigFile* fileSet, const CString& groupName, const CString& oldName, const CString& newName,
+                      COLORREF color, const char* unit);

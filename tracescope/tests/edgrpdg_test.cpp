@@ -19,11 +19,15 @@
 
 namespace {
 
+using groupdialogtest::AnswerColour;
+using groupdialogtest::AnswerDefaultEvent;
 using groupdialogtest::GroupDialogTest;
 using groupdialogtest::GroupSpec;
 using groupdialogtest::ItemSpec;
+using groupdialogtest::ItemTexts;
+using groupdialogtest::Row;
 using groupdialogtest::ShownEvent;
-using Texts = std::vector<std::string>;
+using groupdialogtest::Texts;
 
 const char* const kNameMissing = "Bitte geben sie einen Namen f\xFCr diese Gruppe ein.";
 const char* const kNameTaken = "Eine Gruppe mit diesem Namen existiert bereits.";
@@ -31,14 +35,6 @@ const char* const kNameEmpty =
     "Dieser Vorgang kann nicht ausgef\xFChrt werden, da die Gruppe leer ist!\n\nBitte geben Sie einen Gruppennamen ein.";
 
 GroupSpec Ordinary(const char* name, UINT extent = 0) { return {StsGroupId::kUserDefined, name, 3, 0, 7, extent}; }
-
-std::string Row(const char* name, COLORREF color) { return std::string(name) + "\t\x01" + std::to_string(color); }
-
-Texts ItemTexts(uitest::DialogDriver& d, int id) {
-  Texts texts;
-  for (const CString& item : d.Items(id)) texts.emplace_back(item.GetString());
-  return texts;
-}
 
 HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Handle(), id); }
 
@@ -57,20 +53,6 @@ std::vector<int> BoldRows(uitest::DialogDriver& d, int id) {
   const int count = static_cast<int>(::SendMessage(Control(d, id), LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) flags.push_back(::SendMessage(Control(d, id), LB_GETITEMDATA, i, 0) != 0);
   return flags;
-}
-
-// Answers the default-event dialog with the name and colour.
-void AnswerDefaultEvent(const char* name, COLORREF color) {
-  uitest::OnDialog(IDD_DEFEVENT_DLG, [name = std::string(name), color](uitest::DialogDriver& e) {
-    e.SetText(IDC_DEFEVENT_NAME, name.c_str());
-    uitest::OnDialog(COLORDLGORD, [color](uitest::DialogDriver& c) { c.AnswerColor(color); });
-    e.Click(IDC_DEFEVENT_CHANGE);
-    e.Click(IDOK);
-  });
-}
-
-void AnswerColour(COLORREF color) {
-  uitest::OnDialog(COLORDLGORD, [color](uitest::DialogDriver& c) { c.AnswerColor(color); });
 }
 
 class GroupDialog : public GroupDialogTest {

@@ -210,6 +210,30 @@ TEST_F(EventTools, TheSectionMarkerAddsTheDraggedRangeToTheChosenShownSectionGro
   EXPECT_TRUE(uitest::TakeTones().empty());
 }
 
+// Drags one after the other, a press into the traces between them: every section runs from its own press
+// to its own release, never from where the drag before it ended.
+TEST_F(EventTools, EverySectionStartsAtItsOwnPress) {
+  ProbeView* view = OpenWith({"Schlaf"});
+  ASSERT_NE(view, nullptr);
+  SectionsOn(view);
+  ASSERT_NE(view->GetTool2(), nullptr);
+  const int y = SectionsY(view);
+  std::vector<Event> expected = Events(view, 1);
+  uitest::ChooseFromPopupMenu(99);  // no menu may open with one shown group
+  const struct {
+    int from, to;
+  } drags[] = {{60, 100}, {200, 150}, {240, 300}};
+  for (const auto& d : drags) {
+    Drag(view, d.from, y, d.to, y);
+    expected.push_back({"Schlaf", WholeFirst(view, std::min(d.from, d.to)), WholeLast(view, std::max(d.from, d.to)),
+                        "", ""});
+    // A click into the traces ends somewhere else.
+    Drag(view, 20, y + 60, 20, y + 60);
+  }
+  EXPECT_EQ(Events(view, 1), expected);
+  uitest::ChooseFromPopupMenu(0);
+}
+
 TEST_F(EventTools, TheSectionMarkerTakesTheOnlyShownGroupAndRefusesWithoutOneOrOnAReadOnlyRecording) {
   const struct {
     const char* what;

@@ -1,7 +1,7 @@
 // The review program's group dialogs and their changes of a recording's events, over a file set opened in
-// a folder of the test's own: recordings of the suite's writer (filesettest.h) with three EEG channels Fp1,
-// Fp2 and C3 at 256 Hz, a reformatted montage "Bipolar" whose one channel "Fp1-Fp2" no other montage
-// has, the groups and events a test names and a hidden sample section over every record after them. The
+// a folder of the test's own: recordings of the suite's writer (filesettest.h) with the channels and
+// montages of `signal` (unless a test gives others: three EEG channels Fp1, Fp2 and C3 at 256 Hz and a
+// reformatted montage "Bipolar" whose one channel "Fp1-Fp2" no other montage has), the groups and events a test names and a hidden sample section over every record after them. The
 // document's hints are counted by their number; failed preconditions are collected by their source.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "bedrock/assertion.h"
 #include "filesettest.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/testdriver.h"
 #include "shelltest.h"
@@ -24,6 +25,7 @@
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/processing/defeventdlg.h"
 
 namespace groupdialogtest {
 
@@ -45,6 +47,32 @@ struct ShownEvent {
   LONG begin;
   bool operator==(const ShownEvent& other) const = default;
 };
+
+using Texts = std::vector<std::string>;
+
+// A default-event list row as the dialogs show it: the name, a tab and the colour swatch.
+inline std::string Row(const char* name, COLORREF color) { return std::string(name) + "\t\x01" + std::to_string(color); }
+
+inline Texts ItemTexts(uitest::DialogDriver& d, int id) {
+  Texts texts;
+  for (const CString& item : d.Items(id)) texts.emplace_back(item.GetString());
+  return texts;
+}
+
+// Answers the default-event dialog with the name and colour.
+inline void AnswerDefaultEvent(const char* name, COLORREF color) {
+  uitest::OnDialog(IDD_DEFEVENT_DLG, [name = std::string(name), color](uitest::DialogDriver& e) {
+    e.SetText(IDC_DEFEVENT_NAME, name.c_str());
+    uitest::OnDialog(COLORDLGORD, [color](uitest::DialogDriver& c) { c.AnswerColor(color); });
+    e.Click(IDC_DEFEVENT_CHANGE);
+    e.Click(IDOK);
+  });
+}
+
+// Answers the next colour dialog with the colour.
+inline void AnswerColour(COLORREF color) {
+  uitest::OnDialog(COLORDLGORD, [color](uitest::DialogDriver& c) { c.AnswerColor(color); });
+}
 
 inline std::vector<std::string>& FailedPreconditions() {
   static std::vector<std::string> sources;
@@ -88,9 +116,6 @@ class GroupDialogTest : public testing::Test {
       items.push_back({static_cast<int>(groups.size()), 0, records * 64 - 1, "Abschnitt"});
       groups.push_back(samples);
     }
-    filesettest::SignalSpec signal;
-    signal.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}, {"C3", 1, 256}};
-    signal.montages = {{"Bipolar", {{"Fp1-Fp2", "FP1-FP2"}}}};
     const std::string path = folder / "groups.sig";
     EXPECT_TRUE(filesettest::MakeRecording(path, records, groups, items, signal));
     LONG error = 0;
@@ -140,7 +165,16 @@ class GroupDialogTest : public testing::Test {
     return found == hints.counts.end() ? 0 : found->second;
   }
 
+  // The channels and montages of the recordings Open writes.
+  static filesettest::SignalSpec EegSignal() {
+    filesettest::SignalSpec eeg;
+    eeg.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}, {"C3", 1, 256}};
+    eeg.montages = {{"Bipolar", {{"Fp1-Fp2", "FP1-FP2"}}}};
+    return eeg;
+  }
+
   testsupport::TempFolder folder{"groupdialogs"};
+  filesettest::SignalSpec signal = EegSignal();
   CSigApp app;
   CSigDoc doc;
   HintCounter hints;

@@ -50,6 +50,7 @@ constexpr UINT kNextPage = 61254;
 constexpr UINT kOptions = 32941;
 constexpr UINT kAboutTitle = 23786;
 constexpr UINT kShowElapsedTime = 2160;
+constexpr UINT kDecreaseSensitivity = 33197;
 
 // The program's windows, a line each, for failure messages.
 std::string Dump(const Windows& windows) {
@@ -125,12 +126,53 @@ class Person {
 std::string MakeRecording(const std::string& path, int seconds = 60, const std::vector<std::string>& options = {}) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::string out, errors;
-  std::vector<std::string> arguments{testsupport::BuildProgram("sigtool"), "create", path, "--channels", "8",
-                                     "--seconds", std::to_string(seconds)};
+  std::vector<std::string> arguments{testsupport::BuildProgram("sigtool"), "create", path, "--seconds",
+                                     std::to_string(seconds)};
+  if (std::find(options.begin(), options.end(), "--channels") == options.end())
+    arguments.insert(arguments.end(), {"--channels", "8"});
   arguments.insert(arguments.end(), options.begin(), options.end());
   const testsupport::ChildEnd end = testsupport::RunProgram(arguments, &out, &errors);
   EXPECT_TRUE(end.exited && end.status == 0) << errors;
   return path;
+}
+
+// The rows of a picture whose pixels are mostly not of the background (the picture's most common colour)
+// nor of the colour left out: a level trace across the page, or the line above the channel bar's time.
+// For each row, whether at least `share` of its pixels are ink.
+std::vector<bool> InkedRows(const uitest::WindowPicture& picture, double share, COLORREF leftOut = CLR_INVALID) {
+  std::map<COLORREF, size_t> colours;
+  for (COLORREF c : picture.pixels) ++colours[c];
+  COLORREF background = 0;
+  size_t most = 0;
+  for (const auto& [colour, count] : colours)
+    if (count > most) most = count, background = colour;
+  std::vector<bool> rows(static_cast<size_t>(picture.height), false);
+  for (int y = 0; y < picture.height; ++y) {
+    int ink = 0;
+    for (int x = 0; x < picture.width; ++x) ink += picture.At(x, y) != background && picture.At(x, y) != leftOut;
+    rows[static_cast<size_t>(y)] = ink >= share * picture.width;
+  }
+  return rows;
+}
+
+// The centres of the runs of inked rows, from the top.
+std::vector<double> RunCentres(const std::vector<bool>& rows, int end) {
+  std::vector<double> centres;
+  for (int y = 0; y < end;) {
+    if (!rows[static_cast<size_t>(y)]) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    while (y < end && rows[static_cast<size_t>(y)]) ++y;
+    centres.push_back((first + y - 1) / 2.0);
+  }
+  return centres;
+}
+
+// The screen y of a window's client top: its borders are as wide at the top as at the bottom.
+int ClientTop(const uitest::ProgramDriver::Window& window, const uitest::WindowPicture& picture) {
+  return window.rect.top + (window.rect.Height() - picture.height) / 2;
 }
 
 class PersonOnXServer : public testing::Test {
@@ -359,6 +401,61 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
     if (!bar.visible) hidden.insert(bar.id);
   }
   EXPECT_EQ(hidden, std::set<UINT>{kEventBarId});
+  Exit(main.handle);
+}
+
+// A recording of 64 channels as a person reads it: every label beside its trace, down to the last row.
+// About 5 s: the program starts on the X server and draws pages of 64 channels.
+TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
+  const std::string recording = MakeRecording(folder / "dense/sixtyfour.sig", 60, {"--channels", "64", "--rate", "1024"});
+  Start("TraceScope", {recording});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  // The view and the channel bar (window id -1) beside it in the view's pane.
+  const Windows windows = driver.Windows();
+  std::map<uint64_t, Window> byHandle;
+  for (const Window& w : windows) byHandle[w.handle] = w;
+  Window view, bar;
+  for (const Window& w : windows) {
+    if (w.id == 0xFFFF && w.visible && byHandle.count(w.parent) && byHandle[w.parent].id == AFX_IDW_PANE_FIRST) bar = w;
+  }
+  ASSERT_NE(bar.handle, 0u) << person->Screen();
+  for (const Window& w : windows) {
+    if (w.parent == bar.parent && w.id == AFX_IDW_PANE_FIRST && w.visible) view = w;
+  }
+  ASSERT_NE(view.handle, 0u) << person->Screen();
+  // The sine of the recording fills several rows at the starting sensitivity: the person lowers it until
+  // every trace keeps to its row, then reads the page.
+  for (int step = 0; step < 8; ++step) ASSERT_TRUE(driver.Command(main.handle, kDecreaseSensitivity));
+  std::vector<double> traces;
+  uitest::WindowPicture page;
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    page = driver.Grab(view.handle);
+    if (page.height < 200) return false;
+    // Level traces across at least half the page's width (the time lines left out), below the grey line
+    // along the page's top.
+    traces = RunCentres(InkedRows(page, 0.5, RGB(0, 255, 0)), page.height);
+    if (!traces.empty() && traces.front() < 2) traces.erase(traces.begin());
+    return traces.size() == 64;
+  })) << traces.size() << " traces across the page";
+  ASSERT_EQ(traces.size(), 64u);
+  // The labels: the runs of the bar's text above the line over its time field.
+  const uitest::WindowPicture labels = driver.Grab(bar.handle);
+  const std::vector<bool> lines = InkedRows(labels, 0.9);
+  int timeLine = labels.height;
+  while (timeLine > 0 && !lines[static_cast<size_t>(timeLine - 1)]) --timeLine;
+  ASSERT_GT(timeLine, labels.height / 2) << "no line above the time field";
+  const std::vector<double> texts = RunCentres(InkedRows(labels, 0.02), timeLine - 1);
+  ASSERT_FALSE(texts.empty());
+  // The last label's centre on the screen lies nearer the last trace than any other, well inside its row.
+  const double last = texts.back() + ClientTop(bar, labels);
+  const double trace = traces.back() + ClientTop(view, page);
+  const double row = (traces.back() - traces.front()) / 63.0;
+  EXPECT_LT(std::abs(last - trace), row / 3) << "the last label at " << last << ", the last trace at " << trace
+                                              << ", rows of " << row << " pixels";
   Exit(main.handle);
 }
 

@@ -575,6 +575,39 @@ TEST_F(TraceViewTest, TheThumbShowsWhereItGoesAndMovesOnRelease) {
   EXPECT_EQ(single->GetScrollBarCtrl(SB_HORZ)->GetScrollPos(), 0);
 }
 
+// The thumb of the frame's scroll bar dragged with the mouse: it follows the mouse with "Go to" and the
+// time it points at in the status bar while the page stays; let go, the page moves there and the text goes.
+TEST_F(TraceViewTest, TheThumbDraggedWithTheMouseMovesThePageWhereItIsLetGo) {
+  MakeProgram();
+  ProbeView* view = Open(101);
+  ASSERT_NE(view, nullptr);
+  CScrollBar* bar = view->GetScrollBarCtrl(SB_HORZ);
+  ASSERT_NE(bar, nullptr);
+  uitest::PumpMessages();
+  ASSERT_EQ(view->GetFirstRecord(), 0);
+  const CString before = StatusText();
+  CRect client;
+  bar->GetClientRect(&client);
+  // The thumb stands right of the left arrow at position 0.
+  const CPoint from(GetSystemMetrics(SM_CXHSCROLL) + 4, client.Height() / 2);
+  const CPoint to(client.Width() / 2, from.y);
+  uitest::MouseDown(bar->m_hWnd, from);
+  uitest::MouseMove(bar->m_hWnd, to, MK_LBUTTON);
+  uitest::PumpMessages();
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(bar->GetScrollInfo(&info, SIF_POS | SIF_TRACKPOS));
+  EXPECT_GT(info.nTrackPos, 250) << "the thumb does not follow the mouse";
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_EQ(view->GetFirstRecord(), 0) << "nothing moves while the thumb is dragged";
+  EXPECT_EQ(StatusText().Left(6), "Go to ");
+  uitest::MouseUp(bar->m_hWnd, to);
+  uitest::PumpMessages();
+  EXPECT_EQ(view->GetFirstRecord(), info.nTrackPos * 100 / 1000);
+  EXPECT_EQ(bar->GetScrollPos(), view->GetFirstRecord() * 1000 / 100);
+  EXPECT_NE(StatusText().Left(6), "Go to ") << "the thumb's text stays";
+  EXPECT_NE(StatusText(), before);
+}
+
 TEST_F(TraceViewTest, MovesTellTheTrendProgramOnceAndThePanesFollow) {
   platform::SetClock(&clock);
   MakeProgram();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "commons/commonsutil.h"
 #include "filesettest.h"
 #include "platform/base/systime.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/splitter.h"
 #include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
@@ -331,5 +333,27 @@ class TraceViewTest : public testing::Test {
   platform::TestClock clock{SYSTEMTIME{2026, 12, 3, 16, 9, 0, 0, 0}};
   testsupport::TempFolder folder{"traceview_test"};
 };
+
+// A context that lists what is drawn, mapped one logical unit to one device unit, as large as a page
+// bitmap.
+inline std::shared_ptr<platform::ui::RecordingBackend> Listing(CDC& dc) {
+  auto backend = std::make_shared<platform::ui::RecordingBackend>();
+  platform::ui::DeviceCaps caps;
+  caps.width = 4000;
+  caps.height = 1200;
+  dc.AttachBackend(backend, caps);
+  return backend;
+}
+
+// A context that lists what is drawn, mapped like the view's page: its display points across the client.
+inline std::shared_ptr<platform::ui::RecordingBackend> ListingPage(CDC& dc, ProbeView* view) {
+  auto backend = Listing(dc);
+  CRect client;
+  view->GetClientRect(&client);
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExt(view->PageRight(), client.Height());
+  dc.SetViewportExt(client.Width(), client.Height());
+  return backend;
+}
 
 }  // namespace traceviewtest

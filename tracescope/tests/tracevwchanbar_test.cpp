@@ -477,6 +477,84 @@ namespace {
 
 // ---- The sensitivity bar over the view's channels ---------------------------------------------------------
 
+// ---- The labels beside their traces ------------------------------------------------------------------------
+
+// Channels of a flat signal: each row's trace is a level line on the centre of its lane.
+SignalSpec FlatChannels(int count) {
+  SignalSpec signal;
+  signal.channels.clear();
+  for (int c = 0; c < count; ++c) signal.channels.push_back({CString("K") + std::to_string(c + 1).c_str(), 1, 256});
+  signal.value = [](UINT, LONG) { return 0.0f; };
+  return signal;
+}
+
+// The main window made so high that the trace view gets the client height.
+void SizeForView(CWnd* main, CWnd* view, int height) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    CRect window, client;
+    main->GetWindowRect(&window);
+    view->GetClientRect(&client);
+    if (client.Height() == height) return;
+    main->MoveWindow(0, 0, 1000, window.Height() + height - client.Height());
+    uitest::PumpMessages();
+  }
+}
+
+TEST_F(TraceViewChannelBar, EveryLabelStandsOnTheCentreOfItsTracesLane) {
+  // A screen high enough for a view of 1000 pixels below the bars.
+  platform::ui::SetScreen(1920, 1600, 96);
+  MakeProgram();
+  for (int channels : {8, 21, 64, 128}) {
+    for (int height : {600, 813, 1000}) {
+      SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(height) + " pixels");
+      const std::string name = "flat" + std::to_string(channels) + "_" + std::to_string(height) + ".sig";
+      ProbeView* view = Open(4, {}, {}, FlatChannels(channels), name.c_str());
+      ASSERT_NE(view, nullptr);
+      m_view = view;
+      SizeForView(main, view, height);
+      CRect client;
+      view->GetClientRect(&client);
+      ASSERT_EQ(client.Height(), height);
+      // The lanes as the page draws them: a level trace at each row's centre.
+      CDC dc;
+      auto backend = traceviewtest::ListingPage(dc, view);
+      view->OnDraw(&dc);
+      std::vector<int> lanes;
+      for (const platform::ui::DrawRecord& r : backend->Records()) {
+        if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.op != "Polyline" || r.points.empty()) continue;
+        lanes.push_back(r.points.front().y);
+        EXPECT_EQ(r.points.back().y, r.points.front().y) << "row " << lanes.size() << " is not level";
+      }
+      ASSERT_EQ(lanes.size(), static_cast<size_t>(channels));
+      // Each label's row centre in the bar (where its label stands), seen in the view's coordinates.
+      CChannelBar& bar = Bar();
+      int off = 0;
+      std::string first;
+      for (int i = 0; i < channels; ++i) {
+        int top = 0, bottom = 0, middle = 0;
+        ASSERT_TRUE(bar.GetChannelVert(static_cast<UINT>(i), top, bottom, middle));
+        CPoint centre(0, middle);
+        bar.ClientToScreen(&centre);
+        view->ScreenToClient(&centre);
+        const int lane = lanes[static_cast<size_t>(i)];
+        if (std::abs(centre.y - lane) <= 1 && top <= middle && middle <= bottom) continue;
+        if (off++ == 0)
+          first = "row " + std::to_string(i) + ": label at " + std::to_string(centre.y) + ", trace at " + std::to_string(lane);
+      }
+      EXPECT_EQ(off, 0) << "labels away from their traces, the first " << first;
+      // The time field lies below the last label, level with the view's time display.
+      int top = 0, bottom = 0, middle = 0;
+      ASSERT_TRUE(bar.GetChannelVert(static_cast<UINT>(channels - 1), top, bottom, middle));
+      CRect barClient;
+      bar.GetClientRect(&barClient);
+      EXPECT_LE(bottom, barClient.bottom - GetSystemMetrics(SM_CXHSCROLL));
+      app.CloseAllDocuments(TRUE);
+      uitest::PumpMessages();
+      m_view = nullptr;
+    }
+  }
+}
+
 TEST_F(TraceViewChannelBar, TheSensitivityBarShowsWhatTheShownChannelsOfItsTypeShare) {
   ASSERT_NE(OpenThree(), nullptr);
   CSensitivityBar& bar = main->GetSensitivityBar();

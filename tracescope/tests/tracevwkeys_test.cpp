@@ -10,6 +10,9 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
+#include "platform/ui/toolbar.h"
+#include "tracescope/shell/barids.h"
+#include "tracescope/shell/optionsdlg.h"
 #include "tracescope/tools/voltagemapcursortool.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -74,6 +77,38 @@ class TraceViewKeys : public traceviewtest::TraceViewTest {
 };
 
 // ---- Keys --------------------------------------------------------------------------------------------------
+
+// The keys reach the traces again after a click on a bar's button and after a dialog has closed: the
+// keyboard goes back to the active view, so that Page Down, pressed wherever the keyboard now is, pages.
+TEST_F(TraceViewKeys, TheKeysPageAgainAfterABarsButtonAndAfterADialog) {
+  ProbeView* view = OpenWith(400);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CWnd::GetFocus(), view);
+  const auto pagesDown = [&] {
+    const int first = view->GetFirstRecord();
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus) return false;
+    uitest::TypeKey(focus->GetSafeHwnd(), VK_NEXT);
+    uitest::PumpMessages();
+    return view->GetFirstRecord() > first;
+  };
+  // The sensitivity bar's "Increase Sensitivity", clicked.
+  auto* bar = dynamic_cast<CToolBar*>(main->GetControlBar(kSensitivityBarId));
+  ASSERT_NE(bar, nullptr);
+  CRect button;
+  bar->GetItemRect(bar->CommandToIndex(33196), &button);
+  const float before = view->GetDspFile()->GetSensitivity(0);
+  uitest::Click(bar->GetSafeHwnd(), button.CenterPoint());
+  uitest::PumpMessages();
+  EXPECT_NE(view->GetDspFile()->GetSensitivity(0), before) << "the button did nothing";
+  EXPECT_TRUE(pagesDown()) << "after the bar's button";
+  // The Options dialog, closed with OK.
+  uitest::OnDialog(COptionsDlg::IDD, [](uitest::DialogDriver& d) { d.Click(IDOK); });
+  main->SendMessage(WM_COMMAND, 32941);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  EXPECT_TRUE(pagesDown()) << "after the dialog";
+}
 
 TEST_F(TraceViewKeys, PageKeysMoveThePageAndRecordAndEpochKeysSendTheirCommands) {
   // 100 s of records of a quarter second; a page of 10 s holds 40 of them. A sleep stage at 0 s gives the

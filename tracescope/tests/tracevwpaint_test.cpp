@@ -111,24 +111,9 @@ class PaintTest : public TraceViewTest {
     view->SetPointOffsetRaw(0);
     view->SetPointsPerPixel(1.0);
   }
-  // A context that lists what is drawn, mapped one logical unit to one device unit.
-  static std::shared_ptr<RecordingBackend> Listing(CDC& dc) {
-    auto backend = std::make_shared<RecordingBackend>();
-    platform::ui::DeviceCaps caps;  // as large as a page bitmap
-    caps.width = 4000;
-    caps.height = 1000;
-    dc.AttachBackend(backend, caps);
-    return backend;
-  }
-  // A context that lists what is drawn, mapped like the page: the page's display points across the client.
+  static std::shared_ptr<RecordingBackend> Listing(CDC& dc) { return traceviewtest::Listing(dc); }
   static std::shared_ptr<RecordingBackend> ListingPage(CDC& dc, ProbeView* view) {
-    auto backend = Listing(dc);
-    CRect client;
-    view->GetClientRect(&client);
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(view->PageRight(), client.Height());
-    dc.SetViewportExt(client.Width(), client.Height());
-    return backend;
+    return traceviewtest::ListingPage(dc, view);
   }
   static std::vector<const DrawRecord*> Lines(const RecordingBackend& backend) {
     std::vector<const DrawRecord*> lines;
@@ -730,6 +715,80 @@ TEST_F(PaintTest, TheLayoutFollowsTheWindowsSize) {
     EXPECT_EQ(high, 1000);
     EXPECT_TRUE(view->IsRedrawPage());
   }
+}
+
+// ---- A recording cut short --------------------------------------------------------------------------------
+
+// The paging commands of the Go to menu.
+constexpr UINT kFirstPage = 61252;
+constexpr UINT kLastPage = 61253;
+constexpr UINT kNextPage = 61254;
+constexpr UINT kPreviousPage = 61255;
+
+// The pixels of the traces on the view's picture: the four sines are drawn black.
+size_t TracePixels(ProbeView* view) {
+  const uitest::WindowPicture picture = uitest::GrabWindow(view->m_hWnd);
+  size_t dark = 0;
+  for (COLORREF c : picture.pixels) dark += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+  return dark;
+}
+
+// A native recording whose sample file lost its last three quarters before it was opened: the pages up to
+// the cut draw on every visit, the first page past it tells the reader once that the recording's file
+// ended (its own read error), and the program goes on.
+TEST_F(PaintTest, ACutRecordingDrawsItsFirstPageOnEveryVisitAndSaysOnceThatItEnds) {
+  ASSERT_NE(OpenSized(400, 400, 300), nullptr);
+  app.CloseAllDocuments(TRUE);
+  uitest::PumpMessages();
+  std::string sig;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    if (CString(entry.path().extension().c_str()).CompareNoCase(".sig") == 0) sig = entry.path();
+  ASSERT_FALSE(sig.empty());
+  std::filesystem::resize_file(sig, std::filesystem::file_size(sig) / 4);
+  doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(Path("rec.sig").c_str()));
+  ASSERT_NE(doc, nullptr);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = dynamic_cast<ProbeView*>(doc->GetNextView(pos));
+  ASSERT_NE(view, nullptr);
+  view->MoveWindow(0, 0, 400, 300);
+  TenSeconds(view, 64);
+  uitest::TakeMessageBoxes();
+  uitest::TakeUnexpectedDialogs();
+  const auto show = [&](UINT command) {
+    if (command) view->SendMessage(WM_COMMAND, command);
+    Repaint(view);
+  };
+  show(0);
+  const size_t first = TracePixels(view);
+  EXPECT_GT(first, 400u) << "the first page shows no traces";
+  // The second page lies before the cut too; its records take the page cache over.
+  show(kNextPage);
+  EXPECT_GT(TracePixels(view), 400u) << "the second page shows no traces";
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+
+  // The last page lies past the cut: no traces, and the recording's error, once, which the reader
+  // acknowledges.
+  uitest::AnswerMessageBox(IDOK);
+  show(kLastPage);
+  EXPECT_LT(TracePixels(view), first / 10);
+  const std::vector<uitest::ShownMessageBox> told = uitest::TakeMessageBoxes();
+  EXPECT_EQ(told.size(), 1u);
+  if (!told.empty()) {
+    EXPECT_NE(std::string(told[0].text).find(std::string(doc->GetVSigFile()->GetFileName())), std::string::npos)
+        << told[0].text;
+  }
+  show(kPreviousPage);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty()) << "told twice";
+
+  // Back at the start, the first page draws again as it did.
+  show(kFirstPage);
+  EXPECT_EQ(TracePixels(view), first);
+  EXPECT_FALSE(doc->GetVSigFile()->IsIOError());
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  // The recording stays as it came: no record it does not hold is asked for, no failure is reported.
+  EXPECT_EQ(doc->GetVSigFile()->GetSigFile()->GetNumRecords(), 400);
+  const std::vector<CString> dialogs = uitest::TakeUnexpectedDialogs();
+  EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
 
 // ---- The picture of a page -------------------------------------------------------------------------------

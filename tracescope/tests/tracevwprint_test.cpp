@@ -396,6 +396,71 @@ TEST_F(TraceViewPrint, TheInstitutionIsShortenedAndTheLabelsStandBesideTheirRows
   }
 }
 
+// The right edge of a printed page: the traces and the time lines reach the column of the notes whole, the
+// notes stand in it without erasing anything, and a time label that would pass the paper's edge is left
+// out rather than cut.
+TEST_F(TraceViewPrint, TheTracesReachTheNotesColumnAndNoTimeLabelPassesTheEdge) {
+  ProbeView* view = Open(400, {}, {}, SixChannels());
+  ASSERT_NE(view, nullptr);
+  view->SetShowAllData(FALSE);
+  // 10 mm/s: the paper's 297 mm take 29.7 s; from 10:00:01 the label of 10:00:30 would fall on the edge.
+  view->SetTimeScale(TRUE, 10, 30);
+  view->SetFirstRecord(4, 0.0f);
+  RecordedPrinter printer;
+  CPrintInfo info;
+  printer.Begin(view, info, 1);
+  const TRACEPRINTINFO* set = view->PrintSet();
+  ASSERT_NE(set, nullptr);
+  const int paperRight = set->m_rcPage.right;
+  info.m_nCurPage = 1;
+  view->OnPrint(&printer.dc, &info);
+
+  int column = paperRight;  // the notes' column: where the first of them begins
+  int notes = 0;
+  std::vector<std::string> labels;
+  for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Text || r.points.empty()) continue;
+    int right = r.points[0].x;
+    for (int a : r.advances) right += a;
+    if (r.text == "---") {
+      ++notes;
+      column = std::min(column, static_cast<int>(r.points[0].x));
+      EXPECT_EQ(r.state.bkMode, TRANSPARENT) << "a note erases what lies under it";
+      EXPECT_LE(right, paperRight + 1);
+    } else if (r.text.size() == 8 && r.text[2] == ':' && r.text[5] == ':') {
+      labels.push_back(r.text);
+      EXPECT_LE(right, paperRight) << r.text << " passes the page's edge";
+    }
+  }
+  EXPECT_GT(notes, 0);
+  EXPECT_LT(column, paperRight);
+  EXPECT_EQ(labels, (std::vector<std::string>{"10:00:01", "10:00:10", "10:00:20"}));
+  // Every trace and time line runs up to the column and no further.
+  int traces = 0, reaching = 0;
+  for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.points.empty()) continue;
+    // The lines of the traces area (the header's and footer's rules and the calibration mark lie outside).
+    bool inside = true;
+    int right = 0;
+    for (const POINT& p : r.points) {
+      right = std::max(right, static_cast<int>(p.x));
+      inside = inside && p.y >= set->m_rcSectionStrip.top && p.y <= set->m_rcPage.bottom;
+    }
+    if (!inside) continue;
+    const bool trace = r.points.size() > 100;
+    if (!trace && right < column - 200) continue;
+    ASSERT_TRUE(r.clipped) << "a line drawn to x " << right << " over the notes";
+    int clipRight = 0;
+    for (const RECT& c : r.clip) clipRight = std::max(clipRight, static_cast<int>(c.right));
+    EXPECT_LE(clipRight, column);
+    EXPECT_GE(clipRight, column - 60) << "the page stops short of the notes";
+    if (trace) ++traces, reaching += right >= clipRight;
+  }
+  EXPECT_EQ(traces, 6);
+  EXPECT_EQ(reaching, 6) << "a trace ends short of the notes";
+  view->OnEndPrinting(&printer.dc, &info);
+}
+
 TEST_F(TraceViewPrint, TheCalibrationMarkAndTimeLabelsOfRecordsOfTwoSeconds) {
   // Records of 64 samples at 32 Hz: a label at most every ten seconds, never overlapping.
   ProbeView* view = Open(60, {}, {}, Signal(32, 64));

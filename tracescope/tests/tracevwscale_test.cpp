@@ -3,6 +3,9 @@
 // view's creation from the creation context.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 #include <vector>
 
 #include "platform/ui/sysmetrics.h"
@@ -235,6 +238,57 @@ TEST_F(TraceViewScale, ChoosingARecentScale) {
   EXPECT_FALSE(view->IsShowAllData());
   EXPECT_TRUE(view->IsRedrawPage());
   EXPECT_EQ(Cfg().GetShowAllTimeScale(), 0);
+}
+
+// The recent scales hold what the reader chose, each in the unit it was chosen in: 60 s a page chosen in
+// the dialog while the view shows mm/s leads the pages' list and never shows as 60 mm/s, and Show All Data
+// puts nothing of its own into either list.
+TEST_F(TraceViewScale, TheRecentScalesHoldWhatWasChosenInTheUnitChosen) {
+  ProbeView* view = OpenAt(256);
+  ASSERT_NE(view, nullptr);
+  SetRecent(TRUE, {10, 15, 20, 30});
+  SetRecent(FALSE, {10, 20, 30, 90});
+  Cfg().SetNumSecPgTimeScales(3);
+  for (int i = 0; i < 3; ++i) Cfg().SetSecPgTimeScaleAt(i, static_cast<WORD>(std::array<int, 3>{10, 30, 60}[i]));
+  Cfg().SetNumMMSecTimeScales(3);
+  for (int i = 0; i < 3; ++i) Cfg().SetMMSecTimeScaleAt(i, static_cast<WORD>(std::array<int, 3>{10, 15, 30}[i]));
+  Cfg().SetTimeScaleTypeMMs(TRUE);
+  view->SetTimeScale(TRUE, 10, 30);
+  view->SetShowAllData(FALSE);
+  uitest::TakeUnexpectedDialogs();
+  const auto chooseInDialog = [&](UINT kind, const char* entry) {
+    uitest::OnDialog(CTimeScaleDlg::IDD, [kind, entry](uitest::DialogDriver& dlg) {
+      dlg.Click(kind);
+      const std::vector<CString> items = dlg.Items(IDC_TIMESCALE_LIST);
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].Left(static_cast<int>(std::strlen(entry))) == entry) dlg.Select(IDC_TIMESCALE_LIST, static_cast<int>(i));
+      dlg.Click(IDOK);
+    });
+    Choose(view, kMoreTimeScales);
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  };
+  const auto menu = [&] {
+    std::vector<std::string> texts;
+    for (UINT i = 0; i < 4; ++i) texts.emplace_back(UpdateItem(view, kFirstTimeScale + i).text);
+    return texts;
+  };
+
+  chooseInDialog(IDC_TIMESCALE_SECPAGE, "60 ");
+  ASSERT_EQ(view->GetSecondsPerPage(), 60u);
+  // The menu lists the four in ascending order.
+  EXPECT_EQ(menu(), (std::vector<std::string>{"&1   10 s/page", "&2   20 s/page", "&3   30 s/page", "&4   60 s/page"}));
+  EXPECT_EQ(Recent(TRUE), (std::vector<WORD>{10, 15, 20, 30}));
+
+  // Show All Data, and back: the lists are as they were.
+  Choose(view, kShowAllData);
+  ASSERT_TRUE(view->IsShowAllData());
+  EXPECT_EQ(Recent(TRUE), (std::vector<WORD>{10, 15, 20, 30}));
+  EXPECT_EQ(Recent(FALSE), (std::vector<WORD>{60, 10, 20, 30}));
+  chooseInDialog(IDC_TIMESCALE_MMSEC, "15 ");
+  ASSERT_TRUE(view->IsTimeScaleMMs());
+  ASSERT_EQ(view->GetSpeed(), 15u);
+  EXPECT_EQ(menu(), (std::vector<std::string>{"&1   10 mm/s", "&2   15 mm/s", "&3   20 mm/s", "&4   30 mm/s"}));
+  EXPECT_EQ(Recent(FALSE), (std::vector<WORD>{60, 10, 20, 30}));
 }
 
 // ---- Show All Data -----------------------------------------------------------------------------------------

@@ -281,6 +281,10 @@ TEST_F(SaveSelectionsTest, TheEstimateCountsRecordsAndTheStatusShare) {
   for (int c = 0; c < 8; ++c) signal.channels.push_back({CString("E") + std::to_string(c).c_str(), 1, 256});
   signal.samplesRecord = 256;
   Open(12, {filesettest::StartGroup(), filesettest::SectionGroup()}, {{1, 0, 3071, "Abschnitt"}}, signal);
+  // The estimate is of the marked selections (the multiple sections marker's preview): the whole recording
+  // in the selection list alone counts nothing, and "Save Selection As" shows 0 bytes required.
+  set->AddSelection(0, 12 * 256 - 1, 0);
+  ASSERT_EQ(set->GetNumSelections(), 1);
   __int64 signalBytes = -1, videoBytes = -1;
   set->EstimateSelectionSize(&signalBytes, &videoBytes, FALSE);
   EXPECT_EQ(signalBytes, 0);

@@ -3,6 +3,8 @@
 // close, the settings they keep in the configuration and the pointers they give the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,15 @@ class EEGProbe : public Probe<CEEGZoomTool> {
     if (!IsDragging()) return;
     shownCursor = m_rcCursor;
     shownClient = m_rcView;
+  }
+  // The labels the zoom window is given for the cursor.
+  std::vector<std::string> Labels() const {
+    CStringArray labels;
+    CWordArray wide;
+    RowsUnderCursor(labels, wide);
+    std::vector<std::string> names;
+    for (INT_PTR i = 0; i < labels.GetSize(); ++i) names.emplace_back(labels[i].GetString());
+    return names;
   }
   CRect shownCursor;
   CRect shownClient;  // the view's client area at that show
@@ -153,6 +164,43 @@ TEST_F(ZoomTools, TheFirstEEGZoomDragOpensAQuarterOfThePageAtFactorTwoAndDrawsTh
   EXPECT_EQ(tool->Frame(), frame);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(P(tool->shownCursor.CenterPoint()), P(CPoint(420, 290)));
+}
+
+TEST_F(ZoomTools, TheEEGZoomWindowNamesTheChannelsUnderItsBoxAtEveryFactor) {
+  MakeProgram();
+  SignalSpec signal;
+  signal.channels.clear();
+  for (int c = 1; c <= 21; ++c) signal.channels.push_back({CString("K") + std::to_string(c).c_str(), 1, 256});
+  ProbeView* view = Open(20, {}, {}, signal);
+  ASSERT_NE(view, nullptr);
+  app.GetAppCfg().SetTimeScaleTypeMMs(0);
+  view->SetFocus();
+  Repaint(view);
+  const int lane = RowCentre(view, 1) - RowCentre(view, 0);
+  for (UINT zoom : {2u, 4u, 8u}) {
+    app.GetAppCfg().SetZoomSettings(zoom, 0.125f, 0.125f, 0);
+    auto* tool = Give<EEGProbe>(view, kEEGZoom);
+    // Boxes at the top, in the middle and at the bottom of the page: the offset of a wrong row grows
+    // down the page.
+    for (int row : {1, 10, 19}) {
+      SCOPED_TRACE("factor " + std::to_string(zoom) + ", the box on row " + std::to_string(row));
+      const CPoint at(200, RowCentre(view, row));
+      Drag(view, at, {at + CPoint(10, 0)});
+      const CRect box = tool->shownCursor;
+      const std::vector<std::string> labels = tool->Labels();
+      EXPECT_NE(std::find(labels.begin(), labels.end(), "K" + std::to_string(row + 1)), labels.end())
+          << "the row under the pointer is not named";
+      int inside = 0;
+      for (int r = 0; r < 21; ++r) inside += RowCentre(view, r) > box.top && RowCentre(view, r) < box.bottom;
+      EXPECT_GE(static_cast<int>(labels.size()), inside);
+      for (const std::string& label : labels) {
+        const int r = std::stoi(label.substr(1)) - 1;
+        const int y = RowCentre(view, r);
+        EXPECT_TRUE(y > box.top - lane && y < box.bottom + lane) << label << " at " << y << " lies outside the box "
+                                                                << box.top << ".." << box.bottom;
+      }
+    }
+  }
 }
 
 TEST_F(ZoomTools, TheEEGZoomCursorStaysInsideTheClientArea) {

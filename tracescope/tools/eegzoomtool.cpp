@@ -58,12 +58,17 @@ CRect CEEGZoomTool::CursorAround(CPoint centre) const {
   return CRect(left, top, left + w, top + h);
 }
 
+void CEEGZoomTool::RowsUnderCursor(CStringArray& labels, CWordArray& wide) const {
+  // The zoom window shows the page magnified as a whole, so its rows are the page's rows under the cursor,
+  // found in the view's layout as it stands (not in one enlarged by the zoom factor).
+  GetShownRows(m_pView->GetRowAtY(m_rcCursor.top, 1), m_pView->GetRowAtY(m_rcCursor.bottom, 1), labels, wide);
+}
+
 void CEEGZoomTool::UpdateFrameCursor() {
   if (!m_pZoomFrame || !m_pZoomFrame->OnUpdateWindow()) return;
-  const float zoom = static_cast<float>(m_nZoomFactor);
   CStringArray labels;
   CWordArray wide;
-  GetShownRows(m_pView->GetRowAtY(m_rcCursor.top, zoom), m_pView->GetRowAtY(m_rcCursor.bottom, zoom), labels, wide);
+  RowsUnderCursor(labels, wide);
   m_pZoomFrame->UpdateCursor(m_rcCursor, labels, wide);
 }
 
@@ -105,11 +110,9 @@ void CEEGZoomTool::OnEndDrag(BOOL) {
     const float h = static_cast<float>(m_rcView.Height());
     CRect window(static_cast<int>(w / 2 - m_fFrameFactorX * w / 2), static_cast<int>(h / 2 - m_fFrameFactorY * h / 2),
                  static_cast<int>(w / 2 + m_fFrameFactorX * w / 2), static_cast<int>(h / 2 + m_fFrameFactorY * h / 2));
-    const float zoom = static_cast<float>(m_nZoomFactor);
     CStringArray labels;
     CWordArray wide;
-    GetShownRows(m_pView->GetRowAtY(m_rcCursor.top, zoom), m_pView->GetRowAtY(m_rcCursor.bottom, zoom), labels,
-                 wide);
+    RowsUnderCursor(labels, wide);
     m_pZoomFrame = zoomframes::Adopt(
         new CEEGZoomFrame(m_pView, window, m_rcCursor, m_rcView, labels, wide, m_nZoomFactor, m_bShowBar));
   } else {

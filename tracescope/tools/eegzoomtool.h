@@ -44,7 +44,9 @@ class CEEGZoomTool : public CTraceTool {
  protected:
   // The cursor of the client area's size times the cursor factors, centred on the point.
   CRect CursorAround(CPoint centre) const;
-  // The labels and wide flags of the rows under the cursor, to the zoom window when it is ready.
+  // The labels and wide flags of the page's rows under the cursor.
+  void RowsUnderCursor(CStringArray& labels, CWordArray& wide) const;
+  // Those, to the zoom window when it is ready.
   void UpdateFrameCursor();
 
   CEEGZoomFrame* m_pZoomFrame;

@@ -245,6 +245,7 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_COMMAND(1625, OnStartAutoSave)
   ON_COMMAND(1626, OnStopAutoSave)
   ON_MESSAGE(WM_USER + 678, OnSectionDlgClosed)
+  ON_MESSAGE(WM_USER + 679, OnReportReadError)
 END_MESSAGE_MAP()
 
 namespace {

@@ -732,6 +732,8 @@ class CTraceView : public CView {
   std::u16string m_strWideTip;
   // An active EEG zoom or channel zoom tool is refreshed.
   void RefreshZoomTool();
+  // The channel bar labels the rows of the view's layout as it now stands.
+  void ShareLayoutWithChannelBar();
   // The view's document is the active document and the view its frame's active view.
   BOOL IsStatusWriter() const;
 
@@ -757,6 +759,14 @@ class CTraceView : public CView {
   afx_msg void OnStopAutoSave();
   // WM_USER + 678: the section editor (lParam) closed itself; the document destroys it.
   afx_msg LRESULT OnSectionDlgClosed(WPARAM wParam, LPARAM lParam);
+  // A record the recording could not give (its sample file cut short, a failing disk) latches the file's
+  // read error, and while it stays latched no record is read at all: after a page is drawn the error is
+  // cleared, so that the pages the recording holds draw on every visit, and the first time the reader is
+  // told with the recording's error message, posted to the view (WM_USER + 679, wParam the error's code)
+  // so that it opens after the paint.
+  void TakeReadError();
+  afx_msg LRESULT OnReportReadError(WPARAM wParam, LPARAM lParam);
+  BOOL m_bReadErrorTold = FALSE;
   afx_msg LRESULT OnCancelModeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFastForward();
   afx_msg void OnUpdateFastForward(CCmdUI* pCmdUI);
@@ -868,8 +878,10 @@ class CTraceView : public CView {
   afx_msg void OnPrintFromPreview();
 
  private:
-  // The sensitivity notes at the right of the traces (the context in the page's mapping).
-  void PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit);
+  // The sensitivity notes at the right of the traces (the context in the page's mapping), each ending at
+  // the page's right edge (extent); written unless asked only for the left edge of the column they take,
+  // which is returned.
+  int PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit, BOOL write = TRUE);
 
  public:
 

@@ -506,7 +506,7 @@ void CTraceView::ApplyStoredTimeScale(int value, BOOL mms) {
     m_bShowAllData = TRUE;
     file->SetTimeScaleTypeMMs(-1);
     file->SetPointsPerRecord(static_cast<int>(kShowAllPoints));
-    cfg.MoveTimeScaleToFront(static_cast<WORD>(kShowAllPoints));
+    // Show All Data's 64 points a record join no list of recent scales.
     cfg.SetShowAllTimeScale(1);
     return;
   }
@@ -518,8 +518,9 @@ void CTraceView::ApplyStoredTimeScale(int value, BOOL mms) {
   else
     m_nSecondsPerPage = static_cast<UINT>(value);
   file->SetPointsPerRecord(static_cast<int>(ComputePointsPerRecord(static_cast<UINT>(value))));
-  cfg.MoveTimeScaleToFront(static_cast<WORD>(value));
+  // The scale leads the recent scales of its own kind.
   cfg.SetTimeScaleTypeMMs(mms);
+  cfg.MoveTimeScaleToFront(static_cast<WORD>(value));
 }
 
 // ---- Traces as observed ---------------------------------------------------------------------------------------

@@ -85,16 +85,16 @@ LONGLONG CTraceView::PointToX(LONG point) const {
 int CTraceView::GetRowPosition(int row) const {
   const CDspFile* file = GetDspFile();
   if (!file || !m_pLayout) return 0;
-  UINT top = 0, bottom = 0;
-  m_pLayout->GetTracesBand(top, bottom);
+  UINT bandTop = 0, bandBottom = 0;
+  m_pLayout->GetTracesBand(bandTop, bandBottom);
   const int units = file->GetNumShownRows() + file->GetNumWideRows();
-  if (units <= 0) return static_cast<int>(top);
-  const float unit = static_cast<float>(static_cast<int>(bottom - top)) / static_cast<float>(units);
-  // The units of the rows before this one.
+  if (units <= 0) return static_cast<int>(bandTop);
+  // The units of the rows before this one; the channel bar labels the rows of the same layout.
   const int before = row + (row > 0 ? file->CountWideRowsUpTo(row - 1) : 0);
   const bool wide = file->IsWideChannel(file->GetRowChannel(row)) != 0;
-  const float centre = static_cast<float>(top) + (static_cast<float>(before) + (wide ? 1.0f : 0.5f)) * unit;
-  return static_cast<int>(centre);
+  int top = 0, bottom = 0, centre = 0;
+  m_pLayout->GetTraceRow(before, wide ? 2 : 1, units, top, bottom, centre);
+  return centre;
 }
 
 void CTraceView::GetChannelBand(CRect* rect, int row) const {
@@ -207,6 +207,8 @@ void CTraceView::LayOutPage() {
   Invalidate(FALSE);
   m_bRedrawPage = TRUE;
   if (CScrollBar* bar = GetPageScrollBar()) bar->SetScrollRange(0, 1000, TRUE);
+  // The bands may have changed with the sections or stages shown: the labels follow the rows.
+  ShareLayoutWithChannelBar();
 }
 
 void CTraceView::ScalePage() {

@@ -20,6 +20,7 @@
 #include "tracescope/tools/tracetool.h"
 #include "tracescope/traceview/pageunits.h"
 #include "tracescope/traceview/tracevw.h"
+#include "wavestore/files/sigfile.h"
 #include "wavestore/model/logmtg.h"
 #include "workbench/calibration/dsprec.h"
 #include "workbench/reviewbars/verticallayout.h"
@@ -140,6 +141,7 @@ void CTraceView::OnPaint() {
   if (m_bRedrawPage) {
     OnDraw(&m_dcPage);
     m_bRedrawPage = FALSE;
+    TakeReadError();
   }
   // 10.
   for (CDC* context : {static_cast<CDC*>(&dc), &m_dcPage, &m_dcOffscreen}) {
@@ -451,4 +453,27 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
     pDC->MoveTo(m_pPointBuf[rs[firstRow].offset].x, top);
     pDC->LineTo(m_pPointBuf[rs[firstRow].offset].x, bottom);
   }
+}
+
+// ---- Read errors -------------------------------------------------------------------------------------------
+
+void CTraceView::TakeReadError() {
+  CDspFile* file = GetDspFile();
+  CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
+  if (!fileSet || !fileSet->IsIOError()) return;
+  const CSigFile* signal = fileSet->GetSigFile();
+  const LONG code = signal ? signal->GetIOError() : 0;
+  fileSet->ClearIOError();
+  if (m_bReadErrorTold) return;
+  m_bReadErrorTold = TRUE;
+  PostMessage(WM_USER + 679, static_cast<WPARAM>(code));
+}
+
+LRESULT CTraceView::OnReportReadError(WPARAM wParam, LPARAM) {
+  CDspFile* file = GetDspFile();
+  CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
+  // A latch set without a code is reported as a failed read.
+  const LONG code = wParam ? static_cast<LONG>(wParam) : static_cast<LONG>(ERROR_READ_FAULT);
+  if (fileSet) CSigFile::ErrorMessageBox(fileSet->GetFileName(), code);
+  return 0;
 }

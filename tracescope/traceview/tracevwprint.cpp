@@ -581,11 +581,11 @@ void CTraceView::PrintHeader(CDC* pDC, int page) {
   pDC->SelectObject(oldFont);
 }
 
-void CTraceView::PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit) {
+int CTraceView::PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit, BOOL write) {
   CDspFile* file = GetDspFile();
   const CLogicalMontage* montage = file ? file->GetMontage() : nullptr;
-  if (!montage) return;
-  const int x = extent - static_cast<int>(pDC->GetTextExtent(CString(' ', 28)).cx);
+  if (!montage) return extent;
+  int left = extent;
   const int rows = std::min(file->GetNumShownRows(), static_cast<int>(CDspFile::kMaxChannels));
   for (int i = 0; i < rows; ++i) {
     const int channel = file->GetRowChannel(i);
@@ -598,8 +598,16 @@ void CTraceView::PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, fl
       note.Format("%s                 %s %s", "", "", static_cast<LPCSTR>(filter));
     else
       note.Format("%.1f %s   , %s", static_cast<double>(value), KvtGetUnitName(unit), static_cast<LPCSTR>(filter));
+    // Each note ends at the page's right edge, in the column that the widest of them makes.
+    note.TrimLeft();
+    const int x = extent - static_cast<int>(pDC->GetTextExtent(note).cx);
+    left = std::min(left, x);
+    if (!write) continue;
+    const int mode = pDC->SetBkMode(TRANSPARENT);
     pDC->TextOut(x, rowY[i], note);
+    pDC->SetBkMode(mode);
   }
+  return left;
 }
 
 void CTraceView::PrintPage(CDC* pDC, int page) {
@@ -666,6 +674,13 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
   float refValue = 0.0f;
   UINT refUnit = 0;
   const CString reference = GetReferenceSensitivity(refValue, refUnit);
+  // The notes stand in a column at the page's right edge, as wide as the widest of them and a blank: the
+  // layers end where it begins, so that the traces, grid and time lines reach the column whole and nothing
+  // of them lies broken under the notes.
+  CFont* notesFont = pDC->SelectObject(&info->m_font2);
+  const int notesLeft = std::max(PrintSensitivityNotes(pDC, extent, rowY, refValue, refUnit, FALSE) -
+                                     static_cast<int>(pDC->GetTextExtent(CString(' ')).cx), 0);
+  pDC->SelectObject(notesFont);
   // 6. The pieces of the page side by side.
   std::vector<PRINTPIECE> pieces;
   GetPrintPagePieces(page, GetPrintRecordsPerPage(pageRect.Width(), widthMm), pieces);
@@ -676,6 +691,8 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
     const int b = piece.nLast;
     info->m_nFirstRecord = a;
     const int shift = drawn * u.ppr;
+    const int layers = pDC->SaveDC();
+    pDC->IntersectClipRect(0, 0, notesLeft, pageRect.bottom);
     pDC->SetWindowOrg(-shift, 0);
     // 6.1 The piece's part of the page is drawn afresh.
     m_rcUpdate.SetRect(0, info->m_rcSectionStrip.top, (b - a + 1) * u.ppr - m_nPointOffset, pageRect.bottom);
@@ -691,6 +708,7 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
     DrawDigitalReadouts(pDC, a, b);
     m_rcUpdate = savedUpdate;
     // 6.3 Time labels below the traces (page coordinates), the notes and the calibration mark.
+    pDC->RestoreDC(layers);
     pDC->SetWindowOrg(0, 0);
     for (int r = a; r < b; ++r) {
       oldFont = pDC->SelectObject(&info->m_fontHeader);
@@ -725,7 +743,9 @@ int CTraceView::PrintTimeLabel(CDC* pDC, int offset, const CSDateTime& time, BOO
   const CString text = time.AsString(2);
   const int x = offset * kPaperPointsPerRecord;
   const int textWidth = static_cast<int>(pDC->GetTextExtent(text).cx);
-  if (x >= info->m_nNextLabelX && x + textWidth < info->m_rcPage.right * m_dPointsPerPixel) {
+  // A label that would reach past the page's right edge (its width in display points: the page begins at
+  // the window's origin) is left out rather than cut.
+  if (x >= info->m_nNextLabelX && x + textWidth <= info->m_rcPage.Width() * m_dPointsPerPixel) {
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->TextOut(x, info->m_rcPage.bottom + 2, text);
     pDC->SetBkMode(oldMode);

@@ -85,13 +85,25 @@ void CTraceView::FillChannelBar() {
     notches[t] = file->GetNotchOfType(t);
   }
   bar->SetSelectionsPerType(lows, highs, notches);
-  // 4. Its lines face the rows of the page.
+  // 4. Its lines face the rows of the page: they are the rows of the view's own layout.
   UINT top = 0, bottom = 0;
   if (m_pLayout) m_pLayout->GetTracesBand(top, bottom);
   bar->SetMargins(static_cast<int>(top), GetSystemMetrics(SM_CXHSCROLL));
+  ShareLayoutWithChannelBar();
   // 5.
   if (auto* pane = dynamic_cast<CTracePane*>(GetParent())) pane->RecalcLayout();
   RefreshZoomTool();
+}
+
+void CTraceView::ShareLayoutWithChannelBar() {
+  CChannelBar* bar = GetChannelBar();
+  if (!m_pLayout || !bar || !bar->GetSafeHwnd() || !GetSafeHwnd()) return;
+  // The bar and the view sit side by side in their pane, each with its own client origin. While a print
+  // job lays the page out in the view's layout, the screen's is the saved one.
+  CPoint origin(0, 0);
+  ClientToScreen(&origin);
+  bar->ScreenToClient(&origin);
+  bar->SetVerticalLayout(m_pScreenLayout ? *m_pScreenLayout : *m_pLayout, origin.y);
 }
 
 void CTraceView::RefreshChannelBarTime() {

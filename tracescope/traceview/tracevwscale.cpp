@@ -170,9 +170,9 @@ void CTraceView::OnShowAllData() {
   // 5.
   UpdateStatusText();
   UpdateShowAllDataText();
-  // 6.
+  // 6. The 64 points a record of the whole recording are no scale the reader chose: the recent scales
+  // stay as they were.
   CAppCfg& cfg = GetRunningAppCfg();
-  cfg.MoveTimeScaleToFront(static_cast<WORD>(kScaleShowAllPoints));
   cfg.SetShowAllTimeScale(m_bShowAllData);
   // 7.
   RefreshZoomTool();
@@ -263,8 +263,10 @@ void CTraceView::OnMoreTimeScales() {
   const BOOL mms = dlg.GetTimeScaleMmSec() ? TRUE : FALSE;
   BOOL changed = mms != (m_bTimeScaleMMs ? TRUE : FALSE);
   m_bTimeScaleMMs = mms;
-  // 6.3 On the list of the kind the configuration holds until 6.5.
+  // 6.3 The chosen scale leads the recent scales of its own kind: the configuration takes the kind first,
+  // so that 60 s a page does not come back as 60 mm/s.
   const UINT chosen = m_bTimeScaleMMs ? dlg.GetNumMMSeconds() : dlg.GetNumSecondsPage();
+  cfg.SetTimeScaleTypeMMs(m_bTimeScaleMMs);
   cfg.MoveTimeScaleToFront(static_cast<WORD>(chosen));
   // 6.4
   UINT& current = m_bTimeScaleMMs ? m_nSpeed : m_nSecondsPerPage;

@@ -391,6 +391,7 @@ void CTraceView::OnSize(UINT nType, int cx, int cy) {
   m_DROList.RemoveAll();
   if (m_pDrawInfo && m_pDrawInfo->m_pDspFile) RecalcLayout();
   if (m_pLayout) m_pLayout->OnSize();
+  ShareLayoutWithChannelBar();
   if (!m_pTool) return;
   if (auto* zoom = dynamic_cast<CEEGZoomTool*>(m_pTool)) {
     zoom->Refresh();

@@ -560,6 +560,7 @@ int CStdSigFile::CopyRecordsFrom(CStdSigFile& source, LONG first, LONG count) {
 CByteArray* CStdSigFile::LookUpCurrent(int forWrite) {
   CObject* entry = nullptr;
   if (!m_pCache->LookUp(static_cast<DWORD>(m_lCurrentRecord), entry, forWrite)) return nullptr;
+  if (forWrite) m_bRecordsWritten = TRUE;
   return static_cast<CByteArray*>(entry);
 }
 
@@ -682,8 +683,8 @@ void CStdSigFile::ClearIOError() {
       m_spaceUnasked = 0;
       m_lIOError = 0;
       // Records that only the dropped cache held are gone: the status counts only those in the sample
-      // file, as the flush after a latched error would have made it.
-      if (!m_bReadOnly &&
+      // file, as the flush after a latched error would have made it. A handle that wrote none lost none.
+      if (!m_bReadOnly && m_bRecordsWritten &&
           m_sigFile.GetLength() / m_pSigCoDec->GetCompRecSize() < static_cast<ULONGLONG>(m_lNumRecords)) {
         ReconcileWithSamples();
         m_bChanged = TRUE;

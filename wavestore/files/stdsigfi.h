@@ -29,8 +29,10 @@
 // after a write-back latch the I/O error with its system code (112 for a full disk). While it is latched
 // record reads and writes return 0; the next Flush first cuts the record count to the whole records in the
 // sample file and cuts or drops the events that reach past the last stored sample. ClearIOError opens the
-// sample file again for reading and drops the cache; the records only the cache held are then gone, and a
-// writer's count and events are cut to the sample file in the same way.
+// sample file again for reading and drops the cache; the records only the cache held are then gone, and the
+// count and events of a handle that has written records are cut to the sample file in the same way. A
+// handle that only read keeps its count: a sample file that was already short when it was opened stays a
+// read error past its end, which the reader is told, and the recording it opened stays as it was.
 //
 // Open refuses (11) a status archive whose parts disagree: the codec's table must be one a built codec
 // could have (CStdCoDec::IsBuildable), and the calibration and the first recording montage must have as
@@ -234,6 +236,8 @@ class CStdSigFile : public CSigFile {
   ULONGLONG m_spaceUnasked = 0;
   LONG m_lIOError = 0;
   BOOL m_bCreated = FALSE;
+  // Records went into the cache to be written: only then can dropping the cache lose records.
+  BOOL m_bRecordsWritten = FALSE;
   LONG m_lCurrentRecord = 0;
   LONG m_lNumRecords = 0;
   CStdSigFileCache* m_pCache = nullptr;

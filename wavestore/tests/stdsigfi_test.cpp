@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -620,6 +621,43 @@ TEST_F(NativeFile, ClearingTheErrorCountsOnlyTheRecordsInTheSampleFile) {
   }
   delete record;
   opened->Close();
+}
+
+// A recording whose sample file was cut short before it was opened, opened for writing and only read: the
+// read past the cut latches the end of the file; clearing it keeps the count the status gives, so that the
+// records before the cut read again and the one past it fails again, and nothing of the recording changes.
+TEST_F(NativeFile, ClearingAReadersErrorKeepsTheRecordingAsItWas) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 40));
+  const UINT size = file->GetSigCoDec()->GetCompRecSize();
+  ASSERT_EQ(file->Close(), 1);
+  std::filesystem::resize_file(Sig(), 20 * size);
+  const std::string status = [&] {
+    std::ifstream in(Sts(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+
+  CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 0, nullptr);
+  ASSERT_NE(reader, nullptr);
+  std::unique_ptr<CRawSigRec> record(reader->CreateCompatibleRawCapturon());
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit == 0 ? "first visit" : "after the error was cleared");
+    reader->MoveTo(25);
+    EXPECT_EQ(reader->Read(record.get()), 0);
+    EXPECT_TRUE(reader->IsIOError());
+    EXPECT_EQ(reader->GetIOError(), ERROR_HANDLE_EOF);
+    reader->ClearIOError();
+    EXPECT_FALSE(reader->IsIOError());
+    EXPECT_EQ(reader->GetNumRecords(), 40);
+    reader->MoveTo(3);
+    ASSERT_EQ(reader->Read(record.get()), 1);
+    EXPECT_TRUE(RecordIs(*record, 3));
+  }
+  EXPECT_EQ(reader->Close(), 1);
+  std::ifstream in(Sts(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), status) << "the status file changed";
+  EXPECT_EQ(SizeOf(Sig()), 20u * size);
 }
 
 // The sample file cannot be opened again while another handle reads it: the error stays latched, and the

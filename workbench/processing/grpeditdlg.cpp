@@ -106,6 +106,57 @@ bool KvtChooseColor(COLORREF& color, CWnd* parent) {
   return true;
 }
 
+bool KvtFindGroupChannels(const CRecordingMontage* recording, const UINT* types, int numTypes, CStringArray& labels) {
+  const auto collect = [&](const CLogicalMontage* montage) {
+    for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c) {
+      bool wanted = false;
+      for (int t = 0; t < numTypes; ++t) wanted = wanted || montage->GetType(c) == types[t];
+      if (!wanted) continue;
+      CString label = montage->GetLabel(c);
+      if (!KvtIsLabelPresent(labels, label)) labels.Add(label);
+    }
+  };
+  if (recording) {
+    collect(recording);
+    for (UINT r = 0; r < recording->GetNumReformatedMontages(); ++r)
+      collect(recording->GetReformatedMontageAt(static_cast<int>(r)));
+  }
+  return labels.GetSize() > 0;
+}
+
+bool KvtIsLabelPresent(const CStringArray& labels, const char* label, int* position) {
+  for (INT_PTR i = 0; i < labels.GetSize(); ++i) {
+    if (labels[i].CompareNoCase(label) == 0) {
+      if (position) *position = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<CStatusGroup> KvtCreateDetectorGroup(const char* groupId, const char* source) {
+  auto record = std::make_unique<tagKVTGROUP>();
+  std::memset(record.get(), 0, sizeof(tagKVTGROUP));
+  const HRESULT result = KvtGetDetectorGroupDefaults(groupId, record.get());
+  KVT_ASSERT(result == S_OK, source);
+  if (result != S_OK) return nullptr;
+  CStatusGroup* group = nullptr;
+  PrcCreateStatusGroupFromKvt(0, record.get(), nullptr, &group);
+  return std::unique_ptr<CStatusGroup>(group);
+}
+
+void KvtFillDefEventList(CListBoxEx& list, const CStatusGroup& group, bool freeText, int maxEvents) {
+  list.ResetContent();
+  if (freeText) {
+    CString free;
+    free.Format("<%s>", KvtLoadString(kFreeText));
+    list.AddString(KvtSwatchLine(free, group.GetGroupColor()));
+  }
+  const int count = group.GetNumDefaultEventNames();
+  for (int i = 0; i < count && (maxEvents < 0 || i < maxEvents); ++i)
+    list.AddString(KvtSwatchLine(group.GetDefaultEventNameAt(i), group.GetDefaultEventColorAt(i)));
+}
+
 BEGIN_MESSAGE_MAP(CGroupEditDlgBase, CDialog)
   ON_BN_CLICKED(IDC_GRPEDIT_HELP, OnHelpButton)
   ON_BN_CLICKED(IDC_GRPEDIT_PROPERTIES, OnViewGrpProps)
@@ -144,42 +195,15 @@ void CGroupEditDlgBase::SetWorkingGroup(CStatusGroup* created) {
 }
 
 CStatusGroup* CGroupEditDlgBase::CreateDetectorDefaults(const char* groupId) const {
-  auto record = std::make_unique<tagKVTGROUP>();
-  std::memset(record.get(), 0, sizeof(tagKVTGROUP));
-  const HRESULT result = KvtGetDetectorGroupDefaults(groupId, record.get());
-  KVT_ASSERT(result == S_OK, m_pszSource);
-  if (result != S_OK) return nullptr;
-  CStatusGroup* group = nullptr;
-  PrcCreateStatusGroupFromKvt(0, record.get(), nullptr, &group);
-  return group;
+  return KvtCreateDetectorGroup(groupId, m_pszSource).release();
 }
 
 bool CGroupEditDlgBase::FindChannels(const UINT* types, int numTypes) {
-  const auto collect = [&](const CLogicalMontage* montage) {
-    for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c) {
-      bool wanted = false;
-      for (int t = 0; t < numTypes; ++t) wanted = wanted || montage->GetType(c) == types[t];
-      if (!wanted) continue;
-      CString label = montage->GetLabel(c);
-      if (!IsEntryPresent(m_channels, label)) m_channels.Add(label);
-    }
-  };
-  if (m_pMontage) {
-    collect(m_pMontage);
-    for (UINT r = 0; r < m_pMontage->GetNumReformatedMontages(); ++r)
-      collect(m_pMontage->GetReformatedMontageAt(static_cast<int>(r)));
-  }
-  return m_channels.GetSize() > 0;
+  return KvtFindGroupChannels(m_pMontage, types, numTypes, m_channels);
 }
 
 bool CGroupEditDlgBase::IsEntryPresent(const CStringArray& labels, const char* label, int* position) {
-  for (INT_PTR i = 0; i < labels.GetSize(); ++i) {
-    if (labels[i].CompareNoCase(label) == 0) {
-      if (position) *position = static_cast<int>(i);
-      return true;
-    }
-  }
-  return false;
+  return KvtIsLabelPresent(labels, label, position);
 }
 
 bool CGroupEditDlgBase::CheckGroupName() {
@@ -244,15 +268,7 @@ void CGroupEditDlgBase::ReadNameFields() {
 }
 
 void CGroupEditDlgBase::FillDefEventList(CListBoxEx& list, bool freeText, int maxEvents) {
-  list.ResetContent();
-  if (freeText) {
-    CString free;
-    free.Format("<%s>", KvtLoadString(kFreeText));
-    list.AddString(KvtSwatchLine(free, m_pGroup->GetGroupColor()));
-  }
-  const int count = m_pGroup->GetNumDefaultEventNames();
-  for (int i = 0; i < count && (maxEvents < 0 || i < maxEvents); ++i)
-    list.AddString(KvtSwatchLine(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i)));
+  KvtFillDefEventList(list, *m_pGroup, freeText, maxEvents);
 }
 
 void CGroupEditDlgBase::EditEventLine(CListBoxEx& list, bool freeText, int maxEvents) {

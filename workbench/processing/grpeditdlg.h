@@ -81,6 +81,21 @@ void KvtHighlightGroupMontages(CListBoxEx& montages, const CRecordingMontage* re
 // Runs the colour dialog starting from the colour; on OK true with the chosen one.
 bool KvtChooseColor(COLORREF& color, CWnd* parent);
 
+// The steps that the group editors of recording templates and the review program's group-kind dialogs
+// share. Appends to the array the labels of the channels of the recording montage and then of its
+// reformatted montages whose trace type is one of the types, each label once (compared without regard to
+// case); whether the array holds any label afterwards.
+bool KvtFindGroupChannels(const CRecordingMontage* recording, const UINT* types, int numTypes, CStringArray& labels);
+// Whether the label is in the array (without regard to case), with its position.
+bool KvtIsLabelPresent(const CStringArray& labels, const char* label, int* position = nullptr);
+// A new group made from the default group that the detector component of the kind gives
+// (KvtGetDetectorGroupDefaults, then PrcCreateStatusGroupFromKvt without a montage); null, reported with the
+// source, when the component cannot be created or its query fails.
+std::unique_ptr<CStatusGroup> KvtCreateDetectorGroup(const char* groupId, const char* source);
+// Fills a default-event list: the free-text row ("<Freier Text>") in the group colour when freeText, then
+// the first maxEvents default events (-1: all), each a swatch line.
+void KvtFillDefEventList(CListBoxEx& list, const CStatusGroup& group, bool freeText, int maxEvents);
+
 class CGroupEditDlgBase : public CDialog {
  public:
   // At most this many characters in a group name, and default events in a group.

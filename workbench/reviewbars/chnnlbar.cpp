@@ -197,6 +197,12 @@ void CChannelBar::SetMargins(int top, int bottom) {
   if (m_hWnd) Invalidate();
 }
 
+void CChannelBar::SetVerticalLayout(const CVerticalLayout& layout, int offset) {
+  m_pViewLayout = std::make_unique<CVerticalLayout>(layout);
+  m_nViewLayoutOffset = offset;
+  if (m_hWnd) Invalidate();
+}
+
 void CChannelBar::Activate(int active) {
   m_bActive = active;
   if (!m_hWnd) return;
@@ -290,15 +296,27 @@ int CChannelBar::GetChannelVert(UINT index, int& top, int& bottom, int& middle) 
     if (i < index) before += weight;
     total += weight;
   }
-  const int m = m_nTopMargin;
-  // A pane lower than its margins has no room for rows: they all lie on the top margin.
-  const unsigned a = static_cast<unsigned>(std::max(0, m_rcLayout.Height() - m_nTopMargin - m_nBottomMargin));
-  const unsigned twoT = 2 * total;
-  const unsigned p2 = 2 * before;
+  // The rows of the trace view beside the bar are those of its layout; a bar on its own shares the room
+  // between its margins (a pane lower than its margins has no room: the rows lie on the top margin).
+  int rowTop = 0;
+  int rowBottom = 0;
+  int rowMiddle = 0;
   const int wide = m_channels[index].bWide;
-  top = m + static_cast<int>(a * p2 / twoT);
-  bottom = m + static_cast<int>(a * (p2 + (wide ? 4 : 2)) / twoT);
-  middle = m + static_cast<int>(a * (p2 + (wide ? 2 : 1)) / twoT);
+  if (m_pViewLayout) {
+    m_pViewLayout->GetTraceRow(static_cast<int>(before), wide ? 2 : 1, static_cast<int>(total), rowTop, rowBottom,
+                               rowMiddle);
+    rowTop += m_nViewLayoutOffset;
+    rowBottom += m_nViewLayoutOffset;
+    rowMiddle += m_nViewLayoutOffset;
+  } else {
+    const int bandTop = std::max(m_nTopMargin, 0);
+    const int bandBottom = std::max(bandTop, m_rcLayout.Height() - m_nBottomMargin);
+    CVerticalLayout::GetRowOfBand(static_cast<UINT>(bandTop), static_cast<UINT>(bandBottom), static_cast<int>(before),
+                                  wide ? 2 : 1, static_cast<int>(total), rowTop, rowBottom, rowMiddle);
+  }
+  top = rowTop;
+  bottom = rowBottom;
+  middle = rowMiddle;
   return 1;
 }
 
@@ -521,7 +539,15 @@ void CChannelBar::OnPaint() {
     dc.LineTo(m_rcTime.right, m_rcTime.top);
     dc.SelectObject(oldPen);
   }
-  if (meets.IntersectRect(&clip, &m_rcChannels)) {
+  // Beside a trace view the rows are the view's: their labels are drawn wherever those rows lie.
+  CRect labels = m_rcChannels;
+  for (UINT i = 0; i < m_nNumChannels; ++i) {
+    int top = 0, bottom = 0, middle = 0;
+    if (!GetChannelVert(i, top, bottom, middle)) continue;
+    labels.top = std::min<LONG>(labels.top, top);
+    labels.bottom = std::max<LONG>(labels.bottom, bottom);
+  }
+  if (meets.IntersectRect(&clip, &labels)) {
     CFont* old = dc.SelectObject(&m_fontRow);
     for (UINT i = 0; i < m_nNumChannels; ++i) {
       const SChannelBarChannel& c = m_channels[i];

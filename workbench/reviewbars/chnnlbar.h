@@ -20,6 +20,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/toolbar.h"
 #include "workbench/display/sensiupdowndlg.h"
+#include "workbench/reviewbars/verticallayout.h"
 
 class CArrayNewWindows;
 class CSDateTime;
@@ -157,6 +158,10 @@ class CChannelBar : public CControlBar, public CSensiStepChannels {
   void SetStyle(UINT style);
   UINT GetStyle() const { return m_nStyle; }
   void SetMargins(int top, int bottom);
+  // The rows of the trace view beside the bar: a copy of the view's vertical layout, whose traces band the
+  // rows then share as the view's traces do, and the y of the view's client top in the bar's client area.
+  // Without it the rows share the room between the margins.
+  void SetVerticalLayout(const CVerticalLayout& layout, int offset);
   void Activate(int active);
   void SetHighlightIndex(int index);
   int GetHighlightIndex() const { return m_nHighlight; }
@@ -346,6 +351,9 @@ class CChannelBar : public CControlBar, public CSensiStepChannels {
   UINT m_nStyle = 0;
   int m_nTopMargin = 0;
   int m_nBottomMargin = 0;
+  // The trace view's layout and the offset of its coordinates (SetVerticalLayout); null without a view.
+  std::unique_ptr<CVerticalLayout> m_pViewLayout;
+  int m_nViewLayoutOffset = 0;
   int m_bActive = 0;
   int m_nHighlight = -1;
   int m_bBigFont = 0;

@@ -1,5 +1,6 @@
 #include "workbench/reviewbars/verticallayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/docview.h"
@@ -113,13 +114,17 @@ void CVerticalLayout::RecalculateBands() {
     y = m_nSleepStagesBottom + 1;
   }
 
-  // The annotation line lies over the first rows of the traces band, the time display over its last rows.
+  // The annotation line lies over the first rows of the traces band. The time display lies below its last
+  // row: the channel bar beside the view shows its time there, level with the display, and its labels must
+  // face the rows, so the rows end where the time display begins.
   m_nTracesTop = y;
   m_nHorizAnnotTop = y;
   m_nHorizAnnotBottom = m_bHorizAnnot ? y + m_nTextHeight + 2 : y;
   m_nTimeDisplayBottom = clientBottom;
   m_nTimeDisplayTop = m_bTimeDisplay ? clientBottom - static_cast<UINT>(GetSystemMetrics(SM_CXHSCROLL)) : clientBottom;
   m_nTracesBottom = clientBottom;
+  // A client lower than the time display leaves the traces band empty at its top.
+  if (m_bTimeDisplay && m_nTimeDisplayTop <= clientBottom) m_nTracesBottom = std::max(m_nTracesTop, m_nTimeDisplayTop);
 }
 
 int CVerticalLayout::GetSectionBandAt(UINT index, UINT& top, UINT& bottom) const {
@@ -142,4 +147,23 @@ int CVerticalLayout::YToSectionIx(int y) const {
   if (!(rowHeight > 0.0f)) return -1;
   const float offset = static_cast<float>(y - static_cast<int>(m_nTracesTop));
   return static_cast<int>(std::floor(offset / rowHeight));
+}
+
+int CVerticalLayout::GetTraceRow(int unitsBefore, int rowUnits, int totalUnits, int& top, int& bottom,
+                                 int& centre) const {
+  return GetRowOfBand(m_nTracesTop, m_nTracesBottom, unitsBefore, rowUnits, totalUnits, top, bottom, centre);
+}
+
+int CVerticalLayout::GetRowOfBand(UINT bandTop, UINT bandBottom, int unitsBefore, int rowUnits, int totalUnits,
+                                  int& top, int& bottom, int& centre) {
+  if (totalUnits <= 0) return 0;
+  // A band turned upside down (a client lower than the bands above the traces) has no height.
+  const long long height = std::max(0LL, static_cast<long long>(bandBottom) - static_cast<long long>(bandTop));
+  const long long base = bandTop;
+  top = static_cast<int>(base + height * unitsBefore / totalUnits);
+  bottom = static_cast<int>(base + height * (unitsBefore + rowUnits) / totalUnits);
+  const float unit = static_cast<float>(height) / static_cast<float>(totalUnits);
+  const float middle = static_cast<float>(unitsBefore) + 0.5f * static_cast<float>(rowUnits);
+  centre = static_cast<int>(static_cast<float>(bandTop) + middle * unit);
+  return 1;
 }

@@ -1,8 +1,8 @@
 // CVerticalLayout: the horizontal bands into which the trace view divides the height of its client area,
 // from top to bottom the sections band (one row per long-term-monitoring section), the sleep-stages band,
 // the traces band, the annotation line (drawn over the first rows of the traces band) and the time display
-// (drawn over its last rows). Every band but the traces band can be switched off; a band that is off is
-// empty (top equals bottom) and takes no height.
+// (below the last row, beside the channel bar's time). Every band but the traces band can be switched off; a
+// band that is off is empty (top equals bottom) and takes no height.
 //
 // Coordinates are y values in the view's client coordinates: pixels on the screen, logical units of the
 // page while printing. The edges are unsigned and computed with unsigned arithmetic; a bottom that wraps
@@ -68,6 +68,17 @@ class CVerticalLayout {
   // sections band is shown, there are no sections, y lies above the sections band's top or at or below the
   // traces bottom, or the traces band is empty. A y above the traces top gives a negative index.
   int YToSectionIx(int y) const;
+
+  // The rows of the traces band, which the trace view draws and the channel bar beside it labels: the band
+  // is shared by `totalUnits` units (a normal row takes one, a wide row two), and the row that follows
+  // `unitsBefore` units takes `rowUnits`. Its edges are whole shares of the band's height (band height ×
+  // units ÷ total, truncated), so that rows meet without a gap; its centre, where the trace's baseline
+  // lies, is band top + (unitsBefore + rowUnits / 2) × (band height ÷ total) in single precision,
+  // truncated. 0 with the outputs untouched when there are no units.
+  int GetTraceRow(int unitsBefore, int rowUnits, int totalUnits, int& top, int& bottom, int& centre) const;
+  // The same rows over any band, for a channel bar that is not beside a trace view.
+  static int GetRowOfBand(UINT bandTop, UINT bandBottom, int unitsBefore, int rowUnits, int totalUnits, int& top,
+                          int& bottom, int& centre);
 
  private:
   void MeasureClient();

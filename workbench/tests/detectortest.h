@@ -19,13 +19,11 @@ class DetectorStandIn {
     m_library = LoadLibrary(testsupport::BuildLibrary("detectordefaults").c_str());
     EXPECT_NE(m_library, nullptr);
     if (!m_library) return;
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
+    m_register = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
     m_failQueries = reinterpret_cast<void (*)(int)>(GetProcAddress(m_library, "DetectorDefaultsFailQueries"));
-    EXPECT_NE(registerServer, nullptr);
+    EXPECT_NE(m_register, nullptr);
     EXPECT_NE(m_failQueries, nullptr);
-    if (registerServer) {
-      EXPECT_EQ(registerServer(), S_OK);
-    }
+    EXPECT_EQ(Register(), S_OK);
   }
   ~DetectorStandIn() {
     if (m_failQueries) m_failQueries(0);
@@ -36,6 +34,8 @@ class DetectorStandIn {
   DetectorStandIn(const DetectorStandIn&) = delete;
   DetectorStandIn& operator=(const DetectorStandIn&) = delete;
 
+  // Registers the five classes again (after a test left one out of the hive).
+  HRESULT Register() const { return m_register ? m_register() : E_FAIL; }
   void FailQueries(int fail) const {
     if (m_failQueries) m_failQueries(fail);
   }
@@ -46,6 +46,7 @@ class DetectorStandIn {
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
   HMODULE m_library = nullptr;
+  HRESULT (*m_register)() = nullptr;
   void (*m_failQueries)(int) = nullptr;
 };
 

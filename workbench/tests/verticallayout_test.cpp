@@ -93,7 +93,8 @@ TEST_F(VerticalLayout, WorkedExample) {
   layout.SetSleepStagesOn(1);
   layout.SetHorizAnnotOn(1, 13);
   layout.SetTimeDisplayOn(1);
-  Bands expected = Edges({0, 16, 17, 25, 26, 600, 26, 41, 583, 600});
+  // The traces end where the time display begins.
+  Bands expected = Edges({0, 16, 17, 25, 26, 583, 26, 41, 583, 600});
   expected.flags = {1, 1, 0, 1, 1};
   EXPECT_EQ(VerticalLayoutRead(layout), expected);
   EXPECT_EQ(layout.GetClientTop(), 0u);
@@ -105,10 +106,10 @@ TEST_F(VerticalLayout, ConstructionMeasuresTheViewWithoutCalculatingAndOnSizeMea
   EXPECT_EQ(VerticalLayoutRead(layout), Edges({0, 0, 0, 0, 0, 600, 0, 0, 600, 600}));
   layout.SetTimeDisplayOn(1);
   SizeView(400);
-  EXPECT_EQ(EdgesOf(layout)[5], 600u) << "the layout follows the view only when told";
+  EXPECT_EQ(EdgesOf(layout)[5], 583u) << "the layout follows the view only when told";
   layout.OnSize();
   EXPECT_EQ(layout.GetClientHeight(), 400u);
-  EXPECT_EQ(VerticalLayoutRead(layout).edges, (std::array<UINT, 10>{0, 0, 0, 0, 0, 400, 0, 0, 383, 400}));
+  EXPECT_EQ(VerticalLayoutRead(layout).edges, (std::array<UINT, 10>{0, 0, 0, 0, 0, 383, 0, 0, 383, 400}));
 }
 
 TEST_F(VerticalLayout, BandsByFlagsAndHeights) {
@@ -154,7 +155,14 @@ TEST_F(VerticalLayout, BandsByFlagsAndHeights) {
          l.SetTimeDisplayOn(1);
          l.SetClientTop(50);
        },
-       {50, 66, 67, 67, 67, 650, 67, 67, 633, 650}},
+       {50, 66, 67, 67, 67, 633, 67, 67, 633, 650}},
+      {"the time display reaching above the sections' bottom: an empty traces band below the sections",
+       [](CVerticalLayout& l) {
+         l.SetClientHeight(30, 0);
+         l.SetSectionsOn(1);
+         l.SetTimeDisplayOn(1);
+       },
+       {0, 16, 17, 17, 17, 17, 17, 17, 13, 30}},
       {"annotation line with text height 0: two rows",
        [](CVerticalLayout& l) { l.SetHorizAnnotOn(1, 0); },
        {0, 0, 0, 0, 0, 600, 0, 2, 600, 600}},

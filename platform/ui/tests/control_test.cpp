@@ -306,7 +306,8 @@ TEST_F(ControlTest, ScrollBarReportsToItsParentAndMovesOnlyWhenTold) {
   bar.SetScrollRange(0, 10);
   bar.SetScrollPos(4);
   uitest::Click(bar, CPoint(195, 8));  // the right arrow
-  EXPECT_EQ(g_notes, std::vector<std::string>{"hscroll 1 from 40"});
+  uitest::PumpMessages();
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"hscroll 1 from 40", "hscroll 8 from 40"}));
   EXPECT_EQ(bar.GetScrollPos(), 4);
 }
 

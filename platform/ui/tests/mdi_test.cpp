@@ -1,13 +1,17 @@
 // MDI frames and children: accelerators and menus of the active child's template, activation through the
 // client, maximised children, tiling, the Window menu; splitter windows: pane and scroll-bar ids, splits,
 // pane activation and tracking with the mouse and the keyboard.
+#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/mdi.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/splitter.h"
 #include "platform/ui/windowplace.h"
 #include "resources/frames.h"
@@ -210,6 +214,36 @@ TEST_F(MdiTest, ActiveChildsTemplateGivesTheMenuAndTranslatesKeysBeforeTheFrame)
   app.CloseAllDocuments(TRUE);
   EXPECT_EQ(::GetMenu(main->m_hWnd), own);
   EXPECT_EQ(main->MDIGetActive(), nullptr);
+}
+
+// The keyboard stays with the active child's view: the frame passes the focus on to it, a bar takes none
+// of its own (a click on it leaves the keyboard where it was), a button of a bar gives it back when it has
+// done its work, and a dialog's end gives it back to the window that had it.
+TEST_F(MdiTest, TheKeyboardGoesBackToTheActiveViewAfterABarsButtonAndADialog) {
+  CDocument* doc = curves->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  PaneView* view = ViewOf(doc);
+  main->MDIActivate(ChildOf(doc));
+  main->SetFocus();
+  EXPECT_EQ(CWnd::GetFocus(), view) << "the frame kept the keyboard";
+
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(main));
+  EXPECT_EQ(platform::ui::WidgetOf(bar.m_hWnd)->focusPolicy(), Qt::NoFocus);
+  CButton button;
+  ASSERT_TRUE(button.Create("Los", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(2, 2, 40, 20), &bar, 4711));
+  button.SetFocus();
+  ASSERT_EQ(CWnd::GetFocus(), &button);
+  uitest::Click(button.m_hWnd, POINT{10, 8});
+  uitest::PumpMessages();
+  EXPECT_EQ(CWnd::GetFocus(), view) << "the bar's button kept the keyboard";
+
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(AfxMessageBox("Fertig.", MB_OK), IDOK);
+  uitest::PumpMessages();
+  EXPECT_EQ(CWnd::GetFocus(), view) << "the dialog did not give the keyboard back";
+  button.DestroyWindow();
+  bar.DestroyWindow();
 }
 
 TEST_F(MdiTest, ClosingTheMainFrameWithAnActiveChildClosesItsDocumentsAndEndsTheProgram) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -220,6 +221,41 @@ TEST_F(ViewPrintTest, TheRangeEndsWhereTheViewSaysDuringTheJob) {
     } else {
       EXPECT_EQ(ReadPdf(pdf).pages, c.pages);
     }
+  }
+}
+
+// A job whose file cannot be written (its folder missing, or not a folder) says so, naming the file, prints
+// no page and leaves no file; the view still ends its printing.
+TEST_F(ViewPrintTest, AJobThatCannotWriteItsFileSaysSo) {
+  const std::string missing = folder.path() + "/fehlt/Befund.pdf";
+  const std::string documents = folder.path() + "/Documents";
+  const struct {
+    const char* what;
+    std::function<void()> print;
+    std::string file;
+  } cases[] = {
+      {"a file chosen in a missing folder", [&] { PrintToFile(missing, 1, 2); }, missing},
+      {"the documents folder a plain file", [&] {
+         std::filesystem::remove_all(documents);
+         std::ofstream(documents) << "kein Ordner";
+         view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+       }, documents + "/Nachtschlaf.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->calls.clear();
+    uitest::TakeMessageBoxes();
+    uitest::AnswerMessageBox(IDOK);
+    c.print();
+    const std::vector<uitest::ShownMessageBox> told = uitest::TakeMessageBoxes();
+    ASSERT_EQ(told.size(), 1u);
+    const std::string text(told[0].text);
+    EXPECT_EQ(text.rfind("Der Druckauftrag konnte nicht gestartet werden.", 0), 0u) << text;
+    EXPECT_NE(text.find(c.file), std::string::npos) << text;
+    EXPECT_EQ(told[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(std::count(view->calls.begin(), view->calls.end(), "print 1"), 0);
+    EXPECT_EQ(view->calls.back(), "end");
+    EXPECT_FALSE(std::filesystem::exists(c.file));
   }
 }
 

@@ -1,5 +1,6 @@
 #include <QScrollBar>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -22,7 +23,15 @@ class Scrolled : public CWnd {
  public:
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     g_scrollNotes.push_back({SB_HORZ, nSBCode, nPos, pScrollBar != nullptr});
+    // An owner that moves to where the thumb was let go, as the trace view does.
+    if (takeThumb && nSBCode == SB_THUMBPOSITION) {
+      if (pScrollBar)
+        pScrollBar->SetScrollPos(static_cast<int>(nPos));
+      else
+        SetScrollPos(SB_HORZ, static_cast<int>(nPos));
+    }
   }
+  bool takeThumb = false;
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     g_scrollNotes.push_back({SB_VERT, nSBCode, nPos, pScrollBar != nullptr});
   }
@@ -145,6 +154,59 @@ TEST_F(WindowScrollTest, UsersActionsArriveAsScrollMessagesWithoutMovingTheBar) 
   EXPECT_EQ(g_scrollNotes[g_scrollNotes.size() - 2], (Note{SB_VERT, SB_THUMBPOSITION, track.pos, false}));
   EXPECT_EQ(g_scrollNotes.back(), (Note{SB_VERT, SB_ENDSCROLL, 0, false}));
   EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 0);
+}
+
+// Dragging the thumb of a horizontal bar, the window's own or a control: the thumb follows the mouse while
+// the position stays the owner's; the release reports where it was let go, then the end of the scroll;
+// the thumb then stands where the owner put it, or goes back.
+TEST_F(WindowScrollTest, TheThumbFollowsTheMouseAndIsReportedWhereItIsLetGo) {
+  for (bool control : {false, true}) {
+    for (bool take : {false, true}) {
+      SCOPED_TRACE(std::string(control ? "a control" : "the window's own bar") + (take ? ", the owner moves" : ""));
+      Scrolled host;
+      ASSERT_TRUE(host.CreateEx(0, nullptr, "h", WS_POPUP | WS_VISIBLE | (control ? 0 : WS_HSCROLL),
+                                CRect(0, 0, 300, 100), nullptr, 0));
+      host.takeThumb = take;
+      CScrollBar bar;
+      HWND barWindow = host.m_hWnd;
+      if (control) {
+        ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 50, 300, 66), &host, 7));
+        barWindow = bar.m_hWnd;
+      }
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 1000, 50, 0, 0};
+      ::SetScrollInfo(barWindow, control ? SB_CTL : SB_HORZ, &info, TRUE);
+      QScrollBar* toolkit = control ? static_cast<QScrollBar*>(platform::ui::WidgetOf(bar.m_hWnd))
+                                    : ToolkitBar(host.m_hWnd, Qt::Horizontal);
+      ASSERT_NE(toolkit, nullptr);
+      uitest::PumpMessages();
+      // Where the thumb's middle lies in the bar, and in the window the mouse acts on.
+      const QPoint inBar(GetSystemMetrics(SM_CXHSCROLL) + 4, toolkit->height() / 2);
+      const QPoint start = toolkit->mapTo(toolkit->window(), inBar);
+      const HWND mouseWindow = control ? bar.m_hWnd : host.m_hWnd;
+      const POINT from = control ? POINT{inBar.x(), inBar.y()} : POINT{start.x(), start.y()};
+      const POINT to{from.x + 120, from.y};
+      g_scrollNotes.clear();
+      uitest::MouseDown(mouseWindow, from);
+      uitest::MouseMove(mouseWindow, to, MK_LBUTTON);
+      uitest::PumpMessages();
+      ASSERT_FALSE(g_scrollNotes.empty());
+      const Note track = g_scrollNotes.back();
+      EXPECT_EQ(track.code, static_cast<UINT>(SB_THUMBTRACK));
+      EXPECT_GT(track.pos, 100u);
+      EXPECT_EQ(toolkit->sliderPosition(), static_cast<int>(track.pos)) << "the thumb stays behind the mouse";
+      EXPECT_EQ(::GetScrollPos(barWindow, control ? SB_CTL : SB_HORZ), 0);
+      uitest::MouseUp(mouseWindow, to);
+      uitest::PumpMessages();
+      ASSERT_GE(g_scrollNotes.size(), 3u);
+      EXPECT_EQ(g_scrollNotes[g_scrollNotes.size() - 2], (Note{SB_HORZ, SB_THUMBPOSITION, track.pos, control}));
+      EXPECT_EQ(g_scrollNotes.back(), (Note{SB_HORZ, SB_ENDSCROLL, 0, control}));
+      const int now = take ? static_cast<int>(track.pos) : 0;
+      EXPECT_EQ(::GetScrollPos(barWindow, control ? SB_CTL : SB_HORZ), now);
+      EXPECT_EQ(toolkit->sliderPosition(), now);
+      if (control) bar.DestroyWindow();
+      host.DestroyWindow();
+    }
+  }
 }
 
 TEST_F(WindowScrollTest, ScrollBarControlKeepsPageAndRange) {
