@@ -1158,15 +1158,11 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   m_bEnableChanged = FALSE;
   m_bContinueRouting = FALSE;
   const BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
-  if (!handled && bDisableIfNoHndler && !m_bEnableChanged) {
+  // Unless an update handler decided, the item follows its command handler both ways: a bar's button that
+  // was disabled while no document handled it comes back once one does.
+  if (bDisableIfNoHndler && !m_bEnableChanged) {
     AFX_CMDHANDLERINFO info{nullptr};
-    const BOOL hasHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
-    // A menu item follows its handler both ways, as the menu's state outlives one opening.
-    if (m_pMenu) {
-      Enable(hasHandler);
-    } else if (!hasHandler) {
-      Enable(FALSE);
-    }
+    Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
   }
   return handled;
 }

@@ -155,6 +155,9 @@ TEST_F(CommandRoutingTest, UpdateHandlersSetTheItemsState) {
   EXPECT_EQ(radio[0].check, 0);
   EXPECT_EQ(radio[1].check, 1);
   EXPECT_EQ(radio[2].check, 0);
+  // An update handler that only checks leaves the enabling to the command handler: a bar's button that
+  // was disabled before a handler came is enabled again.
+  for (const RecordingCmdUI& r : radio) EXPECT_EQ(r.enabled, TRUE);
 
   // No update handler: enabled when a command handler exists, disabled when none does.
   RecordingCmdUI commandOnly, nothing;
@@ -162,8 +165,13 @@ TEST_F(CommandRoutingTest, UpdateHandlersSetTheItemsState) {
   nothing.m_nID = ID_UNHANDLED;
   EXPECT_FALSE(commandOnly.DoUpdate(&parent, TRUE));
   EXPECT_FALSE(nothing.DoUpdate(&parent, TRUE));
-  EXPECT_EQ(commandOnly.enabled, -1);
+  EXPECT_EQ(commandOnly.enabled, TRUE);
   EXPECT_EQ(nothing.enabled, FALSE);
+  // Asked without disabling, nothing is enabled either.
+  RecordingCmdUI asked;
+  asked.m_nID = ID_APP_CMD;
+  asked.DoUpdate(&parent, FALSE);
+  EXPECT_EQ(asked.enabled, -1);
   EXPECT_TRUE(g_log.empty());  // asking never runs a command
 }
 
