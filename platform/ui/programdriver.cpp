@@ -196,6 +196,20 @@ CRect ProgramDriver::ItemRect(uint64_t listView, int index) {
   return r.Done() ? rect : CRect();
 }
 
+ProgramDriver::ToolButton ProgramDriver::Button(uint64_t toolBar, UINT id) {
+  std::string answer;
+  ToolButton button;
+  if (!Ask(FrameWriter(driver::kButton).U64(toolBar).U32(id).Bytes(), &answer)) return button;
+  FrameParser r(answer);
+  const CRect rect = ReadRect(r);
+  const uint32_t flags = r.U32();
+  if (!r.Done()) return button;
+  button.rect = rect;
+  button.enabled = (flags & 1) != 0;
+  button.checked = (flags & 2) != 0;
+  return button;
+}
+
 WindowPicture ProgramDriver::Grab(uint64_t window) {
   WindowPicture picture;
   std::string answer;

@@ -72,6 +72,14 @@ class ProgramDriver {
   bool Command(uint64_t window, UINT id);
   // The rectangle of a list view's item, in the list's client coordinates (empty when there is none).
   CRect ItemRect(uint64_t listView, int index);
+  // A tool bar's button of the command, as the person sees it: its rectangle in the bar's client
+  // coordinates (empty when the bar has no such button) and whether it is enabled and checked.
+  struct ToolButton {
+    CRect rect;
+    bool enabled = false;
+    bool checked = false;
+  };
+  ToolButton Button(uint64_t toolBar, UINT id);
 
   // What the person sees.
   WindowPicture Grab(uint64_t window);
