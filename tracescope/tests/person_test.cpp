@@ -908,12 +908,12 @@ TEST_F(PersonOnXServer, ANewUsersReviewCommandsWorkOnAStagedTenTwentyRecording) 
   // Two pages: "Nächste" forward, not "Vorherige" back.
   ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) {
     return previewButton(AFX_ID_PREVIEW_NEXT).enabled && !previewButton(AFX_ID_PREVIEW_PREV).enabled;
-  })) << "Nächste is disabled or Vorherige enabled\n" << person->Screen();
+  })) << "the next page is disabled or the previous one enabled\n" << person->Screen();
   ASSERT_TRUE(driver.Press(previewButton(AFX_ID_PREVIEW_NEXT).handle));
   EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Grab(previewView.handle).pixels != firstSheet.pixels; }))
-      << "Nächste did not turn the page";
+      << "the next page button did not turn the page";
   ASSERT_TRUE(driver.Press(previewButton(AFX_ID_PREVIEW_CLOSE).handle));
-  EXPECT_TRUE(person->AwaitGone(previewBar.handle)) << "Schließen did not end the preview";
+  EXPECT_TRUE(person->AwaitGone(previewBar.handle)) << "the close button did not end the preview";
 
   // Help Topics without a help viewer: one message that says so.
   ASSERT_TRUE(driver.Command(main.handle, ID_HELP_FINDER));
