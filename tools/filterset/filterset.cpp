@@ -6,8 +6,7 @@
 #include <iterator>
 
 #include "commons/commonsutil.h"
-#include "platform/base/archive.h"
-#include "platform/base/file.h"
+#include "defaultfiles.h"
 #include "wavestore/model/filter.h"
 
 namespace {
@@ -44,37 +43,12 @@ void Fill(CFilterSet& set) {
   }
 }
 
-bool Write(const char* folder) {
-  CFilterSet set;
-  Fill(set);
-  CString path;
-  path.Format("%s/default.flt", folder);
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-  try {
-    CArchive archive(&file, CArchive::store, 4096);
-    set.Serialize(archive);
-    archive.Close();
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: suite_filterset FOLDER...\n");
-    return 2;
-  }
-  for (int i = 1; i < argc; ++i) {
-    if (!Write(argv[i])) {
-      std::fprintf(stderr, "suite_filterset: cannot write %s/default.flt\n", argv[i]);
-      return 1;
-    }
-  }
-  return 0;
+  return defaultfiles::WriteIntoFolders(argc, argv, "suite_filterset", "default.flt", [](CArchive& archive) {
+    CFilterSet set;
+    Fill(set);
+    set.Serialize(archive);
+  });
 }

@@ -228,6 +228,27 @@ class PersonOnXServer : public testing::Test {
     ASSERT_TRUE(child.StartProgram(argv, environment));
     person = std::make_unique<Person>(child.Pid());
   }
+  // TraceScope started on a recording NIGHT: its main window, trace frame and view once the view shows the
+  // first page's traces, and the status bar's text then.
+  struct Opened {
+    Window main, traceFrame, view;
+    std::string status;
+    uitest::WindowPicture page;
+  };
+  void StartOn(const std::string& recording, Opened* opened) {
+    Start("TraceScope", {recording});
+    ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &opened->main)) << person->Screen();
+    ASSERT_TRUE(person->AwaitStatusChange(opened->main.handle, "", &opened->status)) << person->Screen();
+    ASSERT_TRUE(person->driver.Await(
+        [](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
+        &opened->traceFrame))
+        << person->Screen();
+    opened->view = person->TraceView(opened->traceFrame);
+    ASSERT_NE(opened->view.handle, 0u) << person->Screen();
+    size_t inked = 0;
+    opened->page = AwaitTraces(opened->view.handle, &inked);
+    ASSERT_GT(inked, opened->page.pixels.size() / 200) << "the view shows no traces";
+  }
   // A user and a computer the program meets for the first time: what the runs of the suite's other cases
   // kept (settings, bar layout, drive table, catalogue) would change what it shows.
   void ForgetEarlierRuns() {
@@ -685,21 +706,12 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
                             (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
 
-  Start("TraceScope", {recording});
-  Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  Opened opened;
+  ASSERT_NO_FATAL_FAILURE(StartOn(recording, &opened));
   uitest::ProgramDriver& driver = person->driver;
-  std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
-  Window traceFrame;
-  ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
-                           &traceFrame))
-      << person->Screen();
-  const Window view = person->TraceView(traceFrame);
-  ASSERT_NE(view.handle, 0u) << person->Screen();
-  size_t inked = 0;
-  const uitest::WindowPicture page = AwaitTraces(view.handle, &inked);
-  ASSERT_GT(inked, page.pixels.size() / 200) << "the view shows no traces";
+  const Window& main = opened.main;
+  const Window& view = opened.view;
+  const uitest::WindowPicture& page = opened.page;
   // The time lines: the green columns through the traces, one a second from the page's start at the
   // recording's start (where the recording start's line lies on the first; the annotations' lines cover
   // those of every fifth second).
@@ -792,21 +804,14 @@ TEST_F(PersonOnXServer, ANewUsersReviewCommandsWorkOnAStagedTenTwentyRecording) 
   const std::string recording = MakeRecording(folder / "staged/night.sig", 120,
                                               {"--channels", "19", "--events-every", "10", "--staging", "--map-electrodes"});
   ASSERT_EQ(EpochStages(recording), std::vector<std::string>(4, "9")) << "four unscored epochs of 30 s";
-  Start("TraceScope", {recording});
-  Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  Opened opened;
+  ASSERT_NO_FATAL_FAILURE(StartOn(recording, &opened));
   uitest::ProgramDriver& driver = person->driver;
-  std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
-  Window traceFrame;
-  ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
-                           &traceFrame))
-      << person->Screen();
-  const Window view = person->TraceView(traceFrame);
-  ASSERT_NE(view.handle, 0u) << person->Screen();
+  const Window& main = opened.main;
+  const Window& view = opened.view;
+  const uitest::WindowPicture unfiltered = opened.page;
+  std::string status = opened.status;
   size_t inked = 0;
-  const uitest::WindowPicture unfiltered = AwaitTraces(view.handle, &inked);
-  ASSERT_GT(inked, unfiltered.pixels.size() / 200) << "the view shows no traces";
 
   // The filter bar's LF list: "---", then the default low filters; the third, 0.5 Hz, changes the page.
   const Window lf = person->Find(person->Find(main.handle, kFilterBarId).handle, IDC_FILTERBAR_LF);
