@@ -207,6 +207,20 @@ std::vector<std::string> ProgramDriver::Items(uint64_t list) {
   return items;
 }
 
+ProgramDriver::ToolButton ProgramDriver::Button(uint64_t toolBar, UINT id) {
+  std::string answer;
+  ToolButton button;
+  if (!Ask(FrameWriter(driver::kButton).U64(toolBar).U32(id).Bytes(), &answer)) return button;
+  FrameParser r(answer);
+  const CRect rect = ReadRect(r);
+  const uint32_t flags = r.U32();
+  if (!r.Done()) return button;
+  button.rect = rect;
+  button.enabled = (flags & 1) != 0;
+  button.checked = (flags & 2) != 0;
+  return button;
+}
+
 WindowPicture ProgramDriver::Grab(uint64_t window) {
   WindowPicture picture;
   std::string answer;

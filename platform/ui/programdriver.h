@@ -75,6 +75,14 @@ class ProgramDriver {
   CRect ItemRect(uint64_t list, int index);
   // The texts of a list box's or combo box's items, as the person reads them (empty for another window).
   std::vector<std::string> Items(uint64_t list);
+  // A tool bar's button of the command, as the person sees it: its rectangle in the bar's client
+  // coordinates (empty when the bar has no such button) and whether it is enabled and checked.
+  struct ToolButton {
+    CRect rect;
+    bool enabled = false;
+    bool checked = false;
+  };
+  ToolButton Button(uint64_t toolBar, UINT id);
 
   // What the person sees.
   WindowPicture Grab(uint64_t window);

@@ -34,6 +34,10 @@
 #include "tracescope/shell/barids.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
+#include "tracescope/shell/saveasdlg.h"
+#include "tracescope/traceview/printdialogs.h"
+#include "platform/ui/preview.h"
+#include "workbench/display/filterbar.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/aboutdlg.h"
@@ -61,6 +65,23 @@ constexpr UINT kAboutTitle = 23786;
 constexpr UINT kShowElapsedTime = 2160;
 constexpr UINT kDecreaseSensitivity = 33197;
 constexpr UINT kEventGroupsEditor = 32702;
+constexpr UINT kFirstPage = 61252;
+constexpr UINT kFindInList = 32938;
+constexpr UINT kEventList = 5331;
+constexpr UINT kAmplitudeCursor = 32898;
+constexpr UINT kVoltageMap = 32947;
+constexpr UINT kStage2 = 32965;
+constexpr UINT kStage3 = 32966;
+constexpr UINT kSectionMarker = 32900;
+constexpr UINT kSaveSelectionAs = 32897;
+constexpr UINT kCreateSpectralFile = 32953;
+constexpr UINT kSpectralFileSetup = 16400;
+constexpr UINT kAddAllChannels = 21839;
+constexpr UINT kFftLength = 21831;
+constexpr UINT kRestartInterval = 21833;
+// Started as in a remote session, a program of the build tree keeps its user root in the user's data
+// folder (the test's own), seeded from DEFTEMPLATE, as an installed program does.
+constexpr const char* kRemoteSession = "SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22";
 
 // The program's windows, a line each, for failure messages.
 std::string Dump(const Windows& windows) {
@@ -186,6 +207,19 @@ std::vector<bool> InkedRows(const uitest::WindowPicture& picture, double share, 
   return rows;
 }
 
+// The tip window that shows a text now: a tip window has a place and holds its text only while it is
+// shown, its picture then has the text's dark pixels. An empty window when none shows.
+Window ShownTip(uitest::ProgramDriver& driver, const Windows& windows) {
+  for (const Window& w : windows) {
+    if (w.className != "tooltips_class32" || w.rect.IsRectEmpty()) continue;
+    const uitest::WindowPicture tip = driver.Grab(w.handle);
+    int dark = 0;
+    for (COLORREF c : tip.pixels) dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+    if (dark > 10) return w;
+  }
+  return Window{};
+}
+
 // The centres of the runs of inked rows, from the top.
 std::vector<double> RunCentres(const std::vector<bool>& rows, int end) {
   std::vector<double> centres;
@@ -219,7 +253,7 @@ class PersonOnXServer : public testing::Test {
     std::vector<std::string> environment = uitest::ProgramDriver::Environment();
     environment.push_back("QT_QPA_PLATFORM");
     environment.push_back("DISPLAY=" + server.Name());
-    environment.push_back("SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22");
+    environment.push_back(kRemoteSession);
     std::vector<std::string> argv{testsupport::BuildProgram(program)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(child.StartProgram(argv, environment));
@@ -231,6 +265,32 @@ class PersonOnXServer : public testing::Test {
     Start(program, {recording});
     ASSERT_TRUE(person->AwaitTopLevel(program, main)) << person->Screen();
     ASSERT_TRUE(person->AwaitStatusChange(main->handle, "", status)) << person->Screen();
+  }
+  // TraceScope started on a recording NIGHT: its main window, trace frame and view once the view shows the
+  // first page's traces, and the status bar's text then.
+  struct Opened {
+    Window main, traceFrame, view;
+    std::string status;
+    uitest::WindowPicture page;
+  };
+  void StartOn(const std::string& recording, Opened* opened) {
+    ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &opened->main, &opened->status));
+    ASSERT_TRUE(person->driver.Await(
+        [](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
+        &opened->traceFrame))
+        << person->Screen();
+    opened->view = person->TraceView(opened->traceFrame);
+    ASSERT_NE(opened->view.handle, 0u) << person->Screen();
+    size_t inked = 0;
+    opened->page = AwaitTraces(opened->view.handle, &inked);
+    ASSERT_GT(inked, opened->page.pixels.size() / 200) << "the view shows no traces";
+  }
+  // A user and a computer the program meets for the first time: what the runs of the suite's other cases
+  // kept (settings, bar layout, drive table, catalogue) would change what it shows.
+  void ForgetEarlierRuns() {
+    for (const char* kept : {"data", "config", "machine"})
+      for (const auto& entry : std::filesystem::directory_iterator(testsupport::PrivateSurroundings::Current() / kept))
+        std::filesystem::remove_all(entry.path());
   }
   // Chooses File Exit and waits for the program's end.
   void Exit(uint64_t main) {
@@ -550,11 +610,7 @@ std::vector<int> FullColumns(const uitest::WindowPicture& picture, COLORREF colo
 // bottom, the long-term-monitoring section's bar once "&LTM Section Bar" is on, and an annotation's tip
 // under the resting pointer. About 3 s: the program starts once and draws its first page three times.
 TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
-  // A user the program meets for the first time: what its runs in the other cases kept (settings, bar
-  // layout) would change the page's picture.
-  for (const char* kept : {"data", "config"})
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::PrivateSurroundings::Current() / kept))
-      std::filesystem::remove_all(entry.path());
+  ForgetEarlierRuns();
   const std::string recording = MakeRecording(folder / "events/events.sig", 60, {"--events-every", "5"});
   // The recording's sample sections are hidden whenever it is read; a shown long-term-monitoring section
   // group with two sections, 2 to 28 s and 35 to 58 s, is written into it with the suite's own writer (a
@@ -656,17 +712,8 @@ TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
   ASSERT_GT(labelBottom, labelTop) << "the first annotation's label";
   ASSERT_TRUE(driver.MouseMove(view.handle, POINT{at(5) + 10, (labelTop + labelBottom) / 2}));
   // A tip window holds its text only while it is shown: its picture then has the text's dark pixels.
-  const auto tipShown = [&](const Windows& windows) {
-    for (const Window& w : windows) {
-      if (w.className != "tooltips_class32") continue;
-      const uitest::WindowPicture tip = driver.Grab(w.handle);
-      int dark = 0;
-      for (COLORREF c : tip.pixels) dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
-      if (dark > 10) return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(driver.AwaitWindows(tipShown)) << "no tip under the pointer\n" << person->Screen();
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows& windows) { return ShownTip(driver, windows).handle != 0; }))
+      << "no tip under the pointer\n" << person->Screen();
   Exit(main.handle);
 }
 
@@ -689,19 +736,12 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
                             (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
 
-  Window main;
-  std::string status;
-  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  Opened opened;
+  ASSERT_NO_FATAL_FAILURE(StartOn(recording, &opened));
   uitest::ProgramDriver& driver = person->driver;
-  Window traceFrame;
-  ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
-                           &traceFrame))
-      << person->Screen();
-  const Window view = person->TraceView(traceFrame);
-  ASSERT_NE(view.handle, 0u) << person->Screen();
-  size_t inked = 0;
-  const uitest::WindowPicture page = AwaitTraces(view.handle, &inked);
-  ASSERT_GT(inked, page.pixels.size() / 200) << "the view shows no traces";
+  const Window& main = opened.main;
+  const Window& view = opened.view;
+  const uitest::WindowPicture& page = opened.page;
   // The time lines: the green columns through the traces, one a second from the page's start at the
   // recording's start (where the recording start's line lies on the first; the annotations' lines cover
   // those of every fifth second).
@@ -913,6 +953,305 @@ TEST_F(PersonOnXServer, TheEventGroupsEditorMakesAndDeletesGroupsAndKeepsTheGrou
   Exit(main.handle);
   const std::vector<std::string> merged = groupsOf(second);
   EXPECT_NE(std::find(merged.begin(), merged.end(), "Notizen"), merged.end());
+// The stage code of each scoring epoch of the recording, in order.
+std::vector<std::string> EpochStages(const std::string& recording) {
+  std::vector<std::string> stages;
+  LONG error = 0;
+  CStdSigFile* file = CStdSigFile::Open(recording.c_str(), 1, &error);
+  EXPECT_NE(file, nullptr) << "error " << error;
+  if (!file) return stages;
+  for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
+    const CStatusItem* item = file->GetStatusItemAt(i);
+    if (item->GetGroup() && item->GetGroup()->GetGroupID() == StsGroupId::kSleepStages)
+      stages.emplace_back(item->GetPropertyValueAt("Stage"));
+  }
+  file->Close();
+  return stages;
+}
+
+// A new user's TraceScope on the recording tool's recording for staging, on the electrodes the voltage map
+// knows: the filter bar offers the default filters and one changes the page; a tool bar button shows its tip
+// and its status text; the event list goes to the row clicked and to the next by the arrow key; an epoch is
+// staged from the Staging menu and the next from the hypnogram bar, and Save Changes keeps both; the voltage
+// map draws; the print preview's "Nächste" and "Schließen" work; Help Topics without a help viewer says so.
+// About 10 to 20 s: the program starts once and draws many pages, the map and the preview.
+TEST_F(PersonOnXServer, ANewUsersReviewCommandsWorkOnAStagedTenTwentyRecording) {
+  ForgetEarlierRuns();
+  const std::string recording = MakeRecording(folder / "staged/night.sig", 120,
+                                              {"--channels", "19", "--events-every", "10", "--staging", "--map-electrodes"});
+  ASSERT_EQ(EpochStages(recording), std::vector<std::string>(4, "9")) << "four unscored epochs of 30 s";
+  Opened opened;
+  ASSERT_NO_FATAL_FAILURE(StartOn(recording, &opened));
+  uitest::ProgramDriver& driver = person->driver;
+  const Window& main = opened.main;
+  const Window& view = opened.view;
+  const uitest::WindowPicture unfiltered = opened.page;
+  std::string status = opened.status;
+  size_t inked = 0;
+
+  // The filter bar's LF list: "---", then the default low filters; the third, 0.5 Hz, changes the page.
+  const Window lf = person->Find(person->Find(main.handle, kFilterBarId).handle, IDC_FILTERBAR_LF);
+  ASSERT_TRUE(lf.visible && lf.enabled) << person->Screen();
+  for (const char* step : {"0.1 Hz", "0.3 Hz", "0.5 Hz"}) {
+    ASSERT_TRUE(driver.TypeKey(lf.handle, VK_DOWN));
+    EXPECT_TRUE(driver.Await([&](const Window& w) { return w.handle == lf.handle && w.text == step; }, nullptr))
+        << "the LF list offers no " << step << "\n" << person->Screen();
+  }
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    const uitest::WindowPicture filtered = driver.Grab(view.handle);
+    return filtered.width == unfiltered.width && filtered.pixels != unfiltered.pixels;
+  })) << "the 0.5 Hz filter did not change the page";
+
+  // A tool bar button under the resting pointer: its tip and its status text.
+  const Window traceBar = person->Find(main.handle, kTraceToolBarId);
+  const uitest::ProgramDriver::ToolButton amplitude = driver.Button(traceBar.handle, kAmplitudeCursor);
+  ASSERT_FALSE(amplitude.rect.IsRectEmpty()) << person->Screen();
+  ASSERT_TRUE(driver.MouseMove(traceBar.handle, amplitude.rect.CenterPoint()));
+  Window tip;
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows& windows) { return (tip = ShownTip(driver, windows)).handle != 0; }))
+      << "no tip under the pointer\n" << person->Screen();
+  // Wide enough for its text, "Amplitude-Time Cursor" (where it stands follows the system's pointer).
+  EXPECT_GT(tip.rect.Width(), 80) << person->Screen();
+  const Window statusBar = person->Find(main.handle, AFX_IDW_STATUS_BAR);
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    const std::vector<std::string> panes = driver.StatusPaneTexts(statusBar.handle);
+    return !panes.empty() && panes[0] == "Select this tool to see the time and measure the amplitude of a signal";
+  })) << "no status text for the button";
+
+  // The event list (Alt+F3): a click on a row and the arrow key each move the page to the row's event.
+  ASSERT_TRUE(driver.Command(main.handle, kFindInList));
+  Window list;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return w.id == kEventList && w.visible; }, &list)) << person->Screen();
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status));
+  const CRect row = driver.ItemRect(list.handle, 8);
+  ASSERT_FALSE(row.IsRectEmpty()) << "fewer than nine events listed";
+  ASSERT_TRUE(driver.Click(list.handle, row.CenterPoint()));
+  std::string atRow;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, status, &atRow)) << "the click did not move the page";
+  ASSERT_TRUE(driver.TypeKey(list.handle, VK_DOWN));
+  std::string atNext;
+  EXPECT_TRUE(person->AwaitStatusChange(main.handle, atRow, &atNext)) << "the arrow key did not move the page";
+
+  // Staging: the first epoch from the Staging menu, the next (quick staging moves on) from the hypnogram
+  // bar's button; Save Changes writes both.
+  ASSERT_TRUE(driver.Command(main.handle, kFirstPage));
+  ASSERT_TRUE(driver.Command(main.handle, kStage2));
+  const Window hypnogramBar = person->Find(main.handle, kHypnogramBarId);
+  const uitest::ProgramDriver::ToolButton stage3 = driver.Button(hypnogramBar.handle, kStage3);
+  ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Button(hypnogramBar.handle, kStage3).enabled; }))
+      << "the hypnogram bar's Stage 3 is disabled";
+  ASSERT_TRUE(driver.Click(hypnogramBar.handle, stage3.rect.CenterPoint()));
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_SAVE));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    const std::vector<std::string> stages = EpochStages(recording);
+    return stages.size() == 4 && stages[0] == "2" && stages[1] == "3";
+  })) << "the stages were not saved";
+
+  // The voltage map: its button, a drag over the traces; the map's window opens in the view.
+  const uitest::ProgramDriver::ToolButton map = driver.Button(traceBar.handle, kVoltageMap);
+  ASSERT_TRUE(map.enabled) << "the voltage map's button is disabled";
+  ASSERT_TRUE(driver.Click(traceBar.handle, map.rect.CenterPoint()));
+  ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Button(traceBar.handle, kVoltageMap).checked; }));
+  const POINT from{view.rect.Width() / 4, view.rect.Height() / 2}, to{view.rect.Width() / 3, view.rect.Height() / 2};
+  ASSERT_TRUE(driver.Drag(view.handle, from, to));
+  Window mapFrame;
+  EXPECT_TRUE(driver.Await([&](const Window& w) { return w.parent == view.handle && w.visible && w.rect.Width() > 50; },
+                           &mapFrame))
+      << "no map\n" << person->Screen();
+  for (const Window& w : driver.Windows()) EXPECT_TRUE(w.message.empty()) << w.message;
+  ASSERT_TRUE(driver.Command(main.handle, kVoltageMap));
+  EXPECT_TRUE(person->AwaitGone(mapFrame.handle));
+
+  // The print preview of two pages from the first: "Nächste" goes to the second, "Schließen" ends it.
+  ASSERT_TRUE(driver.Command(main.handle, kFirstPage));
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_PRINT));
+  Window print;
+  ASSERT_TRUE(person->AwaitDialog(CPrintDlg::IDD, &print)) << person->Screen();
+  const Window pages = person->Find(print.handle, CPrintDlg::kPageCount);
+  ASSERT_TRUE(driver.ClickCenter(pages));
+  ASSERT_TRUE(driver.TypeKey(pages.handle, VK_END));
+  ASSERT_TRUE(driver.TypeKey(pages.handle, VK_BACK));
+  ASSERT_TRUE(driver.TypeKey(pages.handle, '2', "2"));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == pages.handle && w.text == "2"; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(print.handle, CPrintDlg::kPreview).handle));
+  Window previewBar;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return w.id == AFX_IDW_PREVIEW_BAR && w.visible; }, &previewBar))
+      << person->Screen();
+  const auto previewButton = [&](UINT id) { return person->Find(previewBar.handle, id); };
+  // The preview's page: the main frame's view of the preview, its picture once drawn.
+  Window previewView;
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.parent == main.handle && w.id == AFX_IDW_PANE_FIRST && w.visible; },
+                           &previewView))
+      << person->Screen();
+  uitest::WindowPicture firstSheet;
+  ASSERT_TRUE(AwaitTraces(previewView.handle, &inked).width > 0);
+  firstSheet = driver.Grab(previewView.handle);
+  // Two pages: "Nächste" forward, not "Vorherige" back.
+  ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    return previewButton(AFX_ID_PREVIEW_NEXT).enabled && !previewButton(AFX_ID_PREVIEW_PREV).enabled;
+  })) << "the next page is disabled or the previous one enabled\n" << person->Screen();
+  ASSERT_TRUE(driver.Press(previewButton(AFX_ID_PREVIEW_NEXT).handle));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Grab(previewView.handle).pixels != firstSheet.pixels; }))
+      << "the next page button did not turn the page";
+  ASSERT_TRUE(driver.Press(previewButton(AFX_ID_PREVIEW_CLOSE).handle));
+  EXPECT_TRUE(person->AwaitGone(previewBar.handle)) << "the close button did not end the preview";
+
+  // Help Topics without a help viewer: one message that says so.
+  ASSERT_TRUE(driver.Command(main.handle, ID_HELP_FINDER));
+  Window told;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, &told))
+      << person->Screen();
+  EXPECT_NE(told.message.find("Hilfeprogramm"), std::string::npos) << told.message;
+  ASSERT_TRUE(driver.Press(person->Find(told.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(told.handle));
+
+  // Create Spectral File on a workstation without a catalogue (no rights to read): the whole recording is
+  // offered, then the refusal names the right that is missing.
+  ASSERT_TRUE(driver.Command(main.handle, kCreateSpectralFile));
+  Window asked;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, &asked))
+      << person->Screen();
+  EXPECT_EQ(asked.message, "Warning!\n\nNo section is selected. Select entire file?");
+  ASSERT_TRUE(driver.Press(person->Find(asked.handle, IDOK).handle));
+  Window refused;
+  ASSERT_TRUE(driver.Await(
+      [&](const Window& w) { return !w.parent && w.visible && !w.message.empty() && w.handle != asked.handle; }, &refused))
+      << person->Screen();
+  EXPECT_EQ(refused.message, "Sie haben keine Berechtigung, eine Spektraldatei zu erstellen.");
+  ASSERT_TRUE(driver.Press(person->Find(refused.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(refused.handle));
+  Exit(main.handle);
+  const std::vector<std::string> stages = EpochStages(recording);
+  EXPECT_EQ(stages, (std::vector<std::string>{"2", "3", "9", "9"}));
+}
+
+
+// The files under the folder whose names end with the extension (in any letter case), by their paths.
+std::vector<std::string> FilesEndingIn(const std::string& folder, std::string extension) {
+  std::vector<std::string> found;
+  std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    if (entry.is_regular_file() && name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+      found.push_back(entry.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The commands of the README's first use on a new user and computer: drive F: is a folder, the embedded
+// catalogue, a storage medium of it on F: and a recording of the recording tool registered there. TraceScope's
+// File Open then lists the medium and opens the recording, whose tool bars take their commands; Save
+// Selection As writes a new recording onto the medium, which File Open lists next; Create Spectral File
+// writes a spectral file and registers it. About 5 to 10 s: the programs start, the program draws pages and
+// writes the two files.
+TEST_F(PersonOnXServer, TheFirstUseCommandsGiveANewInstallationACatalogueToOpenFromAndSaveInto) {
+  ForgetEarlierRuns();
+  const std::string drive = folder / "media";
+  std::filesystem::create_directories(drive);
+  const auto catalogue = [](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), testsupport::BuildProgram("catalogue"));
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(arguments, &out, &errors, {kRemoteSession});
+    return end.exited && end.status == 0 ? std::string() : "catalogue " + arguments[1] + ": " + errors;
+  };
+  ASSERT_EQ(catalogue({"drive", "F", drive}), "");
+  ASSERT_EQ(catalogue({"create", "(local)", "quilmara"}), "");
+  ASSERT_EQ(catalogue({"medium", "(local)", "quilmara", "F", "Studien"}), "");
+  const std::string recording = MakeRecording(drive + "/ZoroVoz/2026/night.sig", 120, {"--channels", "19", "--events-every", "10"});
+  ASSERT_EQ(catalogue({"register", "(local)", "quilmara", recording}), "");
+
+  Start("TraceScope", {});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  // File Open: the medium and its one recording, which opens.
+  const auto openDialog = [&](Window* open, size_t rows) {
+    EXPECT_TRUE(driver.Command(main.handle, ID_FILE_OPEN));
+    if (!person->AwaitDialog(CFileOpenInfoDlg::IDD, open)) return false;
+    EXPECT_EQ(person->Find(open->handle, CFileOpenInfoDlg::kMediaCombo).text, "F: {Studien}");
+    const Window list = person->Find(open->handle, CFileOpenInfoDlg::kFileList);
+    return driver.AwaitWindows([&](const Windows&) {
+      return !driver.ItemRect(list.handle, static_cast<int>(rows) - 1).IsRectEmpty() &&
+             driver.ItemRect(list.handle, static_cast<int>(rows)).IsRectEmpty();
+    });
+  };
+  Window open;
+  ASSERT_TRUE(openDialog(&open, 1)) << "the medium's recording is not listed\n" << person->Screen();
+  const Window list = person->Find(open.handle, CFileOpenInfoDlg::kFileList);
+  ASSERT_TRUE(driver.Click(list.handle, driver.ItemRect(list.handle, 0).CenterPoint()));
+  ASSERT_TRUE(driver.Press(person->Find(open.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(open.handle)) << person->Screen();
+  Window traceFrame;
+  ASSERT_TRUE(driver.Await(
+      [](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT Studien [F:]") != std::string::npos; },
+      &traceFrame))
+      << person->Screen();
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  const Window view = person->TraceView(traceFrame);
+  size_t inked = 0;
+  ASSERT_GT(AwaitTraces(view.handle, &inked).width, 0);
+  // The trace tool bar's buttons, disabled while no recording was open, take their commands now.
+  const Window traceBar = person->Find(main.handle, kTraceToolBarId);
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    return driver.Button(traceBar.handle, kAmplitudeCursor).enabled && driver.Button(traceBar.handle, kVoltageMap).enabled;
+  })) << "the trace tool bar stayed disabled";
+
+  // A section marked by two clicks, saved as a new original onto the medium.
+  ASSERT_TRUE(driver.Command(main.handle, kSectionMarker));
+  ASSERT_TRUE(driver.Click(view.handle, POINT{view.rect.Width() / 5, view.rect.Height() / 2}));
+  ASSERT_TRUE(driver.Click(view.handle, POINT{view.rect.Width() * 4 / 5, view.rect.Height() / 2}));
+  ASSERT_TRUE(driver.Command(main.handle, kSaveSelectionAs));
+  Window save;
+  ASSERT_TRUE(person->AwaitDialog(CSaveAsDlg::IDD, &save)) << person->Screen();
+  EXPECT_EQ(person->Find(save.handle, CSaveAsDlg::kMedia).text.rfind("F:", 0), 0u) << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(save.handle, CSaveAsDlg::kNewOriginal).handle));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.parent == save.handle && w.id == CSaveAsDlg::kName && w.enabled; },
+                           nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(save.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(save.handle)) << person->Screen();
+  // The new recording stands on the medium beside the first once the save has ended (its progress window
+  // keeps the main window disabled while it writes); no message says it was not registered.
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows& windows) {
+    bool mainEnabled = false;
+    for (const Window& w : windows) {
+      EXPECT_TRUE(w.message.empty()) << w.message;
+      mainEnabled = mainEnabled || (w.handle == main.handle && w.enabled);
+    }
+    return mainEnabled && FilesEndingIn(drive, ".STS").size() == 2 && FilesEndingIn(drive, ".SIG").size() == 2;
+  })) << "no new recording on the medium";
+  // File Open lists it from the catalogue.
+  ASSERT_TRUE(openDialog(&open, 2)) << "the saved recording is not listed\n" << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(open.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(open.handle));
+
+  // Create Spectral File over the marked section: every channel, the shortest FFT length, a spectrum every 2 s.
+  ASSERT_TRUE(driver.Command(main.handle, kCreateSpectralFile));
+  Window setup;
+  ASSERT_TRUE(person->AwaitDialog(kSpectralFileSetup, &setup)) << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, kAddAllChannels).handle));
+  const Window fftLength = person->Find(setup.handle, kFftLength);
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == fftLength.handle && w.enabled; }, nullptr));
+  ASSERT_TRUE(driver.TypeKey(fftLength.handle, VK_DOWN));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == fftLength.handle && !w.text.empty(); }, nullptr))
+      << person->Screen();
+  const Window restart = person->Find(setup.handle, kRestartInterval);
+  ASSERT_TRUE(driver.ClickCenter(restart));
+  ASSERT_TRUE(driver.TypeKey(restart.handle, '2', "2"));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == restart.handle && w.text == "2"; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, IDOK).handle));
+  Window done;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, &done, 60000))
+      << person->Screen();
+  EXPECT_EQ(done.message, "Spectral file successfully created and \nregistered in the database.");
+  ASSERT_TRUE(driver.Press(person->Find(done.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(done.handle));
+  EXPECT_EQ(FilesEndingIn(drive, ".SPC").size(), 1u);
+  EXPECT_EQ(FilesEndingIn(drive, ".SPH").size(), 1u);
+  Exit(main.handle);
 }
 
 }  // namespace

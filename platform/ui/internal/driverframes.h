@@ -23,6 +23,7 @@ enum Frame : uint8_t {
   kMove = 12,      // window, x, y -> done (the pointer moves there after the answer, no button held)
   kDrag = 13,      // window, x, y, x2, y2, button -> done (press, move and release follow the answer)
   kItems = 14,     // list box or combo box -> count, then the item texts
+  kButton = 15,    // tool bar, command id -> left, top, right, bottom, flags (1 enabled, 2 checked)
 };
 
 inline std::string EndpointName(long pid) { return "uidriver.p" + std::to_string(pid); }
