@@ -953,6 +953,8 @@ TEST_F(PersonOnXServer, TheEventGroupsEditorMakesAndDeletesGroupsAndKeepsTheGrou
   Exit(main.handle);
   const std::vector<std::string> merged = groupsOf(second);
   EXPECT_NE(std::find(merged.begin(), merged.end(), "Notizen"), merged.end());
+}
+
 // The stage code of each scoring epoch of the recording, in order.
 std::vector<std::string> EpochStages(const std::string& recording) {
   std::vector<std::string> stages;
