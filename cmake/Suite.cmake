@@ -295,7 +295,7 @@ endfunction()
 
 # A test program of its own for the library's tests that count allocations (testsupport/allocationprobe.h):
 # the probe replaces the global allocation functions, which every other test program keeps as it was built.
-# Its tests are named as the library's.
+# Its tests are named as the library's; its main function is every test program's, with private surroundings.
 function(suite_allocation_tests library)
   if(NOT SUITE_TESTS)
     return()
@@ -303,7 +303,7 @@ function(suite_allocation_tests library)
   suite_folder_prefix(prefix)
   string(REPLACE "." "_" exe "${prefix}_allocation_tests")
   add_executable(${exe} ${ARGN} ${PROJECT_SOURCE_DIR}/testsupport/allocation/allocationprobe.cpp)
-  target_link_libraries(${exe} PRIVATE ${library} testsupport GTest::gtest GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${library} testsupport testsupport_main GTest::gtest GTest::gmock)
   suite_compile_options(${exe})
   suite_test_code_options(${exe})
   suite_register_tests(${exe} ${prefix})
