@@ -3,19 +3,29 @@
 // into a window of 1,600 x 240 pixels, compressed (the whole day, several seconds a pixel column) and
 // zoomed to one hour; against a plain loop that fills the same 8-bit bitmap from the same arrays and
 // stretches it into the plot with StretchDIBits (goal: at most 1.5 x).
+//
+// And the printed cells of a page of the same window at 600 dots per inch (the hour at noon, 3,600 items
+// over a plot of 5,969 x 711 printer pixels, on a printer context of the recording back end), which merges
+// the items showing one spectrum and the rows of equal value into one rectangle each; against the same page
+// filled with one rectangle per item and printer row (goal: at most 0.5 x). The recording is emptied after
+// each page, and in the baseline after each item, so that it never holds millions of rectangles at once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
 #include "liveplot/graphs/lptimefreqwnd.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/plot/plotpaint.h"
 
 namespace {
 
@@ -26,6 +36,13 @@ constexpr UINT kRows = 129;
 constexpr UINT kGapFrom = 10 * 3600, kGapTo = 11 * 3600;
 constexpr int kWidth = 1600, kHeight = 240;
 constexpr UINT kColors = 32;
+
+// The window with the printer's mapping of a page in reach.
+class PrintedWindow : public CLPTimeFreqWnd {
+ public:
+  using CLPTimeFreqWnd::CLPTimeFreqWnd;
+  using CLPTimeFreqWnd::PrSetBaseMapMode;
+};
 
 // The module's arrays and the window it feeds, on a host of its own.
 class DayMap {
@@ -50,7 +67,7 @@ class DayMap {
   CStepArray<short> columns;
   std::vector<COLORREF> colours;
   CWnd host;
-  CLPTimeFreqWnd window{"CDSA C3", " "};
+  PrintedWindow window{"CDSA C3", " "};
 
  private:
   DayMap() {
@@ -143,11 +160,97 @@ void BM_ColorMapPlainBitmap(benchmark::State& state) {
   }
 }
 
+// A page of the hour at noon on a printer of 600 dots per inch that records what it is given, in the
+// window's printer mapping.
+class PrintedPage {
+ public:
+  static PrintedPage& Get() {
+    static PrintedPage page;
+    return page;
+  }
+
+  CDC dc;
+  std::shared_ptr<platform::ui::RecordingBackend> recorder = std::make_shared<platform::ui::RecordingBackend>();
+  double first = 12 * 3600;
+  UINT items = 3600;
+
+ private:
+  PrintedPage() {
+    PrintedWindow& window = DayMap::Get().window;
+    platform::ui::DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.width = 6600;
+    caps.height = 9000;
+    caps.dpiX = caps.dpiY = 600;
+    dc.AttachBackend(recorder, caps);
+    dc.m_bPrinting = TRUE;
+    // The plot is the rectangle less the printer's Y axis, X axis and title bands.
+    CPrintInfo info;
+    window.OnBeginPrinting(&dc, &info, CRect(300, 300, 6600, 1200), 0);
+    window.PrSetBaseMapMode(&dc, items);
+  }
+};
+
+void BM_ColorMapPrintedPage(benchmark::State& state) {
+  PrintedPage& page = PrintedPage::Get();
+  CLPTimeFreqWnd& window = DayMap::Get().window;
+  for (auto _ : state) {
+    window.PrFillMap(&page.dc, page.first, page.items, page.items);
+    page.recorder->Clear();
+  }
+  window.PrFillMap(&page.dc, page.first, page.items, page.items);
+  const CSize plot = page.dc.GetViewportExt();
+  state.counters["rectangles"] = static_cast<double>(page.recorder->Records().size());
+  state.counters["plot_width"] = plot.cx;
+  state.counters["plot_rows"] = plot.cy;
+  page.recorder->Clear();
+}
+
+// The same page, one rectangle an item and a printer row, each of a brush of its own.
+void BM_ColorMapPrintedPageUnmerged(benchmark::State& state) {
+  PrintedPage& page = PrintedPage::Get();
+  CLPTimeFreqWnd& window = DayMap::Get().window;
+  CDC& dc = page.dc;
+  const int height = dc.GetViewportExt().cy;
+  double yLow = 0, yHigh = 0;
+  window.GetYRange(yLow, yHigh);
+  const double dy = (yHigh - yLow) / height;
+  CBrush white, gap;
+  white.CreateSolidBrush(RGB(255, 255, 255));
+  CreateGapBrush(gap, RGB(0, 0, 0));
+  for (auto _ : state) {
+    for (UINT p = 0; p < page.items; ++p) {
+      const double x = page.first + p;
+      if (x > kDaySeconds - 1) continue;
+      const short column = window.GetColumnAt(x);
+      const int item = static_cast<int>(p);
+      if (column <= 0) {
+        CBrush* previous = dc.SelectObject(column == 0 ? &white : &gap);
+        dc.PatBlt(item, 0, 1, height, PATCOPY);
+        dc.SelectObject(previous);
+      } else {
+        for (int r = 0; r < height; ++r) {
+          CBrush brush;
+          brush.CreateSolidBrush(window.ValueToColor(window.EvalXY(x, yLow + r * dy)));
+          CBrush* previous = dc.SelectObject(&brush);
+          dc.PatBlt(item, r, 1, 1, PATCOPY);
+          dc.SelectObject(previous);
+        }
+      }
+      page.recorder->Clear();
+    }
+  }
+}
+
 BENCHMARK(BM_ColorMapPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorMapPlainBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorMapPrintedPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorMapPrintedPageUnmerged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"},
+                               {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"}});
 }

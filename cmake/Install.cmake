@@ -1,7 +1,7 @@
 # The installation of the review program for the people of a computer (`cmake --install`): the program
 # folder laid out as the build tree lays it out, under lib/quilmara (bin/ with the programs, lib/ with the
 # libraries, Bedrock's version file, the DEFTEMPLATE folder and the programs the suite keeps in the program
-# folder), links to the two programs in the prefix's bin/, and a desktop entry and icons for each; the
+# folder, and the catalogue tool), links to the two programs in the prefix's bin/, and a desktop entry and icons for each; the
 # privileged program with its polkit action and rule; the computer's groups and shared folders of the suite.
 # The installed programs register nothing with the desktop shell and no file-type server.
 if(SUITE_FUZZ OR SUITE_TSAN)
@@ -24,7 +24,9 @@ file(WRITE ${CMAKE_BINARY_DIR}/install/INSTALLED
      "folder of their own (Quilmara/TEMPLATE in the user's data folder).\n")
 install(FILES ${CMAKE_BINARY_DIR}/install/INSTALLED DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
 
-set(suite_programs TraceScope Glancer)
+# The catalogue tool of a workstation's first use (README) beside the programs, so that it keeps its
+# settings in the same user folder as an installed program.
+set(suite_programs TraceScope Glancer catalogue)
 if(TARGET quilmara-note)
   list(APPEND suite_programs quilmara-note)
 endif()

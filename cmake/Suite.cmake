@@ -21,6 +21,11 @@
 #   which gives each test process private surroundings (testsupport/surroundings.h): CTest starts every test
 #   in a process of its own, so tests run beside each other without sharing the user's or the computer's
 #   folders; the cases of one suite share its process.
+# suite_default_files(<tool target> <file names...>)
+#   The default files a build-time tool writes into the DEFTEMPLATE folder beside the suite's libraries, from
+#   which Bedrock seeds the TEMPLATE folder of any other user root and which is installed, and into the
+#   TEMPLATE folder of the build tree's own root: the tool runs with the two folders whenever it changes, in
+#   every build (the target <tool target>_files).
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
@@ -290,7 +295,7 @@ endfunction()
 
 # A test program of its own for the library's tests that count allocations (testsupport/allocationprobe.h):
 # the probe replaces the global allocation functions, which every other test program keeps as it was built.
-# Its tests are named as the library's.
+# Its tests are named as the library's; its main function is every test program's, with private surroundings.
 function(suite_allocation_tests library)
   if(NOT SUITE_TESTS)
     return()
@@ -298,7 +303,7 @@ function(suite_allocation_tests library)
   suite_folder_prefix(prefix)
   string(REPLACE "." "_" exe "${prefix}_allocation_tests")
   add_executable(${exe} ${ARGN} ${PROJECT_SOURCE_DIR}/testsupport/allocation/allocationprobe.cpp)
-  target_link_libraries(${exe} PRIVATE ${library} testsupport GTest::gtest GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${library} testsupport testsupport_main GTest::gtest GTest::gmock)
   suite_compile_options(${exe})
   suite_test_code_options(${exe})
   suite_register_tests(${exe} ${prefix})
@@ -330,6 +335,21 @@ function(suite_fuzzer name source)
     add_custom_target(suite_fuzzers)
   endif()
   add_dependencies(suite_fuzzers ${name})
+endfunction()
+
+function(suite_default_files tool)
+  set(outputs)
+  foreach(folder DEFTEMPLATE TEMPLATE)
+    foreach(file ${ARGN})
+      list(APPEND outputs ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${folder}/${file})
+    endforeach()
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/DEFTEMPLATE
+                             ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/TEMPLATE
+                     COMMAND ${tool} ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/DEFTEMPLATE ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/TEMPLATE
+                     DEPENDS ${tool} VERBATIM)
+  add_custom_target(${tool}_files ALL DEPENDS ${outputs})
 endfunction()
 
 function(suite_resources target dir)

@@ -56,6 +56,33 @@ void UnregisterVolume(CKorvantaDatabase* catalogue, LPCSTR id) {
 
 }  // namespace
 
+UINT RefuseNewVolumeName(CKorvantaDatabase* catalogue, const CString& name) {
+  if (name.FindOneOf("[]") >= 0) return IDS_NAME_BRACKETS;
+  CVolumeInfoSet set(catalogue);
+  set.SetFilter(CString("[") + CVolumeInfoSet::GetFieldNameVolumeName() + "] = ?", {Ado::Value(name)});
+  const int taken = set.OpenSet() && !set.IsEmpty(0);
+  set.Close();
+  return taken ? IDS_NAME_EXISTS : 0;
+}
+
+VolumeFileWrite WriteVolumeFile(CKorvantaDatabase* catalogue, const CString& devicePath, LPCSTR name,
+                                LPCSTR description, CString& volumeId) {
+  const CString volumeFile = VolumeFilePath(devicePath);
+  if (!CanOpenForWriting(volumeFile)) {
+    CreateDirectory(devicePath + "\\ZoroVoz\\", nullptr);
+    if (!CanOpenForWriting(volumeFile)) return VolumeFileWrite::kNotWritable;
+  }
+  if (catalogue) volumeId = catalogue->RegisterVolume(name, description, CSDateTime::GetTickCount());
+  if (volumeId.IsEmpty()) return VolumeFileWrite::kNotRegistered;
+  CDiskVolume volume(devicePath, 1);
+  if (volume.Set(volumeId, name)) return VolumeFileWrite::kWritten;
+  if (catalogue) {
+    UnregisterVolume(catalogue, volumeId);
+    volumeId.Empty();
+  }
+  return VolumeFileWrite::kNotWritable;
+}
+
 BEGIN_MESSAGE_MAP(CNewVolumeDialog, CArchivistDialog)
   ON_BN_CLICKED(IDC_NEWVOLUME_SCAN, OnScandrive)
   ON_CBN_SELENDOK(IDC_NEWVOLUME_DEVICES, OnSelendokDiskdrive)
@@ -284,16 +311,8 @@ void CNewVolumeDialog::OnOk() {
   if (m_nMode == 0 || m_nMode == 1) {
     CString name;
     m_editName.GetWindowText(name);
-    if (name.FindOneOf("[]") >= 0) {
-      ShowMessage(IDS_NAME_BRACKETS);
-      return;
-    }
-    CVolumeInfoSet set(m_pCatalogue);
-    set.SetFilter(CString("[") + CVolumeInfoSet::GetFieldNameVolumeName() + "] = ?", {Ado::Value(name)});
-    const int taken = set.OpenSet() && !set.IsEmpty(0);
-    set.Close();
-    if (taken) {
-      ShowMessage(IDS_NAME_EXISTS);
+    if (const UINT refusal = RefuseNewVolumeName(m_pCatalogue, name)) {
+      ShowMessage(refusal);
       return;
     }
   }
@@ -320,28 +339,19 @@ int CNewVolumeDialog::Validate() {
       return 0;
     }
   }
-  if (!CanOpenForWriting(volumeFile)) {
-    CreateDirectory(m_strDevicePath + "\\ZoroVoz\\", nullptr);
-    if (!CanOpenForWriting(volumeFile)) {
+  // Modes 0 and 1 register a new volume; mode 2 writes the file of the volume it was given.
+  const bool registers = m_nMode == 0 || m_nMode == 1;
+  if (registers) m_strVolumeId.Empty();
+  switch (WriteVolumeFile(registers ? m_pCatalogue : nullptr, m_strDevicePath, name, description, m_strVolumeId)) {
+    case VolumeFileWrite::kWritten:
+      return 1;
+    case VolumeFileWrite::kNotWritable:
       ShowMessage(IDS_CANNOT_CREATE);
       return 0;
-    }
+    case VolumeFileWrite::kNotRegistered:
+      break;
   }
-  int registered = 0;
-  if (m_nMode == 0 || m_nMode == 1) {
-    m_strVolumeId = m_pCatalogue ? m_pCatalogue->RegisterVolume(name, description, CSDateTime::GetTickCount()) : CString();
-    registered = !m_strVolumeId.IsEmpty();
-  }
-  if (m_strVolumeId.IsEmpty()) return 0;
-  if (!volume.Set(m_strVolumeId, name)) {
-    ShowMessage(IDS_CANNOT_CREATE);
-    if (registered) {
-      UnregisterVolume(m_pCatalogue, m_strVolumeId);
-      m_strVolumeId.Empty();
-    }
-    return 0;
-  }
-  return 1;
+  return 0;
 }
 
 void CNewVolumeDialog::ShowMessage(UINT id) { AfxMessageBox(ArchivistLoadString(id), MB_OK); }

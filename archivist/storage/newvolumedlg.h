@@ -14,6 +14,17 @@
 
 class CKorvantaDatabase;
 
+// What the dialog checks and does once a device and a name are chosen, for the programs that make a volume
+// without asking. The message (its string id) that refuses the name of a new volume of the catalogue: 23576
+// for brackets, 23168 for a name the catalogue holds already; 0 when the name will do.
+UINT RefuseNewVolumeName(CKorvantaDatabase* catalogue, const CString& name);
+enum class VolumeFileWrite { kWritten, kNotWritable, kNotRegistered };
+// Writes the device's volume file ("\ZoroVoz\Volume.Inf", the folder made when missing) for a new volume
+// of the catalogue, registered first (volumeId receives its id), or, without a catalogue, for the volume
+// volumeId names. A volume registered for a file that then cannot be written is taken out again.
+VolumeFileWrite WriteVolumeFile(CKorvantaDatabase* catalogue, const CString& devicePath, LPCSTR name,
+                                LPCSTR description, CString& volumeId);
+
 #define IDD_NEWVOLUME 16394
 #define IDC_NEWVOLUME_DESCRIPTION 21798
 #define IDC_NEWVOLUME_DEVICES 21799

@@ -92,6 +92,10 @@ TEST_P(RecordLocations, CopiesOfARecordingAndTheirWorkingFile) {
   EXPECT_EQ(m_db.GetDbFileId("Y:\\ZoroVoz\\Name.SIG\\Name.sig", fileId), 1);
   EXPECT_EQ(std::string(fileId), onY);
   EXPECT_EQ(m_db.GetDbFileId("Y:\\ZoroVoz\\Other.sig", fileId), 0);
+  // The path inside the volume without regard to letter case, as the program names a recording it opened.
+  fileId.Empty();
+  EXPECT_EQ(m_db.GetDbFileId("Y:\\ZOROVOZ\\NAME.SIG\\NAME.SIG", fileId), 1);
+  EXPECT_EQ(std::string(fileId), onY);
   EXPECT_EQ(std::string(m_db.GetDbFileId("statuses", 4)), ids[3]);
   EXPECT_STREQ(m_db.GetDbFileId("statuses\"", 4), "");
 

@@ -1,14 +1,20 @@
 #include "liveplot/graphs/lpcolormapwnd.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include <map>
+#include <memory>
+
 #include "bedrock/assertion.h"
-#include "workbench/plot/plotpaint.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/plot/plotcolumns.h"
+#include "workbench/plot/plotframe.h"
+#include "workbench/plot/plotpaint.h"
 #include "workbench/plot/saturatingcast.h"
 
 namespace {
@@ -24,6 +30,9 @@ RGBQUAD Quad(COLORREF color) { return RGBQUAD{GetBValue(color), GetGValue(color)
 
 BEGIN_MESSAGE_MAP(CLPColormapWnd, CRawBaseWnd)
   ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CLPColormapWnd::CLPColormapWnd() {
@@ -357,4 +366,206 @@ void CLPColormapWnd::OnPaint() {
     GetRectSection(from, to);
     DoPaintingSection(&dc, from, to, FALSE);
   }
+}
+
+// ---- Cursor read-out ---------------------------------------------------------------------------------------
+
+bool CLPColormapWnd::HasCell(double x) { return EvalXY(x, m_dYLow) != kNoValue; }
+
+double CLPColormapWnd::GetCursorValue(double& first, double& last) {
+  KVT_ASSERT(!(CanShowCursorVal() && CanShowCursorYVal()), kColormapUnit);
+  KVT_ASSERT(m_bCursorVisible, kColormapUnit);
+  KVT_ASSERT(IsXValid(m_dCursorX), kColormapUnit);
+  KVT_ASSERT(m_dGridLowest <= m_dCursorY && m_dCursorY <= m_dGridHighest, kColormapUnit);
+  double at = m_dCursorX;
+  if (!CanShowCursorVal()) {
+    // Without a positive step no scan could leave the cursor's item.
+    if (!(m_dXStep > 0)) return kNoValue;
+    bool found = false;
+    GetItemRange().TakeCursorColumn(
+        m_dCursorX,
+        [&](double x) {
+          if (found || !HasCell(x)) return;
+          at = x;
+          found = true;
+        },
+        first, last);
+    if (!found) return kNoValue;
+  }
+  return EvalXY(at, m_dCursorY);
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------------------
+
+double CLPColormapWnd::MouseY(CPoint point) { return std::min(ClientToYValue(point.y), m_dGridHighest); }
+
+void CLPColormapWnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  PlotButtonDown(m_bDragging, point, MouseY(point));
+  CRawBaseWnd::OnLButtonDown(nFlags, point);
+}
+
+void CLPColormapWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  PlotMouseMove(m_bDragging, point, MouseY(point));
+  CRawBaseWnd::OnMouseMove(nFlags, point);
+}
+
+void CLPColormapWnd::OnLButtonUp(UINT nFlags, CPoint point) {
+  PlotButtonUp(m_bDragging, point);
+  CRawBaseWnd::OnLButtonUp(nFlags, point);
+}
+
+// ---- Brush drawings ---------------------------------------------------------------------------------------
+
+// The cells of one column (an item, or a pixel column of several items) from the first of its items that
+// has a value, a solid brush per colour; the rows are dc's logical rows, grid rows or pixel rows.
+class CLPColormapWnd::CellPlot : public CPlotColumns {
+ public:
+  CellPlot(CLPColormapWnd* wnd, CDC* dc, bool gridRows)
+      : CPlotColumns(wnd, dc, false, RGB(0, 0, 0)), m_wnd(wnd), m_gridRows(gridRows) {
+    m_rows = wnd->ShownRows();
+  }
+
+  // The zero row across the plot in dc's pen, with the base line on, when the X axis band is off or zero
+  // lies in the shown Y range.
+  void EndPlot() override {
+    if (!m_wnd->IsBaseLineOn()) return;
+    const bool zeroShown = m_wnd->m_dYLow <= 0 && 0 <= m_wnd->m_dYHigh;
+    if ((m_wnd->GetStyle() & CRawBaseWnd::XAxisBand) && !zeroShown) return;
+    const double row = m_wnd->m_dGridStep > 0 ? -m_wnd->m_dYLow / m_wnd->m_dGridStep : 0;
+    const int y = SaturatingCast<int>(std::floor(m_gridRows ? row : row * h / m_rows));
+    // Drawn whole: the plot's clip keeps a row beyond the view off the screen.
+    m_dc->MoveTo(0, y);
+    m_dc->LineTo(m_dc->GetWindowExt().cx, y);
+  }
+
+ protected:
+  bool HasValue(double x) override { return m_wnd->HasCell(x); }
+  void Clear() override { m_taken = false; }
+  bool Take(double x) override {
+    if (!m_wnd->HasCell(x)) return false;
+    if (!m_taken) m_x = x;
+    m_taken = true;
+    return true;
+  }
+  void DrawColumn(int x, bool) override {
+    for (int i = 0; i < h; ++i) {
+      // A pixel row shows the first grid row it covers.
+      const long long row = m_gridRows ? i : static_cast<long long>(i) * m_rows / h;
+      const double v = m_wnd->EvalXY(m_x, m_wnd->m_dYLow + static_cast<double>(row) * m_wnd->m_dGridStep);
+      Fill(x, i, 1, 1, Brush(m_wnd->ValueToColor(v)));
+    }
+  }
+  void DrawGap(int x, int width, bool) override { Gap(x, width); }
+  void DrawMark(int x, bool) override { Mark(x, 1); }
+
+ private:
+  CBrush* Brush(COLORREF color) {
+    std::unique_ptr<CBrush>& brush = m_brushes[color];
+    if (!brush) {
+      brush = std::make_unique<CBrush>();
+      brush->CreateSolidBrush(color);
+    }
+    return brush.get();
+  }
+
+  CLPColormapWnd* m_wnd;
+  bool m_gridRows;
+  int m_rows = 1;
+  bool m_taken = false;
+  double m_x = 0;
+  std::map<COLORREF, std::unique_ptr<CBrush>> m_brushes;
+};
+
+void CLPColormapWnd::DrawCells(CDC* dc, bool overflow) {
+  const CSize window = dc->GetWindowExt();
+  const bool gridRows = CanShowCursorYVal() != FALSE;
+  // Rows that do not all get a pixel row are drawn pixel row by pixel row.
+  if (!gridRows) dc->SetWindowExt(window.cx, -dc->GetViewportExt().cy);
+  {
+    CellPlot plot(this, dc, gridRows);
+    DrawColumnPlot(plot, dc, overflow, [this](double x) { return HasCell(x); }, kColormapUnit);
+  }
+  dc->SetWindowExt(window);
+}
+
+void CLPColormapWnd::DoDrawPlot(CDC* dc) {
+  KVT_ASSERT(!CanShowCursorVal(), kColormapUnit);
+  DrawCells(dc, true);
+}
+
+void CLPColormapWnd::PrDoDrawPlot(CDC* dc) { DrawCells(dc, false); }
+
+void CLPColormapWnd::PrDrawHookA(CDC*, double, UINT, UINT) {}
+
+void CLPColormapWnd::PrDrawHookB(CDC*, double, UINT, UINT) {}
+
+// ---- Printing ---------------------------------------------------------------------------------------------
+
+void CLPColormapWnd::PrintPage(CDC* dc, double firstX, UINT itemsPerPage, UINT itemsOnPage) {
+  const auto fill = [&] { PrFillMap(dc, firstX, itemsPerPage, itemsOnPage); };
+  PrintPlotPage(
+      dc, itemsPerPage, fill, fill, [&] { PrRedrawCoordinates(dc, firstX, itemsPerPage); },
+      [&] { PrDisplayWindowTitle(dc); });
+}
+
+void CLPColormapWnd::PrFillMap(CDC* dc, double firstX, UINT, UINT itemsOnPage) {
+  const int height = dc->GetViewportExt().cy;
+  if (height <= 0) return;
+  const double dy = (m_dYHigh - m_dYLow) / height;
+  CBrush white, gap;
+  white.CreateSolidBrush(RGB(255, 255, 255));
+  CreateGapBrush(gap, RGB(0, 0, 0));
+  CBrush* previous = dc->SelectObject(&white);
+  const auto itemX = [&](UINT p) { return firstX + static_cast<double>(p) * m_dXStep; };
+  const auto logical = [](UINT p) { return static_cast<int>(std::min<UINT>(p, INT_MAX)); };
+  for (UINT p = 0; p < itemsOnPage;) {
+    const double x = itemX(p);
+    if (!IsXValid(x)) {
+      ++p;
+      continue;
+    }
+    // The items that show the same column are one run.
+    const short column = GetColumnAt(x);
+    UINT end = p + 1;
+    while (end < itemsOnPage && GetColumnAt(itemX(end)) == column) ++end;
+    const int left = logical(p), width = logical(end) - left;
+    if (column <= 0) {
+      dc->SelectObject(column == 0 ? &white : &gap);
+      dc->PatBlt(left, 0, width, height, PATCOPY);
+    } else {
+      // The rows of equal value are one rectangle.
+      double v = EvalXY(x, m_dYLow);
+      for (int r = 0; r < height;) {
+        int next = r + 1;
+        double following = 0;
+        while (next < height && (following = EvalXY(x, m_dYLow + next * dy)) == v) ++next;
+        CBrush brush;
+        brush.CreateSolidBrush(ValueToColor(v));
+        dc->SelectObject(&brush);
+        dc->PatBlt(left, r, width, next - r, PATCOPY);
+        dc->SelectObject(&white);
+        r = next;
+        v = following;
+      }
+    }
+    p = end;
+  }
+  dc->SelectObject(previous);
+}
+
+void CLPColormapWnd::PrRedrawCoordinates(CDC* dc, double firstX, UINT itemsPerPage) {
+  const PlotFrameLayout layout = PrGetFrameLayout(dc, firstX, itemsPerPage);
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPlotFrame frame(dc, this, layout, GetPrBaseFont(dc), kColormapUnit);
+  if (!(m_dwStyle & XAxisBand)) {
+    // The X axis line stands at the bottom of the print rectangle without its band.
+    CPen* previous = dc->SelectObject(&black);
+    dc->MoveTo(layout.yAxis, layout.height);
+    dc->LineTo(layout.width, layout.height);
+    dc->SelectObject(previous);
+  }
+  frame.DrawAxes(&black);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYRangeLabels(m_uNumYTicks, m_dYLow, m_dYHigh, [this](double y) { return CString(FormatValue(y)); });
 }

@@ -14,10 +14,22 @@
 // gap (grey dots every 4 pixels on every second row, offset by 2 on alternate dotted rows). Times outside
 // the data range keep the dots too.
 //
+// The cursor is a cross: a vertical line at the cursor's time and a horizontal one at its Y value, both
+// inverted, so that drawing them again gives back the image. The window's own mouse tools (1: the cursor
+// cross follows the pressed button; 2: a section is dragged) serve a colour map used as it is; a deriving
+// window may map the mouse messages itself.
+//
+// Printing draws the map cell by cell with brushes into the printer's context: a run of items that show
+// the same data column is one query of the column, and a run of device rows of equal value one rectangle;
+// times without a column print white, gaps the gap brush of the plot windows (solid black without its
+// bitmap). The brush drawings DoDrawPlot and PrDoDrawPlot render the screen's map in the same way, cell by
+// cell; neither the paint nor the printed page uses them.
+//
 // The module sets the grid, the shown Y range, the colour count and table and the value range before
-// Create; the grid and the value range have no defaults. Setters may be called before the window exists.
-// A failed precondition is reported with the source name "LPColormapWnd" and the operation goes on.
-// Everything runs on the window's thread.
+// Create; the grid and the value range have no defaults. A value range of equal ends gives the first
+// colour at and below it and the last above it; a grid of equal ends (step 0) is one row wherever rows
+// are counted. Setters may be called before the window exists. A failed precondition is reported with the
+// source name "LPColormapWnd" and the operation goes on. Everything runs on the window's thread.
 #pragma once
 
 #include <vector>
@@ -96,9 +108,40 @@ class CLPColormapWnd : public CRawBaseWnd {
   virtual short GetColumnAt(double x) = 0;
   // The text of a Y value, in the text buffer: FormatNumber's.
   virtual const char* FormatValue(double y);
+  // The printed title row, last on a page and only with the title band; dc is then in MM_TEXT with its
+  // origin at the print rectangle's top left corner.
+  virtual void PrDisplayWindowTitle(CDC* dc) = 0;
+  // The value under the cursor cross when cells are smaller than pixels. On a map with more items than
+  // pixel columns the items of the cursor's pixel column are scanned, forward from the cursor and then
+  // backward from the item before it: the value is that at the cursor's Y of the first item scanned that
+  // has a value (at Y low), first and last become the first and the last X scanned, and without an item
+  // of value the answer is kNoValue. Otherwise the value at the cursor. A cursor is needed, shown in the
+  // data and within the grid, on a map whose items or rows do not all get a pixel (reported otherwise).
+  virtual double GetCursorValue(double& first, double& last);
+  // The map drawn cell by cell with solid brushes of ValueToColor into dc in the mapping of
+  // SetBaseMapMode, clipped to the plot. DoDrawPlot for more items than pixel columns (reported
+  // otherwise): each pixel column shows the first of its items that has a value. PrDoDrawPlot one cell per
+  // item. Rows are the grid rows when each gets a pixel row (CanShowCursorYVal), else the pixel rows, each
+  // with the value of the first grid row it covers. Runs of items without a value (outside the data, or
+  // no value at Y low) are filled with the gap brush over the whole height; with the base line on, the
+  // zero row is drawn in dc's pen when the X axis band is off or zero lies in the shown Y range.
+  virtual void DoDrawPlot(CDC* dc);
+  virtual void PrDoDrawPlot(CDC* dc);
+  // Hooks with PrintPage's arguments; nothing calls them, and they do nothing.
+  virtual void PrDrawHookA(CDC* dc, double firstX, UINT itemsPerPage, UINT itemsOnPage);
+  virtual void PrDrawHookB(CDC* dc, double firstX, UINT itemsPerPage, UINT itemsOnPage);
   // The axes, ticks and labels around the plot, on the paint's context in the mapping of SetBaseMapMode,
   // which it leaves as it found it (the cursor is drawn after it).
   virtual void RedrawCoordinates(CDC* dc) = 0;
+  // The printed axes, ticks and labels of a page of itemsPerPage items from firstX, in printer pixels: the
+  // X axis line always and the Y axis line with its band, in black; the X ticks of the X ticks mode (the
+  // colour map offers no tick positions of its own) with FormatXValue's labels; the Y ticks with
+  // FormatValue's labels of the shown Y range. dc is left in MM_TEXT with its origin at the print
+  // rectangle's top left corner.
+  virtual void PrRedrawCoordinates(CDC* dc, double firstX, UINT itemsPerPage);
+  // The cells of a page into dc in the mapping of PrSetBaseMapMode (one logical X unit an item, one Y unit
+  // a printer pixel): the page's itemsOnPage items from firstX, those outside the data range left blank.
+  void PrFillMap(CDC* dc, double firstX, UINT itemsPerPage, UINT itemsOnPage);
 
  protected:
   // One logical X unit per data item and one logical Y unit per grid row of the shown Y range, Y upward
@@ -108,6 +151,8 @@ class CLPColormapWnd : public CRawBaseWnd {
   void DoPaintingCursor(CPaintDC* dc) override;
   // The cursor lines at (x, y) inverted on a context of the window.
   void DoDisplayCursor(double x, double y) override;
+  // One printed page: the base's printer mapping, the cells, the axes and, with the title band, the title.
+  void PrintPage(CDC* dc, double firstX, UINT itemsPerPage, UINT itemsOnPage) override;
 
   // The palette indexes of a plot of width x height pixels (width a multiple of 4) into the pixel buffer,
   // the header set to that size: background, the gap dots, then each run of columns showing one data
@@ -119,6 +164,11 @@ class CLPColormapWnd : public CRawBaseWnd {
   const BITMAPINFO* GetMapInfo() const { return reinterpret_cast<const BITMAPINFO*>(&m_info); }
 
   afx_msg void OnPaint();
+  // The left button's tools (CRawBaseWnd::PlotButtonDown and the rest) with the Y value of the point's
+  // row, lowered to the grid's highest.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -134,6 +184,8 @@ class CLPColormapWnd : public CRawBaseWnd {
   std::vector<COLORREF> m_colors;
   double m_dValueLow = 0;
   double m_dValueHigh = 0;
+  // Set while the left button drags the cursor or a section (the mouse is captured).
+  BOOL m_bDragging = FALSE;
   CString m_strText;
 
  private:
@@ -156,6 +208,12 @@ class CLPColormapWnd : public CRawBaseWnd {
   // The pixels a plot can hold on this screen, from the system metrics and the placements now.
   size_t ScreenPlotPixels();
   void InvertCursorLines(CDC* dc, double x, double y);
+  // Whether the item at x (in the data range) has a value: EvalXY at Y low is not kNoValue.
+  bool HasCell(double x);
+  // The brush drawings on dc in the base mapping, overflow for a pixel column of several items.
+  void DrawCells(CDC* dc, bool overflow);
+  double MouseY(CPoint point);
+  class CellPlot;
 
   MapBitmapInfo m_info{};
   std::vector<BYTE> m_bits;

@@ -77,6 +77,8 @@ void CLPTimeFreqWnd::DisplayWindowTitle(BOOL) {
   DrawTitleRow(m_bCursorVisible ? &value : nullptr, form);
 }
 
+void CLPTimeFreqWnd::PrDisplayWindowTitle(CDC* dc) { PrintTitleRow(dc); }
+
 void CLPTimeFreqWnd::RedrawXYCoordinates(CDC*) {}
 
 void CLPTimeFreqWnd::RedrawCoordinates(CDC* dc) {

@@ -46,6 +46,9 @@ class CLPTimeFreqWnd : public CLPTrendWnd<CLPColormapWnd> {
   // The title row: label, name and, with the cursor shown, the cursor's frequency ("%6.2fHz   ") and the
   // value there.
   void DisplayWindowTitle(BOOL fromPaint) override;
+  // The printed title row (CLPTrendWnd::PrintTitleRow): the label and the name, with the title and Y axis
+  // bands.
+  void PrDisplayWindowTitle(CDC* dc) override;
   // Nothing: the map's paint draws the axes.
   void RedrawXYCoordinates(CDC* dc) override;
   // The X axis with the times of its ticks, the frequency axis with its labels and, in normal size, the

@@ -240,8 +240,13 @@ void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
 
 void CWinApp::OnHelp() { WinHelp(0, HELP_INDEX); }
 
+// A request that no help viewer takes is told once, as the framework tells a help that failed to start.
 void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
-  ::WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData);
+  if (!::WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath, nCmd, dwData) && nCmd != HELP_QUIT) {
+    AfxMessageBox("Die Hilfe kann nicht angezeigt werden: es ist kein Hilfeprogramm eingerichtet, oder es l\xE4"
+                  "sst sich nicht starten.",
+                  MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 BOOL CWinApp::OnIdle(LONG lCount) {

@@ -855,7 +855,7 @@ QWidget* CreateListBox(HWND hWnd, QWidget* parent) {
   if (notify) {
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hWnd] {
       WindowRecord* r = Record(hWnd);
-      if (r && !r->classData) NotifyParent(hWnd, LBN_SELCHANGE);
+      if (r && !r->classData && !r->widget->property(kClickingProperty).toBool()) NotifyParent(hWnd, LBN_SELCHANGE);
     });
     QObject::connect(list, &QListWidget::itemDoubleClicked, list,
                      [hWnd](QListWidgetItem*) { NotifyParent(hWnd, LBN_DBLCLK); });

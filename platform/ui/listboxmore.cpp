@@ -154,6 +154,30 @@ class CheckClicks : public QObject {
   QListWidget* m_list;
 };
 
+// A left click on a row of a box that notifies tells LBN_SELCHANGE once, when the button goes up after its
+// press reached the box's default handling, also when the row was selected already.
+class ClickNotice : public QObject {
+ public:
+  ClickNotice(HWND hWnd, QListWidget* list) : QObject(list), m_hWnd(hWnd), m_list(list) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !IsPassedOn(event)) return false;
+    if (type == QEvent::MouseButtonPress) {
+      m_list->setProperty(kClickingProperty, m_list->itemAt(mouse->position().toPoint()) != nullptr);
+    } else if (m_list->property(kClickingProperty).toBool()) {
+      m_list->setProperty(kClickingProperty, false);
+      if (m_list->count() > 0) NotifyParent(m_hWnd, LBN_SELCHANGE);
+    }
+    return false;
+  }
+
+ private:
+  HWND m_hWnd;
+  QListWidget* m_list;
+};
+
 // Space toggles the caret row; in a box with several selected rows, every selected row takes its new check
 // when the caret row is one of them.
 bool CheckKey(HWND hWnd, QListWidget* list, UINT vk) {
@@ -254,6 +278,7 @@ void SetUpListBox(HWND hWnd, QListWidget* list) {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   }
   list->setItemDelegate(new LayoutDelegate(hWnd, list->itemDelegate(), list));
+  if (rec->style & LBS_NOTIFY) list->viewport()->installEventFilter(new ClickNotice(hWnd, list));
   // The box hears its horizontal scrolling as WM_HSCROLL, as from the system's own bar, after the view
   // moved; its default handling (below) then finds the bar where the code asks.
   QObject::connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, list, [hWnd, list](int value) {

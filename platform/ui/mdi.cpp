@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/docview.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
@@ -419,10 +420,22 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
 
 // Commands go to the active child first: its view, document and template, the child itself, and on up
 // through this frame's own handlers to the application.
+// The active child first (its view, document, the child and, climbing from it, this frame and the
+// application); what it leaves goes to a view of this frame's own, the print preview, which shows in this
+// frame while the children stay.
 BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  bool& routing = platform::ui::CommandRoutingActive();
   const UINT code = static_cast<UINT>(nCode);
-  if (!platform::ui::CommandRoutingActive() && (code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI)) {
-    if (CMDIChildWnd* child = MDIGetActive()) return child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  if (!routing && (code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI)) {
+    if (CMDIChildWnd* child = MDIGetActive()) {
+      if (child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+      CView* own = GetActiveView();
+      if (!own || own == child->GetActiveView()) return FALSE;
+      routing = true;
+      const BOOL handled = own->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+      routing = false;
+      return handled;
+    }
   }
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

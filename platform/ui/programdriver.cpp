@@ -186,14 +186,39 @@ bool ProgramDriver::Command(uint64_t window, UINT id) {
   return Ask(FrameWriter(driver::kCommand).U64(window).U32(id).Bytes(), &answer);
 }
 
-CRect ProgramDriver::ItemRect(uint64_t listView, int index) {
+CRect ProgramDriver::ItemRect(uint64_t list, int index) {
   std::string answer;
-  if (!Ask(FrameWriter(driver::kItemRect).U64(listView).U32(static_cast<uint32_t>(index)).Bytes(), &answer)) {
+  if (!Ask(FrameWriter(driver::kItemRect).U64(list).U32(static_cast<uint32_t>(index)).Bytes(), &answer)) {
     return CRect();
   }
   FrameParser r(answer);
   const CRect rect = ReadRect(r);
   return r.Done() ? rect : CRect();
+}
+
+std::vector<std::string> ProgramDriver::Items(uint64_t list) {
+  std::vector<std::string> items;
+  std::string answer;
+  if (!Ask(FrameWriter(driver::kItems).U64(list).Bytes(), &answer)) return items;
+  FrameParser r(answer);
+  const uint32_t count = r.U32();
+  for (uint32_t i = 0; i < count && r.Ok(); ++i) items.push_back(r.Str());
+  if (!r.Done()) items.clear();
+  return items;
+}
+
+ProgramDriver::ToolButton ProgramDriver::Button(uint64_t toolBar, UINT id) {
+  std::string answer;
+  ToolButton button;
+  if (!Ask(FrameWriter(driver::kButton).U64(toolBar).U32(id).Bytes(), &answer)) return button;
+  FrameParser r(answer);
+  const CRect rect = ReadRect(r);
+  const uint32_t flags = r.U32();
+  if (!r.Done()) return button;
+  button.rect = rect;
+  button.enabled = (flags & 1) != 0;
+  button.checked = (flags & 2) != 0;
+  return button;
 }
 
 WindowPicture ProgramDriver::Grab(uint64_t window) {

@@ -70,8 +70,19 @@ class ProgramDriver {
   bool TypeKey(uint64_t window, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
   // A command chosen from the window's menu (WM_COMMAND posted, as the menu does).
   bool Command(uint64_t window, UINT id);
-  // The rectangle of a list view's item, in the list's client coordinates (empty when there is none).
-  CRect ItemRect(uint64_t listView, int index);
+  // The rectangle of a list view's or list box's item, in the list's client coordinates (empty when there
+  // is none).
+  CRect ItemRect(uint64_t list, int index);
+  // The texts of a list box's or combo box's items, as the person reads them (empty for another window).
+  std::vector<std::string> Items(uint64_t list);
+  // A tool bar's button of the command, as the person sees it: its rectangle in the bar's client
+  // coordinates (empty when the bar has no such button) and whether it is enabled and checked.
+  struct ToolButton {
+    CRect rect;
+    bool enabled = false;
+    bool checked = false;
+  };
+  ToolButton Button(uint64_t toolBar, UINT id);
 
   // What the person sees.
   WindowPicture Grab(uint64_t window);

@@ -1071,6 +1071,20 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, 
   return nullptr;
 }
 
+namespace {
+// A handler runs outside the routing that found it: a command it gives in turn (from a modal dialog it
+// opens, say) is routed anew, from the window it is given to.
+LRESULT CallOutsideRouting(const AFX_MSGMAP_ENTRY* entry, CCmdTarget* target, const QmMsgCall& call) {
+  struct Outside {
+    bool& routing = platform::ui::CommandRoutingActive();
+    const bool was = routing;
+    Outside() { routing = false; }
+    ~Outside() { routing = was; }
+  } outside;
+  return entry->pfn(target, call);
+}
+}  // namespace
+
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   UINT message = WM_COMMAND;
   UINT code = static_cast<UINT>(nCode);
@@ -1086,12 +1100,13 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
       return TRUE;
     }
     QmMsgCall call{message, 0, 0, nID, pExtra};
-    if (entry->pfn(this, call) == 0) continue;
+    if (CallOutsideRouting(entry, this, call) == 0) continue;
     if (code == CN_UPDATE_COMMAND_UI && pExtra) return !static_cast<CCmdUI*>(pExtra)->m_bContinueRouting;
     return TRUE;
   }
   return FALSE;
 }
+
 
 void CCmdTarget::BeginWaitCursor() {
   if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
@@ -1143,15 +1158,11 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   m_bEnableChanged = FALSE;
   m_bContinueRouting = FALSE;
   const BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
-  if (!handled && bDisableIfNoHndler && !m_bEnableChanged) {
+  // Unless an update handler decided, the item follows its command handler both ways: a bar's button that
+  // was disabled while no document handled it comes back once one does.
+  if (bDisableIfNoHndler && !m_bEnableChanged) {
     AFX_CMDHANDLERINFO info{nullptr};
-    const BOOL hasHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
-    // A menu item follows its handler both ways, as the menu's state outlives one opening.
-    if (m_pMenu) {
-      Enable(hasHandler);
-    } else if (!hasHandler) {
-      Enable(FALSE);
-    }
+    Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
   }
   return handled;
 }
@@ -1527,8 +1538,17 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     CCmdUI state;
     state.m_nID = static_cast<UINT>(wnd->GetDlgCtrlID());
     state.m_pOther = wnd;
-    // A control that handles its own update (reflected) answers first.
-    if (!state.DoUpdate(wnd, FALSE)) state.DoUpdate(pTarget, bDisableIfNoHndler);
+    // A control that handles its own update (reflected) answers first, then this window's own handlers.
+    if (state.DoUpdate(wnd, FALSE) || CCmdTarget::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr)) continue;
+    // Only push buttons and the check boxes and radio buttons that do not toggle themselves stand for
+    // commands: lists, edits, automatic buttons and group boxes are never disabled for lack of a handler.
+    BOOL disable = bDisableIfNoHndler;
+    if (disable) {
+      const UINT kind = static_cast<UINT>(wnd->GetStyle() & BS_TYPEMASK);
+      disable = wnd->GetClassName().CompareNoCase("BUTTON") == 0 && kind != BS_AUTOCHECKBOX &&
+                kind != BS_AUTO3STATE && kind != BS_GROUPBOX && kind != BS_AUTORADIOBUTTON;
+    }
+    state.DoUpdate(pTarget, disable);
   }
 }
 

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/base/archive.h"
-#include "platform/base/file.h"
+#include "defaultfiles.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "tracescope/shell/barids.h"
@@ -33,37 +32,12 @@ void Fill(CDockState& state) {
   state.m_arrBarInfo.Add(top);
 }
 
-bool Write(const char* folder) {
-  CDockState state;
-  Fill(state);
-  CString path;
-  path.Format("%s/RevDockState.cfg", folder);
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-  try {
-    CArchive archive(&file, CArchive::store);
-    state.Serialize(archive);
-    archive.Close();
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: suite_dockstate FOLDER...\n");
-    return 2;
-  }
-  for (int i = 1; i < argc; ++i) {
-    if (!Write(argv[i])) {
-      std::fprintf(stderr, "suite_dockstate: cannot write %s/RevDockState.cfg\n", argv[i]);
-      return 1;
-    }
-  }
-  return 0;
+  return defaultfiles::WriteIntoFolders(argc, argv, "suite_dockstate", "RevDockState.cfg", [](CArchive& archive) {
+    CDockState state;
+    Fill(state);
+    state.Serialize(archive);
+  });
 }

@@ -6,8 +6,9 @@
 # as pkexec does, with allowed and refused requests; then the installed TraceScope started through its link
 # on an X server of its own, by the user who made the installation and so may write the prefix (as root or
 # the owner of a prefix of one's own), and, where users can be switched, by a user who cannot write it: each
-# time it starts, keeps its settings in that user's data folder, leaves the prefix untouched and ends with
-# status 0 when its main window is closed.
+# time (for the installer after the README's first use, in which the installed catalogue tool gives the user
+# a catalogue and a storage medium) the program starts, keeps its settings in that user's data folder,
+# leaves the prefix untouched and ends with status 0 when its main window is closed.
 #   install_test.sh BUILD_DIR CONFIGURED_PREFIX
 set -u
 build=$1
@@ -59,6 +60,8 @@ for program in TraceScope Glancer; do
   installed_libraries "$folder/bin/$program" libbedrock.so
 done
 check "quilmara-note" test -x "$folder/bin/quilmara-note"
+check "the catalogue tool" test -x "$folder/bin/catalogue"
+installed_libraries "$folder/bin/catalogue" libarchivist.so
 for file in libbedrock.so libplatform_base.so libworkbench.so libimplode.so qv.dll coherenc "Korvanta Orvelle" DvControl/MPEG4LoadEnc.bat; do
   check "lib/quilmara/lib/$file" test -e "$folder/lib/$file"
 done
@@ -174,6 +177,14 @@ start_as() {  # start_as WHO HOME COMMAND-PREFIX...
   local as=("$@" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LC_ALL=de_DE.UTF-8
             XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
             QUILMARA_MACHINE_DIR="$home/machine" TMPDIR="$home/tmp")
+  # With first_use set, the README's first use before: drive F: as a folder of the person's, the embedded
+  # catalogue and a storage medium of it on F:, by the installed catalogue tool.
+  local step
+  for step in ${first_use:+"drive F $home/media" "create (local) quilmara" "medium (local) quilmara F Studien"}; do
+    # shellcheck disable=SC2086
+    "${as[@]}" "$folder/bin/catalogue" $step >>"$work/catalogue-$who.log" 2>&1 ||
+      { cat "$work/catalogue-$who.log"; fail "$who: catalogue $step"; }
+  done
   "${as[@]}" "$top/bin/TraceScope" >"$work/program-$who.log" 2>&1 &
   local program=$!
   "${as[@]}" "$folder/bin/install_closewindow" TraceScope 30 || fail "$who: no TraceScope window to close"
@@ -193,10 +204,16 @@ start_as() {  # start_as WHO HOME COMMAND-PREFIX...
     check "$who: the user's TEMPLATE folder holds $file" test -f "$user_templates/$file"
   done
   check "$who: the settings are kept in the user's data folder" test -f "$user_templates/TraceScope.ini"
+  if [ -n "${first_use:-}" ]; then
+    check "$who: the catalogue lies in the user's data folder" test -f "$home/data/Quilmara/Catalogue/quilmara.db"
+    check "$who: the programs open the catalogue made" grep -q 'DbConnectStr=(local)\$quilmara' "$user_templates/KvDBase.Ini"
+    check "$who: the medium carries its volume file" grep -q 'Volume Name=Studien' "$home/media/ZoroVoz/Volume.Inf"
+    check "$who: the medium is the user's storage device" grep -q '^1=F:' "$user_templates/Storage.Ini"
+  fi
   check "$who: the prefix stays untouched" test ! -e "$folder/lib/TEMPLATE"
 }
 make_home() {  # make_home HOME
-  mkdir -p "$1/data" "$1/config" "$1/run" "$1/machine" "$1/tmp"
+  mkdir -p "$1/data" "$1/config" "$1/run" "$1/machine" "$1/tmp" "$1/media"
   chmod 700 "$1/run"
 }
 
@@ -213,7 +230,7 @@ else
   # The installer's own user, who may write every file of the installation.
   check "the installer may write the program folder" test -w "$folder/lib"
   make_home "$work/installer"
-  start_as installer "$work/installer"
+  first_use=1 start_as installer "$work/installer"
   if [ "$(id -u)" != 0 ] || ! command -v runuser >/dev/null || ! id "$person" >/dev/null 2>&1; then
     echo "SKIPPED: the start by another user needs root and runuser"
   else

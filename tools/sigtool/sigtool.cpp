@@ -1,16 +1,20 @@
 // sigtool: makes synthetic native recordings through the suite's own writer and shows any recording.
 //
 //   sigtool create PATH.SIG [--channels N] [--rate HZ] [--seconds S] [--noise UV] [--events-every S]
-//                           [--seed N] [--sections N] [--ltm]
-//       Channels on the standard electrodes (then E<n>), each a sine of its own frequency (1 Hz for the
-//       first channel, one more for each further one, up to 20 Hz) of 50 uV plus uniform noise, in a
-//       recording montage "Referenz" and a reformatted montage "Bipolar" of neighbouring channels; a
+//                           [--seed N] [--sections N] [--ltm] [--staging] [--map-electrodes]
+//       Channels on the electrodes of the 10-20 system (then E<n>), on the circle map, each a sine of its
+//       own frequency (1 Hz for the first channel, one more for each further one, up to 20 Hz) of 50 uV plus
+//       uniform noise, in a recording montage "Referenz" and a reformatted montage "Bipolar" of neighbouring
+//       channels; with --map-electrodes the temporal and posterior temporal electrodes take the names the
+//       voltage map's head knows them by (T7, T8, P7, P8 for T3, T4, T5, T6); a
 //       recording start, an annotation every few seconds and a hyperventilation section over the middle
 //       third, each in its well-known group; and the sample sections that the review program shows: the
 //       records cut into N parts of equal length (default 1), one section each, the last record of every
 //       part but the last outside all sections. With --ltm the section group is the long-term-monitoring
 //       section group. A recording of several parts has no recording-start event: the status reader
 //       covers the stretch after a recording start with one sample section, which would close the gaps.
+//       --staging adds the sleep-stage group with one unscored epoch (stage Undefined) every 30 s, as far
+//       as whole epochs reach, for the review program's staging.
 //   sigtool show PATH [--records FIRST[:COUNT]] [--raw]
 //       Header, patient, calibration, montages, groups and events, then records as numbers (calibrated
 //       world values, or AD counts with --raw): one line per channel and record.
@@ -44,6 +48,7 @@
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/ptntinfo.h"
 #include "wavestore/model/sigrec.h"
+#include "wavestore/model/sleepstages.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 
@@ -63,7 +68,8 @@ void Out(const char* format, ...) {
 int Usage() {
   std::fputs(
       "usage: sigtool create PATH.SIG [--channels N] [--rate HZ] [--seconds S] [--noise UV]\n"
-      "                               [--events-every S] [--seed N] [--sections N] [--ltm]\n"
+      "                               [--events-every S] [--seed N] [--sections N] [--ltm] [--staging]\n"
+      "                               [--map-electrodes]\n"
       "       sigtool show PATH [--records FIRST[:COUNT]] [--raw]\n",
       stderr);
   return 2;
@@ -75,15 +81,19 @@ int ReportAssertion(const char* sourceFile, LONG line, BOOL) {
   return 0;
 }
 
-// Electrodes of the 10-20 system, in the order channels take them.
+// Electrodes of the 10-20 system, in the order channels take them; the second list names them as the
+// voltage map's head does.
 const char* const kElectrodes[] = {"Fp1", "Fp2", "F3", "F4", "C3", "C4", "P3", "P4", "O1", "O2",
                                    "F7",  "F8",  "T3", "T4", "T5", "T6", "Fz", "Cz", "Pz"};
+const char* const kMapElectrodes[] = {"Fp1", "Fp2", "F3", "F4", "C3", "C4", "P3", "P4", "O1", "O2",
+                                      "F7",  "F8",  "T7", "T8", "P7", "P8", "Fz", "Cz", "Pz"};
+static_assert(sizeof kElectrodes == sizeof kMapElectrodes);
 
-CString ElectrodeName(UINT channel) {
+CString ElectrodeName(UINT channel, bool mapNames) {
   constexpr UINT known = sizeof kElectrodes / sizeof kElectrodes[0];
   CString name;
   if (channel < known)
-    name = kElectrodes[channel];
+    name = mapNames ? kMapElectrodes[channel] : kElectrodes[channel];
   else
     name.Format("E%u", channel + 1 - known);
   return name;
@@ -104,25 +114,35 @@ struct CreateOptions {
   unsigned seed = 1;
   LONG sections = 1;
   bool ltm = false;
+  bool staging = false;
+  bool mapElectrodes = false;
 };
+
+// The length of a scoring epoch of --staging.
+constexpr double kEpochSeconds = 30;
+
+// The physical montage's map type of electrodes at their places on the head.
+constexpr UINT kCircleMap = 1;
 
 CPhysicalMontage* BuildMontage(const CreateOptions& options) {
   auto* physical = new CPhysicalMontage;
   physical->SetMontageName("Synthetisch");
+  physical->SetMapType(kCircleMap);
+  const auto name = [&](UINT c) { return ElectrodeName(c, options.mapElectrodes); };
   for (UINT c = 0; c < options.channels; ++c) {
-    CPolar3D position = CPhysicalMontage::GetStdElecPosition(ElectrodeName(c));
-    physical->AddElectrode(ElectrodeName(c), position);
+    CPolar3D position = CPhysicalMontage::GetStdElecPosition(name(c));
+    physical->AddElectrode(name(c), position);
   }
   CRecordingMontage* recording = physical->CreateRecordingMontage();
   recording->SetMontageName("Referenz");
   recording->SetBaseFrequency(static_cast<WORD>(options.rate));
   for (UINT c = 0; c < options.channels; ++c)
-    recording->AddChannel(ElectrodeName(c), "", 1, 1, options.rate, 0x00FF0000, 0, "");
+    recording->AddChannel(name(c), "", 1, 1, options.rate, 0x00FF0000, 0, "");
   CReformatedMontage* bipolar = recording->CreateReformatedMontage();
   bipolar->SetMontageName("Bipolar");
   for (UINT c = 0; c + 1 < options.channels; ++c) {
-    CString label = ElectrodeName(c) + "-" + ElectrodeName(c + 1);
-    CString formula = ElectrodeName(c) + "-" + ElectrodeName(c + 1);
+    CString label = name(c) + "-" + name(c + 1);
+    CString formula = name(c) + "-" + name(c + 1);
     if (!bipolar->AddChannel(label, formula, 0x000000FF))
       std::fprintf(stderr, "sigtool: bipolar channel %s refused\n", label.GetString());
   }
@@ -198,6 +218,23 @@ int Create(const char* path, const CreateOptions& options) {
       name.Format("Annotation %d", static_cast<int>(n));
       file->AddStatusItem(new CStatusItem(annotations, s, at(s), s, at(s), "", name, "", 0x00FF0000, 1));
     }
+  }
+  if (options.staging) {
+    CStatusGroup* stages = NewSleepStageGroup(GetDefaultGroupName(StsGroupId::kSleepStages),
+                                              GetDefaultGroupDesc(StsGroupId::kSleepStages), 0x00808080, kEpochSeconds);
+    file->AddGroup(stages);
+    const LONG epoch = static_cast<LONG>(std::lround(kEpochSeconds * options.rate));
+    constexpr UINT kUndefined = 9, kAdultStaging = 2;
+    LONG epochs = 0;
+    for (LONG begin = 0; epoch > 0 && begin + epoch <= samples; begin += epoch, ++epochs) {
+      auto* item = new CStatusItem(stages, begin, at(begin), begin + epoch - 1, at(begin + epoch - 1), "",
+                                   KvtGetSleepStageName(kUndefined, kAdultStaging), "", 0x00808080, 1);
+      item->SetPropertyValueAt("Stage", "9");
+      file->AddStatusItem(item);
+    }
+    CString count;
+    count.Format("%d", static_cast<int>(epochs));
+    stages->SetGroupPropertyAt("NumEpochs", count);
   }
   LONG hvBegin = samples / 3, hvEnd = 2 * samples / 3 - 1;
   if (hvEnd > hvBegin)
@@ -368,6 +405,14 @@ int Run(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
       if (std::string(argv[i]) == "--ltm") {
         options.ltm = true;
+        continue;
+      }
+      if (std::string(argv[i]) == "--staging") {
+        options.staging = true;
+        continue;
+      }
+      if (std::string(argv[i]) == "--map-electrodes") {
+        options.mapElectrodes = true;
         continue;
       }
       double value = 0;

@@ -31,7 +31,6 @@ constexpr UINT kFinish = 60101;
 constexpr UINT kNameClashes = 60102;
 constexpr UINT kNameEmpty = 60103;
 constexpr UINT kRenameAll = 60104;
-constexpr UINT kDeleteNamed = 60105;
 constexpr UINT kClearDetectionNames = 60126;
 constexpr UINT kSameNameText = 60139;
 constexpr UINT kNoNameText = 60140;
@@ -199,10 +198,6 @@ void CEditGroupDlg::UpdateChannelTypeSelection() {
   KvtShowEventGroupChannel(*this, m_lstMontages, m_lstChannels, m_pRecMontage, *m_pGroup);
 }
 
-void CEditGroupDlg::HighLightMontages() {
-  KvtHighlightGroupMontages(m_lstMontages, m_pRecMontage, m_pGroup->GetGroupChannel());
-}
-
 // ---- Channel choice --------------------------------------------------------------------------------------
 
 void CEditGroupDlg::OnAllChannels() {
@@ -225,12 +220,7 @@ void CEditGroupDlg::OnMontagesChange() {
 }
 
 void CEditGroupDlg::OnChannelsChange() {
-  const int row = m_lstChannels.GetCurSel();
-  if (row < 0 || m_lstMontages.GetCurSel() < 0) return;
-  CString label;
-  m_lstChannels.GetText(row, label);
-  m_pGroup->SetGroupChannelAndType(label, 0);
-  HighLightMontages();
+  KvtTakeChosenChannel(m_lstMontages, m_lstChannels, m_pRecMontage, *m_pGroup);
 }
 
 // ---- Group name ------------------------------------------------------------------------------------------
@@ -358,14 +348,7 @@ void CEditGroupDlg::OnColorChange() {
 }
 
 void CEditGroupDlg::OnAddDefEvent() {
-  if (m_pGroup->GetNumDefaultEventNames() >= kMaxDefaultEvents) {
-    KvtShowEventLimit();
-    return;
-  }
-  if (!CheckGroupName()) return;
-  CDefEventDlg dialog(m_pGroup.get(), -1, this);
-  if (dialog.DoModal() != IDOK) return;
-  m_pGroup->AddDefaultEvent(dialog.GetName(), dialog.GetColor());
+  if (!KvtAddDefaultEvent(*m_pGroup, this, [this] { return CheckGroupName(); })) return;
   FillDefEventList();
   m_lstDefEvents.SetCurSel(m_lstDefEvents.GetCount() - 1);
 }
@@ -407,16 +390,7 @@ void CEditGroupDlg::OnDeleteDefEvent() {
     Beep(300, 100);
     return;
   }
-  const int index = row - 1;
-  const CString name = m_pGroup->GetDefaultEventNameAt(index);
-  if (!m_bNew) {
-    if (!AskBeforeGroupEvents(KvtLoadString(kDeleteNamed), name)) return;
-    CStringArray names;
-    names.Add(name);
-    DeleteNamedGroupEvents(m_pVSigFile, m_pGroup->GetGroupName(), names);
-  }
-  m_pGroup->DeleteDefaultEventAt(index);
-  FillDefEventList();
+  if (DeleteDefaultEventAndItsEvents(m_pVSigFile, *m_pGroup, row - 1, !m_bNew)) FillDefEventList();
 }
 
 // ---- Properties and help ---------------------------------------------------------------------------------

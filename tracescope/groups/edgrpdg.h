@@ -69,7 +69,6 @@ class CEditGroupDlg : public CDialog {
  private:
   void FillDefEventList();
   void UpdateChannelTypeSelection();
-  void HighLightMontages();
   // The guard of the operations that may change the recording's events (message boxes on refusal).
   bool CheckGroupName();
   // Whether a group at another order position bears the name, without regard to case.

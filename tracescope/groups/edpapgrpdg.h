@@ -23,8 +23,4 @@ class CEditPapGroupDlg : public CGroupKindDlg {
 
   // groupIndex: the group's order position, -1 for a new group.
   CEditPapGroupDlg(CVSigFile* recording, int groupIndex, int readOnly, CWnd* parent);
-
- protected:
-  void FillDefEventList() override;
-  void OnEditDefEvent() override;
 };

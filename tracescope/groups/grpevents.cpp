@@ -11,8 +11,12 @@
 #include "tracescope/document/vsigfile.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/framework/workbenchmodule.h"
 
 namespace {
+
+// Workbench's question before the events of a default event are deleted.
+constexpr UINT kDeleteNamedEvents = 60105;
 
 // The events of the file set that the operation matches, in the file set's order.
 std::vector<CStatusItem*> CollectGroupEvents(const CVSigFile& fileSet, const GroupEventMatch& match) {
@@ -161,4 +165,16 @@ int DeleteNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const C
         return false;
       },
       true);
+}
+
+bool DeleteDefaultEventAndItsEvents(CVSigFile* fileSet, CStatusGroup& group, int index, bool existing) {
+  const CString name = group.GetDefaultEventNameAt(index);
+  if (existing) {
+    if (!AskBeforeGroupEvents(KvtLoadString(kDeleteNamedEvents), name)) return false;
+    CStringArray names;
+    names.Add(name);
+    DeleteNamedGroupEvents(fileSet, group.GetGroupName(), names);
+  }
+  group.DeleteDefaultEventAt(index);
+  return true;
 }

@@ -60,3 +60,8 @@ int RecolourNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const
 int RecolourGroupEventsContaining(CVSigFile* fileSet, const CString& groupName, const CString& text, COLORREF color,
                                   const char* unit);
 int DeleteNamedGroupEvents(CVSigFile* fileSet, const CString& groupName, const CStringArray& names);
+// Deletes default event `index` of the dialog's working copy. For a group already in the recording
+// (existing) it first asks (60105 with the event's name) and, on Yes, deletes the events of the group that
+// bear that name, in any letter case, each with its dependents; No changes nothing. Whether the default
+// event was deleted.
+bool DeleteDefaultEventAndItsEvents(CVSigFile* fileSet, CStatusGroup& group, int index, bool existing);

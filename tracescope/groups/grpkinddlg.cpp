@@ -84,7 +84,7 @@ void CGroupKindDlg::TakeNewGroup(std::unique_ptr<CStatusGroup> defaults) {
   if (defaults) m_pGroup = std::move(defaults);
 }
 
-void CGroupKindDlg::TakeRecordingGroup(bool anyChannel, int type, UINT extent, UINT expectedChannelType) {
+void CGroupKindDlg::TakeRecordingGroup(bool anyChannel, int type, int extent, UINT expectedChannelType) {
   if (!m_pVSigFile) return;
   // A position outside the order raises the invalid-argument exception.
   *m_pGroup = *m_pVSigFile->GetOrderedGroupAt(m_nGroupIndex);
@@ -93,7 +93,8 @@ void CGroupKindDlg::TakeRecordingGroup(bool anyChannel, int type, UINT extent, U
   KVT_ASSERT(group.GetGroupID().CompareNoCase(m_kind.groupId) == 0, m_kind.unit);
   KVT_ASSERT(channelType == expectedChannelType || (anyChannel && channelType == kKindAnyChannel), m_kind.unit);
   KVT_ASSERT(type < 0 || group.GetGroupType() == static_cast<UINT>(type), m_kind.unit);
-  KVT_ASSERT(group.GetGroupExtent() == extent, m_kind.unit);
+  KVT_ASSERT(extent < 0 ? group.GetGroupExtent() <= 1 : group.GetGroupExtent() == static_cast<UINT>(extent),
+             m_kind.unit);
 }
 
 void CGroupKindDlg::NameFixedEvents(const char* const* keys, int count) {
@@ -118,6 +119,14 @@ void CGroupKindDlg::PlaceNamedEvents(const char* const* keys, int count, COLORRE
     const bool stood = i < before.GetNumDefaultEventNames() && before.GetDefaultEventNameAt(i).CompareNoCase(name) == 0;
     group.AddDefaultEvent(name, stood ? before.GetDefaultEventColorAt(i) : color);
   }
+}
+
+void CGroupKindDlg::KeepNamedEvents(const char* const* keys, const UINT* values, int count, COLORREF color) {
+  CStatusGroup& group = *m_pGroup;
+  for (int i = 0; i < count; ++i)
+    group.AddGroupProperty(keys[i], GetGroupPropertyDesc(m_kind.groupId, keys[i]), KvtLoadString(values[i]));
+  PlaceNamedEvents(keys, count, color);
+  group.SetGroupColor(group.GetDefaultEventColorAt(0));
 }
 
 // ---- Dialog ----------------------------------------------------------------------------------------------
@@ -166,8 +175,9 @@ BOOL CGroupKindDlg::OnInitDialog() {
   if (m_bReadOnly) {
     SendDlgItemMessage(IDC_GRPEDIT_NAME, EM_SETREADONLY, TRUE);
     SendDlgItemMessage(IDC_GRPEDIT_DESCRIPTION, EM_SETREADONLY, TRUE);
-    for (int id : {IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO, IDC_GRPEDIT_CHANNEL,
-                   IDC_GRPEDIT_EVENTS})
+    for (int id : {IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_DELETEEVENT, IDC_GRPEDIT_VISIBLE_YES,
+                   IDC_GRPEDIT_VISIBLE_NO, IDC_GRPEDIT_WITHDURATION, IDC_GRPEDIT_NODURATION, IDC_GRPEDIT_CHANNEL,
+                   IDC_GRPEDIT_EVENTS, IDC_GRPEDIT_MONTAGES, IDC_GRPEDIT_CHANNELS})
       if (CWnd* control = GetDlgItem(id)) control->EnableWindow(FALSE);
   }
   return TRUE;
@@ -175,14 +185,25 @@ BOOL CGroupKindDlg::OnInitDialog() {
 
 CString CGroupKindDlg::ExistingChannelEntry() const { return m_pGroup->GetGroupChannel(); }
 
-void CGroupKindDlg::FillDefEventList() { KvtFillDefEventList(m_lstEvents, *m_pGroup, true, m_kind.maxListedEvents); }
+void CGroupKindDlg::FillDefEventList() {
+  KvtFillDefEventList(m_lstEvents, *m_pGroup, !m_kind.fixedRows, m_kind.maxListedEvents);
+}
 
 // ---- Default events --------------------------------------------------------------------------------------
 
 void CGroupKindDlg::OnEditDefEvent() {
   const int row = m_lstEvents.GetCurSel();
   if (row < 0) return;
-  if (row == 0) {
+  if (m_kind.fixedRows) {
+    COLORREF color = m_pGroup->GetGroupColor();
+    if (KvtChooseColor(color, this)) {
+      if (row == 0) m_pGroup->SetGroupColor(color);
+      const CString name = m_pGroup->GetDefaultEventNameAt(row);
+      m_pGroup->SetDefaultEventAt(row, name, color);
+      FillDefEventList();
+      if (!m_bNew) RecolourGroupEventsContaining(m_pVSigFile, m_pGroup->GetGroupName(), name, color, m_kind.unit);
+    }
+  } else if (row == 0) {
     COLORREF color = m_pGroup->GetGroupColor();
     if (KvtChooseColor(color, this)) {
       m_pGroup->SetGroupColor(color);
@@ -257,7 +278,7 @@ void CGroupKindDlg::OnOK() {
     return;
   }
   // 2. and 3.
-  if (!CheckNameAtOk()) return;
+  if (!CheckNameAtOk() || !CheckFieldsAtOk()) return;
   // 4.
   GetGroupFromFields();
   // 5.

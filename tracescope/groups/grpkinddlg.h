@@ -51,6 +51,11 @@ struct GroupKind {
   int numRowKeys;
   // Only a new group needs a channel of the kind: an existing one keeps its own and finding none is no fault.
   bool channelsForNewOnly = false;
+  // The kind's default events are fixed: the list has no free-text row, row k is default event k, and
+  // editing a row changes only its colour (the colour dialog opens on the group colour; row 0 is the group
+  // colour too), which an existing group's events whose names contain the row's name (case counts) take
+  // at once.
+  bool fixedRows = false;
 };
 
 class CGroupKindDlg : public CDialog {
@@ -84,9 +89,9 @@ class CGroupKindDlg : public CDialog {
   // A new group's working copy: the default group given. Null ends the dialog at once with IDCANCEL.
   void TakeNewGroup(std::unique_ptr<CStatusGroup> defaults);
   // An existing group's working copy: a copy of the recording's group at the position, checked for the
-  // kind's identifier, channel type (channelType, or -2 too when anyChannel), type (-1: any) and extent;
-  // what differs is reported and the dialog goes on.
-  void TakeRecordingGroup(bool anyChannel, int type, UINT extent, UINT channelType = 0);
+  // kind's identifier, channel type (channelType, or -2 too when anyChannel), type (-1: any) and extent
+  // (-1: 0 or 1); what differs is reported and the dialog goes on.
+  void TakeRecordingGroup(bool anyChannel, int type, int extent, UINT channelType = 0);
   // Default events 0 to count - 1 take the names the group properties keys[0] ... keep: an event there keeps
   // its colour and takes the key's value unless its name already equals it (case counts); a missing one is
   // appended in the group colour (a missing key gives the empty name, which the group reports). Default
@@ -96,11 +101,16 @@ class CGroupKindDlg : public CDialog {
   // keys[i]: an event that stood at index i with that name (without regard to case) keeps its colour, the
   // others take the colour given.
   void PlaceNamedEvents(const char* const* keys, int count, COLORREF color);
+  // The fixed form of a kind whose group properties keys[0] ... name its default events: each key the
+  // group lacks (without regard to case) is added with the kind's description of it and Workbench's text
+  // values[i]; then the events are placed as PlaceNamedEvents does, and the group colour is default event
+  // 0's.
+  void KeepNamedEvents(const char* const* keys, const UINT* values, int count, COLORREF color);
 
   // ---- What the kinds may change ----
   // The one entry of an existing group's channel choice: its channel label.
   virtual CString ExistingChannelEntry() const;
-  // The free-text row in the group colour, then the kind's default events.
+  // The free-text row in the group colour (none with fixed rows), then the kind's default events.
   virtual void FillDefEventList();
   // Controls into the working copy at OK: name, visibility and description, and a new group's channel
   // (with "<Alle>" chosen an empty label with channel type -2, else the label with type 0), which also
@@ -109,6 +119,8 @@ class CGroupKindDlg : public CDialog {
 
   // The group-name rules at OK with their messages; false keeps the dialog open.
   bool CheckNameAtOk() const;
+  // What a kind checks at OK after the name rules, with its message; false keeps the dialog open.
+  virtual bool CheckFieldsAtOk() { return true; }
   CString NameBoxText() const;
 
   void DoDataExchange(CDataExchange* pDX) override;
@@ -120,7 +132,8 @@ class CGroupKindDlg : public CDialog {
 
   // Row 0 changes the group colour and recolours the group's free-text events; row k >= 1 changes default
   // event k - 1 with the default-event dialog, renames the kind's property of the row and gives the group's
-  // events of the old name the new name and colour. The row stays selected.
+  // events of the old name the new name and colour. With fixed rows only the row's colour changes (see
+  // GroupKind). The row stays selected.
   afx_msg virtual void OnEditDefEvent();
   afx_msg void OnViewGrpProps();
   afx_msg void OnHelpbuttoneditgroup();

@@ -21,6 +21,7 @@ namespace {
 
 using groupdialogtest::AnswerColour;
 using groupdialogtest::AnswerDefaultEvent;
+using groupdialogtest::BoldRows;
 using groupdialogtest::Boxes;
 using groupdialogtest::Control;
 using groupdialogtest::GroupDialogTest;
@@ -42,14 +43,6 @@ GroupSpec Ordinary(const char* name, UINT extent = 0) { return {StsGroupId::kUse
 COLORREF Swatch(uitest::DialogDriver& d) {
   auto* box = dynamic_cast<CColorBox*>(CWnd::FromHandle(Control(d, IDC_GRPEDIT_COLOR)));
   return box ? box->GetColor() : CLR_INVALID;
-}
-
-// The bold flags of a list's rows (CListBoxEx keeps them as item data).
-std::vector<int> BoldRows(uitest::DialogDriver& d, int id) {
-  std::vector<int> flags;
-  const int count = static_cast<int>(::SendMessage(Control(d, id), LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) flags.push_back(::SendMessage(Control(d, id), LB_GETITEMDATA, i, 0) != 0);
-  return flags;
 }
 
 class GroupDialog : public GroupDialogTest {

@@ -1,6 +1,7 @@
 // The review program's PAP group dialog, driven as the reader would through the UI test driver: the form
 // every PAP group is brought into (the two naming properties, the three event properties and the two
-// default events), the recolouring of its rows with the events that follow, help and the closing.
+// default events), help and the closing. The recolouring of its rows, which the body-position dialog
+// shares, is tested with the frame (grpkinddlg_test.cpp).
 #include "tracescope/groups/edpapgrpdg.h"
 
 #include <gtest/gtest.h>
@@ -28,30 +29,17 @@ using groupdialogtest::Texts;
 constexpr COLORREF kYellow = 0x0000FFFF;
 constexpr UINT kNoChannel = static_cast<UINT>(-1);
 
-using Entries = std::vector<std::pair<std::string, COLORREF>>;
-using Properties = std::vector<std::vector<std::string>>;
+using groupdialogtest::DefaultEvents;
+using groupdialogtest::Entries;
+using groupdialogtest::GroupProperties;
+using groupdialogtest::Properties;
 
 // A PAP group as a recording holds it.
 GroupSpec PapGroup(std::vector<std::pair<CString, CString>> properties = {}) {
   return {kvtgroupid::kPap, "Pap", 3, 0, 7, 0, std::move(properties)};
 }
 
-Entries DefaultEvents(const CStatusGroup& group) {
-  Entries entries;
-  for (int i = 0; i < group.GetNumDefaultEventNames(); ++i)
-    entries.emplace_back(group.GetDefaultEventNameAt(i).GetString(), group.GetDefaultEventColorAt(i));
-  return entries;
-}
-
-// Key, description and value of each group property; key and description of each event property.
-Properties GroupProperties(const CStatusGroup& group) {
-  Properties properties;
-  for (int i = 0; i < group.GetGroupNumProperties(); ++i)
-    properties.push_back({group.GetGroupPropertyKeyAt(i).GetString(),
-                          group.GetGroupPropertyDescriptionAt(i).GetString(),
-                          group.GetGroupPropertyValueAt(i).GetString()});
-  return properties;
-}
+// Key and description of each event property.
 Properties EventProperties(const CStatusGroup& group) {
   Properties properties;
   for (int i = 0; i < group.GetNumProperties(); ++i)
@@ -141,13 +129,9 @@ TEST_F(PapGroupDialog, AnExistingGroupIsBroughtIntoThePapForm) {
     SCOPED_TRACE(c.label);
     ASSERT_NE(Open({PapGroup(c.properties)}, {}), nullptr);
     if (!c.defaults.empty()) GiveDefaultEvents("Pap", c.defaults);
-    Texts rows;
-    for (const auto& [name, color] : c.events) rows.push_back(Row(name.c_str(), color));
     EXPECT_EQ(Run(Position("Pap"),
                   [&](uitest::DialogDriver& d) {
-                    EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_EVENTS), rows);
-                    EXPECT_EQ(d.Text(IDOK), "&Beenden");
-                    EXPECT_FALSE(d.IsVisible(IDCANCEL));
+                    groupdialogtest::ExpectFixedRowsOfExistingGroup(d, c.events);
                     d.PressKey(VK_ESCAPE);
                   }),
               IDOK);
@@ -157,56 +141,6 @@ TEST_F(PapGroupDialog, AnExistingGroupIsBroughtIntoThePapForm) {
     EXPECT_EQ(stored.GetGroupColor(), c.events[0].second);
     EXPECT_EQ(GroupProperties(stored), c.groupProperties);
     EXPECT_EQ(EventProperties(stored), kEventProperties);
-    set->Close();
-    set = nullptr;
-  }
-}
-
-// Row 1 recolours the group's events whose names contain the bilevel name, case counting; row 0 the cpap
-// events and the group colour. The colour dialog always starts from the group colour.
-TEST_F(PapGroupDialog, ARowsColourReachesTheEventsWhoseNamesContainItsName) {
-  const struct {
-    int row;
-    std::vector<size_t> changed;  // the group's events (in the recording's order) that change
-    bool groupColour;
-  } cases[] = {
-      {1, {1, 2}, false},
-      {0, {0}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.row);
-    ASSERT_NE(Open({PapGroup({{"CPAP", "Cpap"}, {"BILEVEL", "Bilevel"}}),
-                    {StsGroupId::kUserDefined, "Andere", 3, 0, 7, 0}},
-                   {{0, 100, 100, "Cpap:8"}, {0, 200, 200, "Bilevel:14,6"}, {0, 300, 300, "Bilevel"},
-                    {0, 400, 400, "bilevel"}, {1, 500, 500, "Bilevel"}}),
-              nullptr);
-    GiveDefaultEvents("Pap", {{"Cpap", 0x0000AA}, {"Bilevel", 0x00BB00}});
-    std::vector<ShownEvent> expected = Events("Pap");
-    ASSERT_EQ(expected.size(), 4u);
-    for (size_t i : c.changed) expected[i].color = 0x123456;
-    const std::vector<ShownEvent> others = Events("Andere");
-    COLORREF shownFrom = 0;
-    EXPECT_EQ(Run(Position("Pap"),
-                  [&](uitest::DialogDriver& d) {
-                    uitest::OnDialog(COLORDLGORD, [&](uitest::DialogDriver& colour) {
-                      shownFrom = colour.Asked().color;
-                      colour.AnswerColor(0x123456);
-                    });
-                    d.Select(IDC_GRPEDIT_EVENTS, c.row);
-                    d.Click(IDC_GRPEDIT_EDITEVENT);
-                    EXPECT_EQ(d.Selection(IDC_GRPEDIT_EVENTS), c.row);
-                    // At once, before the dialog closes.
-                    EXPECT_EQ(Events("Pap"), expected);
-                    d.Click(IDOK);
-                  }),
-              IDOK);
-    // The group colour is the first row's.
-    EXPECT_EQ(shownFrom, 0x0000AAu);
-    const CStatusGroup& stored = *set->GetOrderedGroupAt(Position("Pap"));
-    EXPECT_EQ(stored.GetDefaultEventColorAt(c.row), 0x123456u);
-    EXPECT_EQ(stored.GetGroupColor(), c.groupColour ? 0x123456u : 0x0000AAu);
-    EXPECT_EQ(Events("Pap"), expected);
-    EXPECT_EQ(Events("Andere"), others);
     set->Close();
     set = nullptr;
   }

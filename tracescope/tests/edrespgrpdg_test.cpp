@@ -27,6 +27,7 @@ namespace edrespgrpdgtest {
 
 using groupdialogtest::AnswerColour;
 using groupdialogtest::AnswerDefaultEvent;
+using groupdialogtest::Columns;
 using groupdialogtest::Control;
 using groupdialogtest::FailedPreconditions;
 using groupdialogtest::GroupDialogTest;
@@ -83,20 +84,6 @@ std::vector<std::string> OwnNames(const CStatusGroup& group) {
     names.emplace_back(group.GetGroupPropertyValueAt(("RespCustom" + std::to_string(i)).c_str()).GetString());
   return names;
 }
-
-// The titles and widths of a multi-column list's columns.
-struct ColumnsOf : CListBoxEx {
-  static std::vector<std::pair<std::string, UINT>> Of(uitest::DialogDriver& d, int id) {
-    std::vector<std::pair<std::string, UINT>> columns;
-    auto* list = dynamic_cast<CListBoxEx*>(CWnd::FromHandle(Control(d, id)));
-    if (!list) return columns;
-    const CStringArray& titles = list->*(&ColumnsOf::m_arrColumnTitles);
-    const CUIntArray& widths = list->*(&ColumnsOf::m_arrColumnWidths);
-    for (INT_PTR i = 0; i < titles.GetSize() && i < widths.GetSize(); ++i)
-      columns.emplace_back(titles[i].GetString(), widths[i]);
-    return columns;
-  }
-};
 
 class RespGroupDialog : public GroupDialogTest {
  protected:
@@ -166,9 +153,9 @@ TEST_F(RespGroupDialog, NewGroupsStartGreenFromTheDetectorsGroupOnTheFlowChannel
                     EXPECT_EQ(ItemTexts(d, IDC_RESPGRP_FIXED), fixedRows);
                     EXPECT_EQ(ItemTexts(d, IDC_RESPGRP_AVAILABLE), Texts(std::begin(kOffered), std::end(kOffered)));
                     EXPECT_EQ(ItemTexts(d, IDC_RESPGRP_CHOSEN), Texts{});
-                    using Columns = std::vector<std::pair<std::string, UINT>>;
-                    EXPECT_EQ(ColumnsOf::Of(d, IDC_RESPGRP_FIXED), (Columns{{"Name", 55}, {"Color", 45}}));
-                    EXPECT_EQ(ColumnsOf::Of(d, IDC_RESPGRP_CHOSEN), (Columns{{"Name", 60}, {"Color", 40}}));
+                    using Titled = std::vector<std::pair<std::string, UINT>>;
+                    EXPECT_EQ(Columns(d, IDC_RESPGRP_FIXED), (Titled{{"Name", 55}, {"Color", 45}}));
+                    EXPECT_EQ(Columns(d, IDC_RESPGRP_CHOSEN), (Titled{{"Name", 60}, {"Color", 40}}));
                     EXPECT_EQ(d.Text(IDOK), "&OK");
                     EXPECT_TRUE(d.IsVisible(IDCANCEL));
                     d.Select(IDC_GRPEDIT_CHANNEL, c.chosen);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "columnstest.h"
+#include "commons/lstboxex.h"
 #include "filesettest.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
@@ -77,6 +79,46 @@ inline void AnswerColour(COLORREF color) {
   uitest::OnDialog(COLORDLGORD, [color](uitest::DialogDriver& c) { c.AnswerColor(color); });
 }
 
+// As the user: the row of the default-event list chosen, "B&earbeiten..." clicked and the colour dialog
+// answered with the colour; the colour the dialog started from.
+inline COLORREF RecolourRow(uitest::DialogDriver& d, int row, COLORREF color) {
+  COLORREF shownFrom = CLR_INVALID;
+  uitest::OnDialog(COLORDLGORD, [&](uitest::DialogDriver& colour) {
+    shownFrom = colour.Asked().color;
+    colour.AnswerColor(color);
+  });
+  d.Select(IDC_GRPEDIT_EVENTS, row);
+  d.Click(IDC_GRPEDIT_EDITEVENT);
+  return shownFrom;
+}
+
+// A group's default events (name, colour), and its group properties (key, description, value).
+using Entries = std::vector<std::pair<std::string, COLORREF>>;
+using Properties = std::vector<std::vector<std::string>>;
+inline Entries DefaultEvents(const CStatusGroup& group) {
+  Entries entries;
+  for (int i = 0; i < group.GetNumDefaultEventNames(); ++i)
+    entries.emplace_back(group.GetDefaultEventNameAt(i).GetString(), group.GetDefaultEventColorAt(i));
+  return entries;
+}
+inline Properties GroupProperties(const CStatusGroup& group) {
+  Properties properties;
+  for (int i = 0; i < group.GetGroupNumProperties(); ++i)
+    properties.push_back({group.GetGroupPropertyKeyAt(i).GetString(), group.GetGroupPropertyDescriptionAt(i).GetString(),
+                          group.GetGroupPropertyValueAt(i).GetString()});
+  return properties;
+}
+
+// An existing group's dialog of a kind whose default events are fixed: the rows of the events, with no
+// free-text row, and "&Beenden" without Cancel.
+inline void ExpectFixedRowsOfExistingGroup(uitest::DialogDriver& d, const Entries& events) {
+  Texts rows;
+  for (const auto& [name, color] : events) rows.push_back(Row(name.c_str(), color));
+  EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_EVENTS), rows);
+  EXPECT_EQ(d.Text(IDOK), "&Beenden");
+  EXPECT_FALSE(d.IsVisible(IDCANCEL));
+}
+
 // The texts of the message boxes a click brought, each answered with the button.
 inline Texts Boxes(uitest::DialogDriver& d, int id, int answer = IDOK) {
   uitest::AnswerMessageBox(answer);
@@ -88,6 +130,25 @@ inline HWND Control(uitest::DialogDriver& d, int id) { return ::GetDlgItem(d.Han
 
 inline bool IsReadOnlyEdit(uitest::DialogDriver& d, int id) {
   return (::GetWindowLong(Control(d, id), GWL_STYLE) & ES_READONLY) != 0;
+}
+
+// The bold flags of a list's rows (CListBoxEx keeps them as item data).
+inline std::vector<int> BoldRows(uitest::DialogDriver& d, int id) {
+  std::vector<int> flags;
+  const int count = static_cast<int>(::SendMessage(Control(d, id), LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) flags.push_back(::SendMessage(Control(d, id), LB_GETITEMDATA, i, 0) != 0);
+  return flags;
+}
+
+// The titles and widths of a multi-column list's columns.
+inline std::vector<std::pair<std::string, UINT>> Columns(uitest::DialogDriver& d, int id) {
+  std::vector<std::pair<std::string, UINT>> columns;
+  auto* list = dynamic_cast<CListBoxEx*>(CWnd::FromHandle(Control(d, id)));
+  if (!list) return columns;
+  const Texts titles = wbtest::ColumnsOf::Titles(*list);
+  const std::vector<UINT> widths = wbtest::ColumnsOf::Widths(*list);
+  for (size_t i = 0; i < titles.size() && i < widths.size(); ++i) columns.emplace_back(titles[i], widths[i]);
+  return columns;
 }
 
 // A group dialog in read-only mode: name and description read-only, the controls given disabled.

@@ -1,8 +1,9 @@
 // The review program's dialogs of the desaturation, ECG arrhythmia, ECG premature-beat and leg-movement
-// groups and the frame they share, driven as the reader would through the UI test driver, with the
-// detector-defaults stand-in registered in a hive of the test's own: new groups from the detectors' default
-// groups, existing groups brought into their kind's fixed form, the default events with their changes to
-// the recording's events, the channel choice, the name rules, help and the properties.
+// groups and the frame they share (with the PAP and body-position dialogs where the frame serves them
+// alike), driven as the reader would through the UI test driver, with the detector-defaults stand-in
+// registered in a hive of the test's own: new groups from the detectors' default groups, existing groups
+// brought into their kind's fixed form, the default events with their changes to the recording's events,
+// the channel choice, the name rules, help and the properties.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,10 +16,12 @@
 #include "grouptest.h"
 #include "helptest.h"
 #include "platform/base/inprocserver.h"
+#include "tracescope/groups/edbodyposgrpdg.h"
 #include "tracescope/groups/eddesatgrpdg.h"
 #include "tracescope/groups/edecgarrgrpdg.h"
 #include "tracescope/groups/edecgpremgrpdg.h"
 #include "tracescope/groups/edlmplmgrpdg.h"
+#include "tracescope/groups/edpapgrpdg.h"
 #include "wavestore/model/stsgroup.h"
 #include "workbench/processing/detectordefaults.h"
 #include "workbench/processing/evtgrpseditdlg.h"
@@ -68,6 +71,11 @@ const Kind kPrem{"premature beats", kvtgroupid::kPrematureBeats, CEditEcgPremGro
                  RunKind<CEditEcgPremGroupDlg>, "EdEcgPremGrpDg", "IDD_EDIT_ECGPREM_GROUP"};
 const Kind kPlm{"leg movements", kvtgroupid::kPlm, CEditLmPlmGroupDlg::IDD, RunKind<CEditLmPlmGroupDlg>,
                 "EdLmPlmGrpDg", "IDD_EDIT_LMPLM_GROUP"};
+// The kinds whose default events are fixed.
+const Kind kPap{"PAP", kvtgroupid::kPap, CEditPapGroupDlg::IDD, RunKind<CEditPapGroupDlg>, "EdPapGrpDg",
+                "WORKBENCH_IDD_EDIT_PAP_GROUP"};
+const Kind kBodypos{"body position", kvtgroupid::kBodyPosition, CEditBodyposGroupDlg::IDD,
+                    RunKind<CEditBodyposGroupDlg>, "EdBodyposGrpDg", "WORKBENCH_IDD_EDIT_BODYPOS_GROUP"};
 
 // A group of the kind as a recording holds it (type 3); extent 1 unless given.
 GroupSpec KindGroup(const Kind& kind, const char* name, UINT extent = 1) { return {kind.id, name, 3, 0, 7, extent}; }
@@ -513,6 +521,69 @@ TEST_F(GroupKindDialog, RenamingANamedEventSetsItsGroupProperty) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], (ShownEvent{"Neu", 0x0000AA, 100}));
     EXPECT_EQ(events[1].name, "B1");
+    set->Close();
+    set = nullptr;
+  }
+}
+
+// The kinds whose default events are fixed (PAP, body position): a row's colour reaches the group's events
+// whose names contain the row's name, case counting (row 1: "Bilevel:14,6" and "Bilevel", not "bilevel"),
+// and row 0 is the group colour too. The colour dialog always starts from the group colour.
+TEST_F(GroupKindDialog, AFixedRowsColourReachesTheEventsWhoseNamesContainItsName) {
+  const char* const supine = "R\xFC" "cken.";
+  const struct {
+    const Kind& kind;
+    const char* group;
+    std::vector<std::pair<CString, CString>> properties;
+    std::vector<const char*> defaults;  // in the order of the rows
+    std::vector<const char*> events;    // the group's, in the recording's order; the other group's is events[2]
+    int row;
+    std::vector<size_t> changed;  // the group's events that change
+  } cases[] = {
+      {kPap, "Pap", {{"CPAP", "Cpap"}, {"BILEVEL", "Bilevel"}}, {"Cpap", "Bilevel"},
+       {"Cpap:8", "Bilevel:14,6", "Bilevel", "bilevel"}, 1, {1, 2}},
+      {kPap, "Pap", {{"CPAP", "Cpap"}, {"BILEVEL", "Bilevel"}}, {"Cpap", "Bilevel"},
+       {"Cpap:8", "Bilevel:14,6", "Bilevel", "bilevel"}, 0, {0}},
+      {kBodypos, "K\xF6rperposition", {}, {supine, "Rechts", "Links", "Bauchl.", "Aufr."},
+       {supine, "Rechts 2", "Rechts", "rechts"}, 1, {1, 2}},
+      {kBodypos, "K\xF6rperposition", {}, {supine, "Rechts", "Links", "Bauchl.", "Aufr."},
+       {supine, "Rechts 2", "Rechts", "rechts"}, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind.label << " row " << c.row);
+    GroupSpec group = KindGroup(c.kind, c.group, 0);
+    group.properties = c.properties;
+    std::vector<ItemSpec> items;
+    for (size_t i = 0; i < c.events.size(); ++i) items.push_back({0, 100 * LONG(i + 1), 100 * LONG(i + 1), c.events[i]});
+    items.push_back({1, 500, 500, c.events[2]});
+    ASSERT_NE(Open({group, {StsGroupId::kUserDefined, "Andere", 3, 0, 7, 0}}, items), nullptr);
+    std::vector<std::pair<const char*, COLORREF>> defaults;
+    for (size_t i = 0; i < c.defaults.size(); ++i) defaults.emplace_back(c.defaults[i], i == 0 ? 0x0000AA : 0x00BB00);
+    GiveDefaultEvents(c.group, defaults);
+    std::vector<ShownEvent> expected = Events(c.group);
+    ASSERT_EQ(expected.size(), 4u);
+    for (size_t i : c.changed) expected[i].color = 0x123456;
+    const std::vector<ShownEvent> others = Events("Andere");
+    COLORREF shownFrom = 0;
+    EXPECT_EQ(Run(c.kind, Position(c.group), 0,
+                  [&](uitest::DialogDriver& d) {
+                    shownFrom = groupdialogtest::RecolourRow(d, c.row, 0x123456);
+                    EXPECT_EQ(d.Selection(IDC_GRPEDIT_EVENTS), c.row);
+                    EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_EVENTS)[static_cast<size_t>(c.row)],
+                              Row(c.defaults[static_cast<size_t>(c.row)], 0x123456));
+                    // At once, before the dialog closes.
+                    EXPECT_EQ(Events(c.group), expected);
+                    d.Click(IDOK);
+                  }),
+              IDOK);
+    // The group colour is the first row's.
+    EXPECT_EQ(shownFrom, 0x0000AAu);
+    const CStatusGroup& stored = *set->GetOrderedGroupAt(Position(c.group));
+    EXPECT_EQ(stored.GetDefaultEventNameAt(c.row), c.defaults[static_cast<size_t>(c.row)]);
+    EXPECT_EQ(stored.GetDefaultEventColorAt(c.row), 0x123456u);
+    EXPECT_EQ(stored.GetGroupColor(), c.row == 0 ? 0x123456u : 0x0000AAu);
+    EXPECT_EQ(Events(c.group), expected);
+    EXPECT_EQ(Events("Andere"), others);
     set->Close();
     set = nullptr;
   }

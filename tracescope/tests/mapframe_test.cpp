@@ -499,8 +499,8 @@ TEST_F(MapFrameTest, AClickOnTheHeadFocusesTheScalpFacingTheViewer) {
 
 class MapToolTest : public voltagemaptest::MapTest {
  protected:
-  ProbeView* OpenPaged(LONG records = 200) {
-    ProbeView* view = OpenWith(TenTwenty(), {}, 1, nullptr, records);
+  ProbeView* OpenPaged(LONG records = 200, std::vector<filesettest::ChannelSpec> channels = TenTwenty()) {
+    ProbeView* view = OpenWith(std::move(channels), {}, 1, nullptr, records);
     if (!view) return nullptr;
     view->SetFocus();
     SecondsPerPage(view, 10, 400);
@@ -569,6 +569,25 @@ TEST_F(MapToolTest, TheFirstReleaseOpensTheMapAndLaterOnesUpdateIt) {
   view->SendMessage(WM_COMMAND, kVoltageMapCmd, 0);
   EXPECT_EQ(view->GetMapCursorTool(), nullptr);
   EXPECT_FALSE(IsWindow(window));
+}
+
+// A map refused (two references) leaves no cursor on the page: no line is drawn after the release.
+TEST_F(MapToolTest, ARefusedMapLeavesNoCursor) {
+  std::vector<filesettest::ChannelSpec> channels = TenTwenty();
+  channels[1].reference = "A2";
+  ProbeView* view = OpenPaged(200, channels);
+  ASSERT_NE(view, nullptr);
+  CVoltageMapCursorTool* tool = Choose(view);
+  ASSERT_NE(tool, nullptr);
+  uitest::TakeMessageBoxTexts();
+  Drag(view, 100, 150);
+  const auto texts = uitest::TakeMessageBoxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("A map can only be drawn", 0), 0u);
+  EXPECT_FALSE(tool->IsMapShown());
+  EXPECT_EQ(tool->GetCursorSample(), -1);
+  EXPECT_TRUE(Drawn(view, tool).empty());
+  view->SendMessage(WM_COMMAND, kVoltageMapCmd, 0);
 }
 
 // While dragging, the status bar shows the time at the cursor.

@@ -4,6 +4,7 @@
 // texts, the trace view's picture, and the files the program writes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,13 +24,25 @@
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/programdriver.h"
+#include "detectortest.h"
+#include "tracescope/groups/edarousgrpdg.h"
+#include "tracescope/groups/edbodyposgrpdg.h"
+#include "tracescope/groups/edgrpdg.h"
+#include "tracescope/groups/editgroupsdlg.h"
 #include "tracescope/groups/edititemdlg.h"
+#include "tracescope/groups/edpapgrpdg.h"
 #include "tracescope/shell/barids.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
+#include "tracescope/shell/saveasdlg.h"
+#include "tracescope/traceview/printdialogs.h"
+#include "platform/ui/preview.h"
+#include "workbench/display/filterbar.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/aboutdlg.h"
+#include "workbench/processing/evtgrpseditdlg.h"
+#include "workbench/processing/grpeditdlg.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/surroundings.h"
@@ -51,6 +64,24 @@ constexpr UINT kOptions = 32941;
 constexpr UINT kAboutTitle = 23786;
 constexpr UINT kShowElapsedTime = 2160;
 constexpr UINT kDecreaseSensitivity = 33197;
+constexpr UINT kEventGroupsEditor = 32702;
+constexpr UINT kFirstPage = 61252;
+constexpr UINT kFindInList = 32938;
+constexpr UINT kEventList = 5331;
+constexpr UINT kAmplitudeCursor = 32898;
+constexpr UINT kVoltageMap = 32947;
+constexpr UINT kStage2 = 32965;
+constexpr UINT kStage3 = 32966;
+constexpr UINT kSectionMarker = 32900;
+constexpr UINT kSaveSelectionAs = 32897;
+constexpr UINT kCreateSpectralFile = 32953;
+constexpr UINT kSpectralFileSetup = 16400;
+constexpr UINT kAddAllChannels = 21839;
+constexpr UINT kFftLength = 21831;
+constexpr UINT kRestartInterval = 21833;
+// Started as in a remote session, a program of the build tree keeps its user root in the user's data
+// folder (the test's own), seeded from DEFTEMPLATE, as an installed program does.
+constexpr const char* kRemoteSession = "SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22";
 
 // The program's windows, a line each, for failure messages.
 std::string Dump(const Windows& windows) {
@@ -108,6 +139,27 @@ class Person {
     });
   }
   std::string Screen() { return Dump(driver.Windows()); }
+  // Clicks into the edit and types the text, until the edit shows it. A letter, digit or space comes with its
+  // key; another character with its text alone (its key would be another's: '.' is VK_DELETE's code).
+  bool Type(const Window& edit, const std::string& typed) {
+    if (!driver.ClickCenter(edit)) return false;
+    for (const char c : typed) {
+      const char key[2] = {c, 0};
+      const auto byte = static_cast<unsigned char>(c);
+      const UINT vk = std::isalnum(byte) || c == ' ' ? static_cast<UINT>(std::toupper(byte)) : 0;
+      if (!driver.TypeKey(edit.handle, vk, key)) return false;
+    }
+    return driver.Await([&](const Window& w) { return w.handle == edit.handle && w.text.find(typed) != std::string::npos; },
+                        nullptr);
+  }
+  // The message box shown, with its text.
+  bool AwaitMessageBox(Window* found) {
+    return driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, found);
+  }
+  // Presses the dialog's button and waits until the dialog is gone.
+  bool Close(const Window& dialog, UINT button) {
+    return driver.Press(Find(dialog.handle, button).handle) && AwaitGone(dialog.handle);
+  }
   // The trace frame's view: the innermost pane of the frame's splitter (an empty window when none shows).
   Window TraceView(const Window& traceFrame) {
     Window view;
@@ -155,6 +207,19 @@ std::vector<bool> InkedRows(const uitest::WindowPicture& picture, double share, 
   return rows;
 }
 
+// The tip window that shows a text now: a tip window has a place and holds its text only while it is
+// shown, its picture then has the text's dark pixels. An empty window when none shows.
+Window ShownTip(uitest::ProgramDriver& driver, const Windows& windows) {
+  for (const Window& w : windows) {
+    if (w.className != "tooltips_class32" || w.rect.IsRectEmpty()) continue;
+    const uitest::WindowPicture tip = driver.Grab(w.handle);
+    int dark = 0;
+    for (COLORREF c : tip.pixels) dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+    if (dark > 10) return w;
+  }
+  return Window{};
+}
+
 // The centres of the runs of inked rows, from the top.
 std::vector<double> RunCentres(const std::vector<bool>& rows, int end) {
   std::vector<double> centres;
@@ -188,11 +253,44 @@ class PersonOnXServer : public testing::Test {
     std::vector<std::string> environment = uitest::ProgramDriver::Environment();
     environment.push_back("QT_QPA_PLATFORM");
     environment.push_back("DISPLAY=" + server.Name());
-    environment.push_back("SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22");
+    environment.push_back(kRemoteSession);
     std::vector<std::string> argv{testsupport::BuildProgram(program)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(child.StartProgram(argv, environment));
     person = std::make_unique<Person>(child.Pid());
+  }
+  // Starts the program with the recording on its command line and waits until it shows the recording's page
+  // (the status bar gives the page's time): the main window and that status text.
+  void StartShowing(const std::string& program, const std::string& recording, Window* main, std::string* status) {
+    Start(program, {recording});
+    ASSERT_TRUE(person->AwaitTopLevel(program, main)) << person->Screen();
+    ASSERT_TRUE(person->AwaitStatusChange(main->handle, "", status)) << person->Screen();
+  }
+  // TraceScope started on a recording NIGHT: its main window, trace frame and view once the view shows the
+  // first page's traces, and the status bar's text then.
+  struct Opened {
+    Window main, traceFrame, view;
+    std::string status;
+    uitest::WindowPicture page;
+  };
+  void StartOn(const std::string& recording, Opened* opened) {
+    ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &opened->main, &opened->status));
+    ASSERT_TRUE(person->driver.Await(
+        [](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
+        &opened->traceFrame))
+        << person->Screen();
+    opened->view = person->TraceView(opened->traceFrame);
+    ASSERT_NE(opened->view.handle, 0u) << person->Screen();
+    size_t inked = 0;
+    opened->page = AwaitTraces(opened->view.handle, &inked);
+    ASSERT_GT(inked, opened->page.pixels.size() / 200) << "the view shows no traces";
+  }
+  // A user and a computer the program meets for the first time: what the runs of the suite's other cases
+  // kept (settings, bar layout, drive table, catalogue) would change what it shows.
+  void ForgetEarlierRuns() {
+    for (const char* kept : {"data", "config", "machine"})
+      for (const auto& entry : std::filesystem::directory_iterator(testsupport::PrivateSurroundings::Current() / kept))
+        std::filesystem::remove_all(entry.path());
   }
   // Chooses File Exit and waits for the program's end.
   void Exit(uint64_t main) {
@@ -408,12 +506,10 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
 // About 5 s: the program starts on the X server and draws pages of 64 channels.
 TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
   const std::string recording = MakeRecording(folder / "dense/sixtyfour.sig", 60, {"--channels", "64", "--rate", "1024"});
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   // The view and the channel bar (window id -1) beside it in the view's pane.
   const Windows windows = driver.Windows();
   std::map<uint64_t, Window> byHandle;
@@ -462,12 +558,10 @@ TEST_F(PersonOnXServer, TraceScopeShowsTheLastOfSixtyFourLabelsBesideItsTrace) {
 // Glancer with a recording on its command line: the browse edition's bars, paging, its About and its end.
 TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEditionsBars) {
   const std::string recording = MakeRecording(folder / "browse/x.sig");
-  Start("Glancer", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("Glancer", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("Glancer", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
 
   // The main, go-to and bookmark bars are hidden; the other six show.
   std::set<UINT> hidden, shown;
@@ -516,11 +610,7 @@ std::vector<int> FullColumns(const uitest::WindowPicture& picture, COLORREF colo
 // bottom, the long-term-monitoring section's bar once "&LTM Section Bar" is on, and an annotation's tip
 // under the resting pointer. About 3 s: the program starts once and draws its first page three times.
 TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
-  // A user the program meets for the first time: what its runs in the other cases kept (settings, bar
-  // layout) would change the page's picture.
-  for (const char* kept : {"data", "config"})
-    for (const auto& entry : std::filesystem::directory_iterator(testsupport::PrivateSurroundings::Current() / kept))
-      std::filesystem::remove_all(entry.path());
+  ForgetEarlierRuns();
   const std::string recording = MakeRecording(folder / "events/events.sig", 60, {"--events-every", "5"});
   // The recording's sample sections are hidden whenever it is read; a shown long-term-monitoring section
   // group with two sections, 2 to 28 s and 35 to 58 s, is written into it with the suite's own writer (a
@@ -538,12 +628,10 @@ TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
                                           start + CSTimeSpan(to / 256.0), "", "", "", RGB(255, 0, 255), 1));
     ASSERT_NE(file->Close(), 0);
   }
-  Start("TraceScope", {recording});
   Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
-  uitest::ProgramDriver& driver = person->driver;
   std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", recording, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
   // The view: the innermost pane.
   Window view;
   for (const Window& w : driver.Windows())
@@ -624,17 +712,8 @@ TEST_F(PersonOnXServer, TraceScopeDrawsTheEventsOfARecordingOnItsPage) {
   ASSERT_GT(labelBottom, labelTop) << "the first annotation's label";
   ASSERT_TRUE(driver.MouseMove(view.handle, POINT{at(5) + 10, (labelTop + labelBottom) / 2}));
   // A tip window holds its text only while it is shown: its picture then has the text's dark pixels.
-  const auto tipShown = [&](const Windows& windows) {
-    for (const Window& w : windows) {
-      if (w.className != "tooltips_class32") continue;
-      const uitest::WindowPicture tip = driver.Grab(w.handle);
-      int dark = 0;
-      for (COLORREF c : tip.pixels) dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
-      if (dark > 10) return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(driver.AwaitWindows(tipShown)) << "no tip under the pointer\n" << person->Screen();
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows& windows) { return ShownTip(driver, windows).handle != 0; }))
+      << "no tip under the pointer\n" << person->Screen();
   Exit(main.handle);
 }
 
@@ -657,21 +736,12 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   WritePrivateProfileString("Trace-View", "ElapsedTime", "1",
                             (shelltest::StartedProgramUserFolder() + "TraceScope.ini").c_str());
 
-  Start("TraceScope", {recording});
-  Window main;
-  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  Opened opened;
+  ASSERT_NO_FATAL_FAILURE(StartOn(recording, &opened));
   uitest::ProgramDriver& driver = person->driver;
-  std::string status;
-  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
-  Window traceFrame;
-  ASSERT_TRUE(driver.Await([](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT") != std::string::npos; },
-                           &traceFrame))
-      << person->Screen();
-  const Window view = person->TraceView(traceFrame);
-  ASSERT_NE(view.handle, 0u) << person->Screen();
-  size_t inked = 0;
-  const uitest::WindowPicture page = AwaitTraces(view.handle, &inked);
-  ASSERT_GT(inked, page.pixels.size() / 200) << "the view shows no traces";
+  const Window& main = opened.main;
+  const Window& view = opened.view;
+  const uitest::WindowPicture& page = opened.page;
   // The time lines: the green columns through the traces, one a second from the page's start at the
   // recording's start (where the recording start's line lies on the first; the annotations' lines cover
   // those of every fifth second).
@@ -692,14 +762,7 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
   };
   const auto text = [&](const Window& dialog, int id) { return person->Find(dialog.handle, static_cast<UINT>(id)).text; };
   const auto type = [&](const Window& dialog, const std::string& typed) {
-    const Window comments = person->Find(dialog.handle, CEditItemDlg::kComments);
-    EXPECT_TRUE(driver.ClickCenter(comments));
-    for (const char c : typed) {
-      const char key[2] = {c, 0};
-      EXPECT_TRUE(driver.TypeKey(comments.handle, static_cast<UINT>(::toupper(static_cast<unsigned char>(c))), key));
-    }
-    EXPECT_TRUE(driver.Await(
-        [&](const Window& w) { return w.handle == comments.handle && w.text.find(typed) != std::string::npos; }, nullptr));
+    EXPECT_TRUE(person->Type(person->Find(dialog.handle, CEditItemDlg::kComments), typed));
   };
 
   Window dialog;
@@ -735,6 +798,462 @@ TEST_F(PersonOnXServer, TheEventDialogShowsAnAnnotationAndKeepsTheCommentConfirm
     if (file->GetStatusItemAt(i)->GetName() == "Annotation 1") comments = file->GetStatusItemAt(i)->GetComments();
   file->Close();
   EXPECT_EQ(comments, "Spitze links");
+}
+
+// The Event Groups Editor as a person uses it, on a recording of the recording tool (eight EEG channels),
+// with the detector stand-in registered in the registry store the program reads: the list of the
+// recording's groups; a general group named and added; the arousal, PAP and body-position kinds' dialogs
+// opened and cancelled; the desaturation kind refused for want of an SpO2 channel; the groups saved as a
+// template; the new group deleted; the template named as the group file, which the next recording opened
+// gets its groups from. About 5 to 10 s: the program starts twice on the X server and opens a dozen dialogs.
+TEST_F(PersonOnXServer, TheEventGroupsEditorMakesAndDeletesGroupsAndKeepsTheGroupFile) {
+  const wbtest::DetectorStandIn detectors(wbtest::DetectorStandIn::kSurroundings);
+  const std::string first = MakeRecording(folder / "groups/first.sig", 20);
+  const std::string second = MakeRecording(folder / "groups/second.sig", 20);
+  const auto groupsOf = [](const std::string& path) {
+    std::vector<std::string> names;
+    LONG error = 0;
+    CStdSigFile* file = CStdSigFile::Open(path.c_str(), 1, &error);
+    EXPECT_NE(file, nullptr) << "error " << error;
+    for (UINT g = 0; file && g < file->GetNumGroups(); ++g) names.emplace_back(file->GetGroupAt(g)->GetGroupName());
+    if (file) file->Close();
+    return names;
+  };
+  const std::vector<std::string> recorded = groupsOf(first);
+  ASSERT_FALSE(recorded.empty());
+
+  Window main;
+  std::string status;
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", first, &main, &status));
+  uitest::ProgramDriver& driver = person->driver;
+
+  // The list: a row per group of the recording.
+  Window list;
+  ASSERT_TRUE(driver.Command(main.handle, kEventGroupsEditor));
+  ASSERT_TRUE(person->AwaitDialog(CEditGroupsDlg::IDD, &list)) << person->Screen();
+  EXPECT_EQ(list.text, "Ereignisgruppen");
+  const Window rows = person->Find(list.handle, CEditGroupsDlg::kGroupList);
+  const auto rowOf = [&](const std::vector<std::string>& shown, const std::string& name) {
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].rfind(name + "\t", 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const std::vector<std::string> listed = driver.Items(rows.handle);
+  EXPECT_EQ(listed.size(), recorded.size());
+  for (const std::string& name : recorded) EXPECT_GE(rowOf(listed, name), 0) << name;
+  const auto awaitRow = [&](const std::string& name, bool present) {
+    return driver.AwaitWindows([&](const Windows&) { return (rowOf(driver.Items(rows.handle), name) >= 0) == present; });
+  };
+  const auto clickRow = [&](uint64_t listBox, int row) {
+    const CRect item = driver.ItemRect(listBox, row);
+    EXPECT_FALSE(item.IsRectEmpty()) << "row " << row;
+    return driver.Click(listBox, item.CenterPoint());
+  };
+  // "&Neu" and a kind chosen in the new-group dialog.
+  const auto newOfKind = [&](const std::string& kind) {
+    EXPECT_TRUE(driver.Press(person->Find(list.handle, IDC_EVTGRPS_NEW).handle));
+    Window chooser;
+    if (!person->AwaitDialog(IDD_NEW_STS_GROUP_DLG, &chooser)) return false;
+    const Window kinds = person->Find(chooser.handle, IDC_NEWGRP_LIST);
+    const std::vector<std::string> offered = driver.Items(kinds.handle);
+    const auto at = std::find(offered.begin(), offered.end(), kind);
+    EXPECT_NE(at, offered.end()) << kind;
+    if (at == offered.end()) return false;
+    EXPECT_TRUE(clickRow(kinds.handle, static_cast<int>(at - offered.begin())));
+    return person->Close(chooser, IDOK);
+  };
+
+  // A general group, named.
+  ASSERT_TRUE(newOfKind("Allgemein")) << person->Screen();
+  Window dialog;
+  ASSERT_TRUE(person->AwaitDialog(CEditGroupDlg::IDD, &dialog)) << person->Screen();
+  EXPECT_EQ(dialog.text, "Ereignisgruppendefinition");
+  ASSERT_TRUE(person->Type(person->Find(dialog.handle, IDC_GRPEDIT_NAME), "Notizen"));
+  ASSERT_TRUE(person->Close(dialog, IDOK)) << person->Screen();
+  EXPECT_TRUE(awaitRow("Notizen", true)) << "no row of the new group";
+
+  // The kinds' own dialogs, opened and cancelled.
+  const struct {
+    const char* kind;
+    UINT templateId;
+    const char* caption;
+  } kinds[] = {
+      {"Arousal", CEditArousGroupDlg::IDD, "Definition Arousal Gruppe"},
+      {"Pap", CEditPapGroupDlg::IDD, "Definition PAP Gruppe"},
+      {"K\xF6rperposition", CEditBodyposGroupDlg::IDD, "Definition K\xF6rperpositions-Gruppe"},
+  };
+  for (const auto& k : kinds) {
+    ASSERT_TRUE(newOfKind(k.kind)) << person->Screen();
+    ASSERT_TRUE(person->AwaitDialog(k.templateId, &dialog)) << k.kind << "\n" << person->Screen();
+    EXPECT_EQ(dialog.text, k.caption);
+    ASSERT_TRUE(person->Close(dialog, IDCANCEL)) << person->Screen();
+  }
+  EXPECT_EQ(driver.Items(rows.handle).size(), listed.size() + 1);
+
+  // The desaturation kind wants an SpO2 channel: the reason, and no dialog.
+  ASSERT_TRUE(newOfKind("Ents\xE4ttigung")) << person->Screen();
+  Window box;
+  ASSERT_TRUE(person->AwaitMessageBox(&box)) << person->Screen();
+  EXPECT_EQ(box.message, "Gruppe Ents\xE4ttigung kann nicht erstellt/bearbeitet werden!\nKanal des Typs SpO2 ist nicht "
+                         "in Signaldatei.");
+  ASSERT_TRUE(person->Close(box, IDOK));
+  for (const Window& w : driver.Windows()) EXPECT_NE(w.templateId, 29063u) << "the desaturation dialog opened";
+
+  // The groups saved as a template in the user's folder, where the dialog starts.
+  const std::string saved = shelltest::StartedProgramUserFolder() + "Nacht.GRF";
+  ASSERT_TRUE(driver.Press(person->Find(list.handle, IDC_EVTGRPS_SAVEAS).handle));
+  Window file;
+  ASSERT_TRUE(person->AwaitDialog(FILEOPENORD, &file)) << person->Screen();
+  ASSERT_TRUE(person->Type(person->Find(file.handle, edt1), "Nacht"));
+  ASSERT_TRUE(person->Close(file, IDOK)) << person->Screen();
+  EXPECT_TRUE(std::filesystem::exists(saved));
+
+  // The new group deleted after the question.
+  ASSERT_TRUE(clickRow(rows.handle, rowOf(driver.Items(rows.handle), "Notizen")));
+  const Window remove = person->Find(list.handle, IDC_EVTGRPS_DELETE);
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == remove.handle && w.enabled; }, nullptr));
+  ASSERT_TRUE(driver.Press(remove.handle));
+  ASSERT_TRUE(person->AwaitMessageBox(&box)) << person->Screen();
+  EXPECT_EQ(box.message, "Warning!\n\nDeleting a group also deletes\nall events belonging to that group.\n\nDelete this "
+                         "group?");
+  ASSERT_TRUE(person->Close(box, IDYES));
+  EXPECT_TRUE(awaitRow("Notizen", false)) << "the row of the deleted group stayed";
+
+  // The template as the group file, found with "&Suchen", and Close.
+  const Window always = person->Find(list.handle, IDC_EVTGRPS_ALWAYSLOAD);
+  ASSERT_TRUE(driver.Press(always.handle));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == always.handle && w.checked == BST_CHECKED; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(list.handle, IDC_EVTGRPS_SEARCH).handle));
+  ASSERT_TRUE(person->AwaitDialog(FILEOPENORD, &file)) << person->Screen();
+  ASSERT_TRUE(person->Type(person->Find(file.handle, edt1), "Nacht.GRF"));
+  ASSERT_TRUE(person->Close(file, IDOK)) << person->Screen();
+  const Window name = person->Find(list.handle, IDC_EVTGRPS_FILENAME);
+  EXPECT_TRUE(driver.Await([&](const Window& w) { return w.handle == name.handle && w.text == saved; }, nullptr))
+      << person->Screen();
+  ASSERT_TRUE(person->Close(list, IDOK)) << person->Screen();
+  Exit(main.handle);
+
+  const std::string ini = shelltest::StartedProgramUserFolder() + "TraceScope.ini";
+  CString use, groupFile;
+  GetPrivateProfileString("Trace-View", "UseGroupFile", "", use.GetBuffer(260), 260, ini.c_str());
+  use.ReleaseBuffer();
+  GetPrivateProfileString("Trace-View", "GroupFileName", "", groupFile.GetBuffer(4096), 4096, ini.c_str());
+  groupFile.ReleaseBuffer();
+  EXPECT_EQ(use, "1");
+  EXPECT_EQ(std::string(groupFile), saved);
+  EXPECT_EQ(groupsOf(first), recorded);
+
+  // The next recording opened gets the template's group.
+  ASSERT_NO_FATAL_FAILURE(StartShowing("TraceScope", second, &main, &status));
+  ASSERT_TRUE(person->driver.Command(main.handle, kEventGroupsEditor));
+  ASSERT_TRUE(person->AwaitDialog(CEditGroupsDlg::IDD, &list)) << person->Screen();
+  EXPECT_GE(rowOf(person->driver.Items(person->Find(list.handle, CEditGroupsDlg::kGroupList).handle), "Notizen"), 0)
+      << person->Screen();
+  ASSERT_TRUE(person->Close(list, IDOK)) << person->Screen();
+  Exit(main.handle);
+  const std::vector<std::string> merged = groupsOf(second);
+  EXPECT_NE(std::find(merged.begin(), merged.end(), "Notizen"), merged.end());
+}
+
+// The stage code of each scoring epoch of the recording, in order.
+std::vector<std::string> EpochStages(const std::string& recording) {
+  std::vector<std::string> stages;
+  LONG error = 0;
+  CStdSigFile* file = CStdSigFile::Open(recording.c_str(), 1, &error);
+  EXPECT_NE(file, nullptr) << "error " << error;
+  if (!file) return stages;
+  for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
+    const CStatusItem* item = file->GetStatusItemAt(i);
+    if (item->GetGroup() && item->GetGroup()->GetGroupID() == StsGroupId::kSleepStages)
+      stages.emplace_back(item->GetPropertyValueAt("Stage"));
+  }
+  file->Close();
+  return stages;
+}
+
+// A new user's TraceScope on the recording tool's recording for staging, on the electrodes the voltage map
+// knows: the filter bar offers the default filters and one changes the page; a tool bar button shows its tip
+// and its status text; the event list goes to the row clicked and to the next by the arrow key; an epoch is
+// staged from the Staging menu and the next from the hypnogram bar, and Save Changes keeps both; the voltage
+// map draws; the print preview's "Nächste" and "Schließen" work; Help Topics without a help viewer says so.
+// About 10 to 20 s: the program starts once and draws many pages, the map and the preview.
+TEST_F(PersonOnXServer, ANewUsersReviewCommandsWorkOnAStagedTenTwentyRecording) {
+  ForgetEarlierRuns();
+  const std::string recording = MakeRecording(folder / "staged/night.sig", 120,
+                                              {"--channels", "19", "--events-every", "10", "--staging", "--map-electrodes"});
+  ASSERT_EQ(EpochStages(recording), std::vector<std::string>(4, "9")) << "four unscored epochs of 30 s";
+  Opened opened;
+  ASSERT_NO_FATAL_FAILURE(StartOn(recording, &opened));
+  uitest::ProgramDriver& driver = person->driver;
+  const Window& main = opened.main;
+  const Window& view = opened.view;
+  const uitest::WindowPicture unfiltered = opened.page;
+  std::string status = opened.status;
+  size_t inked = 0;
+
+  // The filter bar's LF list: "---", then the default low filters; the third, 0.5 Hz, changes the page.
+  const Window lf = person->Find(person->Find(main.handle, kFilterBarId).handle, IDC_FILTERBAR_LF);
+  ASSERT_TRUE(lf.visible && lf.enabled) << person->Screen();
+  for (const char* step : {"0.1 Hz", "0.3 Hz", "0.5 Hz"}) {
+    ASSERT_TRUE(driver.TypeKey(lf.handle, VK_DOWN));
+    EXPECT_TRUE(driver.Await([&](const Window& w) { return w.handle == lf.handle && w.text == step; }, nullptr))
+        << "the LF list offers no " << step << "\n" << person->Screen();
+  }
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    const uitest::WindowPicture filtered = driver.Grab(view.handle);
+    return filtered.width == unfiltered.width && filtered.pixels != unfiltered.pixels;
+  })) << "the 0.5 Hz filter did not change the page";
+
+  // A tool bar button under the resting pointer: its tip and its status text.
+  const Window traceBar = person->Find(main.handle, kTraceToolBarId);
+  const uitest::ProgramDriver::ToolButton amplitude = driver.Button(traceBar.handle, kAmplitudeCursor);
+  ASSERT_FALSE(amplitude.rect.IsRectEmpty()) << person->Screen();
+  ASSERT_TRUE(driver.MouseMove(traceBar.handle, amplitude.rect.CenterPoint()));
+  Window tip;
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows& windows) { return (tip = ShownTip(driver, windows)).handle != 0; }))
+      << "no tip under the pointer\n" << person->Screen();
+  // Wide enough for its text, "Amplitude-Time Cursor" (where it stands follows the system's pointer).
+  EXPECT_GT(tip.rect.Width(), 80) << person->Screen();
+  const Window statusBar = person->Find(main.handle, AFX_IDW_STATUS_BAR);
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    const std::vector<std::string> panes = driver.StatusPaneTexts(statusBar.handle);
+    return !panes.empty() && panes[0] == "Select this tool to see the time and measure the amplitude of a signal";
+  })) << "no status text for the button";
+
+  // The event list (Alt+F3): a click on a row and the arrow key each move the page to the row's event.
+  ASSERT_TRUE(driver.Command(main.handle, kFindInList));
+  Window list;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return w.id == kEventList && w.visible; }, &list)) << person->Screen();
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status));
+  const CRect row = driver.ItemRect(list.handle, 8);
+  ASSERT_FALSE(row.IsRectEmpty()) << "fewer than nine events listed";
+  ASSERT_TRUE(driver.Click(list.handle, row.CenterPoint()));
+  std::string atRow;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, status, &atRow)) << "the click did not move the page";
+  ASSERT_TRUE(driver.TypeKey(list.handle, VK_DOWN));
+  std::string atNext;
+  EXPECT_TRUE(person->AwaitStatusChange(main.handle, atRow, &atNext)) << "the arrow key did not move the page";
+
+  // Staging: the first epoch from the Staging menu, the next (quick staging moves on) from the hypnogram
+  // bar's button; Save Changes writes both.
+  ASSERT_TRUE(driver.Command(main.handle, kFirstPage));
+  ASSERT_TRUE(driver.Command(main.handle, kStage2));
+  const Window hypnogramBar = person->Find(main.handle, kHypnogramBarId);
+  const uitest::ProgramDriver::ToolButton stage3 = driver.Button(hypnogramBar.handle, kStage3);
+  ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Button(hypnogramBar.handle, kStage3).enabled; }))
+      << "the hypnogram bar's Stage 3 is disabled";
+  ASSERT_TRUE(driver.Click(hypnogramBar.handle, stage3.rect.CenterPoint()));
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_SAVE));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    const std::vector<std::string> stages = EpochStages(recording);
+    return stages.size() == 4 && stages[0] == "2" && stages[1] == "3";
+  })) << "the stages were not saved";
+
+  // The voltage map: its button, a drag over the traces; the map's window opens in the view.
+  const uitest::ProgramDriver::ToolButton map = driver.Button(traceBar.handle, kVoltageMap);
+  ASSERT_TRUE(map.enabled) << "the voltage map's button is disabled";
+  ASSERT_TRUE(driver.Click(traceBar.handle, map.rect.CenterPoint()));
+  ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Button(traceBar.handle, kVoltageMap).checked; }));
+  const POINT from{view.rect.Width() / 4, view.rect.Height() / 2}, to{view.rect.Width() / 3, view.rect.Height() / 2};
+  ASSERT_TRUE(driver.Drag(view.handle, from, to));
+  Window mapFrame;
+  EXPECT_TRUE(driver.Await([&](const Window& w) { return w.parent == view.handle && w.visible && w.rect.Width() > 50; },
+                           &mapFrame))
+      << "no map\n" << person->Screen();
+  for (const Window& w : driver.Windows()) EXPECT_TRUE(w.message.empty()) << w.message;
+  ASSERT_TRUE(driver.Command(main.handle, kVoltageMap));
+  EXPECT_TRUE(person->AwaitGone(mapFrame.handle));
+
+  // The print preview of two pages from the first: "Nächste" goes to the second, "Schließen" ends it.
+  ASSERT_TRUE(driver.Command(main.handle, kFirstPage));
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_PRINT));
+  Window print;
+  ASSERT_TRUE(person->AwaitDialog(CPrintDlg::IDD, &print)) << person->Screen();
+  const Window pages = person->Find(print.handle, CPrintDlg::kPageCount);
+  ASSERT_TRUE(driver.ClickCenter(pages));
+  ASSERT_TRUE(driver.TypeKey(pages.handle, VK_END));
+  ASSERT_TRUE(driver.TypeKey(pages.handle, VK_BACK));
+  ASSERT_TRUE(driver.TypeKey(pages.handle, '2', "2"));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == pages.handle && w.text == "2"; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(print.handle, CPrintDlg::kPreview).handle));
+  Window previewBar;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return w.id == AFX_IDW_PREVIEW_BAR && w.visible; }, &previewBar))
+      << person->Screen();
+  const auto previewButton = [&](UINT id) { return person->Find(previewBar.handle, id); };
+  // The preview's page: the main frame's view of the preview, its picture once drawn.
+  Window previewView;
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.parent == main.handle && w.id == AFX_IDW_PANE_FIRST && w.visible; },
+                           &previewView))
+      << person->Screen();
+  uitest::WindowPicture firstSheet;
+  ASSERT_TRUE(AwaitTraces(previewView.handle, &inked).width > 0);
+  firstSheet = driver.Grab(previewView.handle);
+  // Two pages: "Nächste" forward, not "Vorherige" back.
+  ASSERT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    return previewButton(AFX_ID_PREVIEW_NEXT).enabled && !previewButton(AFX_ID_PREVIEW_PREV).enabled;
+  })) << "the next page is disabled or the previous one enabled\n" << person->Screen();
+  ASSERT_TRUE(driver.Press(previewButton(AFX_ID_PREVIEW_NEXT).handle));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return driver.Grab(previewView.handle).pixels != firstSheet.pixels; }))
+      << "the next page button did not turn the page";
+  ASSERT_TRUE(driver.Press(previewButton(AFX_ID_PREVIEW_CLOSE).handle));
+  EXPECT_TRUE(person->AwaitGone(previewBar.handle)) << "the close button did not end the preview";
+
+  // Help Topics without a help viewer: one message that says so.
+  ASSERT_TRUE(driver.Command(main.handle, ID_HELP_FINDER));
+  Window told;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, &told))
+      << person->Screen();
+  EXPECT_NE(told.message.find("Hilfeprogramm"), std::string::npos) << told.message;
+  ASSERT_TRUE(driver.Press(person->Find(told.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(told.handle));
+
+  // Create Spectral File on a workstation without a catalogue (no rights to read): the whole recording is
+  // offered, then the refusal names the right that is missing.
+  ASSERT_TRUE(driver.Command(main.handle, kCreateSpectralFile));
+  Window asked;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, &asked))
+      << person->Screen();
+  EXPECT_EQ(asked.message, "Warning!\n\nNo section is selected. Select entire file?");
+  ASSERT_TRUE(driver.Press(person->Find(asked.handle, IDOK).handle));
+  Window refused;
+  ASSERT_TRUE(driver.Await(
+      [&](const Window& w) { return !w.parent && w.visible && !w.message.empty() && w.handle != asked.handle; }, &refused))
+      << person->Screen();
+  EXPECT_EQ(refused.message, "Sie haben keine Berechtigung, eine Spektraldatei zu erstellen.");
+  ASSERT_TRUE(driver.Press(person->Find(refused.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(refused.handle));
+  Exit(main.handle);
+  const std::vector<std::string> stages = EpochStages(recording);
+  EXPECT_EQ(stages, (std::vector<std::string>{"2", "3", "9", "9"}));
+}
+
+
+// The files under the folder whose names end with the extension (in any letter case), by their paths.
+std::vector<std::string> FilesEndingIn(const std::string& folder, std::string extension) {
+  std::vector<std::string> found;
+  std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    if (entry.is_regular_file() && name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+      found.push_back(entry.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The commands of the README's first use on a new user and computer: drive F: is a folder, the embedded
+// catalogue, a storage medium of it on F: and a recording of the recording tool registered there. TraceScope's
+// File Open then lists the medium and opens the recording, whose tool bars take their commands; Save
+// Selection As writes a new recording onto the medium, which File Open lists next; Create Spectral File
+// writes a spectral file and registers it. About 5 to 10 s: the programs start, the program draws pages and
+// writes the two files.
+TEST_F(PersonOnXServer, TheFirstUseCommandsGiveANewInstallationACatalogueToOpenFromAndSaveInto) {
+  ForgetEarlierRuns();
+  const std::string drive = folder / "media";
+  std::filesystem::create_directories(drive);
+  const auto catalogue = [](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), testsupport::BuildProgram("catalogue"));
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(arguments, &out, &errors, {kRemoteSession});
+    return end.exited && end.status == 0 ? std::string() : "catalogue " + arguments[1] + ": " + errors;
+  };
+  ASSERT_EQ(catalogue({"drive", "F", drive}), "");
+  ASSERT_EQ(catalogue({"create", "(local)", "quilmara"}), "");
+  ASSERT_EQ(catalogue({"medium", "(local)", "quilmara", "F", "Studien"}), "");
+  const std::string recording = MakeRecording(drive + "/ZoroVoz/2026/night.sig", 120, {"--channels", "19", "--events-every", "10"});
+  ASSERT_EQ(catalogue({"register", "(local)", "quilmara", recording}), "");
+
+  Start("TraceScope", {});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  // File Open: the medium and its one recording, which opens.
+  const auto openDialog = [&](Window* open, size_t rows) {
+    EXPECT_TRUE(driver.Command(main.handle, ID_FILE_OPEN));
+    if (!person->AwaitDialog(CFileOpenInfoDlg::IDD, open)) return false;
+    EXPECT_EQ(person->Find(open->handle, CFileOpenInfoDlg::kMediaCombo).text, "F: {Studien}");
+    const Window list = person->Find(open->handle, CFileOpenInfoDlg::kFileList);
+    return driver.AwaitWindows([&](const Windows&) {
+      return !driver.ItemRect(list.handle, static_cast<int>(rows) - 1).IsRectEmpty() &&
+             driver.ItemRect(list.handle, static_cast<int>(rows)).IsRectEmpty();
+    });
+  };
+  Window open;
+  ASSERT_TRUE(openDialog(&open, 1)) << "the medium's recording is not listed\n" << person->Screen();
+  const Window list = person->Find(open.handle, CFileOpenInfoDlg::kFileList);
+  ASSERT_TRUE(driver.Click(list.handle, driver.ItemRect(list.handle, 0).CenterPoint()));
+  ASSERT_TRUE(driver.Press(person->Find(open.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(open.handle)) << person->Screen();
+  Window traceFrame;
+  ASSERT_TRUE(driver.Await(
+      [](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT Studien [F:]") != std::string::npos; },
+      &traceFrame))
+      << person->Screen();
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  const Window view = person->TraceView(traceFrame);
+  size_t inked = 0;
+  ASSERT_GT(AwaitTraces(view.handle, &inked).width, 0);
+  // The trace tool bar's buttons, disabled while no recording was open, take their commands now.
+  const Window traceBar = person->Find(main.handle, kTraceToolBarId);
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    return driver.Button(traceBar.handle, kAmplitudeCursor).enabled && driver.Button(traceBar.handle, kVoltageMap).enabled;
+  })) << "the trace tool bar stayed disabled";
+
+  // A section marked by two clicks, saved as a new original onto the medium.
+  ASSERT_TRUE(driver.Command(main.handle, kSectionMarker));
+  ASSERT_TRUE(driver.Click(view.handle, POINT{view.rect.Width() / 5, view.rect.Height() / 2}));
+  ASSERT_TRUE(driver.Click(view.handle, POINT{view.rect.Width() * 4 / 5, view.rect.Height() / 2}));
+  ASSERT_TRUE(driver.Command(main.handle, kSaveSelectionAs));
+  Window save;
+  ASSERT_TRUE(person->AwaitDialog(CSaveAsDlg::IDD, &save)) << person->Screen();
+  EXPECT_EQ(person->Find(save.handle, CSaveAsDlg::kMedia).text.rfind("F:", 0), 0u) << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(save.handle, CSaveAsDlg::kNewOriginal).handle));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.parent == save.handle && w.id == CSaveAsDlg::kName && w.enabled; },
+                           nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(save.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(save.handle)) << person->Screen();
+  // The new recording stands on the medium beside the first once the save has ended (its progress window
+  // keeps the main window disabled while it writes); no message says it was not registered.
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows& windows) {
+    bool mainEnabled = false;
+    for (const Window& w : windows) {
+      EXPECT_TRUE(w.message.empty()) << w.message;
+      mainEnabled = mainEnabled || (w.handle == main.handle && w.enabled);
+    }
+    return mainEnabled && FilesEndingIn(drive, ".STS").size() == 2 && FilesEndingIn(drive, ".SIG").size() == 2;
+  })) << "no new recording on the medium";
+  // File Open lists it from the catalogue.
+  ASSERT_TRUE(openDialog(&open, 2)) << "the saved recording is not listed\n" << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(open.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(open.handle));
+
+  // Create Spectral File over the marked section: every channel, the shortest FFT length, a spectrum every 2 s.
+  ASSERT_TRUE(driver.Command(main.handle, kCreateSpectralFile));
+  Window setup;
+  ASSERT_TRUE(person->AwaitDialog(kSpectralFileSetup, &setup)) << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, kAddAllChannels).handle));
+  const Window fftLength = person->Find(setup.handle, kFftLength);
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == fftLength.handle && w.enabled; }, nullptr));
+  ASSERT_TRUE(driver.TypeKey(fftLength.handle, VK_DOWN));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == fftLength.handle && !w.text.empty(); }, nullptr))
+      << person->Screen();
+  const Window restart = person->Find(setup.handle, kRestartInterval);
+  ASSERT_TRUE(driver.ClickCenter(restart));
+  ASSERT_TRUE(driver.TypeKey(restart.handle, '2', "2"));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.handle == restart.handle && w.text == "2"; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, IDOK).handle));
+  Window done;
+  ASSERT_TRUE(driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, &done, 60000))
+      << person->Screen();
+  EXPECT_EQ(done.message, "Spectral file successfully created and \nregistered in the database.");
+  ASSERT_TRUE(driver.Press(person->Find(done.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(done.handle));
+  EXPECT_EQ(FilesEndingIn(drive, ".SPC").size(), 1u);
+  EXPECT_EQ(FilesEndingIn(drive, ".SPH").size(), 1u);
+  Exit(main.handle);
 }
 
 }  // namespace

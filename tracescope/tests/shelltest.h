@@ -33,7 +33,10 @@ inline CommandState UpdateCommand(CCmdTarget* target, UINT id, BOOL disableIfNoH
   struct Probe : CCmdUI {
     bool enabled = true;
     int check = -1;
-    void Enable(BOOL on) override { enabled = on != FALSE; }
+    void Enable(BOOL on) override {
+      m_bEnableChanged = TRUE;
+      enabled = on != FALSE;
+    }
     void SetCheck(int state) override { check = state; }
     void SetText(LPCSTR text) override { this->text = text; }
     CString text;

@@ -15,6 +15,7 @@
 #include "tracescope/tools/mapframe.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/elecgroup.h"
+#include "wavestore/model/filter.h"
 
 namespace {
 
@@ -231,6 +232,22 @@ TEST_F(VoltageMapTest, RecordingMontageJoinsTheHeadGroup) {
   }
   EXPECT_EQ(frame->GetRowNames()[2], "T3");
   EXPECT_EQ(frame->GetRowNames()[5], "");
+
+  // A display filter compiles the recording montage into a reformatter; its channels still name their
+  // electrodes and the same channels are mapped.
+  CFilterSet* set = CFilterSet::GetInstance();
+  CFilter* low = set->AddNew();
+  low->SetName("Karte 0.5");
+  low->SetFilterType(2);
+  low->Add(256, 0, "", 1, 2, 0.5f, 128.0f);
+  file->SetLowFilterOfType(1, "Karte 0.5");
+  ASSERT_TRUE(file->BuildReformater(0));
+  ASSERT_NE(file->GetReformater(), nullptr);
+  Group(7);
+  EXPECT_TRUE(frame->IsScalpMap());
+  EXPECT_EQ(HeadNames(), (std::vector<std::string>{"Fp1", "C3", "O2", "Cz"}));
+  file->SetLowFilterOfType(1, "<NONE>");
+  set->DeleteAt(set->GetNumFilters() - 1);
 }
 
 TEST_F(VoltageMapTest, TwoReferencesMapNothing) {

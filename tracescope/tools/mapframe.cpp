@@ -197,7 +197,9 @@ void CMapFrame::RebuildChannelGroups(CDspFile* file, int point, double& extent) 
     }
     return reference == commonReference;
   };
-  const auto* recording = file->IsRecordingMontage() ? dynamic_cast<const CRecordingMontage*>(montage) : nullptr;
+  // The montage's own kind decides, not the display file's flag of the same name, which any display filter
+  // clears: a recording montage's channels name their electrodes, they have no formula to split.
+  const auto* recording = dynamic_cast<const CRecordingMontage*>(montage);
   if (recording != nullptr) {
     for (int r = 0; r < rows && sameReference; ++r) {
       UINT c = 0;

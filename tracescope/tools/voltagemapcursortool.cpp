@@ -66,8 +66,10 @@ void CVoltageMapCursorTool::OnEndDrag(BOOL bCompleted) {
   } else {
     // Its messages run a modal loop, in which a pending Close of an earlier map can end the tool.
     const std::weak_ptr<int> token = m_token;
-    m_MapFrame.CreateMap(this, file, m_pView, m_nPoint);
+    const BOOL created = m_MapFrame.CreateMap(this, file, m_pView, m_nPoint);
     if (token.expired()) return;
+    // A map refused leaves no cursor on the page: the next drag starts afresh.
+    if (!created) return;
   }
   m_nCursorSample = file->DisplayPointToSample(m_nPoint);
 }

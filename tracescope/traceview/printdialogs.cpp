@@ -258,15 +258,8 @@ INT_PTR CMyPrintDialog::RunPrintDialog(PRINTER_INFO_4* printers, DWORD count) {
   BOOL preview = FALSE;
   CString chosen;
   const BOOL ok = dialog.Run(&m_pd, &preview, chosen);
-  if (preview) {
-    // The preview opens through the command the dialog posted; its print run takes these choices.
-    state.m_dwRememberedFlags = m_pd.Flags;
-    state.m_nRememberedFromPage = m_pd.nFromPage;
-    state.m_nRememberedToPage = m_pd.nToPage;
-    state.m_nRememberedCopies = m_pd.nCopies;
-    state.m_strRememberedPrinter = chosen;
-    return IDCANCEL;
-  }
+  // The preview opens through the command the dialog posted, with the choices the dialog remembered.
+  if (preview) return IDCANCEL;
   if (!ok) return IDCANCEL;
   // Another printer than the one the data block names (also after "&Properties" on a printer chosen
   // before it) prints with its driver's settings at the remembered orientation.
@@ -449,6 +442,13 @@ void CPrintDlg::OnPreview() {
   if (chosen.IsEmpty() || !TakeChoices()) return;
   CTracePrintState& state = CTracePrintState::Get();
   state.m_bPreviewSelection = m_bSelection;
+  // The preview's print run takes these choices. They are kept before the command is posted: the command
+  // may run before the dialog's own loop has ended.
+  state.m_dwRememberedFlags = m_pPD->Flags;
+  state.m_nRememberedFromPage = m_pPD->nFromPage;
+  state.m_nRememberedToPage = m_pPD->nToPage;
+  state.m_nRememberedCopies = m_pPD->nCopies;
+  state.m_strRememberedPrinter = chosen;
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_COMMAND, kPreviewCommand);
   if (m_pbPreview) *m_pbPreview = 1;
   state.m_nPrintRequest = 2;

@@ -64,7 +64,10 @@ class AssertLines {
 struct CommandState : public CCmdUI {
   int enabled = -1;
   int checked = -1;
-  void Enable(BOOL on = TRUE) override { enabled = on ? 1 : 0; }
+  void Enable(BOOL on = TRUE) override {
+    m_bEnableChanged = TRUE;
+    enabled = on ? 1 : 0;
+  }
   void SetCheck(int check = 1) override { checked = check; }
 };
 

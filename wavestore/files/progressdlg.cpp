@@ -1,5 +1,6 @@
 #include "wavestore/files/progressdlg.h"
 
+#include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdefs.h"
@@ -26,11 +27,20 @@ CProgressDlg::~CProgressDlg() {
 BOOL CProgressDlg::Create(LPCSTR title, LONGLONG lower, LONGLONG upper, BOOL showCancel, CWnd* parent) {
   m_state.Start(lower, upper);
   m_bShowCancel = showCancel;
-  m_pProgressParent = parent;
+  // Without a parent of the caller's, the application's main window is the dialog's parent, as for any
+  // modeless dialog of the framework: while the caller's loop runs it is disabled, so that nothing the
+  // person does there (closing the document, say) reaches the work in progress. A main window that a
+  // modal dialog keeps disabled already is left to that dialog.
+  if (!parent) {
+    parent = AfxGetMainWnd();
+    m_pProgressParent = parent && parent->GetSafeHwnd() && parent->IsWindowEnabled() ? parent : nullptr;
+  } else {
+    m_pProgressParent = parent;
+  }
   if (!CWavestoreDialog::Create(1u, parent)) return FALSE;
   SetWindowText(title);
-  if (parent && parent->GetSafeHwnd()) {
-    parent->EnableWindow(FALSE);
+  if (m_pProgressParent && m_pProgressParent->GetSafeHwnd()) {
+    m_pProgressParent->EnableWindow(FALSE);
     EnableWindow(TRUE);
   }
   return TRUE;

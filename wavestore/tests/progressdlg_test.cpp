@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
@@ -55,6 +56,27 @@ TEST_F(ProgressDialog, ShowsItsLabelsOnChangesOnly) {
   }
   EXPECT_TRUE(parent.IsWindowEnabled());
   parent.DestroyWindow();
+}
+
+// Without a parent of its own the dialog disables the application's main window while it lives; a main
+// window that something else keeps disabled (a modal dialog over it) stays disabled after it.
+TEST_F(ProgressDialog, WithoutAParentTheMainWindowIsDisabledWhileItLives) {
+  CWinApp app;
+  CWnd main;
+  ASSERT_TRUE(main.CreateEx(0, "STATIC", "Hauptfenster", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  app.m_pMainWnd = &main;
+  {
+    CProgressDlg dlg("Speichere...", 0, 10, TRUE, nullptr);
+    ASSERT_NE(dlg.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(main.IsWindowEnabled());
+    EXPECT_TRUE(dlg.IsWindowEnabled());
+  }
+  EXPECT_TRUE(main.IsWindowEnabled());
+  main.EnableWindow(FALSE);
+  { CProgressDlg dlg("Speichere...", 0, 10, TRUE, nullptr); }
+  EXPECT_FALSE(main.IsWindowEnabled());
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 TEST_F(ProgressDialog, ReporterOpensAndClosesItsDialog) {

@@ -796,21 +796,21 @@ void CRawBaseWnd::InvalidateYScale() {
 
 double CRawBaseWnd::MouseX(CPoint point) { return std::min(ClientToXValue(point.x), m_dXDataMax); }
 
-void CRawBaseWnd::PlotButtonDown(BOOL& dragging, CPoint point) {
+void CRawBaseWnd::PlotButtonDown(BOOL& dragging, CPoint point, double y) {
   if (m_nCurrentTool != 1 && m_nCurrentTool != 2) return;
   SetCapture();
   dragging = TRUE;
   const double x = MouseX(point);
   if (m_nCurrentTool == 1)
-    DisplayCursor(x, kNoValue);
+    DisplayCursor(x, y);
   else
     MarkSection(x, x, TRUE);
 }
 
-void CRawBaseWnd::PlotMouseMove(BOOL dragging, CPoint point) {
+void CRawBaseWnd::PlotMouseMove(BOOL dragging, CPoint point, double y) {
   if (!dragging) return;
   if (m_nCurrentTool == 1)
-    DisplayCursor(MouseX(point), kNoValue);
+    DisplayCursor(MouseX(point), y);
   else if (m_nCurrentTool == 2)
     MarkSection(m_dSectionStart, MouseX(point), TRUE);
 }

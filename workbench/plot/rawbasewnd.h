@@ -285,9 +285,10 @@ class CRawBaseWnd : public CWnd {
   // while the button is held; with the section tool (2) a press starts a frame section, which follows the
   // mouse and becomes a rect section from its start to where the button is let go. The x of a point is
   // ClientToXValue's, limited to x data max. Tools 0 and 3 do nothing. `dragging` is the window's flag,
-  // TRUE while the button holds the mouse capture.
-  void PlotButtonDown(BOOL& dragging, CPoint point);
-  void PlotMouseMove(BOOL dragging, CPoint point);
+  // TRUE while the button holds the mouse capture. y is handed to DisplayCursor with the x (a window with a
+  // second cursor line passes the value of the point's row; the others none).
+  void PlotButtonDown(BOOL& dragging, CPoint point, double y = kNoValue);
+  void PlotMouseMove(BOOL dragging, CPoint point, double y = kNoValue);
   void PlotButtonUp(BOOL& dragging, CPoint point);
   // Where a scroll bar code moves the view: the scroll position of its first item, a line being a tenth
   // of the items shown (at least 1) and a page the items shown, within the bar's range, or to one end of

@@ -97,14 +97,7 @@ void CEventGrpEditDlg::OnOneChannel() {
 
 void CEventGrpEditDlg::OnMontageChange() { FillChannelList(); }
 
-void CEventGrpEditDlg::OnChannelChange() {
-  const int line = m_lstChannels.GetCurSel();
-  if (line < 0) return;
-  CString label;
-  m_lstChannels.GetText(line, label);
-  m_pGroup->SetGroupChannelAndType(label, 0);
-  HighlightMontages();
-}
+void CEventGrpEditDlg::OnChannelChange() { KvtTakeChosenChannel(m_lstMontages, m_lstChannels, m_pMontage, *m_pGroup); }
 
 void CEventGrpEditDlg::OnSameName() {
   // The two radios are not neighbours in the template: each click checks its own and clears the other.

@@ -64,14 +64,7 @@ BOOL CArousGroupEditDlg::OnInitDialog() {
 
 void CArousGroupEditDlg::OnMontagesChange() { FillChannelList(); }
 
-void CArousGroupEditDlg::OnChannelsChange() {
-  const int line = m_lstChannels.GetCurSel();
-  if (line < 0) return;
-  CString label;
-  m_lstChannels.GetText(line, label);
-  m_pGroup->SetGroupChannelAndType(label, 0);
-  HighlightMontages();
-}
+void CArousGroupEditDlg::OnChannelsChange() { KvtTakeChosenChannel(m_lstMontages, m_lstChannels, m_pMontage, *m_pGroup); }
 
 void CArousGroupEditDlg::OnEditDefEvent() { EditEventLine(m_lstEvents, true, -1); }
 

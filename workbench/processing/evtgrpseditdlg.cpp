@@ -67,6 +67,28 @@ CString KvtEventGroupRow(const CStatusGroup& group) {
   return row;
 }
 
+void KvtAddEventGroupColumns(CListBoxEx& list) {
+  list.AddColumn(KvtLoadString(kNameTitle), 44, kColumnFormat);
+  list.AddColumn(KvtLoadString(kExtentTitle), 20, kColumnFormat);
+  list.AddColumn(KvtLoadString(kChannelTitle), 20, kColumnFormat);
+  list.AddColumn(KvtLoadString(kColorTitle), 8, kColumnFormat);
+  list.AddColumn(KvtLoadString(kVisibleTitle), 8, kColumnFormat);
+}
+
+int KvtNewGroupPosition(const char* groupId) {
+  return CString(groupId).CompareNoCase(kvtgroupid::kRespiratoryPap) == 0 ? -2 : -1;
+}
+
+int KvtEditGroupOfKind(CStsGrpManager& manager, const char* groupId, CObject* context, CObject* target, int position,
+                       CWnd* parent) {
+  CString reason;
+  if (!manager.CanCreate(groupId, context, reason)) {
+    AfxMessageBox(reason, MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  return manager.Edit(groupId, target, position, 0, parent);
+}
+
 // ---- CEventGroupsEditDlg ----
 
 BEGIN_MESSAGE_MAP(CEventGroupsEditDlg, CDialog)
@@ -101,11 +123,7 @@ void CEventGroupsEditDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_EVTGRPS_LIST, m_lstGroups);
   if (m_bColumns) return;
   m_bColumns = true;
-  m_lstGroups.AddColumn(KvtLoadString(kNameTitle), 44, kColumnFormat);
-  m_lstGroups.AddColumn(KvtLoadString(kExtentTitle), 20, kColumnFormat);
-  m_lstGroups.AddColumn(KvtLoadString(kChannelTitle), 20, kColumnFormat);
-  m_lstGroups.AddColumn(KvtLoadString(kColorTitle), 8, kColumnFormat);
-  m_lstGroups.AddColumn(KvtLoadString(kVisibleTitle), 8, kColumnFormat);
+  KvtAddEventGroupColumns(m_lstGroups);
   FillList();
 }
 
@@ -141,13 +159,7 @@ void CEventGroupsEditDlg::OnNew() {
   CNewStsGroupDlg chooser(m_pTemplate->GetQuilmaraMode(), 1, nullptr);
   if (chooser.DoModal() != IDOK) return;
   const CString id = chooser.GetSelectedGrpId();
-  CString reason;
-  if (!m_manager.CanCreate(id, CreationMontage(), reason)) {
-    AfxMessageBox(reason, MB_OK | MB_ICONERROR);
-    return;
-  }
-  const int index = id.CompareNoCase(kvtgroupid::kRespiratoryPap) == 0 ? -2 : -1;
-  if (!m_manager.Edit(id, m_pGroups, index, 0, this)) return;
+  if (!KvtEditGroupOfKind(m_manager, id, CreationMontage(), m_pGroups, KvtNewGroupPosition(id), this)) return;
   FillList();
   m_lstGroups.SetCurSel(m_lstGroups.GetCount() - 1);
   OnSelChange();
@@ -157,12 +169,7 @@ void CEventGroupsEditDlg::OnEdit() {
   const int row = m_lstGroups.GetCurSel();
   if (row < 0 || row >= m_pGroups->GetSize()) return;
   const CString id = static_cast<const CStatusGroup*>(m_pGroups->GetAt(row))->GetGroupID();
-  CString reason;
-  if (!m_manager.CanCreate(id, CreationMontage(), reason)) {
-    AfxMessageBox(reason, MB_OK | MB_ICONERROR);
-    return;
-  }
-  if (!m_manager.Edit(id, m_pGroups, row, 0, this)) return;
+  if (!KvtEditGroupOfKind(m_manager, id, CreationMontage(), m_pGroups, row, this)) return;
   m_lstGroups.DeleteString(row);
   m_lstGroups.InsertString(row, KvtEventGroupRow(*static_cast<const CStatusGroup*>(m_pGroups->GetAt(row))));
   m_lstGroups.SetCurSel(row);

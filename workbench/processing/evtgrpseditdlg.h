@@ -42,6 +42,16 @@ class CStatusGroup;
 
 // The row of the group in the group list: name, extent, channel, colour (or "Mixed") and visibility.
 CString KvtEventGroupRow(const CStatusGroup& group);
+// The columns of a group list whose rows KvtEventGroupRow gives: "Name:", "Erweitern", "Kanal", "Farbe" and
+// "Sichtbar", 44, 20, 20, 8 and 8 percent of the list's width.
+void KvtAddEventGroupColumns(CListBoxEx& list);
+// The position that an editor of the kind gets for a new group: -2 for the respiratory kind with PAP
+// (compared without regard to case), else -1.
+int KvtNewGroupPosition(const char* groupId);
+// Opens the manager's editor of the kind on the target after its creation check on the context: a refusal
+// shows the check's reason (error icon) and opens nothing. The editor's result, 0 on refusal.
+int KvtEditGroupOfKind(CStsGrpManager& manager, const char* groupId, CObject* context, CObject* target, int position,
+                       CWnd* parent);
 
 class CEventGroupsEditDlg : public CDialog {
  public:

@@ -99,6 +99,16 @@ void KvtHighlightGroupMontages(CListBoxEx& montages, const CRecordingMontage* re
   montages.Invalidate();
 }
 
+void KvtTakeChosenChannel(CListBoxEx& montages, const CListBox& channels, const CRecordingMontage* recording,
+                          CStatusGroup& group) {
+  const int row = channels.GetCurSel();
+  if (row < 0 || montages.GetCurSel() < 0) return;
+  CString label;
+  channels.GetText(row, label);
+  group.SetGroupChannelAndType(label, 0);
+  KvtHighlightGroupMontages(montages, recording, label);
+}
+
 bool KvtChooseColor(COLORREF& color, CWnd* parent) {
   CColorDialog dialog(color, CC_RGBINIT, parent);
   if (dialog.DoModal() != IDOK) return false;
@@ -110,6 +120,18 @@ void KvtShowEventLimit() {
   CString text;
   text.Format(KvtLoadString(kEventLimit), CStatusGroup::kMaxDefaultEvents);
   AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+bool KvtAddDefaultEvent(CStatusGroup& group, CWnd* parent, const std::function<bool()>& guard) {
+  if (group.GetNumDefaultEventNames() >= CStatusGroup::kMaxDefaultEvents) {
+    KvtShowEventLimit();
+    return false;
+  }
+  if (guard && !guard()) return false;
+  CDefEventDlg dialog(&group, -1, parent);
+  if (dialog.DoModal() != IDOK) return false;
+  group.AddDefaultEvent(dialog.GetName(), dialog.GetColor());
+  return true;
 }
 
 bool KvtFindGroupChannels(const CRecordingMontage* recording, const UINT* types, int numTypes, CStringArray& labels) {
@@ -302,14 +324,7 @@ void CGroupEditDlgBase::EditEventLine(CListBoxEx& list, bool freeText, int maxEv
 void CGroupEditDlgBase::OnEventRenamed(int, const CString&) {}
 
 void CGroupEditDlgBase::AddEventLine(CListBoxEx& list, bool freeText) {
-  if (m_pGroup->GetNumDefaultEventNames() >= kMaxDefaultEvents) {
-    ShowEventLimit();
-    return;
-  }
-  CString name;
-  COLORREF color = 0;
-  if (!RunDefEventDlg(-1, name, color)) return;
-  m_pGroup->AddDefaultEvent(name, color);
+  if (!KvtAddDefaultEvent(*m_pGroup, this)) return;
   FillDefEventList(list, freeText, -1);
   list.SetCurSel(list.GetCount() - 1);
 }
@@ -348,10 +363,6 @@ void CGroupEditDlgBase::FillMontageList(bool fallbackToRecording) {
 
 void CGroupEditDlgBase::FillChannelList() {
   KvtFillGroupChannels(m_lstMontages, m_lstChannels, m_pMontage, *m_pGroup, m_nChannelListType);
-}
-
-void CGroupEditDlgBase::HighlightMontages() {
-  KvtHighlightGroupMontages(m_lstMontages, m_pMontage, m_pGroup->GetGroupChannel());
 }
 
 void CGroupEditDlgBase::OnHelpButton() { HelpFunction(nullptr, m_pszHelpTopic); }

@@ -10,6 +10,7 @@
 // it was.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "commons/lstboxex.h"
@@ -78,10 +79,18 @@ void KvtFillGroupChannels(CListBoxEx& montages, CListBoxEx& channels, const CRec
                           CStatusGroup& group, int channelType);
 // Makes the montage rows bold anew for the label and repaints the list.
 void KvtHighlightGroupMontages(CListBoxEx& montages, const CRecordingMontage* recording, const char* label);
+// With a montage and one of its channels chosen, the group takes the channel row's label (channel type 0)
+// and the montage rows are made bold anew.
+void KvtTakeChosenChannel(CListBoxEx& montages, const CListBox& channels, const CRecordingMontage* recording,
+                          CStatusGroup& group);
 // Runs the colour dialog starting from the colour; on OK true with the chosen one.
 bool KvtChooseColor(COLORREF& color, CWnd* parent);
 // The message that a group holds no more default events (60133 with 36), with the error icon.
 void KvtShowEventLimit();
+// Appends a default event to the group with the default-event dialog (a new event), unless the group holds
+// 36 already (the limit message then) or the guard, asked before the dialog, refuses. Whether one was
+// appended.
+bool KvtAddDefaultEvent(CStatusGroup& group, CWnd* parent, const std::function<bool()>& guard = nullptr);
 
 // The steps that the group editors of recording templates and the review program's group-kind dialogs
 // share. Appends to the array the labels of the channels of the recording montage and then of its
@@ -167,7 +176,6 @@ class CGroupEditDlgBase : public CDialog {
   // recording montage is made bold and chosen.
   void FillMontageList(bool fallbackToRecording);
   void FillChannelList();
-  void HighlightMontages();
   // The channel type that the channel list offers (-1: every channel).
   int m_nChannelListType = -1;
 

@@ -1,8 +1,12 @@
 // The detector-defaults stand-in registered in a private hive for one test: COM started, the server
 // library loaded and its classes registered; FailQueries(1) makes the components refuse their queries.
+// Made with kSurroundings, it registers its classes in the hive of the test process's surroundings instead,
+// which the programs the test starts read too.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "platform/base/com.h"
 #include "platform/base/module.h"
@@ -14,7 +18,13 @@ namespace wbtest {
 
 class DetectorStandIn {
  public:
-  DetectorStandIn() {
+  enum Hive { kOwn, kSurroundings };
+
+  explicit DetectorStandIn(Hive hive = kOwn) {
+    if (hive == kOwn) {
+      m_machine.emplace("QUILMARA_MACHINE_DIR", m_folder / "machine");
+      m_config.emplace("XDG_CONFIG_HOME", m_folder / "config");
+    }
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     m_library = LoadLibrary(testsupport::BuildLibrary("detectordefaults").c_str());
     EXPECT_NE(m_library, nullptr);
@@ -43,8 +53,8 @@ class DetectorStandIn {
 
  private:
   testsupport::TempFolder m_folder{"detectordefaults"};
-  testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
-  testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
+  std::optional<testsupport::ScopedVariable> m_machine;
+  std::optional<testsupport::ScopedVariable> m_config;
   HMODULE m_library = nullptr;
   HRESULT (*m_register)() = nullptr;
   void (*m_failQueries)(int) = nullptr;

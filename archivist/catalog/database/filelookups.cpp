@@ -38,8 +38,12 @@ CString FirstFileId(CKorvantaDatabase* catalogue, const CString& filter, const s
   return id;
 }
 
+// A file's place: its volume, and its path inside it without regard to letter case, as the file system of
+// the stored paths reads them (the suite upper-cases the names of the recordings it opens, a medium keeps
+// its folders' names as they were made).
 CString VolumeAndPath() {
-  return Equals(CFileInfoSet::GetFieldNameDbVolumeId()) + " AND " + Equals(CFileInfoSet::GetFieldNamePath());
+  const CString path = CFileInfoSet::GetFieldNamePath();
+  return Equals(CFileInfoSet::GetFieldNameDbVolumeId()) + " AND UPPER([" + path + "]) = UPPER(?)";
 }
 
 // A path in Linux form (beginning with "/") in the drive or share form of the mapped folder that holds it;
@@ -357,7 +361,7 @@ int CKorvantaDatabase::IsFileBackup(const char* fileId) {
 
 int CKorvantaDatabase::GetDbFileId(const char* volumeId, const char* storedPath, CString& fileId) {
   const CString id =
-      FirstFileId(this, Equals(CFileInfoSet::GetFieldNameDbVolumeId()) + " AND " + Equals(CFileInfoSet::GetFieldNamePath()),
+      FirstFileId(this, VolumeAndPath(),
                   {Ado::Value(volumeId ? volumeId : ""), Ado::Value(storedPath ? storedPath : "")});
   if (id.IsEmpty()) return 0;
   fileId = id;

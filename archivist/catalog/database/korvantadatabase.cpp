@@ -186,12 +186,16 @@ void CKorvantaDatabase::WriteConnectKeys() {
   WritePrivateProfileString(kDatabaseSection, "DbTrueServerName", m_strDbTrueServerName, KvDBaseIniPath());
 }
 
-int CKorvantaDatabase::UpdateIniFile(const char* server, const char* database) {
+void CKorvantaDatabase::UseCatalogue(const char* server, const char* database, const char* trueServer) {
   m_strDbServerName = server ? server : "";
   m_strDatabaseName = database ? database : "";
-  m_strDbTrueServerName = m_strDbServerName;
+  m_strDbTrueServerName = trueServer && *trueServer ? trueServer : m_strDbServerName.GetString();
   m_strConnectStr.Format("%s$%s", (LPCSTR)m_strDbServerName, (LPCSTR)m_strDatabaseName);
   WriteConnectKeys();
+}
+
+int CKorvantaDatabase::UpdateIniFile(const char* server, const char* database) {
+  UseCatalogue(server, database, nullptr);
   return 1;
 }
 

@@ -45,6 +45,9 @@ class CKorvantaDatabase : public CAdoDatabase {
   void Close() override {}
 
   static CString GetConnectStr();
+  // Makes the catalogue the one this user's programs open from now on ("KvDBase.Ini"), as a switch of
+  // OpenDb does once the catalogue has opened; the caller has checked that it opens.
+  static void UseCatalogue(const char* server, const char* database, const char* trueServer);
   static CString GetDbServerName();
   static CString GetDatabaseName();
   static CString GetDbTrueServerName();

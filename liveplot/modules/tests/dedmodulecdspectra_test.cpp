@@ -23,6 +23,8 @@
 #include "mathkit/ffttoolbox.h"
 #include "modulekit.h"
 #include "platform/base/exceptions.h"
+#include "platform/ui/printing.h"
+#include "plotwindowtest.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/model/stsgroup.h"
@@ -877,4 +879,51 @@ TEST_F(CdsaWindow, ANewSpectrumSizeLendsTheWindowAZeroedArray) {
   EXPECT_EQ(window.GetColumnAt(40), 2);
   EXPECT_EQ(window.EvalXY(40, 10), 0.0);
   EXPECT_EQ(ModuleReports(), 0);
+}
+
+TEST_F(CdsaWindow, ThePrintedPageShowsTheSpectraOfTheModuleRunByRunAndItsTitle) {
+  Make(1.0);
+  CLPTimeFreqWnd& window = *module->GetWindow();
+  // The plot of a page without the Y axis and the title: 60 items of 100 printer pixels over 1,200 rows.
+  window.SetStyle(0x03);
+  plottest::PdfPrinter printer(folder);
+  CPrintInfo info;
+  const CRect area(300, 300, 6300, 1500 + 125);
+  module->OnBeginPrinting(&printer.dc, &info, area, 0);
+  info.m_nCurPage = 1;
+  module->OnPrint(&printer.dc, &info);
+  std::vector<CRect> fills;
+  for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
+    CRect rect(r.rect);
+    rect.NormalizeRect();
+    // Each cell as the window's value of its first item and its bottom row: 64 Hz over 1,200 rows.
+    const int item = (rect.left - area.left) / 100;
+    const double hz = (area.top + 1200 - rect.bottom) * 64.0 / 1200;
+    ASSERT_EQ(r.brush.color, window.ValueToColor(window.EvalXY(item, hz))) << item << " " << hz;
+    fills.push_back(rect);
+  }
+  // The two spectra of the minute, each over its seconds, cover the plot without overlapping: runs of items
+  // and of rows of one colour, never a rectangle per second.
+  int area2 = 0;
+  std::vector<int> lefts;
+  for (const CRect& f : fills) {
+    area2 += f.Width() * f.Height();
+    if (std::find(lefts.begin(), lefts.end(), f.left) == lefts.end()) lefts.push_back(f.left);
+  }
+  EXPECT_EQ(area2, 6000 * 1200);
+  EXPECT_EQ(lefts.size(), 2u);
+  EXPECT_LT(fills.size(), 2u * 129);
+  // With the title and the Y axis bands the page ends with the title row: the label, then the name.
+  window.SetStyle(31);
+  plottest::PdfPrinter titled(folder);
+  module->OnBeginPrinting(&titled.dc, &info, area, 0);
+  module->OnPrint(&titled.dc, &info);
+  const std::vector<graphtest::DrawnText> texts = graphtest::TextsOf(titled.recorder->Records());
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2].text, " ");
+  EXPECT_EQ(texts.back().text, "CDSA");
+  EXPECT_EQ(titled.recorder->Records().back().text, "CDSA");
+  EXPECT_EQ(ModuleReports(), 0);
+  EXPECT_EQ(Reports(), 0);
 }

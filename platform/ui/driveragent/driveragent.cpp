@@ -23,6 +23,7 @@
 #include "platform/ui/internal/driverframes.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/windowplace.h"
 
 namespace {
@@ -175,9 +176,41 @@ std::string Serve(const std::string& frame) {
       const uint32_t index = r.U32();
       if (!r.Done() || !platform::ui::Record(h)) return refused;
       RECT item{LVIR_BOUNDS, 0, 0, 0};
-      if (!::SendMessage(h, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item))) item = RECT{};
+      if (platform::ui::Record(h)->className.CompareNoCase("LISTBOX") == 0) {
+        if (::SendMessage(h, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) == LB_ERR) item = RECT{};
+      } else if (!::SendMessage(h, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item))) {
+        item = RECT{};
+      }
       FrameWriter w(driver::kAnswer);
       Rect(w, item);
+      return w.Bytes();
+    }
+    case driver::kItems: {
+      const HWND h = HandleOf(r.U64());
+      platform::ui::WindowRecord* rec = r.Done() ? platform::ui::Record(h) : nullptr;
+      if (!rec) return refused;
+      const std::vector<CString> items = uitest::DialogDriver(rec->parent).Items(::GetDlgCtrlID(h));
+      FrameWriter w(driver::kAnswer);
+      w.U32(static_cast<uint32_t>(items.size()));
+      for (const CString& item : items) w.Str(item.GetString());
+      return w.Bytes();
+    }
+    case driver::kButton: {
+      const HWND h = HandleOf(r.U64());
+      const UINT id = r.U32();
+      if (!r.Done() || !platform::ui::Record(h)) return refused;
+      auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandlePermanent(h));
+      const int index = bar ? bar->CommandToIndex(id) : -1;
+      RECT item{};
+      uint32_t flags = 0;
+      if (index >= 0) {
+        bar->GetItemRect(index, &item);
+        const UINT style = bar->GetButtonStyle(index);
+        flags = (style & TBBS_DISABLED ? 0u : 1u) | (style & TBBS_CHECKED ? 2u : 0u);
+      }
+      FrameWriter w(driver::kAnswer);
+      Rect(w, item);
+      w.U32(flags);
       return w.Bytes();
     }
     case driver::kGrab: {

@@ -13,7 +13,7 @@ enum Frame : uint8_t {
   kClick = 2,      // window, x, y, button -> done (the click follows the answer)
   kKey = 3,        // window, vk, text, keys -> done (the key follows the answer)
   kCommand = 4,    // window, id -> done (WM_COMMAND posted)
-  kItemRect = 5,   // list view, index -> left, top, right, bottom
+  kItemRect = 5,   // list view or list box, index -> left, top, right, bottom
   kGrab = 6,       // window -> width, height, pixels (4 bytes each, COLORREF, little-endian)
   kBarLayout = 7,  // frame -> count, then per bar: id, left, top, right, bottom, dock bar, floating, visible
   kStatus = 8,     // status bar -> count, then the texts
@@ -22,6 +22,8 @@ enum Frame : uint8_t {
   kPress = 11,     // button -> done (the click follows the answer)
   kMove = 12,      // window, x, y -> done (the pointer moves there after the answer, no button held)
   kDrag = 13,      // window, x, y, x2, y2, button -> done (press, move and release follow the answer)
+  kItems = 14,     // list box or combo box -> count, then the item texts
+  kButton = 15,    // tool bar, command id -> left, top, right, bottom, flags (1 enabled, 2 checked)
 };
 
 inline std::string EndpointName(long pid) { return "uidriver.p" + std::to_string(pid); }

@@ -26,6 +26,9 @@ constexpr int kCheckBoxWidth = 15;
 constexpr int kItemDataRole = Qt::UserRole + 1;
 constexpr int kItemHeightRole = Qt::UserRole + 2;
 constexpr const char* kFixedHeightProperty = "qmItemHeight";
+// Set while the left button, pressed on a row of a box that notifies, is down: the selection that the press
+// changes is told once, when the button goes up (as the system's list box tells every click on a row).
+constexpr const char* kClickingProperty = "qmClickingRow";
 
 // Programmatic selection changes do not notify: the list box's classData marks them while they run.
 struct QuietChange {

@@ -11,6 +11,10 @@ std::vector<std::string> g_log;
 
 const UINT ID_PARENT_CMD = 0x8001, ID_APP_CMD = 0x8002, ID_RANGE_FIRST = 0x8010, ID_RANGE_LAST = 0x8014;
 const UINT ID_LOCAL = 0x0100, ID_UNHANDLED = 0x8020, ID_BUTTON = 300, ID_PLAIN_BUTTON = 301;
+// A command whose handler, while it runs, gives the application's command to the window in the member.
+const UINT ID_NESTING_CMD = 0x8030;
+// Controls of a bar without command handlers, and one the parent's own update handler enables.
+const UINT ID_BAR_PUSH = 400, ID_BAR_CHECK = 401, ID_BAR_LIST = 402, ID_BAR_OWN = 403;
 
 class RoutingApp : public CWinApp {
  public:
@@ -37,6 +41,12 @@ class ParentWnd : public CWnd {
   afx_msg void OnUpdateRange(CCmdUI* pCmdUI) { pCmdUI->SetRadio(pCmdUI->m_nID == ID_RANGE_FIRST + 2); }
   afx_msg void OnButtonClicked() { g_log.push_back("parent clicked " + std::to_string(GetCurrentMessage()->lParam != 0)); }
   afx_msg void OnPlainClicked() { g_log.push_back("parent plain clicked"); }
+  afx_msg void OnNestingCmd() {
+    g_log.push_back("nesting cmd");
+    if (nested) nested->SendMessage(WM_COMMAND, MAKEWPARAM(ID_APP_CMD, 0), 0);
+  }
+  afx_msg void OnUpdateBarOwn(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+  CWnd* nested = nullptr;
   afx_msg void OnNotifyClick(NMHDR* hdr, LRESULT* result) {
     g_log.push_back("parent notify " + std::to_string(hdr->idFrom));
     *result = 4;
@@ -51,6 +61,8 @@ BEGIN_MESSAGE_MAP(ParentWnd, CWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_RANGE_FIRST, ID_RANGE_LAST, OnUpdateRange)
   ON_BN_CLICKED(ID_BUTTON, OnButtonClicked)
   ON_BN_CLICKED(ID_PLAIN_BUTTON, OnPlainClicked)
+  ON_COMMAND(ID_NESTING_CMD, OnNestingCmd)
+  ON_UPDATE_COMMAND_UI(ID_BAR_OWN, OnUpdateBarOwn)
   ON_NOTIFY(NM_CLICK, ID_BUTTON, OnNotifyClick)
   ON_NOTIFY(NM_CLICK, ID_PLAIN_BUTTON, OnNotifyClick)
 END_MESSAGE_MAP()
@@ -143,6 +155,9 @@ TEST_F(CommandRoutingTest, UpdateHandlersSetTheItemsState) {
   EXPECT_EQ(radio[0].check, 0);
   EXPECT_EQ(radio[1].check, 1);
   EXPECT_EQ(radio[2].check, 0);
+  // An update handler that only checks leaves the enabling to the command handler: a bar's button that
+  // was disabled before a handler came is enabled again.
+  for (const RecordingCmdUI& r : radio) EXPECT_EQ(r.enabled, TRUE);
 
   // No update handler: enabled when a command handler exists, disabled when none does.
   RecordingCmdUI commandOnly, nothing;
@@ -150,8 +165,13 @@ TEST_F(CommandRoutingTest, UpdateHandlersSetTheItemsState) {
   nothing.m_nID = ID_UNHANDLED;
   EXPECT_FALSE(commandOnly.DoUpdate(&parent, TRUE));
   EXPECT_FALSE(nothing.DoUpdate(&parent, TRUE));
-  EXPECT_EQ(commandOnly.enabled, -1);
+  EXPECT_EQ(commandOnly.enabled, TRUE);
   EXPECT_EQ(nothing.enabled, FALSE);
+  // Asked without disabling, nothing is enabled either.
+  RecordingCmdUI asked;
+  asked.m_nID = ID_APP_CMD;
+  asked.DoUpdate(&parent, FALSE);
+  EXPECT_EQ(asked.enabled, -1);
   EXPECT_TRUE(g_log.empty());  // asking never runs a command
 }
 
@@ -163,6 +183,37 @@ TEST_F(CommandRoutingTest, UpdateDialogControlsAppliesToChildControls) {
   CString text;
   item.GetWindowText(text);
   EXPECT_STREQ(text, "Aus");
+}
+
+// A handler found by a climb runs outside it: a command it gives meanwhile (as from a modal dialog it
+// opens) climbs anew from the window it goes to.
+TEST_F(CommandRoutingTest, ACommandGivenWhileAHandlerRunsIsRoutedAnew) {
+  parent.nested = &leaf;
+  leaf.SendMessage(WM_COMMAND, MAKEWPARAM(ID_NESTING_CMD, 0), 0);
+  parent.nested = nullptr;
+  EXPECT_EQ(g_log, (std::vector<std::string>{"nesting cmd", "app cmd"}));
+  // The climb that found the handler is over afterwards: the next command climbs as before.
+  g_log.clear();
+  EXPECT_TRUE(leaf.OnCmdMsg(ID_APP_CMD, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(g_log, std::vector<std::string>{"app cmd"});
+}
+
+// Without a handler anywhere only the controls that stand for commands (push buttons, and check boxes and
+// radio buttons that do not toggle themselves) are disabled; the window's own update handler decides for
+// its controls.
+TEST_F(CommandRoutingTest, UpdateDialogControlsDisablesOnlyCommandButtonsForLackOfAHandler) {
+  CWnd push, check, list, own;
+  ASSERT_TRUE(push.Create("BUTTON", "Weiter", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 10, 10), &parent, ID_BAR_PUSH));
+  ASSERT_TRUE(check.Create("BUTTON", "Alle", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 0, 10, 10), &parent,
+                           ID_BAR_CHECK));
+  ASSERT_TRUE(list.Create("LISTBOX", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, ID_BAR_LIST));
+  ASSERT_TRUE(own.Create("BUTTON", "Eigen", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 10, 10), &parent, ID_BAR_OWN));
+  own.EnableWindow(FALSE);
+  parent.UpdateDialogControls(&middle, TRUE);
+  EXPECT_FALSE(push.IsWindowEnabled());
+  EXPECT_TRUE(check.IsWindowEnabled());
+  EXPECT_TRUE(list.IsWindowEnabled());
+  EXPECT_TRUE(own.IsWindowEnabled());
 }
 
 TEST_F(CommandRoutingTest, NotificationsAreReflectedToTheControlFirst) {

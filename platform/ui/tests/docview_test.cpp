@@ -30,6 +30,8 @@ BOOL RecordHelp(HWND, LPCSTR file, UINT command, ULONG_PTR data) {
   g_help.push_back({file ? file : "", command, data});
   return TRUE;
 }
+// As when no help viewer is set up: nothing takes the request.
+BOOL RefuseHelp(HWND, LPCSTR, UINT, ULONG_PTR) { return FALSE; }
 
 // A document of one text line, stored with the archive.
 class TextDoc : public CDocument {
@@ -399,6 +401,15 @@ TEST_F(DocViewTest, HelpReachesTheDialogAndTheHelpHandler) {
   EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT));
   EXPECT_EQ(g_help[0].data, 4711u);
   EXPECT_EQ(g_help[1].command, static_cast<UINT>(HELP_FINDER));
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+
+  // Help Topics that nothing shows says so, once.
+  previous = platform::ui::SetHelpHandler(RefuseHelp);
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_HELP_FINDER);
+  platform::ui::SetHelpHandler(previous);
+  const std::vector<uitest::ShownMessageBox> told = uitest::TakeMessageBoxes();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].text.Find("Hilfeprogramm"), -1) << told[0].text.GetString();
 }
 
 TEST_F(DocViewTest, ClickingAViewMakesItTheActiveView) {

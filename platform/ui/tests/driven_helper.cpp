@@ -1,5 +1,6 @@
 // The program of the driver tests for other processes: "driven_helper" makes a window titled "driven" with a
-// button "Press" (id 100) and an edit (id 101), as a program would, without the test driver's dialog scripts.
+// button "Press" (id 100), an edit (id 101) and a list box (id 102) of the rows "eins", "zwei" and "drei", as
+// a program would, without the test driver's dialog scripts. Choosing a row titles the window "chose <row>".
 // The button shows a message box "Pressed" and then titles the window "answered <button>"; the command 200
 // titles it "command 200"; 202 titles it "preload <LD_PRELOAD, or none>"; the command 201 ends the program with status 0 (30 s at most).
 // A press of the left button in the window follows the drag in a loop of its own, as the trace view's tools
@@ -45,6 +46,10 @@ class DrivenWnd : public CWnd {
       }
     }
   }
+  afx_msg void OnChoose() {
+    const int row = static_cast<int>(::SendDlgItemMessage(m_hWnd, 102, LB_GETCURSEL, 0, 0));
+    SetWindowText(("chose " + std::to_string(row)).c_str());
+  }
   afx_msg void OnQuit() { g_quit = true; }
   afx_msg void OnPreload() {
     const char* preload = std::getenv("LD_PRELOAD");
@@ -57,6 +62,7 @@ ON_BN_CLICKED(100, OnPress)
 ON_COMMAND(200, OnTitle)
 ON_COMMAND(201, OnQuit)
 ON_COMMAND(202, OnPreload)
+ON_LBN_SELCHANGE(102, OnChoose)
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
@@ -72,6 +78,9 @@ int main(int argc, char** argv) {
   CEdit edit;
   if (!press.Create("Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 40), &wnd, 100)) return 3;
   if (!edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 60, 200, 90), &wnd, 101)) return 3;
+  CListBox list;
+  if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(210, 10, 290, 90), &wnd, 102)) return 3;
+  for (const char* row : {"eins", "zwei", "drei"}) list.AddString(row);
   uitest::PumpUntil([] { return g_quit; }, 30000);
   wnd.DestroyWindow();
   return g_quit ? 0 : 4;

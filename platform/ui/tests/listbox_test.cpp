@@ -26,10 +26,13 @@ void SaveForTheEye(HWND hWnd, const char* name) {
 class ListBoxHost : public CWnd {
  public:
   afx_msg void OnCheckChange() { g_listBoxNotes.push_back("check changed"); }
+  afx_msg void OnSelChange() { g_listBoxNotes.push_back("selection " + std::to_string(pressed ? pressed->GetCurSel() : -1)); }
+  CListBox* pressed = nullptr;
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ListBoxHost, CWnd)
   ON_CONTROL(CLBN_CHKCHANGE, 50, OnCheckChange)
+  ON_LBN_SELCHANGE(54, OnSelChange)
 END_MESSAGE_MAP()
 
 // Records each row it is asked to draw: the left edge it gets and whether the box left of it is drawn.
@@ -157,10 +160,13 @@ class PressedList : public CListBox {
  public:
   afx_msg void OnLButtonDown(UINT flags, CPoint point) {
     presses.push_back(point);
+    // As a list that selects the row itself before the default handling.
+    if (selectFirst >= 0) SetCurSel(selectFirst);
     if (!swallow) CListBox::OnLButtonDown(flags, point);
   }
   std::vector<CPoint> presses;
   bool swallow = false;
+  int selectFirst = -1;
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(PressedList, CListBox)
@@ -170,6 +176,7 @@ END_MESSAGE_MAP()
 TEST_F(ListBoxTest, ClicksOnTheRowsAreTheListBoxsMessagesInClientCoordinates) {
   PressedList list;
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 0, 200, 150), &host, 54));
+  host.pressed = &list;
   for (const char* text : {"Fp1", "Fp2", "F3"}) list.AddString(text);
   const POINT second = Centre(list, 1, 30);
   uitest::Click(list.m_hWnd, second);
@@ -181,6 +188,13 @@ TEST_F(ListBoxTest, ClicksOnTheRowsAreTheListBoxsMessagesInClientCoordinates) {
   uitest::Click(list.m_hWnd, Centre(list, 2, 30));
   EXPECT_EQ(list.presses.size(), 2u);
   EXPECT_EQ(list.GetCurSel(), 1);
+  // Every click on a row that reaches the box tells the selection once, when the button goes up: also on
+  // the row selected already, and on a row its own handler selected before the default handling.
+  list.swallow = false;
+  uitest::Click(list.m_hWnd, Centre(list, 1, 30));
+  list.selectFirst = 2;
+  uitest::Click(list.m_hWnd, Centre(list, 2, 30));
+  EXPECT_EQ(g_listBoxNotes, (std::vector<std::string>{"selection 1", "selection 1", "selection 2"}));
 }
 
 TEST_F(ListBoxTest, MultiColumnExtendedSelectionTakesShiftAndControlClicks) {

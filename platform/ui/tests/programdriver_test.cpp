@@ -81,6 +81,18 @@ TEST_F(ProgramDriverTest, DrivesTheControlsAndTheModalBoxOfAnotherProgram) {
   for (COLORREF c : picture.pixels) twoColours = twoColours || c != picture.pixels[0];
   EXPECT_TRUE(twoColours) << "the button shows its frame and text";
 
+  // A list box's rows as the person reads them, and a click into a row's rectangle chooses it.
+  const Window list = Control(main.handle, 102);
+  EXPECT_EQ(driver->Items(list.handle), (std::vector<std::string>{"eins", "zwei", "drei"}));
+  EXPECT_TRUE(driver->Items(press.handle).empty());
+  const CRect first = driver->ItemRect(list.handle, 0);
+  const CRect second = driver->ItemRect(list.handle, 1);
+  ASSERT_FALSE(second.IsRectEmpty());
+  EXPECT_EQ(second.top, first.bottom);
+  EXPECT_TRUE(driver->ItemRect(list.handle, 3).IsRectEmpty());
+  ASSERT_TRUE(driver->Click(list.handle, second.CenterPoint()));
+  EXPECT_TRUE(TitleBecomes("chose 1"));
+
   // A drag reaches a window that follows it in a loop of its own: the press, the move and the release.
   ASSERT_TRUE(driver->Drag(main.handle, POINT{150, 120}, POINT{250, 130}));
   EXPECT_TRUE(TitleBecomes("dragged 150,120 to 250,130 after 1 moves"));
@@ -91,6 +103,7 @@ TEST_F(ProgramDriverTest, DrivesTheControlsAndTheModalBoxOfAnotherProgram) {
   EXPECT_FALSE(driver->Drag(0x1234, POINT{1, 1}, POINT{2, 2}));
   EXPECT_FALSE(driver->Command(0, 200));
   EXPECT_TRUE(driver->Grab(0x1234).pixels.empty());
+  EXPECT_TRUE(driver->Items(0x1234).empty());
   EXPECT_TRUE(driver->BarLayout(main.handle).empty());
 
   // What the program starts is not driven: the agent is not handed on.

@@ -14,6 +14,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/mdi.h"
 #include "platform/ui/preview.h"
 #include "platform/ui/printdlg.h"
 #include "platform/ui/remotewindows.h"
@@ -22,6 +23,7 @@
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "drawtestutil.h"
+#include "resources/mdi.h"
 #include "uifixture.h"
 
 namespace {
@@ -58,7 +60,10 @@ class ViewPrintDialog : public CPrintDialog {
   static inline int runs = 0;
 };
 
-class PageDoc : public CDocument {};
+class PageDoc : public CDocument {
+  DECLARE_DYNCREATE(PageDoc)
+};
+IMPLEMENT_DYNCREATE(PageDoc, CDocument)
 
 // Records the protocol's calls; what it does besides is set by the test.
 class PageView : public CView {
@@ -429,6 +434,54 @@ TEST_F(ViewPrintTest, TheDriverPressesThePreviewsButtons) {
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   press(AFX_ID_PREVIEW_CLOSE);
   EXPECT_EQ(frame->GetActiveView(), view);
+}
+
+// In a frame of several documents the preview shows in the main frame while the child that started it
+// stays active: the preview's bar takes its buttons' states from the preview, and its buttons reach it.
+TEST_F(ViewPrintTest, ThePreviewOfAChildsViewTakesItsBarsButtonsInTheMainFrame) {
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+  auto* main = new CMDIFrameWnd;
+  ASSERT_TRUE(main->LoadFrame(IDR_MDIMAIN));
+  main->MoveWindow(0, 0, 900, 640);
+  main->ShowWindow(SW_SHOW);
+  app.m_pMainWnd = main;
+  frame = main;
+  CMultiDocTemplate* pages =
+      new CMultiDocTemplate(IDR_MDIDOC, RUNTIME_CLASS(PageDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(PageView));
+  app.AddDocTemplate(pages);
+  CDocument* document = pages->OpenDocumentFile(nullptr);
+  ASSERT_NE(document, nullptr);
+  POSITION pos = document->GetFirstViewPosition();
+  auto* pageView = static_cast<PageView*>(document->GetNextView(pos));
+  ASSERT_NE(pageView, nullptr);
+  pageView->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  CPreviewView* preview = ActivePreview(main);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(main->MDIGetActive(), pageView->GetParentFrame()) << "the child stays active";
+  CWnd* bar = main->GetDlgItem(AFX_IDW_PREVIEW_BAR);
+  ASSERT_NE(bar, nullptr);
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  const auto enabled = [&](UINT id) {
+    CWnd* button = bar->GetDlgItem(static_cast<int>(id));
+    return button && button->IsWindowEnabled();
+  };
+  // Page 1 of 9: forward, not back.
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_NEXT));
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_PREV));
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_CLOSE));
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_ZOOMIN));
+  uitest::Click(bar->GetDlgItem(AFX_ID_PREVIEW_NEXT)->m_hWnd, POINT{4, 4});
+  uitest::PumpMessages();
+  EXPECT_EQ(preview->GetCurrentPage(), 2u);
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_PREV));
+  uitest::Click(bar->GetDlgItem(AFX_ID_PREVIEW_CLOSE)->m_hWnd, POINT{4, 4});
+  uitest::PumpMessages();
+  EXPECT_EQ(ActivePreview(main), nullptr);
+  EXPECT_EQ(main->GetDlgItem(AFX_IDW_PREVIEW_BAR), nullptr);
+  EXPECT_TRUE(pageView->IsWindowVisible());
+  app.CloseAllDocuments(TRUE);
 }
 
 }  // namespace

@@ -106,4 +106,32 @@ TEST(SigtoolSectionsTest, ShowListsTheSampleSectionsOfEachPart) {
   EXPECT_EQ(Sigtool({"create", folder / "KURZ.SIG", "--seconds", "1", "--sections", "3"}).end.status, 2);
 }
 
+// A recording to stage, on the electrodes the voltage map's head knows: the sleep-stage group with one
+// unscored epoch of 30 s for each whole epoch (100 s hold three), and T7 for T3; without the options neither.
+TEST(SigtoolStagingTest, StagingAndMapElectrodesAreWrittenOnlyWhenAsked) {
+  testsupport::TempFolder folder{"sigtool"};
+  struct Case {
+    std::vector<std::string> options;
+    bool staged;
+    const char* temporal;  // the third channel's electrode from the left temporal row
+  } cases[] = {{{"--staging", "--map-electrodes"}, true, "T7"}, {{}, false, "T3"}};
+  for (const Case& c : cases) {
+    const std::string path = folder / (c.staged ? "STAGED.SIG" : "PLAIN.SIG");
+    std::vector<std::string> create{"create", path, "--channels", "19", "--seconds", "100"};
+    create.insert(create.end(), c.options.begin(), c.options.end());
+    const Outcome made = Sigtool(create);
+    ASSERT_TRUE(made.end.Succeeded()) << made.err;
+    const Outcome shown = Sigtool({"show", path, "--records", "0:0"});
+    ASSERT_TRUE(shown.end.Succeeded()) << shown.err;
+    SCOPED_TRACE(shown.out);
+    EXPECT_EQ(Contains(shown.out, "  F4B8F3EE-8AC2-4EFC-BC86-2A55AF130A6C  Typ 4  Stad.\n"), c.staged);
+    for (const char* epoch : {"         0..7679     Stad.  Stad.U\n", "      7680..15359    Stad.  Stad.U\n",
+                              "     15360..23039    Stad.  Stad.U\n"})
+      EXPECT_EQ(Contains(shown.out, epoch), c.staged) << epoch;
+    EXPECT_FALSE(Contains(shown.out, "     23040..30719    Stad.")) << "an epoch past the end";
+    EXPECT_TRUE(Contains(shown.out, std::string("\n    ") + c.temporal + "  "));
+    EXPECT_FALSE(Contains(shown.out, std::string("\n    ") + (c.staged ? "T3" : "T7") + "  "));
+  }
+}
+
 }  // namespace

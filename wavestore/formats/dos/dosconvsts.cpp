@@ -15,6 +15,7 @@
 #include "wavestore/formats/dos/dosside.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
+#include "wavestore/model/sleepstages.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 
@@ -28,7 +29,6 @@ constexpr char kSampleSection[] = "3B105C44-0417-4B59-9B0A-5E6AC9291806";
 constexpr char kPushButtonSection[] = "8115D6F8-FD9B-4673-AA6D-59B7369F162F";
 constexpr char kPushButtonDetection[] = "5417524E-7EDD-4E6F-911A-224C22D744EE";
 constexpr char kAnnotation[] = "99E65CBA-9E82-417A-90A7-B398116464A2";
-constexpr char kSleepStages[] = "F4B8F3EE-8AC2-4EFC-BC86-2A55AF130A6C";
 constexpr UINT kNoChannelType = static_cast<UINT>(-1);
 
 enum : WORD {
@@ -295,21 +295,9 @@ int CDosFileConverter::ReadStages(CStatusItemArray& items, CObArray& groups, int
   // Without a frequency or a page length no page has a place in the recording.
   if (header.count == 0 || header.freq <= 0 || header.pagelen == 0) return 1;
 
-  CStatusGroup* group = MakeGroup(groups, kSleepStages, "Stage", "Standard R&K Sleep Stages", 4, 1, kNoChannelType,
-                                  "", 0x808080, 6, 1, 0);
   const double frequency = header.freq;
-  CString epoch;
-  epoch.Format("%f", header.pagelen / frequency);
-  group->SetGroupPropertyDescriptionAt("EpochLength", "Scoring page length (double)");
-  group->SetGroupPropertyAt("EpochLength", epoch);
-  group->SetGroupPropertyDescriptionAt("NumEpochs", "Number of pages (int)");
-  group->SetPropertyDescriptionAt("Stage", "Sleep stage (int)");
-  group->SetPropertyDescriptionAt("SaO2Min", "Min saturation of oxygen in blood (int)");
-  group->SetPropertyDescriptionAt("SaO2Max", "Max saturation of oxygen in blood (int)");
-  group->SetPropertyDescriptionAt("PAP", "CPAP or Bi-level titration (int)");
-  group->SetPropertyDescriptionAt("BPos", "Body position (int)");
-  group->SetPropertyDescriptionAt("SaO2", "SaO2 every second");
-  group->SetPropertyDescriptionAt("Stage1", "Sleep stage1 (int)");
+  CStatusGroup* group = NewSleepStageGroup("Stage", "Standard R&K Sleep Stages", 0x808080, header.pagelen / frequency);
+  groups.Add(group);
 
   // The header's recording date at midnight plus the first page's time of day, on the next day when that
   // is earlier in the day than the recording's begin.
