@@ -31,6 +31,10 @@
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/moduledialogs.h"
+#include "liveplot/workspace/liveplotdoc.h"
+#include "liveplot/workspace/lpworkspace.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include "liveplot/modules/modulesteps.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "mathkit/ffttoolbox.h"
@@ -109,15 +113,16 @@ bool OpenTrendRecording(benchmark::State& state, CSigFileManager& manager) {
 // Works the whole recording through in the stored refresh's blocks: the sections and the block of all
 // channels read (timed, or with the timing paused), then `work`(first record, records).
 template <class Work>
-void PassStoredBlocks(benchmark::State& state, CSigFileManager& manager, bool timeReading, Work work) {
-  const std::vector<int> montages(kTrendChannels, 0), channels = TrendChannels(), withTime(kTrendChannels, 0);
+void PassStoredBlocks(benchmark::State& state, CSigFileManager& manager, bool timeReading, Work work,
+                      const std::vector<int>& channels = TrendChannels()) {
+  const std::vector<int> montages(channels.size(), 0), withTime(channels.size(), 0);
   const UINT available = manager.GetNumRecordsAvailable();
   const UINT limit = StoredRefreshBlock(manager);
   for (UINT processed = 0; processed < available;) {
     const UINT count = std::min(limit, available - processed);
     if (!timeReading) state.PauseTiming();
     manager.UpdateSections(processed + count);
-    if (!manager.ReadBlock(montages.data(), channels.data(), withTime.data(), kTrendChannels,
+    if (!manager.ReadBlock(montages.data(), channels.data(), withTime.data(), static_cast<UINT>(channels.size()),
                            static_cast<int>(processed), count))
       state.SkipWithError("a block was not read");
     if (!timeReading) state.ResumeTiming();
@@ -214,12 +219,13 @@ class BenchCdsaDialog : public CModDlgCDSpectra {
 
 // A colour density spectral array of every channel with its defaults (30-s segments, 1-s FFT), bound to the
 // open recording.
-std::vector<std::unique_ptr<CDedModuleCDSpectra>> MakeCdsaModules(CSigFileManager& manager) {
+std::vector<std::unique_ptr<CDedModuleCDSpectra>> MakeCdsaModules(CSigFileManager& manager,
+                                                                   UINT channels = kTrendChannels) {
   int chosen = 0;
   auto previous = CModuleDialogs::Register<CModDlgCDSpectra>(
       [&chosen](const tagCDSPECTRAARGS& args) { return std::make_unique<BenchCdsaDialog>(args, chosen); });
   std::vector<std::unique_ptr<CDedModuleCDSpectra>> modules;
-  for (UINT c = 0; c < kTrendChannels; ++c) {
+  for (UINT c = 0; c < channels; ++c) {
     auto module = std::make_unique<CDedModuleCDSpectra>();
     module->SetSigFileManager(&manager);
     module->SetDefaults();
@@ -256,12 +262,12 @@ class BenchCfmDialog : public CModDlgCFM {
 };
 
 // A cerebral function monitor of every channel, set up through its dialog and bound to the open recording.
-std::vector<std::unique_ptr<CDedModuleCFM>> MakeCfmModules(CSigFileManager& manager) {
+std::vector<std::unique_ptr<CDedModuleCFM>> MakeCfmModules(CSigFileManager& manager, UINT channels = kTrendChannels) {
   std::vector<std::unique_ptr<CDedModuleCFM>> modules;
   UINT channel = 0;
   auto previous = CModuleDialogs::Register<CModDlgCFM>(
       [&](const tagCFMARGS& args) { return std::unique_ptr<CModDlgCFM>(new BenchCfmDialog(args, channel)); });
-  for (channel = 0; channel < kTrendChannels; ++channel) {
+  for (channel = 0; channel < channels; ++channel) {
     auto module = std::make_unique<CDedModuleCFM>();
     module->SetSigFileManager(&manager);
     module->SetWorkspaceName("Bench");
@@ -482,6 +488,100 @@ BENCHMARK(BM_CfmModules)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_JointBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_JointModules)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// ---- The stored refresh of a workspace ------------------------------------------------------------------------
+
+constexpr UINT kWorkspaceChannels = 4;
+
+// The eight modules of the workspace: the array and the monitor of each of the first four channels, in that
+// order, bound to the accessor.
+std::vector<std::unique_ptr<CModule>> MakeWorkspaceModules(CSigFileManager& manager) {
+  std::vector<std::unique_ptr<CDedModuleCDSpectra>> cdsa = MakeCdsaModules(manager, kWorkspaceChannels);
+  std::vector<std::unique_ptr<CDedModuleCFM>> cfm = MakeCfmModules(manager, kWorkspaceChannels);
+  std::vector<std::unique_ptr<CModule>> modules;
+  for (UINT c = 0; c < kWorkspaceChannels; ++c) {
+    modules.push_back(std::move(cdsa[c]));
+    modules.push_back(std::move(cfm[c]));
+  }
+  return modules;
+}
+
+// The workspace file of the modules, each in a trend place of its own (a tenth of the view), fit to window.
+void WriteBenchWorkspace(const CString& path, const std::vector<std::unique_ptr<CModule>>& modules) {
+  for (size_t i = 0; i < modules.size(); ++i) modules[i]->SetPlacement(0.1 * static_cast<double>(i), 0.1);
+  CFile file(path, CFile::modeCreate | CFile::modeWrite);
+  CArchive ar(&file, CArchive::store);
+  const LONG count = static_cast<LONG>(modules.size());
+  ar << LONG{2} << LONG{2} << LONG{1} << count << LONG{0} << count;
+  for (int p = 0; p < CLPWorkspace::kDigitalPlaces; ++p) ar << LONG{-1};
+  for (LONG p = 0; p < CLPWorkspace::kTrendPlaces; ++p) ar << (p < count ? p : LONG{-1});
+  ar << LONG{60} << 0.0f << LONG{1} << LONG{0} << LONG{0} << 0.0f << LONG{0} << LONG{100} << LONG{1};
+  ar.WriteCount(modules.size());
+  for (const auto& module : modules) ar.WriteObject(module.get());
+  ar.Close();
+}
+
+void BM_WorkspaceRefresh(benchmark::State& state) {
+  CLivePlotDoc document;
+  document.m_bAutoDelete = FALSE;
+  document.SetSigFilePath(TrendRecording::Get().path.c_str());
+  if (!document.OpenSigFile()) {
+    state.SkipWithError("the recording does not open");
+    return;
+  }
+  {
+    CLPWorkspace* folders = nullptr;
+    CLPWorkspace::Create(&document, &folders);
+    folders->EnsureFolders();
+    delete folders;
+    WriteBenchWorkspace(document.GetWorkspacePath("Nacht"), MakeWorkspaceModules(*document.GetSigFileManager()));
+  }
+  int steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CLPWorkspace* created = nullptr;
+    CLPWorkspace::Create(&document, &created);
+    std::unique_ptr<CLPWorkspace> workspace(created);
+    if (!workspace->Load("Nacht") || workspace->GetNumTrendGraphs() != 8) state.SkipWithError("the workspace does not load");
+    state.ResumeTiming();
+    steps = 0;
+    do {
+      workspace->RefreshStep();
+      ++steps;
+    } while (!workspace->IsCaughtUp());
+    state.PauseTiming();
+    benchmark::DoNotOptimize(workspace->GetProcessedEnd());
+    workspace.reset();
+    state.ResumeTiming();
+  }
+  state.counters["steps"] = steps;
+}
+
+void BM_WorkspaceBaseline(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  std::vector<std::unique_ptr<CModule>> modules = MakeWorkspaceModules(manager);
+  const std::vector<int> channels = {0, 1, 2, 3};
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& module : modules) {
+      module->SetCalcState(0);
+      module->ClearInitialized();
+      if (!module->IsCompatible() || !module->InitCalculation()) state.SkipWithError("a module cannot calculate");
+    }
+    state.ResumeTiming();
+    PassStoredBlocks(
+        state, manager, true,
+        [&](UINT first, UINT count) {
+          for (const auto& module : modules) module->ProcessBlock(first, count);
+        },
+        channels);
+  }
+  manager.Close();
+}
+
+BENCHMARK(BM_WorkspaceBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WorkspaceRefresh)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // ---- The standard module's event analyses ------------------------------------------------------------------
 
 constexpr char kEventGroupId[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
@@ -660,5 +760,6 @@ BENCHMARK(BM_EventTrends)->Apply(EventArguments);
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"},
                                                   {"BM_CfmModules", "BM_CfmBaseline"}, {"BM_JointModules", "BM_JointBaseline"},
-                                                  {"BM_EventTrends", "BM_EventLoops"}});
+                                                  {"BM_EventTrends", "BM_EventLoops"},
+                                                  {"BM_WorkspaceRefresh", "BM_WorkspaceBaseline"}});
 }

@@ -1,0 +1,119 @@
+// CLivePlotDoc: the trend program's document. It follows one recording through its accessor
+// (sigfilemanager.h) and holds the open workspaces (lpworkspace.h) in the order they were opened; the one
+// named by the active workspace name is shown in the document's view (liveplotview.h). A calculation pass
+// lets every workspace take its next refresh step; the document also names the files of workspaces and
+// graph lists, which depend on how the program was started (liveplotapp.h).
+//
+// Paths (the user folder is KvtGetUserPath's, ending with a backslash):
+//   workspace "RestartWorkspace"  user folder + "LivePlot\Workspace\Observer\RestartWorkspace.lpw", always;
+//   other workspaces              observer mode: the workspace folder + name + ".lpw"; reviewer mode: user
+//                                 folder + "LivePlot\Workspace\Reviewer\" + name + ".lpw"; otherwise user
+//                                 folder + "LivePlot\Workspace\Independent\" + name + ".lpw";
+//   graph lists                   the graph-list folder + name + ".glf".
+// An observer's folders come from the workspace folder the acquisition program names (it ends with
+// "LivePlot\Workspace\Observer\"): its graph-list folder is that folder less its last two folder names,
+// followed by "GraphList\", and its root (under which the folders are made) the folder less its last
+// three; a cut never reaches into the drive or the first separator, whatever the folder holds.
+//
+// Threads. The document's own operations run on the main thread, RunCalculationPass on the calculation
+// thread; the stop request is the one field both touch while a pass runs. Failed preconditions are
+// reported with KvtDumpStack and KvtAssert under the source name "LivePlotDoc".
+#pragma once
+
+#include <atomic>
+
+#include "liveplot/graphs/graphlinks.h"
+#include "liveplot/workspace/lpworkspace.h"
+#include "platform/base/coll_ob.h"
+#include "platform/base/cstring.h"
+#include "platform/ui/docview.h"
+
+class CSigFileManager;
+class CLivePlotView;
+
+class CLivePlotDoc : public CDocument, public IGraphDocument {
+  DECLARE_DYNCREATE(CLivePlotDoc)
+
+ public:
+  // The message the pass posts to the main frame when it ends (lParam: the document).
+  static constexpr UINT kCalculationDone = WM_USER + 1;
+
+  CLivePlotDoc();
+  // Deletes the workspaces and the accessor.
+  ~CLivePlotDoc() override;
+  CLivePlotDoc(const CLivePlotDoc&) = delete;
+  CLivePlotDoc& operator=(const CLivePlotDoc&) = delete;
+
+  // ---- Recording ------------------------------------------------------------------------------------------
+
+  // The recording's .SIG file; it must not be empty.
+  void SetSigFilePath(const CString& path);
+  CString GetSigFilePath() const { return m_strSigFilePath; }
+  void SetLiveMode(BOOL live) { m_bLiveMode = live; }
+  BOOL IsLiveMode() const { return m_bLiveMode; }
+  // Opens the recording in the accessor (made on the first call); 1 on success, 0 without a path or when
+  // the open fails. Sets the recording hours.
+  BOOL OpenSigFile();
+  // Null before the first open.
+  CSigFileManager* GetSigFileManager() const { return m_pSigFileManager; }
+  // (Seconds present at the last open + 2) / 3600.
+  float GetRecordingHours() const { return m_fRecordingHours; }
+  void SetIcuMode(BOOL icu) { m_bIcuMode = icu; }
+  BOOL IsIcuMode() const { return m_bIcuMode; }
+
+  // ---- Workspaces -----------------------------------------------------------------------------------------
+
+  // The first workspace of that name (exact comparison), or null.
+  CLPWorkspace* FindWorkspace(const CString& name) const;
+  // The workspace shown in the view, null when it is not open.
+  CLPWorkspace* GetActiveWorkspace() override;
+  CString GetActiveWorkspaceName() const { return m_strActiveWorkspace; }
+  int GetNumWorkspaces() const { return m_nNumWorkspaces; }
+  CLPWorkspace* GetWorkspace(int index) const;
+  // Appends the workspace (the document's from now on).
+  void AddWorkspace(CLPWorkspace* workspace);
+  // Makes and loads the workspace of that name and makes it the active one; 0 (the list as it was) when it
+  // cannot be made or read, or a live recording cannot be opened.
+  BOOL OpenWorkspace(const CString& name);
+  void SetWorkspaceFolder(const CString& folder) { m_strWorkspaceFolder = folder; }
+  CString GetWorkspaceFolder() const { return m_strWorkspaceFolder; }
+  // The files of a workspace and of a graph list of that name, and the folders they lie in.
+  CString GetWorkspacePath(const CString& name) const;
+  CString GetGraphListPath(const CString& name) const;
+  CString GetGraphListFolder() const;
+  // The folder under which an observer's "LivePlot\Workspace\Observer" lies.
+  CString GetObserverRootFolder() const;
+  // The folder (with its last backslash) and the name after it; the path must hold a backslash.
+  static void SplitPath(const CString& path, CString& folder, CString& name);
+
+  // ---- Refresh --------------------------------------------------------------------------------------------
+
+  // One pass on the calculation thread: every workspace's refresh step in list order, then the completion
+  // posted to the main frame window; nothing is posted when the stop request is (or becomes) set.
+  void RunCalculationPass(HWND mainFrame);
+  BOOL IsStopRequested() const { return m_bStopRequest.load(); }
+  BOOL IsCalculating() const { return m_bCalculating.load(); }
+  // Tests only: the stop request the document sets when it closes.
+  void SetStopRequestForTesting(BOOL stop) { m_bStopRequest.store(stop); }
+
+  // The first view, or null.
+  CLivePlotView* GetFirstView() const;
+
+  // Not built yet, and doing nothing: the cursor time for the peer program.
+  void SendMoveCursor(const CSTimeSpan& at) override;
+
+ private:
+  static void Report(LONG line);
+
+  CSigFileManager* m_pSigFileManager = nullptr;
+  CString m_strSigFilePath;
+  BOOL m_bLiveMode = FALSE;
+  float m_fRecordingHours = 0;
+  CTypedPtrList<CObList, CLPWorkspace*> m_workspaces{10};
+  int m_nNumWorkspaces = 0;
+  CString m_strActiveWorkspace;
+  CString m_strWorkspaceFolder;
+  std::atomic<BOOL> m_bStopRequest{FALSE};
+  std::atomic<BOOL> m_bCalculating{FALSE};
+  BOOL m_bIcuMode = FALSE;
+};

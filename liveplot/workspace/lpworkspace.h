@@ -1,0 +1,301 @@
+// CLPWorkspace: one named arrangement of trend graphs over the recording a document follows. It owns a
+// list of trend modules (module.h), shows some of them as graphs in the document's view: up to 6 digital
+// read-outs in a row at the top (the digital places) and up to 24 trend graphs stacked below them (the
+// trend places, top to bottom), and keeps what all its graphs share: the time scale and time mode, the
+// refresh interval, the colour scale of the colour density spectral arrays, and the view state (cursor,
+// marked section, shown range) that the refresh cycle moves with the data.
+//
+// Places hold indexes into the module list; places 0 to count - 1 are used, the others hold -1, and every
+// used place holds an index below the module count. A graph index counts the digital places first, then
+// the trend places (digital count + trend place).
+//
+// Files. A workspace is stored in a workspace file (.lpw, layout flag 1: modules, places and time
+// settings) and its modules alone in a graph-list file (.glf, layout flag 0), both one object stream:
+//   current layout   LONG 2 (any value but 0 and 1 selects it), LONG format version (2), LONG layout flag,
+//                    LONG module count; with the flag: LONG digital count, LONG trend count, 6 LONG digital
+//                    places, 24 LONG trend places, LONG refresh interval (s), float time scale (h, 0 = fit
+//                    to window), LONG time mode, LONG current tool (not read back), LONG copy counter,
+//                    float reserved; from version 2 LONG colour scale lower, upper and linear flag; then
+//                    the module list;
+//   old layouts      LONG layout flag (0 or 1), LONG module count; with the flag: LONG digital count, LONG
+//                    trend count, 6 LONG digital places, 11 LONG trend places, two texts and two LONGs that
+//                    are skipped, LONG refresh interval, float time scale, LONG time mode, LONG current
+//                    tool, LONG copy counter, float reserved; then the module list;
+//   module list      the count as the object stream writes counts, then one object record per module (its
+//                    class, then its settings, module.h).
+// A file is refused as unreadable (the load shows "Arbeitsbereich nicht anwendbar" and gives 0) when it
+// ends early or holds data of another shape; when its module count differs from the length of its list; a
+// digital count outside 0 to 6 or a trend count outside 0 to 24; a used place that holds no index below
+// the module count; a time scale outside 0 to 24 hours; a list entry that is not a module, is the null
+// object or names a module read before. Places at and beyond a count read as -1. Files are rewritten whole
+// through the platform's file replacement, so a save that fails leaves the stored file as it was.
+//
+// Threads. Everything runs on the main thread but RefreshStep, which the document runs on its calculation
+// thread while the main thread keeps its hands off the workspace (no lock). The stop request of the
+// document is read between graphs.
+//
+// Failed preconditions are reported with KvtDumpStack and KvtAssert under the source name "LPWorkspace".
+#pragma once
+
+#include <atomic>
+
+#include "liveplot/graphs/graphlinks.h"
+#include "platform/base/coll_ob.h"
+#include "platform/base/cstring.h"
+#include "platform/base/object.h"
+#include "platform/base/types.h"
+
+class CArchive;
+class CLivePlotDoc;
+class CLivePlotView;
+class CModule;
+
+class CLPWorkspace : public CObject, public IGraphWorkspace {
+ public:
+  static constexpr int kDigitalPlaces = 6;
+  static constexpr int kTrendPlaces = 24;
+  // The most channel sources: every placed graph may have one.
+  static constexpr int kMostSources = kDigitalPlaces + kTrendPlaces;
+  // Names the workspace gives a meaning of its own.
+  static constexpr const char kRestartWorkspace[] = "RestartWorkspace";
+
+  // Makes a workspace of the document; 0 and the workspace (the caller's), or 1 and null when memory runs
+  // out.
+  static int Create(CLivePlotDoc* document, CLPWorkspace** workspace);
+  ~CLPWorkspace() override;
+  CLPWorkspace(const CLPWorkspace&) = delete;
+  CLPWorkspace& operator=(const CLPWorkspace&) = delete;
+
+  // ---- Model and files ------------------------------------------------------------------------------------
+
+  // The name, also handed to every module (kept for their alarm reports).
+  void SetName(const CString& name);
+  CString GetName() const { return m_strName; }
+  void SetModified(BOOL modified) { m_bModified = modified; }
+  BOOL IsModified() const { return m_bModified; }
+  int GetFormatVersion() const { return m_nVersion; }
+
+  // Builds the workspace of that name: the default workspace ("Standard-Arbeitsbereich") empty without a
+  // file, any other from its workspace file (the document's path), then bound to the document's
+  // recording with every module's calculation started anew, and the view state reset. 1, or 0 after the
+  // message of an unreadable file (what was read stays in the workspace, which the caller deletes).
+  int Load(const CString& name);
+  // Writes the workspace file when the workspace is modified, and then clears the flag. A file that cannot
+  // be created, or written whole, raises its CFileException (the stored file as it was, the flag kept).
+  void Save();
+  // Writes the workspace record to the file (layout flag 1 a workspace, 0 a graph list), creating the
+  // folders first. A file that cannot be created raises its CFileException; 0 when writing the record
+  // failed (the old file as it was), else 1.
+  int Write(const CString& path, int layout);
+  // Stores the current layout, or loads any of the three; the layout flag matters only when storing. A file
+  // that cannot be read raises its archive or file error (see above).
+  void Serialize(CArchive& ar, int layout);
+  // No modules (they are not deleted), counts 0, places -1, tool 0, time scale 8 hours, time mode 1,
+  // refresh interval 60 s.
+  void Reset();
+  // Deletes every module, then Reset.
+  void Clear();
+  // Creates the workspace and graph-list folders that do not exist yet.
+  void EnsureFolders();
+
+  // ---- Graph lists and layout -----------------------------------------------------------------------------
+
+  // Appends a module (the workspace's from now on); it is not placed.
+  void AddModule(CModule* module);
+  int GetNumModules() const { return m_nNumModules; }
+  int GetNumDigitalGraphs() const { return m_nNumDigital; }
+  int GetNumTrendGraphs() const { return m_nNumTrend; }
+  // The module at a list index (below the module count).
+  CModule* GetModule(int index) const;
+  // The module index at a place, -1 for an empty one.
+  int GetDigitalPlace(int place) const;
+  int GetTrendPlace(int place) const;
+  int GetSelectedGraph() const { return m_nSelectedGraph; }
+  void SetSelectedGraph(int graph) { m_nSelectedGraph = graph; }
+  int GetCopyCounter() const { return m_nCopyCounter; }
+  void GetColorScale(int* lower, int* upper, int* linear) const;
+  int GetRefreshInterval() const { return m_nRefreshInterval; }
+  float GetTimeScale() const { return m_fTimeScale; }
+  int GetTimeMode() const { return m_nTimeMode; }
+  int GetTool() const { return m_nCurrentTool; }
+  float GetReservedFloat() const { return m_fReserved; }
+  // The height of the X axis under the last trend graph: 0 without trend graphs, else 20 pixels (40 with
+  // large fonts), plus a horizontal scroll bar's while the data are longer than the shown seconds.
+  int GetXAxisHeight();
+  // The standard placement: a digital row of 80 pixels (less in a low view) and the trend graphs sharing
+  // the rest, none higher than 160 pixels. Marks the workspace modified.
+  void ApplyDefaultPlacement();
+  // Turns the placements into pixels of the first view's client area: keeps the digital row at 80 pixels
+  // (rescaling the trend graphs), moves every window, lines up the Y axes and hands the view its layout.
+  void ArrangeGraphs();
+  // Creates the graph windows of every place in the first view (keep: an existing window is re-configured
+  // in place), with time scale, time mode and tool, then arranges them when the scroll bar came or went.
+  void CreateGraphWindows(BOOL keep);
+
+  // ---- Cursor, section and time window (IGraphWorkspace) --------------------------------------------------
+
+  // The cursor at the position in every graph (limited to the data), the second value handed on.
+  void DisplayCursor(double position, double value) override;
+  void DisplayCursorOnDigitalGraphs(double position) override;
+  void StoreCursor(double position) override;
+  void StoreXRange(double from, double to) override;
+  // The shown range of every trend graph; the cursor keeps the second it was shown at.
+  void SetXRange(double from, double to) override;
+  void MarkSection(double from, double to, int flag) override;
+  double GetCursor() const { return m_dCursor; }
+  void GetStoredXRange(double* from, double* to) const;
+  // Cursor 0, shown range (0, W - 1), no section.
+  void ResetViewState();
+  // Hands the stored cursor, shown range and section (marked with the flag) to the graphs.
+  void ApplyViewState(int sectionFlag);
+
+  // Not built yet, and doing nothing: the status bar's times, the graph windows' section flag, section,
+  // selection and drags.
+  void ShowCursorTime(double position) override;
+  void SetSectionFlag(int flag) override;
+  void FetchSection() override;
+  void SelectGraphByName(const CString& name) override;
+  void ResizeGraphByDrag(const CString& name, BOOL topEdge, int startY, int endY) override;
+  void MoveTrendGraphByDrag(const CString& name, int startY, int endY) override;
+
+  // ---- Refresh cycle --------------------------------------------------------------------------------------
+
+  // One step on the calculation thread: the next block of records (at most the accessor's block limit, ten
+  // times that for a stored recording) read once for every channel source and handed to the module of
+  // every placed graph, digital places first; then the next timer period and whether the trends caught up.
+  // A record that cannot be read, or the document's stop request, ends the step as if it had not begun.
+  void RefreshStep();
+  int IsCaughtUp() const { return m_bCaughtUp; }
+  int GetNextPeriod() const { return m_nNextPeriod; }
+  // The modules' alarm tests after a pass (main thread).
+  void CheckAlarms();
+  // After a pass (main thread): the data length, the windows laid out anew when the workspace is shown,
+  // and the cursor and shown range following the data.
+  void UpdateAfterRefresh();
+  // Binds every module to the document's recording.
+  void AttachModules();
+  // Takes the graphs whose module does not fit the recording off both place lists.
+  void DropIncompatibleGraphs();
+  // Starts every module's calculation anew after a file was read into the workspace; graphs that do not
+  // fit the recording, or whose calculation cannot be initialised, leave the place lists.
+  void RestartCalculation();
+  // The table of distinct channel sources of the placed graphs.
+  void CollectSourceChannels();
+  int GetNumSources() const { return m_nNumSources; }
+  void GetSource(int index, int* montage, int* channel, int* heartRate) const;
+  UINT GetProcessedEnd() const { return m_nProcessedEnd; }
+  int GetDataLength() const { return m_nDataLength; }
+  // Set by the document when it closes; stays set.
+  void MarkClosing() { m_bClosing = 1; }
+  int IsClosing() const { return m_bClosing; }
+
+ private:
+  explicit CLPWorkspace(CLivePlotDoc* document);
+  // The object stream's own form: the workspace is no object of a stream (its files are Serialize's above).
+  using CObject::Serialize;
+
+  static void Report(LONG line);
+  // No graph placed, tool 0, time scale 8 hours, time mode 1.
+  void ClearLayout();
+  // The message of a file that cannot be read.
+  static void ShowUnreadable();
+  // A message with the program's caption over the main window.
+  static void ShowMessage(const CString& text, UINT style);
+
+  // Reading the file's parts.
+  void ReadPlaces(CArchive& ar, int trendPlaces);
+  void ReadModuleElements(CArchive& ar, DWORD_PTR count);
+  void CheckLoaded(int moduleCount);
+  void WriteModuleList(CArchive& ar);
+
+  // The modules of the places: digital places first, then trend places.
+  CModule* DigitalModule(int place) const;
+  CModule* TrendModule(int place) const;
+  template <class Visit>
+  void ForEachGraph(Visit visit) const;
+  // Keeps the graphs of one place list for which keep(module) holds, closing up; the freed places -1.
+  template <class Keep>
+  void KeepGraphs(int* places, int& count, Keep keep);
+  bool IsActive() const;
+
+  // Layout: the first view, its client rectangle, and the usable height.
+  CLivePlotView* FirstView() const;
+  int UsableHeight(const CRect& client);
+  // Shown hours (the time scale, or the fit scale for 0) and shown seconds W.
+  double ShownHours() const;
+  double ShownSeconds() const { return ShownHours() * 3600.0; }
+  // Positions limited to the data.
+  double LimitToData(double position) const;
+  // The cursor handed to the graphs (SetXRange keeps the trend graphs' cursor on it).
+  void ShowCursorOnTrendGraphs();
+  // The cursors of RefreshStep, handed to the view's thread.
+  void PostRefreshCursor(BOOL wait);
+
+  int m_nVersion = 2;
+  CString m_strName;
+  BOOL m_bModified = FALSE;
+  CTypedPtrList<CObList, CModule*> m_modules{10};
+  int m_nNumModules = 0;
+  int m_nNumDigital = 0;
+  int m_nNumTrend = 0;
+  int m_digitalPlaces[kDigitalPlaces];
+  int m_trendPlaces[kTrendPlaces];
+  int m_nSelectedGraph = -1;
+  int m_nCopyCounter = 0;
+  int m_nRefreshInterval = 60;
+  int m_nColorLower = 0;
+  int m_nColorUpper = 0;
+  int m_bColorLinear = 1;
+  int m_nNextPeriod = 100;
+  int m_bCaughtUp = 0;
+  UINT m_nProcessedEnd = 0;
+  int m_nBlockLimit = 0;
+  double m_dXFrom = 0;
+  double m_dXTo = 0;
+  double m_dSectionStart = 0;
+  double m_dSectionEnd = 0;
+  double m_dCursor = 0;
+  // The position the graphs last showed their cursor at (DisplayCursor), which a new shown range keeps.
+  double m_dShownCursor = 0;
+  int m_bSectionMarked = 0;
+  int m_bScroll = 0;
+  UINT m_nLastBlockStart = 0;
+  int m_nSecondsRead = 0;
+  UINT m_nLastBlockCount = 0;
+  int m_nTimeMode = 1;
+  float m_fTimeScale = 8.0f;
+  float m_fFitScale = 0;
+  int m_nCurrentTool = 0;
+  int m_nSectionFlag = 0;
+  int m_nDataLength = 0;
+  float m_fReserved = 0;
+  int m_bLargeFont = 0;
+  CLivePlotDoc* m_pDocument;
+  std::atomic<int> m_bClosing{0};
+  int m_sourceMontages[kMostSources] = {};
+  int m_sourceChannels[kMostSources] = {};
+  int m_sourceHeartRate[kMostSources] = {};
+  int m_nNumSources = 0;
+  // Why the last Write failed, for the file error of Save.
+  int m_nWriteCause = 0;
+  LONG m_nWriteOsError = -1;
+};
+
+template <class Visit>
+void CLPWorkspace::ForEachGraph(Visit visit) const {
+  for (int p = 0; p < m_nNumDigital; ++p)
+    if (CModule* module = DigitalModule(p)) visit(*module);
+  for (int p = 0; p < m_nNumTrend; ++p)
+    if (CModule* module = TrendModule(p)) visit(*module);
+}
+
+template <class Keep>
+void CLPWorkspace::KeepGraphs(int* places, int& count, Keep keep) {
+  int kept = 0;
+  for (int p = 0; p < count; ++p) {
+    CModule* module = GetModule(places[p]);
+    if (module && keep(*module)) places[kept++] = places[p];
+  }
+  for (int p = kept; p < count; ++p) places[p] = -1;
+  count = kept;
+}

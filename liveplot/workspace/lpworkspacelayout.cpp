@@ -1,0 +1,192 @@
+// The workspace's graphs in the view: their placements (top and height as fractions of the view's usable
+// height, kept in the modules) and the pixel layout of their windows.
+//
+// The placements come from the files' module records, so any double may arrive: every pixel is converted
+// with the plot windows' saturating conversion, never beyond an int.
+#include <algorithm>
+#include <cmath>
+
+#include "liveplot/modules/module.h"
+#include "liveplot/shell/mainfrm.h"
+#include "liveplot/workspace/liveplotdoc.h"
+#include "liveplot/workspace/liveplotview.h"
+#include "liveplot/workspace/lpworkspace.h"
+#include "platform/ui/sysmetrics.h"
+#include "workbench/plot/saturatingcast.h"
+
+namespace {
+
+// The digital row's height, and the tallest trend graph of the standard placement, in pixels.
+constexpr int kDigitalRow = 80;
+constexpr int kTallestTrend = 160;
+// The X axis under the last trend graph.
+constexpr int kXAxis = 20;
+constexpr int kLargeXAxis = 40;
+// The least width of a read-out column in the ICU view.
+constexpr int kIcuColumn = 120;
+// The windows stand that far inside their graph rectangles (a read-out further at the bottom).
+constexpr int kInset = 2;
+constexpr int kReadoutBottomInset = 4;
+
+// The pixel of a fraction of the height: floor(height x fraction + 0.5).
+int PixelOf(int height, double fraction) { return SaturatingCast<int>(std::floor(height * fraction + 0.5)); }
+
+}  // namespace
+
+CLivePlotView* CLPWorkspace::FirstView() const { return m_pDocument ? m_pDocument->GetFirstView() : nullptr; }
+
+double CLPWorkspace::ShownHours() const { return m_fTimeScale != 0 ? m_fTimeScale : m_fFitScale; }
+
+int CLPWorkspace::GetXAxisHeight() {
+  if (m_nNumTrend == 0) return 0;
+  int height = m_bLargeFont ? kLargeXAxis : kXAxis;
+  if (static_cast<float>(ShownSeconds()) < static_cast<float>(m_nDataLength)) height += ::GetSystemMetrics(SM_CYHSCROLL);
+  return height;
+}
+
+int CLPWorkspace::UsableHeight(const CRect& client) {
+  const int height = client.bottom + 1 - GetXAxisHeight();
+  return height > 0 ? height : 0;
+}
+
+void CLPWorkspace::ApplyDefaultPlacement() {
+  if (m_nNumDigital == 0 && m_nNumTrend == 0) return;
+  CRect client(0, 0, 0, 0);
+  if (CLivePlotView* view = FirstView()) view->GetClientRect(&client);
+  const int height = UsableHeight(client);
+  const int shares = m_nNumTrend + (m_nNumDigital > 0 ? 1 : 0);
+  double share = 1.0 / shares;
+  // The share of a view without height is kept as it is: no pixel limits it.
+  const auto limit = [&](int pixels) {
+    if (pixels > kTallestTrend && height > 0) share = static_cast<double>(kTallestTrend) / height;
+  };
+  int pixels = SaturatingCast<int>(std::floor(height * share));
+  limit(pixels);
+  double row = 0;
+  if (m_nNumDigital > 0) {
+    if (pixels == kDigitalRow) {
+      row = share;
+    } else {
+      const int rowPixels = kDigitalRow + 2 * m_nNumTrend < height ? kDigitalRow : height - 2 * m_nNumTrend;
+      row = height > 0 ? static_cast<double>(rowPixels) / height : 0;
+      if (m_nNumTrend > 0) {
+        pixels = (height - rowPixels) / m_nNumTrend;
+        share = height > 0 ? static_cast<double>(pixels) / height : share;
+        limit(pixels);
+      }
+    }
+  }
+  for (int p = 0; p < m_nNumDigital; ++p)
+    if (CModule* module = DigitalModule(p)) module->SetPlacement(0, row);
+  for (int p = 0; p < m_nNumTrend; ++p)
+    if (CModule* module = TrendModule(p)) module->SetPlacement(row + p * share, share);
+  m_bModified = TRUE;
+}
+
+void CLPWorkspace::ArrangeGraphs() {
+  CLivePlotView* view = FirstView();
+  if (!view) return;
+  if (m_nNumModules == 0 || (m_nNumDigital == 0 && m_nNumTrend == 0)) {
+    view->SetLayout(0, 0, m_digitalPlaces, m_trendPlaces, 0, -1);
+    return;
+  }
+  CRect client;
+  view->GetClientRect(&client);
+  const int height = UsableHeight(client);
+  if (height <= 2 * m_nNumTrend) return;
+  int column = (client.right + 1) / kDigitalPlaces;
+  if (CMainFrame::IsICUView()) column = std::max(column, kIcuColumn);
+  const int xAxis = GetXAxisHeight();
+
+  // The digital row keeps 80 pixels; the trend graphs share what it leaves them as they did before.
+  double row = 0, newRow = 0, factor = 1;
+  if (m_nNumDigital > 0) {
+    double top = 0;
+    DigitalModule(0)->GetPlacement(&top, &row);
+    const int pixels = row == -1 ? kDigitalRow + 1 : SaturatingCast<int>(row * height);
+    int rowPixels = pixels;
+    if (pixels < kDigitalRow)
+      rowPixels = kDigitalRow + 2 * m_nNumTrend < height ? kDigitalRow : height - 2 * m_nNumTrend;
+    else if (pixels > kDigitalRow)
+      rowPixels = kDigitalRow;
+    newRow = static_cast<double>(rowPixels) / height;
+    // A stored row as high as the view leaves nothing to rescale.
+    factor = row != 1 ? (1 - newRow) / (1 - row) : 1;
+  }
+  for (int p = 0; p < m_nNumDigital; ++p) {
+    CModule* module = DigitalModule(p);
+    module->SetPlacement(0, newRow);
+    const CRect rect(p * column, 0, (p + 1) * column - 1, PixelOf(height, newRow) - 1);
+    module->SetGraphRect(rect.left, rect.top, rect.right, rect.bottom);
+    module->MoveGraph(rect.left + kInset, rect.top + kInset, rect.right - kInset, rect.bottom - kReadoutBottomInset);
+  }
+  int widest = 0;
+  for (int p = 0; p < m_nNumTrend; ++p) {
+    CModule* module = TrendModule(p);
+    double top = 0, share = 0;
+    module->GetPlacement(&top, &share);
+    top = (top - row) * factor + newRow;
+    share *= factor;
+    module->SetPlacement(top, share);
+    const int pixelTop = PixelOf(height, top);
+    int bottom = SaturatingCast<int>(static_cast<double>(pixelTop) + PixelOf(height, share) - 1);
+    if (p == m_nNumTrend - 1) bottom = SaturatingCast<int>(static_cast<double>(bottom) + xAxis);
+    module->SetGraphRect(0, pixelTop, client.right, bottom);
+    module->MoveGraph(kInset, SaturatingCast<int>(pixelTop + static_cast<double>(kInset)), client.right - kInset,
+                      SaturatingCast<int>(bottom - static_cast<double>(kInset)));
+    widest = std::max(widest, module->GetValueTextWidth());
+  }
+  for (int p = 0; p < m_nNumTrend; ++p) TrendModule(p)->SetYAxisPlacement(static_cast<UINT>(widest));
+  view->SetLayout(m_nNumDigital, m_nNumTrend, m_digitalPlaces, m_trendPlaces, xAxis, m_nSelectedGraph);
+}
+
+void CLPWorkspace::CreateGraphWindows(BOOL keep) {
+  if (m_nNumDigital == 0 && m_nNumTrend == 0) return;
+  CLivePlotView* view = FirstView();
+  if (!view) return;
+  CRect client;
+  view->GetClientRect(&client);
+  const int height = UsableHeight(client);
+  const int column = (client.right + 1) / kDigitalPlaces;
+  const int xAxis = GetXAxisHeight();
+  const float hours = static_cast<float>(ShownHours());
+  // Outside ICU mode the windows show no alarm state.
+  const int hideAlarm = m_pDocument->IsIcuMode() ? 0 : 1;
+  for (int p = 0; p < m_nNumDigital; ++p) {
+    CModule* module = DigitalModule(p);
+    double top = 0, share = 0;
+    module->GetPlacement(&top, &share);
+    const CRect rect(p * column, 0, (p + 1) * column - 1, PixelOf(height, share) - 1);
+    module->SetGraphRect(rect.left, rect.top, rect.right, rect.bottom);
+    module->CreateGraphWindow(
+        CRect(rect.left + kInset, rect.top + kInset, rect.right - kInset, rect.bottom - kReadoutBottomInset), 0, view,
+        keep, hideAlarm);
+    module->SetCurrentTool(m_nCurrentTool);
+  }
+  for (int p = 0; p < m_nNumTrend; ++p) {
+    CModule* module = TrendModule(p);
+    double top = 0, share = 0;
+    module->GetPlacement(&top, &share);
+    const bool last = p == m_nNumTrend - 1;
+    const int pixelTop = PixelOf(height, top);
+    int bottom = SaturatingCast<int>(static_cast<double>(pixelTop) + PixelOf(height, share) - 1);
+    if (last) bottom = SaturatingCast<int>(static_cast<double>(bottom) + xAxis);
+    module->SetGraphRect(0, pixelTop, client.right, bottom);
+    module->CreateGraphWindow(CRect(kInset, SaturatingCast<int>(pixelTop + static_cast<double>(kInset)),
+                                    client.right - kInset, SaturatingCast<int>(bottom - static_cast<double>(kInset))),
+                              last ? 1 : 0, view, keep, hideAlarm);
+    module->SetTimeScale(hours);
+    module->SetTimeMode(m_nTimeMode);
+    module->SetCurrentTool(m_nCurrentTool);
+  }
+  if (m_nProcessedEnd == 0) ArrangeGraphs();
+  const int shown = SaturatingCast<int>(ShownSeconds());
+  if (m_nNumTrend > 0 && m_nDataLength > shown && !m_bScroll) {
+    ArrangeGraphs();
+    m_bScroll = 1;
+  }
+  if (m_bScroll && m_nDataLength < shown) {
+    ArrangeGraphs();
+    m_bScroll = 0;
+  }
+}

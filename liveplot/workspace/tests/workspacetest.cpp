@@ -1,0 +1,190 @@
+#include "workspacetest.h"
+
+#include <algorithm>
+
+#include "commons/commonsutil.h"
+#include "liveplot/graphs/digitalbasewnd.h"
+#include "liveplot/graphs/liveplotwnd.h"
+#include "liveplot/graphs/lpmaxminwnd.h"
+#include "liveplot/modules/module.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/paths.h"
+#include "platform/base/replacefile.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/testdriver.h"
+
+namespace workspacetest {
+
+std::unique_ptr<CDedModuleCFM> CfmModule(const char* name, const char* label, int channel, int window) {
+  modulekit::DialogScript<CModDlgCFM> dialog;
+  dialog.answers.strGraphName = name;
+  dialog.answers.nMontageIndex = 0;
+  dialog.answers.nChannel = channel;
+  dialog.answers.strMontageName = "Rec";
+  dialog.answers.strChannelName = label;
+  dialog.answers.nWindowSize = window;
+  dialog.answers.crColor = RGB(0, 128, 0);
+  auto module = std::make_unique<CDedModuleCFM>();
+  module->SetDefaults();
+  EXPECT_EQ(module->EditSettings(-1, 0), 0);
+  return module;
+}
+
+void WorkspaceTest::SetUp() {
+  platform::ui::SetScreen(1920, 1080, 96);
+  uitest::ClearScripts();
+  boxes.clear();
+  uitest::TakeUnexpectedDialogs();
+  uitest::TakeBeeps();
+  CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+  CMainFrame::SetICUViewForTesting(FALSE);
+  // The program's folders of an earlier case of the suite go.
+  std::string user;
+  ASSERT_TRUE(platform::NativePath(KvtGetUserPath(), &user));
+  testsupport::RemoveTree(user + "/LivePlot");
+  document = std::make_unique<CLivePlotDoc>();
+  document->m_bAutoDelete = FALSE;
+}
+
+void WorkspaceTest::TearDown() {
+  if (::IsWindow(host.m_hWnd)) host.DestroyWindow();
+  uitest::PumpMessages();
+  document.reset();
+  CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+  CMainFrame::SetICUViewForTesting(FALSE);
+  platform::ui::ResetSystemMetrics();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+modulekit::KitRecording& WorkspaceTest::OpenRecording(std::vector<modulekit::SectionSpec> sections,
+                                                      modulekit::SampleValue value) {
+  if (!value) value = [](UINT channel, LONG second, LONG sample) {
+    return static_cast<float>(channel * 10 + second % 7 + (sample % 4) * 0.5);
+  };
+  recording = std::make_unique<modulekit::KitRecording>(folder / "TREND.SIG", std::move(sections), std::move(value));
+  EXPECT_TRUE(recording->IsWritten());
+  document->SetSigFilePath(recording->GetPath().c_str());
+  EXPECT_TRUE(document->OpenSigFile());
+  return *recording;
+}
+
+CLivePlotView& WorkspaceTest::ShowView(int width, int height) {
+  EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0));
+  view = new CLivePlotView;
+  EXPECT_TRUE(view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host,
+                           AFX_IDW_PANE_FIRST, nullptr));
+  document->AddView(view);
+  return *view;
+}
+
+CString WorkspaceTest::PutWorkspaceFile(const CString& name, const std::vector<BYTE>& bytes) {
+  const CString path = document->GetWorkspacePath(name);
+  CString folderPath, file;
+  CLivePlotDoc::SplitPath(path, folderPath, file);
+  std::string native;
+  EXPECT_TRUE(platform::NativePath(folderPath, &native, true));
+  for (size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1))
+    ::CreateDirectory(platform::SuitePath(native.substr(0, at)).c_str(), nullptr);
+  ::CreateDirectory(platform::SuitePath(native).c_str(), nullptr);
+  EXPECT_TRUE(platform::ReplaceFileContents(path, bytes.data(), bytes.size())) << path.GetString();
+  return path;
+}
+
+std::string WorkspaceTest::WorkspaceFileBytes(const CString& name) const {
+  std::string native;
+  if (!platform::NativePath(document->GetWorkspacePath(name), &native)) return std::string();
+  return testsupport::ReadBytes(native);
+}
+
+CLPWorkspace* WorkspaceTest::Open(const CString& name) {
+  return document->OpenWorkspace(name) ? document->FindWorkspace(name) : nullptr;
+}
+
+void WorkspaceTest::AnswerBoxes(int count) {
+  for (int i = 0; i < count; ++i)
+    uitest::OnDialogCaption(kCaption, [this](uitest::DialogDriver& d) {
+      // The suite's box shows its text in control 101, the Commons box (template 3022) in 3029.
+      const bool commons = d.TemplateId() == 3022;
+      boxes.push_back({static_cast<const char*>(d.Text(commons ? 3029 : 101)), commons});
+      d.End(IDOK);
+    });
+}
+
+std::vector<CKitModule*> WorkspaceTest::KitModules(CLPWorkspace& workspace) {
+  std::vector<CKitModule*> modules;
+  for (int i = 0; i < workspace.GetNumModules(); ++i)
+    modules.push_back(dynamic_cast<CKitModule*>(workspace.GetModule(i)));
+  return modules;
+}
+
+namespace {
+
+// The kit's shape of a trend window kind: its maker, and the fonts, time mode and value text width
+// reaching it.
+template <class Window>
+CKitModule::Shape TrendShape(std::function<Window*(CKitModule&)> make, std::function<int(CKitModule&)> width,
+                             CKitModule& module) {
+  CKitModule::Shape shape;
+  shape.makeWindow = [make](CKitModule& owner) { return make(owner); };
+  shape.largeFont = [](CRawBaseWnd& w, int large) { static_cast<Window&>(w).SetLargeFont(large); };
+  shape.timeMode = [](CRawBaseWnd& w, int mode) { static_cast<Window&>(w).SetTimeMode(mode); };
+  shape.valueTextWidth = [width, &module](CRawBaseWnd& w) {
+    return width ? width(module) : static_cast<Window&>(w).GetValueTextWidth();
+  };
+  return shape;
+}
+
+}  // namespace
+
+void WorkspaceTest::GiveWindows(CLPWorkspace& workspace, std::function<int(CKitModule&)> width) {
+  for (CKitModule* module : KitModules(workspace)) {
+    if (!module) continue;
+    CString name;
+    module->GetName(name);
+    if (module->GetGraphType() == 3) {
+      CKitModule::Shape shape;
+      shape.makeReadout = [name](CKitModule&) { return new CDigitalBaseWnd(name, "uV"); };
+      module->SetShape(std::move(shape));
+    } else if (module->IsPairs()) {
+      module->SetShape(TrendShape<CLPMaxMinWnd>(
+          [name](CKitModule& owner) {
+            auto* window = new CLPMaxMinWnd(name, "uV");
+            window->SetValueBuffer(&owner.Pairs());
+            window->SetYRange(0, 100);
+            return window;
+          },
+          width, *module));
+    } else {
+      module->SetShape(TrendShape<CLivePlotWnd>(
+          [name](CKitModule& owner) {
+            auto* window = new CLivePlotWnd(name, "uV", 1);
+            window->SetValueBuffer(&owner.Values());
+            window->SetYRange(0, 100);
+            return window;
+          },
+          width, *module));
+    }
+  }
+}
+
+void WorkspaceTest::Step(CLPWorkspace& workspace) {
+  modulekit::KitWorkspace::OnWorker([&] { workspace.RefreshStep(); });
+  workspace.CheckAlarms();
+  workspace.UpdateAfterRefresh();
+  uitest::PumpMessages();
+}
+
+int WorkspaceTest::StepToEnd(CLPWorkspace& workspace, int most) {
+  int steps = 0;
+  while (steps < most && !workspace.IsCaughtUp()) {
+    Step(workspace);
+    ++steps;
+  }
+  return steps;
+}
+
+int WorkspaceTest::Reports(const char* unit) const {
+  return static_cast<int>(std::count(asserts.Units().begin(), asserts.Units().end(), std::string(unit)));
+}
+
+}  // namespace workspacetest
