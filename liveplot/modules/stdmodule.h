@@ -382,6 +382,8 @@ class CStdModule : public CModule {
   bool ChannelStatistic(ULONGLONG first, ULONGLONG count, int statistic, tagSTDRESULT* result) const;
   // Keeps the samples in hand from `first` on for the next block.
   void CarryChannelSamples(ULONGLONG first);
+  // Keeps the block's samples, as many as an hour of the channel, while the recording has no section.
+  void KeepChannelBlock();
 
   // The settings sheet (stdmoduleedit.cpp): the sheet's pages taken over, and the settings that follow
   // from them.

@@ -191,6 +191,12 @@ int CStdModule::ProcessBlock(UINT firstRecord, UINT records) {
     if (m_nCalcState == 2) return 0;
   }
   if (m_nDataLength == 0) {
+    // Before the recording has a section the block is not analysed, but a channel's first windows may
+    // begin in it (a staged recording has its first section only once its first staged epoch is complete).
+    if (m_settings.nDataType == kStdDataChannel) {
+      Calculate(firstRecord, records);
+      KeepChannelBlock();
+    }
     m_nProcessedEnd = end;
     return 0;
   }

@@ -28,6 +28,10 @@ namespace {
 // samples).
 enum class StdHand { kInHand, kNotYet, kLost };
 
+// The most samples kept while the recording has no section yet: an hour of the channel. Windows that would
+// begin before them show the window before them.
+constexpr double kStdKeptSeconds = 3600;
+
 }  // namespace
 
 void CStdModule::AnalyseValues() {
@@ -112,6 +116,14 @@ bool CStdModule::ChannelStatistic(ULONGLONG first, ULONGLONG count, int statisti
   if (count > inCarried)
     newer = std::span<const float>(m_pChanData + (first + inCarried - m_ulChanDataStartIx), count - inCarried);
   return ComputeStdStatistic(statistic, older, newer, result);
+}
+
+void CStdModule::KeepChannelBlock() {
+  TakeInChannelBlock();
+  const ULONGLONG end = std::max<ULONGLONG>(m_ulChanDataBufStartIx + m_carryOver.size(),
+                                            m_pChanData ? m_ulChanDataStartIx + m_ulChanDataLength : 0);
+  const auto most = static_cast<ULONGLONG>(std::floor(kStdKeptSeconds * m_dChanRate));
+  CarryChannelSamples(end > most ? end - most : 0);
 }
 
 void CStdModule::CarryChannelSamples(ULONGLONG first) {

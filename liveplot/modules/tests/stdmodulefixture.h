@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "modulekit.h"
+#include "platform/ui/testdriver.h"
 #include "teststdmodule.h"
+#include "testsupport/tempfolder.h"
 #include "wavestore/testsupport/nativerecording.h"
 
 namespace stdmoduletest {
@@ -228,5 +230,21 @@ inline Trend Follow(CSigFileManager& manager, modulekit::KitRecording& recording
   }
   return TrendOf(module);
 }
+
+// The frame of the tests over recordings: a folder of the test's own, the recording accessor, and a path of
+// its own for each recording a test writes (the accessor may hold the last one open).
+class RecordingTest : public testing::Test {
+ protected:
+  explicit RecordingTest(const std::string& prefix) : folder(prefix) {}
+  // A stored open shows its note after a second: on a loaded machine it may, and needs the toolkit.
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  std::string Path(const char* name) { return folder / (std::string(name) + std::to_string(++m_files) + ".sig"); }
+
+  testsupport::TempFolder folder;
+  CSigFileManager manager;
+
+ private:
+  int m_files = 0;
+};
 
 }  // namespace stdmoduletest

@@ -66,11 +66,9 @@ void ExpectMarker(const Trend& trend, UINT step, bool pairs, double marker) {
 
 }  // namespace
 
-class StdModuleValuesTest : public testing::Test {
+class StdModuleValuesTest : public stdmoduletest::RecordingTest {
  protected:
-  // A stored open shows its note after a second: on a loaded machine it may, and needs the toolkit.
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-
+  StdModuleValuesTest() : RecordingTest("liveplot-stdmodule-values") {}
   // C3's samples of the recording open in the manager, all records read at once.
   std::vector<float> SamplesOfC3() {
     const UINT records = manager.GetNumRecordsAvailable();
@@ -83,15 +81,7 @@ class StdModuleValuesTest : public testing::Test {
     return std::vector<float>(samples, samples + count);
   }
 
-  // A recording file of its own for each recording a test writes (the accessor may hold the last one open).
-  std::string Path(const char* name) { return folder / (std::string(name) + std::to_string(++m_files) + ".sig"); }
-
-  testsupport::TempFolder folder{"liveplot-stdmodule-values"};
   wbtest::AssertCounter asserts;
-  CSigFileManager manager;
-
- private:
-  int m_files = 0;
 };
 
 TEST_F(StdModuleValuesTest, TheStatisticsOfNoNumberAndOfSome) {
@@ -211,6 +201,24 @@ TEST_F(StdModuleValuesTest, ChannelEpochsShowOnTheirOwnStepsAndTheLastOneAfterTh
   for (UINT step = 0; step < 90; ++step) EXPECT_EQ(trend.values[step], step < 40 ? first : second) << step;
   EXPECT_EQ(module.GetLastFinalStep(), 80u);
   EXPECT_TRUE(asserts.Units().empty());
+
+  // Staged from 20 s on: the first section begins there, and until its first epoch is complete the
+  // recording has none, while the blocks bring the samples its first epochs take.
+  std::vector<LONG> later;
+  for (LONG start = 20; start < 90; start += 10) later.push_back(start);
+  auto staged = stdmoduletest::EventRecording(Path("later"), {{90, 0}}, {}, {10, later}, -1, &Wave);
+  ASSERT_TRUE(staged->IsWritten() && staged->Open(manager));
+  CTestStdModule whole;
+  stdmoduletest::OnChannel(whole, stdmoduletest::Values(kStdValueEpoch, kStdDeviation));
+  const Trend expected = stdmoduletest::Feed(manager, whole, 100000);
+  ASSERT_EQ(expected.values.size(), 70u);
+  const std::vector<float> stagedSamples = SamplesOfC3();
+  EXPECT_EQ(expected.values[0], StatisticOf(stagedSamples, 20 * 256, 10 * 256, kStdDeviation).dValue);
+  for (UINT block : {7u, 25u}) {
+    CTestStdModule fed;
+    stdmoduletest::OnChannel(fed, stdmoduletest::Values(kStdValueEpoch, kStdDeviation));
+    EXPECT_TRUE(stdmoduletest::Feed(manager, fed, block) == expected) << "blocks of " << block;
+  }
 
   // Without staging the epochs have no length: a failed precondition, and nothing computed.
   auto unstaged = stdmoduletest::EventRecording(Path("unstaged"), {{90, 0}}, {}, {}, -1, &Wave);

@@ -38,16 +38,14 @@ std::vector<float> SecondsOf(size_t seconds, float base, std::vector<std::pair<s
 
 }  // namespace
 
-class StdModuleAlarmsTest : public testing::Test {
+class StdModuleAlarmsTest : public stdmoduletest::RecordingTest {
  protected:
-  // A stored open shows its note after a second: on a loaded machine it may, and needs the toolkit.
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-
+  StdModuleAlarmsTest() : RecordingTest("liveplot-stdmodule-alarms") {}
   // The reports of a module that follows a recording of the sections with those values per second, which
   // has `first` records when the module starts and grows by `block` records before each later pass.
   std::vector<std::string> Follow(CTestStdModule& module, std::vector<modulekit::SectionSpec> sections,
                                   std::vector<float> values, LONG first, UINT block) {
-    modulekit::KitRecording recording(folder / ("alarms" + std::to_string(++m_files) + ".sig"), std::move(sections),
+    modulekit::KitRecording recording(Path("alarms"), std::move(sections),
                                       modulekit::PerSecond(std::move(values)), first);
     EXPECT_TRUE(recording.IsWritten() && recording.Open(manager));
     modulekit::AlarmRecorder recorder;
@@ -73,12 +71,7 @@ class StdModuleAlarmsTest : public testing::Test {
     return FormatAlarmText("Kurve", value, nativerecording::Start(), step, limits).GetString();
   }
 
-  testsupport::TempFolder folder{"liveplot-stdmodule-alarms"};
   wbtest::AssertCounter asserts;
-  CSigFileManager manager;
-
- private:
-  int m_files = 0;
 };
 
 TEST_F(StdModuleAlarmsTest, ARunLongerThanItsTimeIsReportedOnce) {
