@@ -10,6 +10,11 @@
 // every channel (5-s windows), against the same windows' band-filtered margins computed by plain loops over
 // FFTW; and the joint case the suite aims at, both modules of every channel, against both baselines.
 //
+// The standard module's channel windows over that day in the same blocks, on one thread, the reading left
+// out: 32 modules, one on each channel, each showing the mean (or the extremes) of every window of 10 s
+// every 5 s; against plain loops over the same blocks' samples that compute the same windows' statistics
+// into per-second arrays of their own.
+//
 // The standard module's event analyses: a refresh pass of a followed recording of 24 hours with 10,000 or
 // 100,000 events in its group (the events read anew and the trend computed again from step 0), counting
 // per window of 60 s every 10 s, or keeping the mean, the extremes or the standard deviation of all
@@ -479,6 +484,94 @@ void BM_JointBaseline(benchmark::State& state) {
   manager.Close();
 }
 
+// ---- The standard module's channel windows ----------------------------------------------------------------------
+
+constexpr UINT kStdWindow = 10;
+constexpr UINT kStdStep = 5;
+
+// A standard module on each channel of the day: the mean (statistic 0) or the extremes (1) of each window.
+std::vector<std::unique_ptr<CTestStdModule>> MakeChannelModules(CSigFileManager& manager, int statistic) {
+  std::vector<std::unique_ptr<CTestStdModule>> modules;
+  for (UINT c = 0; c < kTrendChannels; ++c) {
+    auto module = std::make_unique<CTestStdModule>();
+    module->SetDefaults();
+    tagSTDSETTINGS& s = module->Settings();
+    s.nDataType = kStdDataChannel;
+    s.strChannelLabel.Format("E%u", c + 1);
+    s.analysis.nAnalysisType = kStdValue;
+    s.analysis.nValueMode = kStdValueWindow;
+    s.analysis.nValueWindowLength = kStdWindow;
+    s.analysis.nValueStepLength = kStdStep;
+    s.analysis.nWindowValueStatistic = statistic;
+    s.nDisplayStyle = kStdLineGraph;
+    s.nGraphType = statistic == kStdMaxMin ? kStdMaxMinWindow : kStdTrendWindow;
+    module->SetSigFileManager(&manager);
+    module->AttachToRecording();
+    modules.push_back(std::move(module));
+  }
+  return modules;
+}
+
+void BM_StdChannelModules(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  const int statistic = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<CTestStdModule>> modules = MakeChannelModules(manager, statistic);
+  for (auto _ : state) RefreshModules(state, manager, Placed(modules));
+  // The last step's statistic of the first channel, which the loops give too.
+  const UINT last = static_cast<UINT>(modules[0]->GetDataLength()) - 1;
+  state.counters["last"] = statistic == kStdMaxMin ? modules[0]->GetPairAt(last).dMax : modules[0]->GetValueAt(last);
+  manager.Close();
+}
+
+// The same windows of every channel in plain loops: each block's samples joined to those kept from the
+// block before, each complete window's statistic (the sum in double precision over its samples, or their
+// largest and smallest) written into the steps after its end, and the samples from the next window on kept.
+void BM_StdChannelLoops(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenTrendRecording(state, manager)) return;
+  const int statistic = static_cast<int>(state.range(0));
+  constexpr UINT kWindowSamples = kStdWindow * kTrendRate, kStepSamples = kStdStep * kTrendRate;
+  const size_t steps = kTrendRecords;
+  std::vector<std::vector<float>> kept(kTrendChannels);
+  std::vector<std::vector<double>> values(kTrendChannels, std::vector<double>(steps));
+  std::vector<std::vector<tagMAXMIN>> pairs(kTrendChannels, std::vector<tagMAXMIN>(steps));
+  std::vector<size_t> windows(kTrendChannels);
+  for (auto _ : state) {
+    for (UINT c = 0; c < kTrendChannels; ++c) {
+      kept[c].clear();
+      windows[c] = 0;
+      std::fill(values[c].begin(), values[c].begin() + kStdWindow, kNoValueMarker);
+    }
+    PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
+      for (UINT c = 0; c < kTrendChannels; ++c) {
+        float* block = nullptr;
+        UINT n = 0;
+        manager.GetChannelSamples(0, static_cast<int>(c), first, count, &block, &n);
+        std::vector<float>& samples = kept[c];
+        samples.insert(samples.end(), block, block + n);
+        size_t at = 0;
+        for (; at + kWindowSamples <= samples.size(); at += kStepSamples, ++windows[c]) {
+          const size_t from = kStdWindow + windows[c] * kStdStep, to = std::min(from + kStdStep, steps);
+          if (statistic == kStdMaxMin) {
+            const auto [low, high] = std::minmax_element(samples.begin() + at, samples.begin() + at + kWindowSamples);
+            std::fill(pairs[c].begin() + std::min(from, to), pairs[c].begin() + to, tagMAXMIN{*high, *low});
+          } else {
+            double sum = 0;
+            for (size_t i = at; i < at + kWindowSamples; ++i) sum += samples[i];
+            std::fill(values[c].begin() + std::min(from, to), values[c].begin() + to, sum / kWindowSamples);
+          }
+        }
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    });
+    benchmark::DoNotOptimize(values[0].data());
+    benchmark::DoNotOptimize(pairs[0].data());
+  }
+  state.counters["last"] = statistic == kStdMaxMin ? pairs[0][steps - 1].dMax : values[0][steps - 1];
+  manager.Close();
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoredRefresh)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CdsaWelch)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -581,6 +674,8 @@ void BM_WorkspaceBaseline(benchmark::State& state) {
 
 BENCHMARK(BM_WorkspaceBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WorkspaceRefresh)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StdChannelLoops)->Arg(kStdMean)->Arg(kStdMaxMin)->ArgName("statistic")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StdChannelModules)->Arg(kStdMean)->Arg(kStdMaxMin)->ArgName("statistic")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- The standard module's event analyses ------------------------------------------------------------------
 
@@ -760,6 +855,6 @@ BENCHMARK(BM_EventTrends)->Apply(EventArguments);
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"},
                                                   {"BM_CfmModules", "BM_CfmBaseline"}, {"BM_JointModules", "BM_JointBaseline"},
-                                                  {"BM_EventTrends", "BM_EventLoops"},
+                                                  {"BM_StdChannelModules", "BM_StdChannelLoops"}, {"BM_EventTrends", "BM_EventLoops"},
                                                   {"BM_WorkspaceRefresh", "BM_WorkspaceBaseline"}});
 }

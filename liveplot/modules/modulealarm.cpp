@@ -121,3 +121,22 @@ void ReportModuleAlarm(int alarmStatus, const CString& workspace, const CString&
   if (alarmStatus != 2) return;
   SendModuleAlarm(FormatAlarmText(name, value, start, step, limits), workspace);
 }
+
+void CModuleAlarms::Check(const CStepArray<double>& values, const CStepArray<tagMAXMIN>& pairs, bool usePairs,
+                          const tagALARMLIMITS& limits, int alarmStatus, const CString& workspace,
+                          const CString& name, const CSDateTime& start) {
+  UINT from = 0, to = 0;
+  if (!m_range.Take(&from, &to)) return;
+  for (UINT step = from; step < to; ++step) {
+    double first = 0;
+    if (usePairs) {
+      const tagMAXMIN pair = pairs.Get(step);
+      if (m_high.Test(pair.dMax, limits, &first))
+        ReportModuleAlarm(alarmStatus, workspace, name, first, start, step, limits);
+      if (m_low.Test(pair.dMin, limits, &first))
+        ReportModuleAlarm(alarmStatus, workspace, name, first, start, step, limits);
+    } else if (m_value.Test(values.Get(step), limits, &first)) {
+      ReportModuleAlarm(alarmStatus, workspace, name, first, start, step, limits);
+    }
+  }
+}

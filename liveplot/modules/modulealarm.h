@@ -5,13 +5,14 @@
 // module tests the steps that became final since its last check (CAlarmRange) against its limits Amax,
 // Amin and times T1, T2 (in steps), with one detector over single values (CValueAlarmDetector) or one per
 // member over pairs (CLimitAlarmDetector, the maximum against Amax and T1, the minimum against Amin and
-// T2), and reports each alarm that starts (ReportModuleAlarm). Alarm reports and window updates never run
-// on the calculation thread.
+// T2), and reports each alarm that starts (ReportModuleAlarm); CModuleAlarms holds a module's range and
+// detectors and runs that check. Alarm reports and window updates never run on the calculation thread.
 #pragma once
 
 #include <functional>
 
 #include "commons/datetime.h"
+#include "liveplot/modules/valuearray.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
@@ -124,3 +125,31 @@ void SendModuleAlarm(const CString& text, const CString& workspace);
 // changed.
 void ReportModuleAlarm(int alarmStatus, const CString& workspace, const CString& name, double value,
                        const CSDateTime& start, UINT step, const tagALARMLIMITS& limits);
+
+// A module's alarm check: the range of newly final steps, which the module's analyses raise, and the
+// detectors that run over them. Reset when the calculation starts (InitCalculation).
+class CModuleAlarms {
+ public:
+  void Reset() {
+    m_range.Reset();
+    m_value.Reset();
+    m_high.Reset();
+    m_low.Reset();
+  }
+  CAlarmRange& Range() { return m_range; }
+  const CAlarmRange& Range() const { return m_range; }
+
+  // Tests the steps that became final since the last check (CAlarmRange::Take), in order: with usePairs
+  // each pair's maximum on the high detector and its minimum on the low detector, else each value on the
+  // single-value detector; each alarm that starts is reported (ReportModuleAlarm, so only with alarm status
+  // 2) with the graph's name, the workspace's and the recording's start.
+  void Check(const CStepArray<double>& values, const CStepArray<tagMAXMIN>& pairs, bool usePairs,
+             const tagALARMLIMITS& limits, int alarmStatus, const CString& workspace, const CString& name,
+             const CSDateTime& start);
+
+ private:
+  CAlarmRange m_range;
+  CValueAlarmDetector m_value;
+  CLimitAlarmDetector m_high{true};
+  CLimitAlarmDetector m_low{false};
+};

@@ -13,7 +13,7 @@
 #include "platform/base/archive.h"
 #include "workbench/framework/workbenchmodule.h"
 
-IMPLEMENT_DYNAMIC(CStdModule, CModule)
+IMPLEMENT_SERIAL(CStdModule, CModule, 0)
 
 namespace {
 
@@ -58,10 +58,28 @@ void tagSTDSETTINGS::SetGroupId(const char* id) {
 CStdModule::CStdModule() = default;
 
 CStdModule::~CStdModule() {
-  DestroyStdWindow(m_pTrendWnd);
-  DestroyStdWindow(m_pPresenceWnd);
-  DestroyStdWindow(m_pMaxMinWnd);
-  DestroyStdWindow(m_pDigitalWnd);
+  for (int graphType : {kStdTrendWindow, kStdPresenceWindow, kStdMaxMinWindow, kStdDigitalWindow})
+    DestroyWindowOf(graphType);
+}
+
+void CStdModule::DestroyWindowOf(int graphType) {
+  switch (graphType) {
+    case kStdTrendWindow:
+      DestroyStdWindow(m_pTrendWnd);
+      break;
+    case kStdPresenceWindow:
+      DestroyStdWindow(m_pPresenceWnd);
+      m_presenceNames.clear();
+      break;
+    case kStdMaxMinWindow:
+      DestroyStdWindow(m_pMaxMinWnd);
+      break;
+    case kStdDigitalWindow:
+      DestroyStdWindow(m_pDigitalWnd);
+      break;
+    default:
+      break;
+  }
 }
 
 void CStdModule::Report(LONG line) {
@@ -74,20 +92,7 @@ bool CStdModule::UsesPairs() const {
          (m_settings.nGraphType == kStdDigitalWindow && m_settings.bPairMode != 0);
 }
 
-bool CStdModule::HasWindow() const {
-  switch (m_settings.nGraphType) {
-    case kStdTrendWindow:
-      return m_pTrendWnd != nullptr;
-    case kStdPresenceWindow:
-      return m_pPresenceWnd != nullptr;
-    case kStdMaxMinWindow:
-      return m_pMaxMinWnd != nullptr;
-    case kStdDigitalWindow:
-      return m_pDigitalWnd != nullptr;
-    default:
-      return false;
-  }
-}
+bool CStdModule::HasWindow() const { return CurrentWindow() != nullptr; }
 
 void CStdModule::FreeRetiredArrays() {
   m_values.FreeRetired();

@@ -3,11 +3,13 @@
 // (event presence, event count, event duration or value statistics, per second, per time window or per
 // staged epoch) and a display (bar graph, line graph or digital read-out).
 //
-// This class holds the module's settings with their stored form and copy, its binding to the open
-// recording, the calculation cycle (blocks of records laid over the recording's sections, gaps marked, the
-// per-step arrays grown) and the event analyses. The value analyses, the settings dialog, the texts, the
-// alarm check and the graph windows complete it; until they do, those operations stay pure and the class
-// cannot be created or read from a workspace file by its name.
+// The class is written in parts: its settings with their stored form and copy (stdmodule.cpp), the binding
+// to the open recording and the calculation cycle (blocks of records laid over the recording's sections,
+// gaps marked, the per-step arrays grown; stdmodulecycle.cpp), the event analyses (stdmoduleevents.cpp),
+// the value analyses of a channel's samples and of an event property (stdmodulevalues.cpp), the editing of
+// its settings in the property sheet (stdmoduleedit.cpp), its description and value texts
+// (stdmoduletexts.cpp), and its alarm check and graph windows (stdmodulewindows.cpp). It registers as
+// "CStdModule" with schema 0, so that a workspace file re-creates it by that name.
 //
 // Settings (tagSTDSETTINGS) are stored in a workspace or graph-list file as:
 //   5 (format marker), 2 (version), the type code, the name, the description, the data type, the montage
@@ -35,6 +37,7 @@
 // "StdModule".
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "liveplot/modules/modulealarm.h"
@@ -122,10 +125,19 @@ struct tagSTDRECORD {
   double dValue = 0;
 };
 
+// A statistic's result: a value, or a pair (maximum, minimum) for the minimum/maximum statistic.
+struct tagSTDRESULT {
+  double dValue = 0;
+  tagMAXMIN pair{0, 0};
+};
+
 class CStdModule : public CModule {
-  DECLARE_DYNAMIC(CStdModule)
+  DECLARE_SERIAL(CStdModule)
 
  public:
+  // Texts empty, counts 0, no arrays, the group id 40 zero bytes, graph type 0, placement (-1, -1), alarm
+  // status 2; the defaults are SetDefaults' or a load's.
+  CStdModule();
   // Frees the arrays and destroys and deletes each graph window that exists.
   ~CStdModule() override;
 
@@ -141,13 +153,25 @@ class CStdModule : public CModule {
   // Whether the module keeps pairs (graph type 2, or the read-out in pair mode) rather than values.
   bool UsesPairs() const;
   // The end (exclusive) of the steps the alarm check may test.
-  UINT GetLastFinalStep() const { return m_alarm.GetLastFinal(); }
+  UINT GetLastFinalStep() const { return m_alarms.Range().GetLastFinal(); }
+  // The graph windows, one per graph type (null while that one does not exist).
+  CLivePlotWnd* GetTrendWnd() const { return m_pTrendWnd; }
+  CLPPresenceWnd* GetPresenceWnd() const { return m_pPresenceWnd; }
+  CLPMaxMinWnd* GetMaxMinWnd() const { return m_pMaxMinWnd; }
+  CDigitalBaseWnd* GetDigitalWnd() const { return m_pDigitalWnd; }
 
   // Stores or loads the settings (the layouts above). Loading starts the calculation anew.
   void Serialize(CArchive& ar) override;
 
   // ---- Settings -------------------------------------------------------------------------------------------
 
+  // Runs the property sheet (CModDlgStdSheet) with the settings. 1, with nothing changed, when the sheet
+  // cannot be opened or its identification page was not completed; else the sheet's settings are taken over
+  // (the names from the recording manager), the graph type, pair mode and outline flag derived from the
+  // display and the analysis, the alarm status 0 when the sheet does not enable the alarm, the module
+  // compatible and to be initialised again, and the calculation started anew when its source or analysis
+  // changed; then 0. The flag is not used.
+  int EditSettings(int graphIndex, int flag) override;
   int GetName(CString& name) override;
   // The type code 0; for data type 0 the montage and channel index, else montage -1 and the channel as it
   // was.
@@ -177,6 +201,11 @@ class CStdModule : public CModule {
   // settings, placement and alarm status keep their values.
   void SetDefaults() override;
   void SetLiveMode(int live) override { m_bLive = live; }
+  // To the window of graph types 0 to 2; the read-out's own tool for graph type 3.
+  void SetCurrentTool(int tool) override;
+  // To the window of graph types 0 to 2; nothing for a read-out.
+  void SetTimeScale(float hours) override;
+  void SetTimeMode(int mode) override;
   void SetColorScale(int, int, int) override {}
   void GetColorScale(int*, int*, int*) override {}
 
@@ -195,13 +224,67 @@ class CStdModule : public CModule {
   void SetCompatible(int compatible) override { m_bCompatible = compatible; }
   int IsCompatible() override { return m_bCompatible; }
 
+  // ---- The graph windows ----------------------------------------------------------------------------------
+
+  // Graph type 0: a line or bar trend window (CLivePlotWnd) of the values; 1: the presence window
+  // (CLPPresenceWnd) of the selected events; 2: the minimum/maximum window (CLPMaxMinWnd) of the pairs; 3:
+  // the digital read-out (CDigitalBaseWnd) of the values, or of the pairs in pair mode. With reconfigure
+  // set and the window there, the window only gets the data range, the arrays, its style with the scroll
+  // bar and the recording's start (a read-out its data range, arrays, flashing and limits); else a new
+  // window replaces the old one of the graph type. hideAlarm shows the alarm status 0. Returns 0.
+  int CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reconfigure, int hideAlarm) override;
+  void DestroyGraphWindow() override;
+  // The window's cursor at step x; the read-out's at index x.
+  void DisplayCursor(double x, double y) override;
+  // The following reach the window of graph types 0 to 2 and answer 0 (or leave the outputs as they were)
+  // for a read-out, unless said otherwise.
+  int IsCursorVisible() override;
+  // The read-out's own operation for graph type 3.
+  void MarkSection(double from, double to, int flag) override;
+  void HideSection() override;
+  void GetRectSection(double* from, double* to) override;
+  int IsSectionMarked() override;
+  // A key-down message to the window of any graph type.
+  void SendKeyDown(int key) override;
+  // A module of display style 2 with a plot window is a failed precondition.
+  double GetCursor() override;
+  void GetXRange(double* from, double* to) override;
+  void SetXRange(double from, double to) override;
+  // The read-out's first and last index with the step 1 for graph type 3.
+  void GetXDataRange(double* first, double* last, double* step) override;
   int GetDataLength() override { return static_cast<int>(m_nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return m_settings.nGraphType; }
+  // A read-out has no X axis and does not print: a failed precondition for graph type 3, and 0.
+  int GetXAxisPlacement() override;
+  // Moves and repaints the window of any graph type.
+  void MoveGraph(int left, int top, int right, int bottom) override;
+  // 3 X ticks when set, else 5.
+  void SetNumXTicks(int few) override;
   void SetGraphRect(int left, int top, int right, int bottom) override { m_rcGraph = {left, top, right, bottom}; }
   RECT GetGraphRect() override { return m_rcGraph; }
   void SetPlacement(double top, double height) override;
   void GetPlacement(double* top, double* height) override;
+  UINT PrGetXAxisPlacement(CDC* dc) override;
+  CFont* GetPrBaseFont(CDC* dc) override;
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) override;
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  int GetValueTextWidth() override;
+  void SetYAxisPlacement(UINT placement) override;
+  // Kept whatever the window, and handed to the window of any graph type.
+  void SetLargeFont(int large) override;
+
+  // ---- Texts ----------------------------------------------------------------------------------------------
+
+  // The settings as lines joined by CRLF: name, type and description; the source; the analysis with its
+  // modes, windows and statistics; the Y unit and the display with its scale or decimals; for analyses
+  // other than event presence the alarm limits and times.
+  void GetDescription(CString& description) override;
+  // "0" before any data; else the step's value cut to six decimals ("%f"), a pair as "maximum/minimum"
+  // ("%f/%f"), "UNTERBRECHUNG" in a pause, "Keine" without a value; a presence module the presence window's
+  // text of the step ("0" without the window). A step at or beyond the data length is a failed
+  // precondition. The column is not used.
+  void GetValueText(CString& text, UINT step, int column) override;
 
   // ---- The calculation ------------------------------------------------------------------------------------
 
@@ -218,18 +301,14 @@ class CStdModule : public CModule {
   // 0 discards every computed value: the calculation starts anew at step 0.
   void SetCalcState(int state) override;
   UINT GetProcessedEnd() override { return m_nProcessedEnd; }
+  // Frees the array storage a pass retired, then tests the steps that became final since the last check:
+  // the pairs' maxima against Amax and T1 and minima against Amin and T2 (graph type 2, or 3 in pair mode),
+  // else the values against both. Each alarm that starts is reported when the alarm status is 2 (main
+  // thread, after the pass).
+  void CheckAlarm() override;
 
  protected:
-  // Texts empty, counts 0, no arrays, the group id 40 zero bytes, graph type 0, placement (-1, -1), alarm
-  // status 2; the defaults are SetDefaults' or a load's.
-  CStdModule();
-
-  // The value analyses of data types 0 and 2, run where the analysis run dispatches them.
-  virtual void AnalyseValues() = 0;
-
   tagSTDSETTINGS& Settings() { return m_settings; }
-  // The records the module holds (empty when they are to be read anew).
-  const std::vector<tagSTDRECORD>& GetRecords() const { return m_records; }
   // The arrays the analyses write and the windows are lent.
   CStepArray<double>& Values() { return m_values; }
   CStepArray<tagMAXMIN>& Pairs() { return m_pairs; }
@@ -255,21 +334,30 @@ class CStdModule : public CModule {
   // Step 8 of a block: grows the arrays and dispatches the analysis; false when the arrays could not grow.
   bool RunAnalysis();
   void RunEventAnalysis();
+  // The value analyses of data types 0 and 2 (stdmodulevalues.cpp).
+  void AnalyseValues();
+  // After a count, duration or property analysis the steps up to 120 behind the run's end are final.
+  void RaiseEventFinal();
 
-  // The event analyses (stdmoduleevents.cpp). What a step of the per-step analyses holds.
+  // The event analyses (stdmoduleevents.cpp), which the property analyses share. What a step of the
+  // per-step analyses holds.
   enum class StepRule { kPresence, kTotal, kAverage, kSingle, kAll };
   void AnalysePerStep(StepRule rule, double unitSeconds, int statistic);
   template <StepRule kRule>
   void AnalyseStepsAs(double unitSeconds, int statistic);
-  // statistic -1: the count of each window; else the statistic of its durations.
+  // statistic -1: the count of each window; else the statistic of its records' measures.
   void AnalysePerWindow(UINT window, UINT step, int statistic);
-  void AnalysePerEpoch();
+  // statistic -1: the count of each staged epoch; else the statistic of its records' measures.
+  void AnalysePerEpoch(int statistic);
+  // What a record brings to a duration or a property analysis: its duration in seconds, or the property's
+  // value.
+  double MeasureOf(const tagSTDRECORD& record) const;
   // Section i is complete: its pause gets the gap marker, the running values start again and the run goes
   // on at the next section.
   void EndSection(int i, bool presence, bool pairs);
   // Moves the next-record index past the records whose first sample lies before the section's.
   void PassRecordsBefore(const tagSTEPSECTION& section);
-  // The running count and durations of a new section.
+  // The running count, durations and channel windows of a new section.
   void RestartSection();
   void AddDuration(const tagSTDRECORD& record);
   void UpdateDurationResult(int statistic);
@@ -278,6 +366,41 @@ class CStdModule : public CModule {
   void WriteValue(UINT step, double value, bool pairs);
   void WriteGap(UINT from, UINT to, bool presence, bool pairs);
   void WriteWithoutRecords(bool presence, bool pairs);
+  // A window's or an epoch's result into the steps [from, to).
+  void WriteResult(ULONGLONG from, ULONGLONG to, const tagSTDRESULT& result, bool pairs);
+
+  // The channel analyses (stdmodulevalues.cpp): windows of `window` seconds every `step` seconds, each
+  // shown on the steps that follow its end, or with epochs set consecutive epochs of `window` seconds, each
+  // shown on its own steps and the last one after it.
+  void AnalyseChannel(UINT window, UINT step, int statistic, bool epochs);
+  // The channel sample at which a sample of the recording lies.
+  ULONGLONG ChannelSampleOf(DWORD sample) const;
+  // Joins the block's samples to those carried from earlier blocks.
+  void TakeInChannelBlock();
+  // The statistic of the channel samples [first, first + count) in hand; false when they are not all in
+  // hand yet.
+  bool ChannelStatistic(ULONGLONG first, ULONGLONG count, int statistic, tagSTDRESULT* result) const;
+  // Keeps the samples in hand from `first` on for the next block.
+  void CarryChannelSamples(ULONGLONG first);
+  // Keeps the block's samples, as many as an hour of the channel, while the recording has no section.
+  void KeepChannelBlock();
+
+  // The settings sheet (stdmoduleedit.cpp): the sheet's pages taken over, and the settings that follow
+  // from them.
+  void TakeOverSheet(const CModDlgStdSheet& sheet);
+  void DeriveGraphType();
+
+  // The graph windows (stdmodulewindows.cpp): calls f with the window of graph type 0, 1 or 2 when it
+  // exists; false without one.
+  template <class F>
+  bool WithPlotWindow(F&& f);
+  // The window of the current graph type (null while it does not exist).
+  CWnd* CurrentWindow() const;
+  // Destroys and deletes the window of a graph type, when it exists.
+  void DestroyWindowOf(int graphType);
+  // The read-out's data range, arrays, flashing and limits; a plot window's data range and arrays.
+  void FeedReadout();
+  void LendArrays();
 
   tagSTDSETTINGS m_settings;
 
@@ -288,10 +411,13 @@ class CStdModule : public CModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   int m_nCalcState = 0;
+  int m_bLargeFont = 0;
   UINT m_nProcessedEnd = 0;         // end (exclusive, in records) of the last block taken in
   UINT m_nDataLength = 0;           // the recording's duration in seconds at the last block
   UINT m_nDurationAtFullRead = 0;   // the recording's duration when it was last read whole
   RECT m_rcGraph{};
+  // The event names the presence window shows, the module's copy for as long as the window lives.
+  std::vector<CString> m_presenceNames;
 
   // The recording, from InitCalculation and each block.
   double m_dRate = 0;  // the recording's sampling rate (Hz)
@@ -323,39 +449,36 @@ class CStdModule : public CModule {
   double m_dLastWinOutput = 0;
   tagMAXMIN m_maxminLastWinOutput{0, 0};
   size_t m_nLastWindowRecord = 0;  // where the walk of the last window began
-  std::vector<float> m_windowDurations;  // the durations of the window being computed
+  std::vector<float> m_windowMeasures;  // the durations or property values of the window being computed
 
-  // A channel's data (data type 0): its rate, the decimation (recording samples per channel sample), its
-  // samples per record, the block's samples (the manager's), the window buffer, the carry-over from earlier
-  // blocks, where the next window starts and its index in the section, and the last window's count.
+  // A channel's data (data type 0): its rate, its samples per record and the recording's, the block's
+  // samples (the manager's) from channel sample m_ulChanDataStartIx on, the samples carried from earlier
+  // blocks from channel sample m_ulChanDataBufStartIx on, and within the section the window (or epoch)
+  // whose steps are not all written yet and where it starts.
   double m_dChanRate = 0;
-  UINT m_nDecimation = 0;
   UINT m_ulNumChanSamp = 0;
+  UINT m_nSamplesRecord = 0;
   float* m_pChanData = nullptr;
   UINT m_ulChanDataLength = 0;
-  std::vector<float> m_windowBuffer;
+  ULONGLONG m_ulChanDataStartIx = 0;
   std::vector<float> m_carryOver;
   ULONGLONG m_ulChanDataBufStartIx = 0;
   ULONGLONG m_ulChanNextStartIx = 0;
   UINT m_nWindowIndex = 0;
-  UINT m_nLastWindowCount = 0;
 
-  // The alarm check's state: the steps made final and the detectors.
-  CAlarmRange m_alarm;
-  CValueAlarmDetector m_valueDetector;
-  CLimitAlarmDetector m_highDetector{true};
-  CLimitAlarmDetector m_lowDetector{false};
+  // The alarm check: the steps made final and the detectors.
+  CModuleAlarms m_alarms;
 };
 
+// Whether a code is one of the statistics below.
+bool IsStdStatistic(int statistic);
 // The statistics of the standard module over n single-precision numbers: the mean (the sum in double
 // precision divided by n), the maximum and minimum, and the standard deviation (the square root of the
 // mean of the squared differences from the mean, each difference rounded to single precision before it is
 // squared); 0 and (0, 0) for n = 0. False, with nothing written, for another statistic code.
-struct tagSTDRESULT {
-  double dValue = 0;
-  tagMAXMIN pair{0, 0};
-};
 bool ComputeStdStatistic(int statistic, const float* x, size_t n, tagSTDRESULT* result);
+// The same over the numbers of a and then those of b.
+bool ComputeStdStatistic(int statistic, std::span<const float> a, std::span<const float> b, tagSTDRESULT* result);
 
 // The value of an event property's text: "Up" 1, "Down" -1, "Unknown" 0, "ActiveWake" 1, "QuietWake" 2,
 // "Desynchronized" 3, "Phasic" 4, "SlowWaveSleep" 5, "None" 6; any other text read as a decimal number with

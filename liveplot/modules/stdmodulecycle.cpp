@@ -130,30 +130,27 @@ int CStdModule::InitCalculation() {
         channel >= static_cast<int>(manager.GetNumChannels(montage)))
       return 0;
     m_ulNumChanSamp = manager.GetChannelSamplesRecord(montage, channel);
+    m_nSamplesRecord = manager.GetSamplesRecord();
     m_dChanRate = manager.GetChannelTrueFrequency(montage, channel);
-    if (m_ulNumChanSamp == 0 || !(m_dChanRate > 0)) return 0;
-    m_nDecimation = manager.GetSamplesRecord() / m_ulNumChanSamp;
+    if (m_ulNumChanSamp == 0 || m_nSamplesRecord == 0 || !(m_dChanRate > 0) || !std::isfinite(m_dChanRate)) return 0;
+    // The samples carried from block to block reach a window and its step back from the newest sample.
+    const tagSTDANALYSIS& a = m_settings.analysis;
     double seconds = 0;
-    if (m_settings.analysis.nValueMode == kStdValueWindow) seconds = m_settings.analysis.nValueWindowLength;
-    if (m_settings.analysis.nValueMode == kStdValueEpoch) seconds = m_nEpochLength;
+    if (a.nValueMode == kStdValueWindow) seconds = static_cast<double>(a.nValueWindowLength) + a.nValueStepLength;
+    if (a.nValueMode == kStdValueEpoch) seconds = 2.0 * m_nEpochLength;
     const double samples = std::floor(std::max(seconds, 0.0) * m_dChanRate) + 10;
     if (!(samples <= kStdLargestWindowBuffer)) return 0;
-    m_windowBuffer.assign(static_cast<size_t>(samples), 0.0f);
     m_carryOver.clear();
+    m_carryOver.reserve(static_cast<size_t>(samples));
     m_ulChanDataBufStartIx = 0;
-    m_ulChanNextStartIx = 0;
-    m_nWindowIndex = 0;
-    m_nLastWindowCount = 0;
+    m_pChanData = nullptr;
+    m_ulChanDataLength = 0;
   }
-  m_dLastWinOutput = 0;
-  m_maxminLastWinOutput = {0, 0};
+  RestartSection();
   m_nEpochIndex = 0;
   m_nOutputIx = 0;
   m_nSectionsDone = 0;
-  m_alarm.Reset();
-  m_valueDetector.Reset();
-  m_highDetector.Reset();
-  m_lowDetector.Reset();
+  m_alarms.Reset();
   m_bInitialized = 1;
   return 1;
 }
@@ -171,9 +168,10 @@ void CStdModule::SetCalcState(int state) {
   m_records.clear();
   m_nNextRecord = 0;
   RestartSection();
-  m_dLastWinOutput = 0;
-  m_maxminLastWinOutput = {0, 0};
   m_nEpochIndex = 0;
+  // The channel's samples are read again from the first record.
+  m_carryOver.clear();
+  m_ulChanDataBufStartIx = 0;
 }
 
 int CStdModule::ProcessBlock(UINT firstRecord, UINT records) {
@@ -187,12 +185,18 @@ int CStdModule::ProcessBlock(UINT firstRecord, UINT records) {
   if (m_nCalcState == 0) {
     m_nCalcState = 1;
     // Values that were in the recording when the calculation started never raise alarms.
-    m_alarm.SetAlarmStart(static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)));
+    m_alarms.Range().SetAlarmStart(static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)));
   } else if (m_nDataLength != 0) {
     m_nCalcState = end > m_nProcessedEnd ? 1 : 2;
     if (m_nCalcState == 2) return 0;
   }
   if (m_nDataLength == 0) {
+    // Before the recording has a section the block is not analysed, but a channel's first windows may
+    // begin in it (a staged recording has its first section only once its first staged epoch is complete).
+    if (m_settings.nDataType == kStdDataChannel) {
+      Calculate(firstRecord, records);
+      KeepChannelBlock();
+    }
     m_nProcessedEnd = end;
     return 0;
   }
@@ -214,14 +218,16 @@ int CStdModule::ProcessBlock(UINT firstRecord, UINT records) {
 void CStdModule::Calculate(UINT firstRecord, UINT records) {
   switch (m_settings.nDataType) {
     case kStdDataChannel: {
+      // The manager holds the samples of the block it read last, which begins at the block's first record;
+      // the analysis takes those beyond the samples it has already taken in.
       m_pChanData = nullptr;
       m_ulChanDataLength = 0;
       const ULONGLONG end = static_cast<ULONGLONG>(firstRecord) + records;
       if (end <= m_nProcessedEnd) return;
-      const auto blockRecords = static_cast<UINT>(end - m_nProcessedEnd);
-      m_pManager->GetChannelSamples(m_settings.nMontageIndex, m_settings.nChannelIndex, m_nProcessedEnd, blockRecords,
+      m_pManager->GetChannelSamples(m_settings.nMontageIndex, m_settings.nChannelIndex, firstRecord, records,
                                     &m_pChanData, &m_ulChanDataLength);
       if (!m_pChanData) m_ulChanDataLength = 0;
+      m_ulChanDataStartIx = static_cast<ULONGLONG>(firstRecord) * m_ulNumChanSamp;
       return;
     }
     case kStdDataEvent:
@@ -264,13 +270,11 @@ void CStdModule::ReadRecords() {
   m_nOutputIx = 0;
   m_nSectionsDone = 0;
   RestartSection();
-  m_dLastWinOutput = 0;
-  m_maxminLastWinOutput = {0, 0};
   m_nEpochIndex = 0;
 }
 
 bool CStdModule::RunAnalysis() {
-  m_alarm.BeginRun();
+  m_alarms.Range().BeginRun();
   m_nDurationAtFullRead = static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0));
   // The arrays cover the recording as it was last read whole, and every step of the sections.
   const UINT needed = std::max(m_nDurationAtFullRead, m_sections.GetEnd());

@@ -1,6 +1,7 @@
 // The standard module's event analyses (data type 1): presence, counts and durations per step, per time
-// window and per staged epoch, laid over the recording's sections; and the statistics they share with the
-// value analyses.
+// window and per staged epoch, laid over the recording's sections; the property analyses (data type 2)
+// take the same walks with the events' property values in place of their durations. And the statistics
+// the event and value analyses share.
 //
 // Every run walks the sections in order from the first one it has not left behind. A section followed by
 // another is complete: its pause gets the gap marker, the running count and durations start again, and the
@@ -27,26 +28,43 @@ UINT StdStepEnd(ULONGLONG to, UINT end) { return static_cast<UINT>(std::min<ULON
 
 }  // namespace
 
+bool IsStdStatistic(int statistic) { return statistic >= kStdMean && statistic <= kStdDeviation; }
+
 bool ComputeStdStatistic(int statistic, const float* x, size_t n, tagSTDRESULT* result) {
+  return ComputeStdStatistic(statistic, std::span<const float>(x, n), {}, result);
+}
+
+bool ComputeStdStatistic(int statistic, std::span<const float> a, std::span<const float> b, tagSTDRESULT* result) {
   if (statistic != kStdMean && statistic != kStdMaxMin && statistic != kStdDeviation) return false;
   *result = tagSTDRESULT();
+  const size_t n = a.size() + b.size();
   if (n == 0) return true;
+  const std::span<const float> parts[] = {a, b};
   if (statistic == kStdMaxMin) {
-    const auto [low, high] = std::minmax_element(x, x + n);
-    result->pair = {*high, *low};
+    float high = a.empty() ? b[0] : a[0], low = high;
+    for (std::span<const float> part : parts) {
+      if (part.empty()) continue;
+      const auto [least, most] = std::minmax_element(part.begin(), part.end());
+      high = std::max(high, *most);
+      low = std::min(low, *least);
+    }
+    result->pair = {high, low};
     return true;
   }
   double sum = 0;
-  for (size_t i = 0; i < n; ++i) sum += x[i];
+  for (std::span<const float> part : parts)
+    for (float x : part) sum += x;
   const double mean = sum / static_cast<double>(n);
   if (statistic == kStdMean) {
     result->dValue = mean;
     return true;
   }
   double squares = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double difference = static_cast<float>(x[i] - mean);
-    squares += difference * difference;
+  for (std::span<const float> part : parts) {
+    for (float x : part) {
+      const double difference = static_cast<float>(x - mean);
+      squares += difference * difference;
+    }
   }
   result->dValue = std::sqrt(squares / static_cast<double>(n));
   return true;
@@ -87,6 +105,29 @@ void CStdModule::WriteWithoutRecords(bool presence, bool pairs) {
 void CStdModule::RestartSection() {
   m_nRunningCount = 0;
   m_durations = RunningDurations();
+  m_dLastWinOutput = 0;
+  m_maxminLastWinOutput = {0, 0};
+  m_nWindowIndex = 0;
+  m_ulChanNextStartIx = 0;
+}
+
+double CStdModule::MeasureOf(const tagSTDRECORD& record) const {
+  if (m_settings.nDataType == kStdDataProperty) return record.dValue;
+  return static_cast<double>(record.nSamples) / m_dRate;
+}
+
+void CStdModule::RaiseEventFinal() {
+  if (m_nOutputIx > kStdAlarmLag) m_alarms.Range().RaiseFinal(m_nOutputIx - kStdAlarmLag);
+}
+
+void CStdModule::WriteResult(ULONGLONG from, ULONGLONG to, const tagSTDRESULT& result, bool pairs) {
+  const UINT end = static_cast<UINT>(std::min<ULONGLONG>(to, std::numeric_limits<UINT>::max()));
+  for (UINT k = static_cast<UINT>(std::min<ULONGLONG>(from, end)); k < end; ++k) {
+    if (pairs)
+      m_pairs.Set(k, result.pair);
+    else
+      m_values.Set(k, result.dValue);
+  }
 }
 
 void CStdModule::EndSection(int i, bool presence, bool pairs) {
@@ -99,7 +140,6 @@ void CStdModule::EndSection(int i, bool presence, bool pairs) {
 
 void CStdModule::RunEventAnalysis() {
   const tagSTDANALYSIS& a = m_settings.analysis;
-  auto known = [](int statistic) { return statistic >= kStdMean && statistic <= kStdDeviation; };
   switch (a.nAnalysisType) {
     case kStdPresence:
       // The presence trend keeps no final step: it never raises an alarm.
@@ -144,7 +184,7 @@ void CStdModule::RunEventAnalysis() {
             Report(__LINE__);
             return;
           }
-          AnalysePerEpoch();
+          AnalysePerEpoch(-1);
           break;
         default:
           Report(__LINE__);
@@ -157,14 +197,14 @@ void CStdModule::RunEventAnalysis() {
           AnalysePerStep(StepRule::kSingle, 0, -1);
           break;
         case kStdDurationAll:
-          if (!known(a.nDurationStatistic)) {
+          if (!IsStdStatistic(a.nDurationStatistic)) {
             Report(__LINE__);
             return;
           }
           AnalysePerStep(StepRule::kAll, 0, a.nDurationStatistic);
           break;
         case kStdDurationWindow:
-          if (a.nDurationWindowLength < 1 || a.nDurationRefreshRate < 1 || !known(a.nWindowDurationStatistic)) {
+          if (a.nDurationWindowLength < 1 || a.nDurationRefreshRate < 1 || !IsStdStatistic(a.nWindowDurationStatistic)) {
             Report(__LINE__);
             return;
           }
@@ -180,14 +220,14 @@ void CStdModule::RunEventAnalysis() {
       Report(__LINE__);
       return;
   }
-  if (m_nOutputIx > kStdAlarmLag) m_alarm.RaiseFinal(m_nOutputIx - kStdAlarmLag);
+  RaiseEventFinal();
 }
 
 // ---- Per step ---------------------------------------------------------------------------------------------------
 
 void CStdModule::AddDuration(const tagSTDRECORD& record) {
   RunningDurations& d = m_durations;
-  const float x = static_cast<float>(static_cast<double>(record.nSamples) / m_dRate);
+  const float x = static_cast<float>(MeasureOf(record));
   if (d.n++ == 0) {
     d.first = d.high = d.low = x;
   } else {
@@ -289,7 +329,7 @@ void CStdModule::AnalyseStepsAs(double unitSeconds, int statistic) {
         else
           m_values.Set(k, k == section.nStart ? 0.0 : static_cast<double>(count) / (k - section.nStart) * unitSeconds);
       } else if constexpr (kRule == StepRule::kSingle) {
-        m_values.Set(k, at ? static_cast<double>(at->nSamples) / m_dRate : 0.0);
+        m_values.Set(k, at ? MeasureOf(*at) : 0.0);
         if (at) ++next;
       } else {
         if (at) {
@@ -352,21 +392,21 @@ void CStdModule::AnalysePerWindow(UINT window, UINT step, int statistic) {
       m_nLastWindowRecord = m_nNextRecord;
       size_t at = m_nNextRecord, next = n;
       LONGLONG count = 0;
-      m_windowDurations.clear();
+      m_windowMeasures.clear();
       for (; at < n && m_records[at].nStep < e; ++at) {
         const tagSTDRECORD& record = m_records[at];
         if (record.nStep < from) continue;
         if (counts)
           ++count;
         else
-          m_windowDurations.push_back(static_cast<float>(static_cast<double>(record.nSamples) / m_dRate));
+          m_windowMeasures.push_back(static_cast<float>(MeasureOf(record)));
         if (next == n && record.nStep >= nextFrom) next = at;
       }
       if (counts) {
         m_dLastWinOutput = static_cast<double>(count);
       } else {
         tagSTDRESULT result;
-        ComputeStdStatistic(statistic, m_windowDurations.data(), m_windowDurations.size(), &result);
+        ComputeStdStatistic(statistic, m_windowMeasures.data(), m_windowMeasures.size(), &result);
         m_dLastWinOutput = result.dValue;
         m_maxminLastWinOutput = result.pair;
       }
@@ -389,9 +429,10 @@ void CStdModule::AnalysePerWindow(UINT window, UINT step, int statistic) {
 
 // ---- Per staged epoch -------------------------------------------------------------------------------------------
 
-void CStdModule::AnalysePerEpoch() {
+void CStdModule::AnalysePerEpoch(int statistic) {
+  const bool pairs = statistic == kStdMaxMin;
   if (m_records.empty()) {
-    WriteWithoutRecords(false, false);
+    WriteWithoutRecords(false, pairs);
     return;
   }
   tagEPOCH* epochs = nullptr;
@@ -405,21 +446,27 @@ void CStdModule::AnalysePerEpoch() {
     PassRecordsBefore(section);
     const UINT d = section.nDataEnd;
     ULONGLONG e = std::max(m_nOutputIx, section.nStart);
-    // Each complete staged epoch, in order, shows its count on its steps.
+    // Each complete staged epoch, in order, shows its count, or its records' statistic, on its steps.
     while (e < d && m_nEpochIndex < epochCount) {
       const tagEPOCH& epoch = epochs[m_nEpochIndex];
       if (static_cast<LONGLONG>(epoch.nEndSample) > static_cast<LONGLONG>(section.nEndSample)) break;
       LONGLONG count = 0;
-      for (; m_nNextRecord < n && m_records[m_nNextRecord].nFirstSample <= epoch.nEndSample; ++m_nNextRecord)
-        if (m_records[m_nNextRecord].nFirstSample >= epoch.nBeginSample) ++count;
-      for (UINT k = static_cast<UINT>(e); k < StdStepEnd(e + m_nEpochLength, d); ++k)
-        m_values.Set(k, static_cast<double>(count));
+      m_windowMeasures.clear();
+      for (; m_nNextRecord < n && m_records[m_nNextRecord].nFirstSample <= epoch.nEndSample; ++m_nNextRecord) {
+        if (m_records[m_nNextRecord].nFirstSample < epoch.nBeginSample) continue;
+        ++count;
+        if (statistic >= 0) m_windowMeasures.push_back(static_cast<float>(MeasureOf(m_records[m_nNextRecord])));
+      }
+      tagSTDRESULT result;
+      result.dValue = static_cast<double>(count);
+      if (statistic >= 0) ComputeStdStatistic(statistic, m_windowMeasures.data(), m_windowMeasures.size(), &result);
+      WriteResult(e, std::min<ULONGLONG>(e + m_nEpochLength, d), result, pairs);
       e += m_nEpochLength;
       ++m_nEpochIndex;
     }
     // The epoch still running, and the time after the last staged epoch, show 0.
-    for (UINT k = static_cast<UINT>(std::min<ULONGLONG>(e, d)); k < d; ++k) m_values.Set(k, 0.0);
+    for (UINT k = static_cast<UINT>(std::min<ULONGLONG>(e, d)); k < d; ++k) WriteValue(k, 0, pairs);
     m_nOutputIx = static_cast<UINT>(std::min<ULONGLONG>(e, std::numeric_limits<UINT>::max()));
-    if (i + 1 < sections) EndSection(i, false, false);
+    if (i + 1 < sections) EndSection(i, false, pairs);
   }
 }

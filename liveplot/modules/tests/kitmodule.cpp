@@ -217,10 +217,7 @@ void CKitModule::AttachToRecording() {
 int CKitModule::InitCalculation() {
   if (!m_pManager || m_nMontage < 0 || m_pManager->GetChannelSamplesRecord(m_nMontage, m_nChannel) == 0) return 0;
   m_frame.nProcessedEnd = 0;
-  m_alarm.Reset();
-  m_valueDetector.Reset();
-  m_highDetector.Reset();
-  m_lowDetector.Reset();
+  m_alarms.Reset();
   m_nGapsWritten = 0;
   m_bInitialized = 1;
   return 1;
@@ -232,7 +229,7 @@ void CKitModule::SetCalcState(int state) {
   m_frame.nProcessedEnd = 0;
   m_frame.nDataLength = 0;
   m_nGapsWritten = 0;
-  m_alarm.Reset();
+  m_alarms.Reset();
   m_values.ResetCapacity();
   m_pairs.ResetCapacity();
 }
@@ -251,10 +248,10 @@ int CKitModule::ProcessBlock(UINT firstRecord, UINT records) {
     return 0;
   }
   const UINT end = firstRecord + records;
-  if (!StartBlock(*m_pManager, firstRecord, records, m_frame, m_alarm, m_sections)) return 0;
+  if (!StartBlock(*m_pManager, firstRecord, records, m_frame, m_alarms.Range(), m_sections)) return 0;
   Calculate(firstRecord, records);
   if (m_nSamples == 0) return 0;
-  m_alarm.BeginRun();
+  m_alarms.Range().BeginRun();
   if (Analyse()) m_frame.nProcessedEnd = end;
   return 0;
 }
@@ -266,7 +263,7 @@ void CKitModule::WriteGap(UINT from, UINT to) {
     else
       m_values.Set(step, kGapMarker);
   }
-  if (to > from) m_alarm.RaiseFinal(to);
+  if (to > from) m_alarms.Range().RaiseFinal(to);
 }
 
 bool CKitModule::Analyse() {
@@ -296,8 +293,8 @@ bool CKitModule::Analyse() {
     }
   }
   // The arrays cover the recording as it was when it was last read whole, and every step placed.
-  const bool grown = m_bPairs ? m_pairs.Grow(needed, m_alarm.GetLastFinal(), tagMAXMIN{0, 0})
-                              : m_values.Grow(needed, m_alarm.GetLastFinal(), 0.0);
+  const bool grown = m_bPairs ? m_pairs.Grow(needed, m_alarms.Range().GetLastFinal(), tagMAXMIN{0, 0})
+                              : m_values.Grow(needed, m_alarms.Range().GetLastFinal(), 0.0);
   if (!grown) {
     Report(__LINE__);
     return false;
@@ -321,7 +318,7 @@ bool CKitModule::Analyse() {
       m_pairs.Set(placed[r].step, {high, low});
     else
       m_values.Set(placed[r].step, sum / taken);
-    m_alarm.RaiseFinal(placed[r].step + 1);
+    m_alarms.Range().RaiseFinal(placed[r].step + 1);
   }
   return true;
 }
@@ -329,21 +326,8 @@ bool CKitModule::Analyse() {
 void CKitModule::CheckAlarm() {
   m_values.FreeRetired();
   m_pairs.FreeRetired();
-  UINT from = 0, to = 0;
-  if (!m_alarm.Take(&from, &to)) return;
   const CSDateTime start = m_pManager ? m_pManager->GetStartTime() : CSDateTime();
-  for (UINT step = from; step < to; ++step) {
-    double first = 0;
-    if (m_bPairs) {
-      const tagMAXMIN pair = m_pairs.Get(step);
-      if (m_highDetector.Test(pair.dMax, m_limits, &first))
-        ReportModuleAlarm(m_nAlarmStatus, m_strWorkspace, m_strName, first, start, step, m_limits);
-      if (m_lowDetector.Test(pair.dMin, m_limits, &first))
-        ReportModuleAlarm(m_nAlarmStatus, m_strWorkspace, m_strName, first, start, step, m_limits);
-    } else if (m_valueDetector.Test(m_values.Get(step), m_limits, &first)) {
-      ReportModuleAlarm(m_nAlarmStatus, m_strWorkspace, m_strName, first, start, step, m_limits);
-    }
-  }
+  m_alarms.Check(m_values, m_pairs, m_bPairs, m_limits, m_nAlarmStatus, m_strWorkspace, m_strName, start);
 }
 
 // ---- Texts ------------------------------------------------------------------------------------------------------

@@ -78,7 +78,7 @@ class CKitModule : public CPlotModule {
   CStepArray<double>& Values() { return m_values; }
   CStepArray<tagMAXMIN>& Pairs() { return m_pairs; }
   // The steps computed so far (the last final step).
-  UINT GetFinalSteps() const { return m_alarm.GetLastFinal(); }
+  UINT GetFinalSteps() const { return m_alarms.Range().GetLastFinal(); }
   CRawBaseWnd* GetWindow() const { return m_pWnd; }
   CDigitalBaseWnd* GetReadout() const { return m_pReadout; }
   // How often CreateGraphWindow built a new window.
@@ -193,10 +193,7 @@ class CKitModule : public CPlotModule {
 
   CStepArray<double> m_values;
   CStepArray<tagMAXMIN> m_pairs;
-  CAlarmRange m_alarm;
-  CValueAlarmDetector m_valueDetector;
-  CLimitAlarmDetector m_highDetector{true};
-  CLimitAlarmDetector m_lowDetector{false};
+  CModuleAlarms m_alarms;
 
   // The read-out's set-up from the module's settings: data range, arrays, flashing and limits.
   void FeedReadout();

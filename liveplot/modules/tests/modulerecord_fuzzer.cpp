@@ -1,13 +1,10 @@
 // Fuzz target of the trend modules' settings records: the input is one object record as a workspace or
 // graph-list file holds it (the class, then the settings), read as the workspace reader reads a module, of
-// any kind registered in the program (the kinds link themselves in; each kind's issue adds its golden
-// records to the kept corpus). A record either loads or ends with an archive error, never allocates what a
-// count announces beyond the bytes left, and a module that loads stores the same record after a second load,
-// answers for its values without data, and stays usable without a window.
-//
-// The same input is also read as the standard module's settings alone (its Serialize), through the tests'
-// standard module while the kind cannot be created by its class name: what loads stores alike after a
-// second load, copies whole and has computed nothing.
+// any kind registered in the program (the kinds link themselves in, the standard module "CStdModule" among
+// them; the kept corpus holds the kinds' golden records). A record either loads or ends with an archive
+// error, never allocates what a count announces beyond the bytes left, and a module that loads stores the
+// same record after a second load, answers for its values and describes itself without data, and stays
+// usable without a window; a standard module that loads also copies whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +18,7 @@
 #include "kitmodule.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/module.h"
+#include "liveplot/modules/stdmodule.h"
 #include "teststdmodule.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -59,8 +57,8 @@ std::vector<std::vector<BYTE>> Seeds() {
           cdspectrarecord::Record(cdspectrarecord::Full()), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet)};
 }
 
-// The standard module's settings of the seeds: its defaults, and an event count per window with selected
-// events and every display and alarm setting.
+// The standard module's records of the seeds: its defaults, an event count per window with selected events
+// and every display and alarm setting, and a channel's windowed extremes as a read-out in pair mode.
 std::vector<std::vector<BYTE>> StdSeeds() {
   CTestStdModule plain;
   plain.SetDefaults();
@@ -77,30 +75,21 @@ std::vector<std::vector<BYTE>> StdSeeds() {
   s.nGraphType = kStdDigitalWindow;
   s.limits = {30, 0, 5, 5};
   s.bFlash = 1;
-  return {plain.StoreSettings(), full.StoreSettings()};
-}
-
-// Reads the input as the standard module's settings.
-void ReadStdSettings(const std::vector<BYTE>& record) {
-  CTestStdModule module;
-  try {
-    module.LoadSettings(record);
-  } catch (CArchiveException* e) {
-    e->Delete();
-    return;
-  } catch (CFileException* e) {
-    e->Delete();
-    return;
-  }
-  const std::vector<BYTE> first = module.StoreSettings();
-  CTestStdModule again;
-  again.LoadSettings(first);
-  if (again.StoreSettings() != first) std::abort();
-  CTestStdModule copy;
-  copy.CopySettings(module);
-  int type = -1, montage = 0, channel = 0;
-  copy.GetTypeAndSource(&type, &montage, &channel);
-  if (type != kModuleStandard || copy.GetCalcState() != 0 || module.GetDataLength() != 0) std::abort();
+  CTestStdModule channel;
+  channel.SetDefaults();
+  tagSTDSETTINGS& c = channel.Settings();
+  c.nMontageIndex = 0;
+  c.nChannelIndex = 1;
+  c.strChannelLabel = "C4";
+  c.analysis.nAnalysisType = kStdValue;
+  c.analysis.nValueMode = kStdValueWindow;
+  c.analysis.nValueWindowLength = 10;
+  c.analysis.nValueStepLength = 5;
+  c.analysis.nWindowValueStatistic = kStdMaxMin;
+  c.nDisplayStyle = kStdDigital;
+  c.nGraphType = kStdDigitalWindow;
+  c.bPairMode = 1;
+  return {StoreModuleRecord(plain), StoreModuleRecord(full), StoreModuleRecord(channel)};
 }
 
 }  // namespace
@@ -124,7 +113,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  ReadStdSettings(std::vector<BYTE>(data, data + size));
   std::unique_ptr<CModule> module;
   try {
     module = LoadModuleRecord(std::vector<BYTE>(data, data + size));
@@ -148,6 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int type = 0, montage = 0, channel = 0;
   module->GetTypeAndSource(&type, &montage, &channel);
   if (module->GetCalcState() != 0 || module->GetDataLength() != 0) std::abort();
+  if (auto* standard = dynamic_cast<CStdModule*>(module.get())) {
+    CStdModule copy;
+    copy.CopySettings(*standard);
+    copy.GetTypeAndSource(&type, &montage, &channel);
+    if (type != kModuleStandard || copy.GetCalcState() != 0 || !(copy.GetSettings().events == standard->GetSettings().events))
+      std::abort();
+  }
   module->DisplayCursor(1, 0);
   module->SetTimeScale(1.0f);
   if (module->IsCursorVisible() != 0 || module->GetValueTextWidth() != 0) std::abort();

@@ -1,16 +1,19 @@
-// Fuzz target of the standard module's event analyses over the events of a recording: the input describes
-// a recording of the module kit (sections with pauses, sleep staging with an epoch left out now and then,
-// events of the module's group with any begin, length, name and property text) and a module on that group
-// (data type, analysis, modes, windows, statistics, selected events, graph type), which the kit's writer and
-// the recording accessor make and the module is fed in blocks of the input's sizes. Whatever the events
-// hold, the module computes without fault; with events in time order whose samples follow their times, the
-// trend fed in blocks is the trend fed at once.
+// Fuzz target of the standard module's analyses over the events and the samples of a recording: the input
+// describes a recording of the module kit (sections with pauses, sleep staging with an epoch left out now
+// and then, events of the module's group with any begin, length, name and property text, the channels'
+// samples) and a module on that group or on channel C3 (data type, analysis, modes, windows, statistics,
+// selected events, graph type), which the kit's writer and the recording accessor make and the module is
+// fed in blocks of the input's sizes, the accessor reading each block as the refresh does. Whatever the
+// events and samples hold, the module computes and answers its texts without fault; a channel module, and
+// with events in time order whose samples follow their times an event or property module, gives the trend
+// fed in blocks that it gives fed at once.
 //
-// Input: a byte of flags (damage, staging, property module, selection), the sections (count, then seconds
-// and pause of each), the epoch length and an epoch to leave out, the events (count, then per event the
-// seconds to the next, its length, name and property text, and with damage a shift of its first sample and
-// of its length), the settings (analysis, count mode and unit, unit seconds, windows and steps, duration
-// mode, the statistics, graph type and pair mode), then the block sizes.
+// Input: a byte of flags (damage, staging, property module, selection, channel module), the sections
+// (count, then seconds and pause of each), the epoch length and an epoch to leave out, the events (count,
+// then per event the seconds to the next, its length, name and property text, and with damage a shift of
+// its first sample and of its length), the settings (analysis, count mode and unit, unit seconds, windows
+// and steps, duration mode, the statistics, value mode, graph type and pair mode), for a channel module
+// eight bytes the samples are made of, then the block sizes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 2048) return 0;
   testsupport::FuzzBytes in(data, size);
   const unsigned flags = in.Byte();
-  const bool damage = flags & 1, staged = flags & 2, property = flags & 4;
+  const bool damage = flags & 1, staged = flags & 2, property = flags & 4, channel = flags & 32;
   std::vector<modulekit::SectionSpec> sections(in.Byte() % 3 + 1);
   for (modulekit::SectionSpec& section : sections) {
     section.seconds = static_cast<LONG>(in.Byte() % 90 + 1);
@@ -158,14 +161,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   a.nCountWindowLength = a.nDurationWindowLength = a.nValueWindowLength = static_cast<int>(in.Byte() % 100) + 1;
   a.nCountRefreshRate = a.nDurationRefreshRate = a.nValueStepLength = static_cast<int>(in.Byte() % 40) + 1;
   a.nDurationMode = static_cast<int>(in.Byte() % 4) - 1;
-  a.nDurationStatistic = a.nWindowDurationStatistic = static_cast<int>(in.Byte() % 4) - 1;
+  a.nDurationStatistic = a.nWindowDurationStatistic = a.nWindowValueStatistic = a.nEpochValueStatistic =
+      static_cast<int>(in.Byte() % 4) - 1;
   a.nValueMode = static_cast<int>(in.Byte() % 4) - 1;
   const unsigned display = in.Byte();
   const unsigned selected = (flags >> 3) & 3;
+  // A channel's samples: each second's samples step through eight values, a second of its own.
+  modulekit::SampleValue samples = nullptr;
+  if (channel) {
+    a.nAnalysisType = kStdValue;
+    std::vector<float> table(8);
+    for (float& value : table) value = (static_cast<float>(in.Byte()) - 128.0f) / 2.0f;
+    samples = [table](UINT c, LONG second, LONG sample) {
+      return table[static_cast<size_t>(second * 3 + sample / 32 + static_cast<LONG>(c)) % table.size()];
+    };
+  }
 
   const std::string path = *g_stdFolder / "STDFUZZ.SIG";
   CSigFile::Delete(path.c_str());
-  modulekit::KitRecording recording(path, sections, nullptr, -1, groups, items);
+  modulekit::KitRecording recording(path, sections, samples, -1, groups, items);
   if (!recording.IsWritten()) return 0;
   CSigFileManager manager;
   if (!recording.Open(manager)) return 0;
@@ -173,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto setUp = [&](CTestStdModule& module) {
     module.SetDefaults();
     tagSTDSETTINGS& s = module.Settings();
-    s.nDataType = property ? kStdDataProperty : kStdDataEvent;
+    s.nDataType = channel ? kStdDataChannel : property ? kStdDataProperty : kStdDataEvent;
+    s.strChannelLabel = "C3";
     s.SetGroupId(stdmoduletest::kGroupId);
     s.strEventGroupName = s.strPropertyGroupName = stdmoduletest::kGroupName;
     s.strPropertyName = "Stage";
@@ -189,10 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Fed at once, then in the input's blocks.
   auto feed = [&](CTestStdModule& module, bool whole) {
     const UINT available = manager.GetNumRecordsAvailable();
+    const int montage = 0, c3 = 0, withTime = 0;
     for (UINT next = 0; next < available;) {
       const UINT block = whole ? available : in.Byte() % 24 + 1;
       const UINT count = std::min(block, available - next);
       manager.UpdateSections(next + count);
+      if (channel && !manager.ReadBlock(&montage, &c3, &withTime, 1, static_cast<int>(next), count)) std::abort();
       module.ProcessBlock(next, count);
       module.CheckAlarm();
       if (module.GetDataLength() > manager.GetDuration()) std::abort();
@@ -204,6 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!setUp(whole) || !setUp(blocks)) return 0;
   const stdmoduletest::Trend expected = feed(whole, true);
   const stdmoduletest::Trend fed = feed(blocks, false);
-  if (!damage && !property && !(fed == expected)) std::abort();
+  if ((channel || !damage) && !(fed == expected)) std::abort();
+  CString text;
+  whole.GetDescription(text);
+  for (UINT step = 0; step < static_cast<UINT>(whole.GetDataLength()); ++step) whole.GetValueText(text, step, 0);
   return 0;
 }

@@ -229,14 +229,14 @@ TEST_F(StdModuleCycleTest, PropertyTextsGiveTheirValues) {
   s.strPropertyName = "Stage";
   s.analysis.nAnalysisType = kStdValue;
   s.analysis.nValueMode = kStdValueIndividual;
-  stdmoduletest::Feed(manager, module, 40);
+  // Each event's value shows on its step, 0 on the steps without one.
+  const stdmoduletest::Trend trend = stdmoduletest::Feed(manager, module, 40);
   ASSERT_EQ(module.IsCompatible(), 1);
-  const std::vector<tagSTDRECORD>& records = module.GetAnalysedRecords();
-  ASSERT_EQ(records.size(), std::size(cases));
-  for (size_t i = 0; i < records.size(); ++i) {
-    EXPECT_EQ(records[i].dValue, cases[i].value) << cases[i].text;
-    EXPECT_EQ(records[i].nStep, 2 + i);
-    EXPECT_EQ(records[i].nSamples, 256);
+  ASSERT_EQ(trend.values.size(), 40u);
+  for (UINT step = 0; step < 40; ++step) {
+    const size_t i = step - 2;
+    EXPECT_EQ(trend.values[step], step >= 2 && i < std::size(cases) ? cases[i].value : 0.0)
+        << (step >= 2 && i < std::size(cases) ? cases[i].text : "") << " at " << step;
   }
   EXPECT_TRUE(asserts.Units().empty());
 }

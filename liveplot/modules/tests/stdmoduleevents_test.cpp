@@ -16,11 +16,9 @@
 using stdmoduletest::EventSpec;
 using stdmoduletest::Trend;
 
-class StdModuleEventsTest : public testing::Test {
+class StdModuleEventsTest : public stdmoduletest::RecordingTest {
  protected:
-  // A stored open shows its note after a second: on a loaded machine it may, and needs the toolkit.
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-
+  StdModuleEventsTest() : RecordingTest("liveplot-stdmodule-events") {}
   // The module's trend over a stored recording of the sections and events, fed at once.
   Trend Run(const tagSTDANALYSIS& analysis, const std::vector<modulekit::SectionSpec>& sections,
             const std::vector<EventSpec>& events, std::vector<CString> selected = {},
@@ -34,16 +32,8 @@ class StdModuleEventsTest : public testing::Test {
     return trend;
   }
 
-  // A recording file of its own for each recording a test writes (the accessor may hold the last one open).
-  std::string Path(const char* name) { return folder / (std::string(name) + std::to_string(++m_files) + ".sig"); }
-
-  testsupport::TempFolder folder{"liveplot-stdmodule-events"};
   wbtest::AssertCounter asserts;
-  CSigFileManager manager;
   CTestStdModule module;
-
- private:
-  int m_files = 0;
 };
 
 TEST_F(StdModuleEventsTest, PresenceSetsABitForEachSelectedEventThatBegins) {

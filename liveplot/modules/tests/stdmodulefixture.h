@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "modulekit.h"
+#include "platform/ui/testdriver.h"
 #include "teststdmodule.h"
+#include "testsupport/tempfolder.h"
 #include "wavestore/testsupport/nativerecording.h"
 
 namespace stdmoduletest {
@@ -61,10 +63,12 @@ inline nativerecording::ItemSpec EventItem(const EventSpec& event, LONG begin, i
   return item;
 }
 
-// Sleep staging: the epoch length (0: none) and the records at which staged epochs begin.
+// Sleep staging: the epoch length (0: none), the records at which staged epochs begin and their length in
+// records (0: the epoch length; a group may say another length than its epochs have).
 struct StagingSpec {
   int epoch = 0;
   std::vector<LONG> starts{};
+  int records = 0;
 };
 
 // The second after the recording's start at which a record of the kit's sections lies.
@@ -78,11 +82,13 @@ inline double SecondOfRecord(const std::vector<modulekit::SectionSpec>& sections
   return start;
 }
 
-// A recording of the kit's sections with the events in the test's group (the staging group after it).
+// A recording of the kit's sections with the events in the test's group (the staging group after it), of
+// `records` records (all when -1) and the channels' samples from `value` (0 when null).
 inline std::unique_ptr<modulekit::KitRecording> EventRecording(const std::string& path,
                                                                std::vector<modulekit::SectionSpec> sections,
                                                                const std::vector<EventSpec>& events,
-                                                               const StagingSpec& staging = {}, LONG records = -1) {
+                                                               const StagingSpec& staging = {}, LONG records = -1,
+                                                               modulekit::SampleValue value = nullptr) {
   std::vector<nativerecording::GroupSpec> groups = {EventGroup()};
   std::vector<nativerecording::ItemSpec> items;
   for (const EventSpec& event : events) items.push_back(EventItem(event, SampleAt(sections, event.second)));
@@ -90,14 +96,15 @@ inline std::unique_ptr<modulekit::KitRecording> EventRecording(const std::string
     CString length;
     length.Format("%d", staging.epoch);
     groups.push_back(nativerecording::StageGroup({{"EpochLength", length}}));
+    const LONG epochRecords = staging.records > 0 ? staging.records : staging.epoch;
     for (LONG start : staging.starts) {
       nativerecording::ItemSpec epoch{3, start * static_cast<LONG>(modulekit::kRate),
-                                      (start + staging.epoch) * static_cast<LONG>(modulekit::kRate) - 1, "W"};
+                                      (start + epochRecords) * static_cast<LONG>(modulekit::kRate) - 1, "W"};
       epoch.beginSeconds = SecondOfRecord(sections, start);
       items.push_back(epoch);
     }
   }
-  return std::make_unique<modulekit::KitRecording>(path, std::move(sections), nullptr, records, groups, items);
+  return std::make_unique<modulekit::KitRecording>(path, std::move(sections), std::move(value), records, groups, items);
 }
 
 // An event module on the test's group with the selected events (none: all) and the analysis; its graph type
@@ -145,6 +152,45 @@ inline tagSTDANALYSIS Durations(int mode, int statistic = -1, int window = 60, i
   return a;
 }
 
+inline tagSTDANALYSIS Values(int mode, int statistic = -1, int window = 60, int step = 60) {
+  tagSTDANALYSIS a;
+  a.nAnalysisType = kStdValue;
+  a.nValueMode = mode;
+  a.nValueWindowLength = window;
+  a.nValueStepLength = step;
+  if (mode == kStdValueWindow) a.nWindowValueStatistic = statistic;
+  if (mode == kStdValueEpoch) a.nEpochValueStatistic = statistic;
+  return a;
+}
+
+// A channel module on the recording montage's channel of that label (the kit's "C3", "C4", "EKG"), drawn as
+// a line graph (2 for the minimum/maximum statistic) and needing staging for epochs.
+inline void OnChannel(CTestStdModule& module, const tagSTDANALYSIS& analysis, CString label = "C3") {
+  module.SetDefaults();
+  tagSTDSETTINGS& s = module.Settings();
+  s.nDataType = kStdDataChannel;
+  s.strChannelLabel = label;
+  s.analysis = analysis;
+  s.nDisplayStyle = kStdLineGraph;
+  const bool pairs = analysis.nWindowValueStatistic == kStdMaxMin || analysis.nEpochValueStatistic == kStdMaxMin;
+  s.nGraphType = pairs ? kStdMaxMinWindow : kStdTrendWindow;
+  s.bOutline = 1;
+  s.bEpochFlag = analysis.nValueMode == kStdValueEpoch;
+}
+
+// A property module on the property "Wert" of the test's group, with the selected events (none: all).
+inline void OnProperty(CTestStdModule& module, const tagSTDANALYSIS& analysis, std::vector<CString> selected = {}) {
+  OnChannel(module, analysis);
+  tagSTDSETTINGS& s = module.Settings();
+  s.nDataType = kStdDataProperty;
+  s.SetGroupId(kGroupId);
+  s.strPropertyGroupName = kGroupName;
+  s.strPropertyName = "Wert";
+  s.propertyEvents.names = selected;
+  s.propertyEvents.indexes.assign(selected.size(), -1);
+  s.bOutline = analysis.nValueMode == kStdValueIndividual ? 0 : 1;
+}
+
 // A module's trend: every step's value and pair up to its data length.
 struct Trend {
   std::vector<double> values;
@@ -184,5 +230,21 @@ inline Trend Follow(CSigFileManager& manager, modulekit::KitRecording& recording
   }
   return TrendOf(module);
 }
+
+// The frame of the tests over recordings: a folder of the test's own, the recording accessor, and a path of
+// its own for each recording a test writes (the accessor may hold the last one open).
+class RecordingTest : public testing::Test {
+ protected:
+  explicit RecordingTest(const std::string& prefix) : folder(prefix) {}
+  // A stored open shows its note after a second: on a loaded machine it may, and needs the toolkit.
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  std::string Path(const char* name) { return folder / (std::string(name) + std::to_string(++m_files) + ".sig"); }
+
+  testsupport::TempFolder folder;
+  CSigFileManager manager;
+
+ private:
+  int m_files = 0;
+};
 
 }  // namespace stdmoduletest

@@ -1,15 +1,7 @@
 #include "teststdmodule.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
-
-void CTestStdModule::NotBuilt(const char* operation) {
-  std::fprintf(stderr, "CTestStdModule: %s is not part of the standard module yet\n", operation);
-  std::abort();
-}
 
 void CTestStdModule::PlantWindows(CLivePlotWnd* trend, CLPPresenceWnd* presence, CLPMaxMinWnd* maxMin,
                                   CDigitalBaseWnd* digital) {
