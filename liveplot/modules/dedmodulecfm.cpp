@@ -41,9 +41,6 @@ constexpr UINT kGapText = 41385;  // "UNTERBRECHUNG"
 // A time compared as unsigned: a negative one is never exceeded.
 int UnsignedTime(int t) { return t < 0 ? INT_MAX : t; }
 
-// The value cut (not rounded) to six decimals.
-double CutToMicro(double v) { return std::trunc(v * 1e6) / 1e6; }
-
 }  // namespace
 
 CDedModuleCFM::CDedModuleCFM() = default;
