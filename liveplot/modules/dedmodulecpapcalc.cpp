@@ -145,18 +145,9 @@ void CDedModuleCPAP::Calculate(UINT firstRecord, UINT records) {
 }
 
 bool CDedModuleCPAP::GrowPairs(UINT filled) {
-  const UINT atOpen = static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0));
-  if (atOpen > m_pairs.GetCapacity()) {
-    if (!m_pairs.Grow(atOpen, filled, kCpapNoPressure)) {
-      Report(__LINE__);
-      return false;
-    }
-    // The pairs before the next second were copied; none beyond the new
-    // capacity exists to copy.
-    if (filled > m_pairs.GetCapacity()) Report(__LINE__);
-  }
-  m_nArrayLength = std::min(atOpen, m_pairs.GetCapacity());
-  return true;
+  const PairGrowth growth = GrowPairsToDuration(*m_pManager, m_pairs, filled, &m_nArrayLength);
+  if (growth != PairGrowth::kGrown) Report(__LINE__);
+  return growth != PairGrowth::kNoMemory;
 }
 
 int CDedModuleCPAP::ProcessBlock(UINT firstRecord, UINT records) {
