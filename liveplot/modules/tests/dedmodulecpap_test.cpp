@@ -145,8 +145,8 @@ class CpapModuleTest : public testing::Test {
       EXPECT_EQ(fed, once) << "blocks of " << block;
       for (size_t s = 0; s < fed.size() && s < once.size(); ++s)
         if (!(fed[s] == once[s])) {
-          ADD_FAILURE() << "first difference at " << s << " of " << fed.size() << ": " << fed[s].dMax << "/" << fed[s].dMin
-                        << " against " << once[s].dMax << "/" << once[s].dMin;
+          ADD_FAILURE() << "first difference at " << s << " of " << fed.size() << ": " << fed[s].dMax << "/"
+                        << fed[s].dMin << " against " << once[s].dMax << "/" << once[s].dMin;
           break;
         }
     }
@@ -809,6 +809,36 @@ TEST_F(CpapModuleTest, EachGraphTypeHasItsWindowAndItsOperations) {
     EXPECT_EQ(module.GetMaxMinWindow() || module.GetReadout(), false);
     modulekit::ExpectWindowlessAnswers(module);
   }
+
+  // Switched to the read-out in the dialog, the next layout makes a read-out in pair mode in place of the
+  // minimum/maximum window, and the trend goes on.
+  wbtest::AssertCounter reports;
+  CDedModuleCPAP switched;
+  Configure(switched, ChannelAnswers(1, "Maske", 10));
+  Follow(switched)->PassToEnd(40);
+  switched.CreateGraphWindow(CRect(0, 0, 800, 200), 1, &host, 0, 0);
+  ASSERT_NE(switched.GetMaxMinWindow(), nullptr);
+  const HWND plot = switched.GetMaxMinWindow()->m_hWnd;
+  {
+    modulekit::DialogScript<CModDlgCPAP> dialog;
+    dialog.answers = ChannelAnswers(1, "Maske", 10);
+    dialog.answers.nDisplayType = CDedModuleCPAP::kDigital;
+    ASSERT_EQ(switched.EditSettings(0, 0), 0);
+  }
+  EXPECT_EQ(switched.GetCalcState(), 1);
+  switched.CreateGraphWindow(CRect(0, 0, 800, 200), 1, &host, 1, 0);
+  EXPECT_EQ(switched.GetMaxMinWindow(), nullptr);
+  EXPECT_FALSE(::IsWindow(plot));
+  CDigitalBaseWnd* readout = switched.GetReadout();
+  ASSERT_NE(readout, nullptr);
+  switched.DisplayCursor(5, 0);
+  readout->UpdateWindow();
+  uitest::PumpMessages();
+  const tagMAXMIN pair = switched.Pairs().Get(5);
+  EXPECT_EQ(std::string(readout->GetShownText()), std::string(CDigitalBaseWnd::FormatNumber(pair.dMin, 3)) + " \\ " +
+                                                      std::string(CDigitalBaseWnd::FormatNumber(pair.dMax, 3)));
+  EXPECT_TRUE(reports.Units().empty());
+  switched.DestroyGraphWindow();
   host.DestroyWindow();
   uitest::PumpMessages();
   platform::ui::ResetSystemMetrics();
