@@ -25,6 +25,21 @@ DWORD RunWork(LPVOID parameter) {
 
 }  // namespace
 
+LONG RecordsOf(const std::vector<SectionSpec>& sections) {
+  LONG records = 0;
+  for (const SectionSpec& section : sections) records += section.seconds;
+  return records;
+}
+
+bool WithinSections(const std::vector<SectionSpec>& sections, double second) {
+  double start = 0;
+  for (const SectionSpec& section : sections) {
+    if (second >= start && second < start + section.seconds) return true;
+    start += static_cast<double>(section.seconds + section.pause);
+  }
+  return false;
+}
+
 SampleValue PerSecond(std::vector<float> values) {
   return [values = std::move(values)](UINT, LONG second, LONG) {
     return second >= 0 && static_cast<size_t>(second) < values.size() ? values[static_cast<size_t>(second)] : 0.0f;

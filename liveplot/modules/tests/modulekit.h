@@ -48,6 +48,11 @@ struct SectionSpec {
   LONG pause = 0;
 };
 
+// The records of the sections (a second each), and whether a moment (seconds after the recording's start)
+// lies within a section's seconds rather than in a pause or after the last section.
+LONG RecordsOf(const std::vector<SectionSpec>& sections);
+bool WithinSections(const std::vector<SectionSpec>& sections, double second);
+
 // The sample value of a channel at a second (record) and a sample in it.
 using SampleValue = std::function<float(UINT channel, LONG second, LONG sample)>;
 // Every channel's samples of second n hold values[n] (0 beyond the table).
