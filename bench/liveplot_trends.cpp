@@ -20,9 +20,16 @@
 // per window of 60 s every 10 s, or keeping the mean, the extremes or the standard deviation of all
 // durations; against plain loops over the same events' seconds that compute the same per-second values,
 // each window counted over its own events and the durations' statistics kept from running sums.
+//
+// The PAP pressure module over a staged day of one "PRES" channel at 256 Hz with 2,880 staging markers among
+// 100,000 status items: the channel's largest and smallest sample of each 30-s window in the stored
+// refresh's blocks, against a plain loop over the same blocks' samples that takes the same windows'
+// extremes into a per-second array; and one pass of the markers' trend laid anew from second 0 once the data
+// have caught up, against a plain loop over the same items that lays each marker's pressures over its epoch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -35,6 +42,7 @@
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
+#include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
@@ -850,11 +858,227 @@ void EventArguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_EventLoops)->Apply(EventArguments);
 BENCHMARK(BM_EventTrends)->Apply(EventArguments);
 
+// ---- The PAP pressure module ------------------------------------------------------------------------------------
+
+constexpr LONG kPapItems = 100000;
+constexpr LONG kPapEpoch = 30;
+constexpr LONG kPapMarkers = kTrendRecords / kPapEpoch;
+
+// A pressure of 4 to 14 cmH2O that changes every few minutes, with a breath's swing on it.
+float PapPressure(UINT, LONG sample) {
+  const LONG second = sample / static_cast<LONG>(kTrendRate);
+  return static_cast<float>(4 + (second / 300) % 11 + 0.8 * std::sin(0.006 * sample));
+}
+
+// The day of one pressure channel, staged in epochs of 30 s: 2,880 markers whose "PAP" property names one
+// pressure or two ("8", "12.5,6"), among annotations that make up 100,000 status items with the two
+// sections' items.
+class PapDay {
+ public:
+  static PapDay& Get() {
+    static PapDay day;
+    return day;
+  }
+  std::string path;
+
+ private:
+  PapDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    bedrock::SetModuleFolder(m_folder.path() + "/");
+    uitest::StartToolkit();
+    path = m_folder / "pap.sig";
+    nativerecording::SignalSpec signal;
+    signal.channels = {{"PRES", 18, kTrendRate}};
+    signal.samplesRecord = kTrendRate;
+    signal.adMin = -32768;
+    signal.worldMin = -3276.8f;
+    signal.adMax = 32767;
+    signal.worldMax = 3276.7f;
+    signal.value = &PapPressure;
+    const std::vector<nativerecording::GroupSpec> groups = {
+        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}, nativerecording::StageGroup(),
+        nativerecording::AnnotationGroup()};
+    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+    for (auto& item : items) item.beginSeconds = 0;
+    const LONG annotations = kPapItems - 2 - kPapMarkers;
+    for (LONG e = 0, a = 0; e < kPapMarkers; ++e) {
+      const LONG begin = e * kPapEpoch * static_cast<LONG>(kTrendRate);
+      nativerecording::ItemSpec marker{2, begin, begin + kPapEpoch * static_cast<LONG>(kTrendRate) - 1, "W"};
+      marker.beginSeconds = static_cast<double>(e * kPapEpoch);
+      CString pap;
+      if (e % 3 == 0)
+        pap.Format("%d.5,%d", static_cast<int>(6 + e % 9), static_cast<int>(4 + e % 5));
+      else
+        pap.Format("%d", static_cast<int>(4 + e % 11));
+      marker.properties = {{"PAP", pap}};
+      items.push_back(marker);
+      // The annotations of the epoch, spread over it.
+      for (const LONG upto = (e + 1) * annotations / kPapMarkers; a < upto; ++a) {
+        const LONG at = begin + (a % 29) * static_cast<LONG>(kTrendRate);
+        nativerecording::ItemSpec note{3, at, at, "Notiz"};
+        note.beginSeconds = static_cast<double>(at) / kTrendRate;
+        items.push_back(note);
+      }
+    }
+    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-pap"};
+};
+
+bool OpenPapDay(benchmark::State& state, CSigFileManager& manager) {
+  if (manager.Open(FALSE, PapDay::Get().path.c_str(), FALSE) && manager.GetNumStatusItems() == kPapItems) return true;
+  state.SkipWithError("the recording does not open");
+  return false;
+}
+
+// The settings dialog as the add/remove dialog runs it for a new graph: accepted with the source given, the
+// pressure channel over 30-s windows and the line graph.
+class BenchPapDialog : public CModDlgCPAP {
+ public:
+  BenchPapDialog(const tagCPAPARGS& args, int source) : CModDlgCPAP(args) {
+    strGraphName = "PAP";
+    nSource = source;
+    nChannel = 0;
+    strChannelName = "PRES";
+    bOverStageEpoch = 0;
+    nWindowLength = kPapEpoch;
+    nDisplayType = CDedModuleCPAP::kLineGraph;
+  }
+  INT_PTR DoModal() override { return IDOK; }
+};
+
+std::unique_ptr<CDedModuleCPAP> MakePapModule(CSigFileManager& manager, int source) {
+  auto previous = CModuleDialogs::Register<CModDlgCPAP>(
+      [source](const tagCPAPARGS& args) { return std::make_unique<BenchPapDialog>(args, source); });
+  auto module = std::make_unique<CDedModuleCPAP>();
+  module->SetSigFileManager(&manager);
+  module->SetDefaults();
+  module->EditSettings(-1, 0);
+  module->AttachToRecording();
+  CModuleDialogs::Register<CModDlgCPAP>(std::move(previous));
+  return module;
+}
+
+void BM_PapChannelModule(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenPapDay(state, manager)) return;
+  std::unique_ptr<CDedModuleCPAP> module = MakePapModule(manager, CDedModuleCPAP::kSourceChannel);
+  for (auto _ : state) {
+    state.PauseTiming();
+    module->SetCalcState(0);
+    if (!module->IsCompatible() || !module->InitCalculation()) state.SkipWithError("the module cannot calculate");
+    state.ResumeTiming();
+    PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
+      module->ProcessBlock(first, count);
+      module->CheckAlarm();
+    }, {0});
+  }
+  state.counters["block"] = StoredRefreshBlock(manager);
+  state.counters["last"] = module->Pairs().Get(static_cast<UINT>(module->GetDataLength()) - 1).dMax;
+  manager.Close();
+}
+
+// The same windows in a plain loop: each block's samples joined behind those kept from the block before,
+// each complete window's largest and smallest sample written to its 30 seconds, the samples from the next
+// window on kept.
+void BM_PapChannelLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenPapDay(state, manager)) return;
+  constexpr size_t kWindowSamples = kPapEpoch * kTrendRate;
+  const size_t steps = kTrendRecords;
+  std::vector<float> kept;
+  std::vector<tagMAXMIN> pairs(steps);
+  for (auto _ : state) {
+    kept.clear();
+    size_t window = 0;
+    PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
+      float* block = nullptr;
+      UINT n = 0;
+      manager.GetChannelSamples(0, 0, first, count, &block, &n);
+      kept.insert(kept.end(), block, block + n);
+      size_t at = 0;
+      for (; at + kWindowSamples <= kept.size(); at += kWindowSamples, ++window) {
+        const auto [low, high] = std::minmax_element(kept.begin() + at, kept.begin() + at + kWindowSamples);
+        const size_t from = std::min(window * kPapEpoch, steps), to = std::min(from + kPapEpoch, steps);
+        std::fill(pairs.begin() + from, pairs.begin() + to, tagMAXMIN{*high, *low});
+      }
+      kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(at));
+    }, {0});
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  state.counters["last"] = pairs[steps - 1].dMax;
+  manager.Close();
+}
+
+// One refresh pass of the markers' trend after the recording has been followed to its end: the block of
+// one more record lays it anew from second 0 over the day's sections into the array it has.
+void BM_PapMarkersModule(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenPapDay(state, manager)) return;
+  std::unique_ptr<CDedModuleCPAP> module = MakePapModule(manager, CDedModuleCPAP::kSourceMarkers);
+  if (!module->IsCompatible() || !module->InitCalculation()) {
+    state.SkipWithError("the module does not fit the recording");
+    return;
+  }
+  const UINT records = manager.GetNumRecordsAvailable();
+  manager.UpdateSections(records);
+  module->ProcessBlock(0, records);
+  UINT next = records;
+  for (auto _ : state) {
+    module->ProcessBlock(next++, 1);
+    benchmark::DoNotOptimize(module->Pairs().Get(records - 1));
+  }
+  state.counters["steps"] = module->GetDataLength();
+  state.counters["last"] = module->Pairs().Get(records - 1).dMax;
+  manager.Close();
+}
+
+// The same pairs in a plain loop over the recording's items: each staging marker's "PAP" property read as
+// one or two numbers and laid over its epoch of 30 seconds, the epochs end to end from second 0.
+void BM_PapMarkersLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenPapDay(state, manager)) return;
+  const size_t steps = kTrendRecords;
+  std::vector<tagMAXMIN> pairs(steps);
+  auto number = [](const char* from, const char* to) {
+    double value = 0;
+    std::from_chars(from, to, value, std::chars_format::fixed);
+    return value;
+  };
+  for (auto _ : state) {
+    size_t second = 0;
+    const int items = manager.GetNumStatusItems();
+    for (int i = 0; i < items; ++i) {
+      const CStatusItem* item = manager.GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupID() != StsGroupId::kSleepStages) continue;
+      const char* text = item->GetPropertyValueAt("PAP");
+      const char* end = text + std::strlen(text);
+      const char* comma = std::find(text, end, ',');
+      const double first = number(text, comma);
+      const tagMAXMIN pair{first, comma == end ? first : number(comma + 1, end)};
+      const size_t to = std::min(second + kPapEpoch, steps);
+      std::fill(pairs.begin() + std::min(second, steps), pairs.begin() + to, pair);
+      second = to;
+    }
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  state.counters["last"] = pairs[steps - 1].dMax;
+  manager.Close();
+}
+
+BENCHMARK(BM_PapChannelLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PapChannelModule)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PapMarkersLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PapMarkersModule)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv, {{"BM_StoredRefresh", "BM_PlainRead"}, {"BM_CdsaModules", "BM_CdsaWelch"},
                                                   {"BM_CfmModules", "BM_CfmBaseline"}, {"BM_JointModules", "BM_JointBaseline"},
                                                   {"BM_StdChannelModules", "BM_StdChannelLoops"}, {"BM_EventTrends", "BM_EventLoops"},
-                                                  {"BM_WorkspaceRefresh", "BM_WorkspaceBaseline"}});
+                                                  {"BM_WorkspaceRefresh", "BM_WorkspaceBaseline"},
+                                                  {"BM_PapChannelModule", "BM_PapChannelLoop"},
+                                                  {"BM_PapMarkersModule", "BM_PapMarkersLoop"}});
 }

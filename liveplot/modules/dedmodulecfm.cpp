@@ -41,9 +41,6 @@ constexpr UINT kGapText = 41385;  // "UNTERBRECHUNG"
 // A time compared as unsigned: a negative one is never exceeded.
 int UnsignedTime(int t) { return t < 0 ? INT_MAX : t; }
 
-// The value cut (not rounded) to six decimals.
-double CutToMicro(double v) { return std::trunc(v * 1e6) / 1e6; }
-
 }  // namespace
 
 CDedModuleCFM::CDedModuleCFM() = default;
@@ -265,18 +262,9 @@ void CDedModuleCFM::Calculate(UINT firstRecord, UINT records) {
 }
 
 bool CDedModuleCFM::GrowPairs() {
-  const UINT atOpen = static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0));
-  const UINT next = m_layout.GetNextSecond();
-  if (atOpen > m_pairs.GetCapacity()) {
-    if (!m_pairs.Grow(atOpen, next, tagMAXMIN{0, 0})) {
-      Report(__LINE__);
-      return false;
-    }
-    // The pairs before the next second were copied; none beyond the new capacity exists to copy.
-    if (next > m_pairs.GetCapacity()) Report(__LINE__);
-  }
-  m_nArrayLength = std::min(atOpen, m_pairs.GetCapacity());
-  return true;
+  const PairGrowth growth = GrowPairsToDuration(*m_pManager, m_pairs, m_layout.GetNextSecond(), &m_nArrayLength);
+  if (growth != PairGrowth::kGrown) Report(__LINE__);
+  return growth != PairGrowth::kNoMemory;
 }
 
 int CDedModuleCFM::ProcessBlock(UINT firstRecord, UINT records) {

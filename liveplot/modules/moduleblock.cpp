@@ -27,3 +27,14 @@ bool StartBlock(CSigFileManager& manager, UINT first, UINT count, tagBLOCKFRAME&
   sections.Build(list, listed);
   return true;
 }
+
+PairGrowth GrowPairsToDuration(const CSigFileManager& manager, CStepArray<tagMAXMIN>& pairs, UINT filled, UINT* length) {
+  const UINT atOpen = static_cast<UINT>(std::max(manager.GetDurationAtOpen(), 0));
+  PairGrowth growth = PairGrowth::kGrown;
+  if (atOpen > pairs.GetCapacity()) {
+    if (!pairs.Grow(atOpen, filled, tagMAXMIN{0, 0})) return PairGrowth::kNoMemory;
+    if (filled > pairs.GetCapacity()) growth = PairGrowth::kBeyondCapacity;
+  }
+  *length = std::min(atOpen, pairs.GetCapacity());
+  return growth;
+}

@@ -1,7 +1,9 @@
 // The start of ProcessBlock that the kinds fed by the recording's records share: the data length, the
-// calculation state, the processed end and the alarm start, and whether a block brings records to take in.
+// calculation state, the processed end and the alarm start, and whether a block brings records to take in;
+// and the growth of a kind's pairs to the recording's duration at open.
 #pragma once
 
+#include "liveplot/modules/valuearray.h"
 #include "platform/base/types.h"
 
 class CAlarmRange;
@@ -22,3 +24,13 @@ struct tagBLOCKFRAME {
 // sections are then built over the recording's sections.
 bool StartBlock(CSigFileManager& manager, UINT first, UINT count, tagBLOCKFRAME& frame, CAlarmRange& alarm,
                 CStepSections& sections);
+
+// What growing a kind's pairs to the recording's duration at open gave: grown (or large enough already);
+// the storage could not be allocated (the array is as it was); grown, but the pairs to keep reached beyond
+// the new capacity (a failed precondition: those beyond it were not kept).
+enum class PairGrowth { kGrown, kNoMemory, kBeyondCapacity };
+// Grows the pairs (valuearray.h: by four hours, or at once to what is needed) when the recording's duration
+// at open exceeds their capacity, keeping the pairs before `filled`; *length becomes the seconds the
+// calculation may write, the duration at open but at most the capacity (unchanged when the array could not
+// grow).
+PairGrowth GrowPairsToDuration(const CSigFileManager& manager, CStepArray<tagMAXMIN>& pairs, UINT filled, UINT* length);

@@ -9,6 +9,7 @@
 // a time span's total seconds, cut toward zero.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "commons/datetime.h"
@@ -28,6 +29,8 @@ constexpr double kNoValueMarker = 1.0000000116860974e-07;
 // with ==.
 inline bool IsGapMarker(double value) { return value == kGapMarker; }
 inline bool IsNoValueMarker(double value) { return value == kNoValueMarker; }
+// A value as the value texts show it: cut (not rounded) to six decimals.
+inline double CutToMicro(double v) { return std::trunc(v * 1e6) / 1e6; }
 
 // One section of the recording laid over the steps: its samples in the recording's numbering (as the
 // recording accessor gives them), its times, and its steps.

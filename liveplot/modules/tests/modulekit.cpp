@@ -25,15 +25,31 @@ DWORD RunWork(LPVOID parameter) {
 
 }  // namespace
 
+LONG RecordsOf(const std::vector<SectionSpec>& sections) {
+  LONG records = 0;
+  for (const SectionSpec& section : sections) records += section.seconds;
+  return records;
+}
+
+bool WithinSections(const std::vector<SectionSpec>& sections, double second) {
+  double start = 0;
+  for (const SectionSpec& section : sections) {
+    if (second >= start && second < start + section.seconds) return true;
+    start += static_cast<double>(section.seconds + section.pause);
+  }
+  return false;
+}
+
 SampleValue PerSecond(std::vector<float> values) {
   return [values = std::move(values)](UINT, LONG second, LONG) {
     return second >= 0 && static_cast<size_t>(second) < values.size() ? values[static_cast<size_t>(second)] : 0.0f;
   };
 }
 
-nativerecording::SignalSpec KitSignal(const SampleValue& value) {
+nativerecording::SignalSpec KitSignal(const SampleValue& value, std::vector<nativerecording::ChannelSpec> channels) {
   nativerecording::SignalSpec signal;
   signal.channels = {{"C3", 1, kRate}, {"C4", 1, kRate}, {"EKG", 8, kRate}};
+  if (!channels.empty()) signal.channels = std::move(channels);
   signal.samplesRecord = kSamplesRecord;
   // A converter of 0.1 units a count, so that values of a tenth are stored exactly.
   signal.adMin = -32768;
@@ -50,8 +66,9 @@ nativerecording::SignalSpec KitSignal(const SampleValue& value) {
 // ---- KitRecording -----------------------------------------------------------------------------------------------
 
 KitRecording::KitRecording(std::string path, std::vector<SectionSpec> sections, SampleValue value, LONG records,
-                           std::vector<nativerecording::GroupSpec> groups, std::vector<nativerecording::ItemSpec> items)
-    : m_path(std::move(path)), m_sections(std::move(sections)), m_signal(KitSignal(value)) {
+                           std::vector<nativerecording::GroupSpec> groups, std::vector<nativerecording::ItemSpec> items,
+                           std::vector<nativerecording::ChannelSpec> channels)
+    : m_path(std::move(path)), m_sections(std::move(sections)), m_signal(KitSignal(value, std::move(channels))) {
   std::vector<nativerecording::GroupSpec> all = {{kRecordingStartId, "Aufzeichnungsbeginn", 0, 0, 7, 0},
                                                  {kPushButtonSectionId, "Taster", 1, 0, 7, 1}};
   all.insert(all.end(), groups.begin(), groups.end());

@@ -48,13 +48,19 @@ struct SectionSpec {
   LONG pause = 0;
 };
 
+// The records of the sections (a second each), and whether a moment (seconds after the recording's start)
+// lies within a section's seconds rather than in a pause or after the last section.
+LONG RecordsOf(const std::vector<SectionSpec>& sections);
+bool WithinSections(const std::vector<SectionSpec>& sections, double second);
+
 // The sample value of a channel at a second (record) and a sample in it.
 using SampleValue = std::function<float(UINT channel, LONG second, LONG sample)>;
 // Every channel's samples of second n hold values[n] (0 beyond the table).
 SampleValue PerSecond(std::vector<float> values);
 
-// The channels of the kit's recordings: "C3" and "C4" (EEG) and "EKG" (ECG), all at 256 Hz.
-nativerecording::SignalSpec KitSignal(const SampleValue& value);
+// The channels of the kit's recordings: "C3" and "C4" (EEG) and "EKG" (ECG), all at 256 Hz, unless the test
+// names channels of its own (at 256 Hz, the kit's rate).
+nativerecording::SignalSpec KitSignal(const SampleValue& value, std::vector<nativerecording::ChannelSpec> channels = {});
 
 class KitRecording {
  public:
@@ -62,9 +68,10 @@ class KitRecording {
   // recording starts and push-button sections are written for all of them, so that the last section
   // stays open while records are missing, as it is while it is recorded. The test's groups follow the
   // kit's two (the recording start and the section group): an item of group 2 is one of the first of them.
-  // Check IsWritten.
+  // The channels are the kit's unless the test names its own (KitSignal). Check IsWritten.
   KitRecording(std::string path, std::vector<SectionSpec> sections, SampleValue value, LONG records = -1,
-               std::vector<nativerecording::GroupSpec> groups = {}, std::vector<nativerecording::ItemSpec> items = {});
+               std::vector<nativerecording::GroupSpec> groups = {}, std::vector<nativerecording::ItemSpec> items = {},
+               std::vector<nativerecording::ChannelSpec> channels = {});
   bool IsWritten() const { return m_written; }
   const std::string& GetPath() const { return m_path; }
   // The records the sections hold, and those written so far.

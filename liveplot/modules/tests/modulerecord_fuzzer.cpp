@@ -4,7 +4,8 @@
 // them; the kept corpus holds the kinds' golden records). A record either loads or ends with an archive
 // error, never allocates what a count announces beyond the bytes left, and a module that loads stores the
 // same record after a second load, answers for its values and describes itself without data, and stays
-// usable without a window; a standard module that loads also copies whole.
+// usable without a window; a standard module that loads also copies whole, a PAP pressure module all but its
+// channel name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "cdspectrarecord.h"
 #include "kitmodule.h"
 #include "liveplot/modules/dedmodulecfm.h"
+#include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
 #include "teststdmodule.h"
@@ -29,7 +31,7 @@ int Quiet(const char*, LONG, BOOL) { return 0; }
 
 // The seeds the kinds make (named seed-kit-n): the kit's module with its defaults and with every setting of its
 // own, the colour density spectral array's default record and one of every setting, and the cerebral
-// function monitor with its defaults and with settings of its own.
+// function monitor with its defaults and with settings of its own, the PAP pressure module likewise.
 std::vector<std::vector<BYTE>> Seeds() {
   CKitModule plain;
   plain.SetDefaults();
@@ -53,8 +55,17 @@ std::vector<std::vector<BYTE>> Seeds() {
   cfmSet.SetAlarmSettings(25, 5, 3, 0);
   cfmSet.SetAlarmStatus(1);
   cfmSet.SetPlacement(0.5, 0.25);
+  CDedModuleCPAP pap;
+  pap.SetDefaults();
+  CDedModuleCPAP papSet;
+  papSet.SetDefaults();
+  papSet.SetName("PAP Maske");
+  papSet.SetColor(RGB(0, 0, 160));
+  papSet.SetYRange(2, 20, 10);
+  papSet.SetPlacement(0.5, 0.25);
   return {StoreModuleRecord(plain), StoreModuleRecord(full), cdspectrarecord::Record(cdspectrarecord::Fields()),
-          cdspectrarecord::Record(cdspectrarecord::Full()), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet)};
+          cdspectrarecord::Record(cdspectrarecord::Full()), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet),
+          StoreModuleRecord(pap), StoreModuleRecord(papSet)};
 }
 
 // The standard module's records of the seeds: its defaults, an event count per window with selected events
@@ -141,6 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.CopySettings(*standard);
     copy.GetTypeAndSource(&type, &montage, &channel);
     if (type != kModuleStandard || copy.GetCalcState() != 0 || !(copy.GetSettings().events == standard->GetSettings().events))
+      std::abort();
+  }
+  if (auto* pap = dynamic_cast<CDedModuleCPAP*>(module.get())) {
+    CDedModuleCPAP copy;
+    copy.CopySettings(*pap);
+    if (!copy.GetChannelName().IsEmpty() || copy.GetSource() != pap->GetSource() ||
+        copy.GetWindowLength() != pap->GetWindowLength() || copy.GetCalcState() != 0)
       std::abort();
   }
   module->DisplayCursor(1, 0);

@@ -64,13 +64,6 @@ std::string StdSeed(bool staged) {
   return out;
 }
 
-// The recording's records of the sections: each section's seconds.
-LONG StdFuzzRecords(const std::vector<modulekit::SectionSpec>& sections) {
-  LONG records = 0;
-  for (const modulekit::SectionSpec& section : sections) records += section.seconds;
-  return records;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -102,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stdmoduletest::StagingSpec staging;
   const int epoch = kStdFuzzEpochs[in.Byte() % 4];
   const unsigned leftOut = in.Byte();
-  const LONG records = StdFuzzRecords(sections);
+  const LONG records = modulekit::RecordsOf(sections);
   if (staged) {
     staging.epoch = epoch;
     for (LONG start = 0, n = 0; start + epoch <= records; start += epoch, ++n)
@@ -122,16 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     event.name = kStdFuzzNames[text % 4];
     event.properties = {{"Stage", kStdFuzzTexts[(text / 4) % (sizeof kStdFuzzTexts / sizeof kStdFuzzTexts[0])]}};
     LONG begin = stdmoduletest::SampleAt(sections, second);
-    if (!damage) {
-      // A moment in a pause has no sample of its own.
-      double start = 0;
-      bool inside = false;
-      for (const modulekit::SectionSpec& section : sections) {
-        inside = inside || (second >= start && second < start + section.seconds);
-        start += section.seconds + section.pause;
-      }
-      if (!inside) continue;
-    }
+    // A moment in a pause has no sample of its own.
+    if (!damage && !modulekit::WithinSections(sections, second)) continue;
     nativerecording::ItemSpec item = stdmoduletest::EventItem(event, begin);
     if (damage) {
       item.begin += static_cast<int16_t>(in.Word());
