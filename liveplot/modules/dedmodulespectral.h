@@ -28,7 +28,8 @@
 // event for which fewer than L seconds of data remain fills the seconds up to the data's end and is
 // evaluated again with the next block, and once the data have caught up with the recording as it was last
 // scanned the next block finds its place again from the first status item by passing over the c consumed
-// events (the status items may have been read anew). Seconds between sections hold the gap marker and the
+// events (the status items may have been read anew; while the same file stays open, that is where the walk
+// stood, and it goes on there at once). Seconds between sections hold the gap marker and the
 // current value starts again from 0 after them; seconds no event covers hold the no-value marker.
 //
 // Alarms: the seconds up to ten behind the filled ones are final; CheckAlarm tests those that became final
@@ -38,6 +39,8 @@
 // Threads as every module's (module.h). Failed preconditions are reported under the source unit
 // "DedModuleSpectral".
 #pragma once
+
+#include <vector>
 
 #include "liveplot/modules/modulealarm.h"
 #include "liveplot/modules/moduleblock.h"
@@ -49,6 +52,7 @@
 
 class CDigitalBaseWnd;
 class CLivePlotWnd;
+class CStatusGroup;
 class CStatusItem;
 
 // The codes of the spectral function's settings.
@@ -232,7 +236,7 @@ class CDedModuleSpectral : public CPlotModule {
   long long StartSecondOf(const CStatusItem& item, long long half, const tagSTEPSECTION& section) const;
   void Fill(long long from, long long to, double value);
   const CStatusItem* ItemAt(UINT i) const;
-  bool Matches(const CStatusItem* item) const;
+  bool Matches(const CStatusItem* item);
   // The "Duration" property of an event, in samples.
   static long long DurationOf(const CStatusItem& item);
 
@@ -253,11 +257,21 @@ class CDedModuleSpectral : public CPlotModule {
   UINT m_nSecondsInFile = 0;
   CStepSections m_sections;
   UINT m_nItems = 0;         // the file's status items at this block
+  // Whether the events of a group are the module's, for the groups met in this block's walk.
+  struct GroupVerdict {
+    const CStatusGroup* group;
+    bool matches;
+  };
+  std::vector<GroupVerdict> m_groupVerdicts;
   CStepArray<double> m_values;
   UINT m_nFilled = 0;        // F
   UINT m_nItem = 0;          // q
   UINT m_nConsumed = 0;      // c
   UINT m_nFillLength = 0;    // L
+  // Where the walk stood when the data caught up, and the accessor's open count then.
+  bool m_bResume = false;
+  UINT m_nResumeItem = 0;
+  UINT m_nResumeOpen = 0;
   double m_dValue = kNoValueMarker;  // v
   CStepArray<tagMAXMIN> m_noPairs;   // the alarm check's pair array, which this kind never fills
   CModuleAlarms m_alarms;

@@ -73,6 +73,7 @@ int CDedModuleSpectral::InitCalculation() {
   m_nConsumed = 0;
   m_nFilled = 0;
   m_nFillLength = 0;
+  m_bResume = false;
   m_alarms.Reset();
   // No second can be placed without a rate.
   if (!(m_dFrequency > 0) || !std::isfinite(m_dFrequency)) return 0;
@@ -90,6 +91,7 @@ void CDedModuleSpectral::SetCalcState(int state) {
   m_nItem = 0;
   m_nConsumed = 0;
   m_nFilled = 0;
+  m_bResume = false;
 }
 
 // ---- The group's events -----------------------------------------------------------------------------------------
@@ -98,10 +100,17 @@ const CStatusItem* CDedModuleSpectral::ItemAt(UINT i) const {
   return m_pManager->GetStatusItemAt(static_cast<int>(i));
 }
 
-bool CDedModuleSpectral::Matches(const CStatusItem* item) const {
+bool CDedModuleSpectral::Matches(const CStatusItem* item) {
   const CStatusGroup* group = item ? item->GetGroup() : nullptr;
-  if (!group || group->GetGroupID() != kSpectralGroupId) return false;
-  return m_s.strEventGroupName.IsEmpty() || group->GetGroupName() == m_s.strEventGroupName;
+  if (!group) return false;
+  // The verdict of each group is kept for the block: the file's groups stay as they are while it is
+  // computed, and the walk then compares pointers instead of identifiers.
+  for (const GroupVerdict& known : m_groupVerdicts)
+    if (known.group == group) return known.matches;
+  const bool matches = group->GetGroupID() == kSpectralGroupId &&
+                       (m_s.strEventGroupName.IsEmpty() || group->GetGroupName() == m_s.strEventGroupName);
+  m_groupVerdicts.push_back({group, matches});
+  return matches;
 }
 
 bool CDedModuleSpectral::FindNextItem() {
@@ -119,7 +128,8 @@ bool CDedModuleSpectral::FindNextItem() {
 }
 
 long long CDedModuleSpectral::DurationOf(const CStatusItem& item) {
-  return std::atoll(item.GetPropertyValueAt("Duration"));
+  // A number beyond the range reads as its end.
+  return std::strtoll(item.GetPropertyValueAt("Duration"), nullptr, 10);
 }
 
 double CDedModuleSpectral::SumProperties(const CStatusItem& item) const {
@@ -154,6 +164,7 @@ double CDedModuleSpectral::SumProperties(const CStatusItem& item) const {
 
 void CDedModuleSpectral::Calculate(UINT, UINT) {
   m_nItems = static_cast<UINT>(std::max(m_pManager->GetNumStatusItems(), 0));
+  m_groupVerdicts.clear();
 }
 
 int CDedModuleSpectral::ProcessBlock(UINT firstRecord, UINT records) {
@@ -170,8 +181,15 @@ int CDedModuleSpectral::ProcessBlock(UINT firstRecord, UINT records) {
     const UINT filled = m_nFilled;
     m_alarms.Range().RaiseFinal(filled >= kSpectralCheckLag ? filled - kSpectralCheckLag : filled);
   }
-  // Caught up with the recording as it was scanned: the next block finds its place from the first item.
-  if (m_frame.nDataLength >= secondsBefore) m_nItem = 0;
+  // Caught up with the recording as it was scanned: the next block finds its place from the first item
+  // (the recording may have been opened anew, with its status items read again), which while the same file
+  // stays open is where the walk stands now.
+  if (m_frame.nDataLength >= secondsBefore) {
+    m_nResumeItem = m_nItem;
+    m_nResumeOpen = m_pManager->GetOpenCount();
+    m_bResume = true;
+    m_nItem = 0;
+  }
   m_frame.nProcessedEnd = firstRecord + records;
   return 0;
 }
@@ -207,6 +225,11 @@ long long CDedModuleSpectral::StartSecondOf(const CStatusItem& item, long long h
 void CDedModuleSpectral::ComputeValues() {
   if (!(m_dFrequency > 0)) return;
   if (m_nItem == 0) {
+    // Counting the consumed events from the first item lands where the walk stood, unless the items were
+    // read again.
+    if (m_bResume && m_nConsumed > 0 && m_nResumeOpen == m_pManager->GetOpenCount() && m_nResumeItem <= m_nItems)
+      m_nItem = m_nResumeItem;
+    m_bResume = false;
     // Where the next block stands: on the first event not yet consumed.
     if (FindNextItem())
       GiveBack();

@@ -266,6 +266,24 @@ TEST_F(SpectralModuleTest, BlocksOfAnySizeGiveTheTrendOfTheWholeRecording) {
       once = ValuesOf(module);
     else
       EXPECT_EQ(ValuesOf(module), once);
+    // Caught up, a further block finds its place again: where the walk stood while the file stays open,
+    // by counting the consumed events from the first item once it was opened anew.
+    const UINT consumed = module.GetConsumed();
+    EXPECT_EQ(module.GetItemPosition(), 0u);
+    for (bool reopen : {false, true}) {
+      if (reopen) {
+        ASSERT_TRUE(recording->Open(manager));
+      }
+      const UINT first = module.GetProcessedEnd();
+      modulekit::KitWorkspace::OnWorker([&] {
+        manager.UpdateSections(manager.GetNumRecordsAvailable());
+        module.ProcessBlock(first, 1);
+      });
+      EXPECT_EQ(module.GetConsumed(), consumed) << reopen;
+      EXPECT_EQ(module.GetItemPosition(), 0u) << reopen;
+      EXPECT_EQ(module.GetFilled(), 172u + 3) << reopen;
+      EXPECT_EQ(ValuesOf(module), once) << reopen;
+    }
   }
   // Section 1 starts at second 112.
   auto expected = [](UINT s) {
