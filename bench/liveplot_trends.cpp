@@ -689,6 +689,25 @@ BENCHMARK(BM_StdChannelModules)->Arg(kStdMean)->Arg(kStdMaxMin)->ArgName("statis
 constexpr char kEventGroupId[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 const char* EventGroupName(int64_t events) { return events == 10000 ? "Zehntausend" : "Hunderttausend"; }
 
+// A day of one channel ("E1") in 1-s records written at path in the folder, with the recording start and a
+// sample section over the whole day (groups 0 and 1) before the groups and events given; the benchmark
+// program ends when it cannot be written.
+void WriteOneChannelDay(const testsupport::TempFolder& folder, const std::string& path,
+                        std::vector<nativerecording::GroupSpec> groups, const std::vector<nativerecording::ItemSpec>& events) {
+  KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+  bedrock::SetModuleFolder(folder.path() + "/");
+  uitest::StartToolkit();
+  nativerecording::SignalSpec signal;
+  signal.channels = {{"E1", 1, kTrendRate}};
+  signal.samplesRecord = kTrendRate;
+  groups.insert(groups.begin(), {{StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+                                 {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}});
+  std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+  for (auto& item : items) item.beginSeconds = 0;
+  items.insert(items.end(), events.begin(), events.end());
+  if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+}
+
 // A day of one channel in 1-s records with two groups of the standard kind: 10,000 and 100,000 events,
 // spread over the day at seconds of their own (a few of them in one second), 0.5 to 20 s long.
 class EventDay {
@@ -701,20 +720,8 @@ class EventDay {
 
  private:
   EventDay() {
-    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    uitest::StartToolkit();
     path = m_folder / "events.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels = {{"E1", 1, kTrendRate}};
-    signal.samplesRecord = kTrendRate;
-    std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
-        {kEventGroupId, EventGroupName(10000), 3, 0, 7, 1},
-        {kEventGroupId, EventGroupName(100000), 3, 0, 7, 1}};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
+    std::vector<nativerecording::ItemSpec> items;
     unsigned random = 12345;
     auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
     for (int group : {2, 3}) {
@@ -729,7 +736,8 @@ class EventDay {
         items.push_back(item);
       }
     }
-    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+    WriteOneChannelDay(m_folder, path, {{kEventGroupId, EventGroupName(10000), 3, 0, 7, 1}, {kEventGroupId, EventGroupName(100000), 3, 0, 7, 1}},
+                       items);
   }
   testsupport::TempFolder m_folder{"bench-liveplot-events"};
 };
@@ -877,20 +885,8 @@ class SpectralDay {
 
  private:
   SpectralDay() {
-    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    uitest::StartToolkit();
     path = m_folder / "spectral.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels = {{"E1", 1, kTrendRate}};
-    signal.samplesRecord = kTrendRate;
-    std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
-        {kSpectralGroupId, kSpectralDayGroup, 3, 0, 7, 1},
-        {kEventGroupId, "Andere", 3, 0, 7, 1}};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
+    std::vector<nativerecording::ItemSpec> items;
     unsigned random = 4711;
     auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
     auto power = [&] {
@@ -908,14 +904,16 @@ class SpectralDay {
       item.properties = {{"Duration", duration}, {"Delta", power()}, {"Theta", power()}, {"Alpha", power()}, {"Beta", power()}};
       items.push_back(item);
     }
-    const LONG others = kSpectralDayItems - static_cast<LONG>(items.size());
+    // The recording start and the sample section are the other two.
+    const LONG others = kSpectralDayItems - 2 - static_cast<LONG>(items.size());
     for (LONG i = 0; i < others; ++i) {
       const LONG begin = static_cast<LONG>((i + (next() % 1000) / 1000.0) * (kTrendRecords - 30) * kTrendRate / others);
       nativerecording::ItemSpec item{3, begin, begin + static_cast<LONG>(kTrendRate), ""};
       item.beginSeconds = static_cast<double>(begin) / kTrendRate;
       items.push_back(item);
     }
-    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+    WriteOneChannelDay(m_folder, path, {{kSpectralGroupId, kSpectralDayGroup, 3, 0, 7, 1}, {kEventGroupId, "Andere", 3, 0, 7, 1}},
+                       items);
   }
   testsupport::TempFolder m_folder{"bench-liveplot-spectral"};
 };

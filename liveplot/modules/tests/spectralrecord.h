@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "kitmodule.h"
 #include "liveplot/modules/dedmodulespectral.h"
 #include "platform/base/archive.h"
-#include "platform/base/file.h"
 
 namespace spectralrecord {
 
@@ -49,10 +49,7 @@ struct Fields {
 // The object record: the module's class, then the fields (those of version 2 only when the version is 2
 // or more).
 inline std::vector<BYTE> Record(const Fields& f) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.WriteClass(RUNTIME_CLASS(CDedModuleSpectral));
+  return WriteModuleRecord(RUNTIME_CLASS(CDedModuleSpectral), [&](CArchive& ar) {
     ar << f.marker << f.version << f.type << f.name << f.groupIndex << f.groupName << f.single;
     ar << (f.n1 < 0 ? static_cast<LONG>(f.wave1.size()) : f.n1) << (f.n2 < 0 ? static_cast<LONG>(f.wave2.size()) : f.n2);
     for (const auto& [index, key] : f.wave1) ar << index << key;
@@ -61,12 +58,7 @@ inline std::vector<BYTE> Record(const Fields& f) {
     ar << f.barMin << f.barMax << f.barZoom << f.lineMin << f.lineMax << f.lineZoom << f.decimals << f.graphType;
     ar << f.lineDrawing << f.top << f.height;
     if (f.version >= 2) ar << f.amax << f.amin << f.t1 << f.t2 << f.status << f.flash;
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
+  });
 }
 
 // A record of every setting: two waves in a ratio shown as a read-out, every scale, alarm and placement set.
