@@ -33,14 +33,6 @@ constexpr UINT kSpectralCombinationLabel = 61514;  // "Berechnugn von zwei Welle
 constexpr UINT kSpectralMeasures[] = {61515, 61516, 61517};         // power, amplitude, log power
 constexpr UINT kSpectralCombinations[] = {61518, 61519, 61520, 61521};  // sum, difference, ratio, W1 and -W2
 
-// The plot styles: title, Y axis and X axis with labels, with (31) or without (30) the scroll bar's room.
-constexpr DWORD kSpectralScrollStyle = 31;
-constexpr DWORD kSpectralPlainStyle = 30;
-constexpr DWORD kSpectralPlotWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL;
-constexpr DWORD kSpectralReadoutWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-constexpr UINT kSpectralPlotId = 10;
-constexpr UINT kSpectralReadoutId = 1;
-
 template <size_t n>
 CString SpectralCodeText(const UINT (&texts)[n], int code) {
   return code >= 0 && static_cast<size_t>(code) < n ? CString(KvtLoadString(texts[code])) : CString();
@@ -389,13 +381,13 @@ int CDedModuleSpectral::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, 
       m_pTrendWnd->SetXDataRange(0, last, 1);
       m_pTrendWnd->SetValueBuffer(&m_values);
       if (hScroll && !(m_pTrendWnd->GetStyle() & 1) && m_pTrendWnd->IsHScrollOn())
-        m_pTrendWnd->SetStyle(kSpectralScrollStyle);
+        m_pTrendWnd->SetStyle(kPlotScrollStyle);
       m_pTrendWnd->SetStartTime(start);
       return 0;
     }
     DestroySpectralWindow(m_pTrendWnd);
     m_pTrendWnd = new CLivePlotWnd(s.strName, s.strYUnit, s.bLineDrawing);
-    m_pTrendWnd->SetStyle(hScroll ? kSpectralScrollStyle : kSpectralPlainStyle);
+    m_pTrendWnd->SetStyle(hScroll ? kPlotScrollStyle : kPlotPlainStyle);
     m_pTrendWnd->SetXDataRange(0, last, 1);
     m_pTrendWnd->SetStartTime(start);
     m_pTrendWnd->SetAutoModeOn(FALSE);
@@ -405,7 +397,7 @@ int CDedModuleSpectral::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, 
     else
       m_pTrendWnd->SetYRange(s.scales.dBarYMin, s.scales.dBarYMax);
     m_pTrendWnd->SetColor(s.crColor);
-    m_pTrendWnd->Create(s.strName, kSpectralPlotWindowStyle, rect, parent, kSpectralPlotId);
+    m_pTrendWnd->Create(s.strName, kPlotWindowStyle, rect, parent, kPlotWindowId);
     m_pTrendWnd->SetHScrollOn(hScroll);
     m_pTrendWnd->SetLargeFont(m_bLargeFont);
     m_pTrendWnd->SetAlarmStatus(alarmStatus);
@@ -420,7 +412,7 @@ int CDedModuleSpectral::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, 
       m_pDigitalWnd->SetValueBuffers(&m_values, nullptr);
       m_pDigitalWnd->SetColor(s.crColor);
       m_pDigitalWnd->SetNumDecimals(s.nDecimals);
-      m_pDigitalWnd->Create(s.strName, kSpectralReadoutWindowStyle, rect, parent, kSpectralReadoutId);
+      m_pDigitalWnd->Create(s.strName, kReadoutWindowStyle, rect, parent, kReadoutWindowId);
       m_pDigitalWnd->SetLargeFont(m_bLargeFont);
       m_pDigitalWnd->SetFlashAlarm(s.bFlash);
       m_pDigitalWnd->SetAlarmLimits(s.limits.dAmax, s.limits.dAmin);
