@@ -21,6 +21,11 @@
 // durations; against plain loops over the same events' seconds that compute the same per-second values,
 // each window counted over its own events and the durations' statistics kept from running sums.
 //
+// The spectral function module over a day whose status file holds 100,000 items, among them a
+// spectral-analysis event every 30 s: Theta / Alpha calculated anew in the stored refresh's blocks and once
+// more after the data have caught up; against a plain loop over the same items that reads each event's
+// property texts once and writes its ratio into its seconds.
+//
 // The PAP pressure module over a staged day of one "PRES" channel at 256 Hz with 2,880 staging markers among
 // 100,000 status items: the channel's largest and smallest sample of each 30-s window in the stored
 // refresh's blocks, against a plain loop over the same blocks' samples that takes the same windows'
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,6 +49,7 @@
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
+#include "liveplot/modules/dedmodulespectral.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
@@ -690,6 +697,25 @@ BENCHMARK(BM_StdChannelModules)->Arg(kStdMean)->Arg(kStdMaxMin)->ArgName("statis
 constexpr char kEventGroupId[] = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
 const char* EventGroupName(int64_t events) { return events == 10000 ? "Zehntausend" : "Hunderttausend"; }
 
+// A day of one channel ("E1") in 1-s records written at path in the folder, with the recording start and a
+// sample section over the whole day (groups 0 and 1) before the groups and events given; the benchmark
+// program ends when it cannot be written.
+void WriteOneChannelDay(const testsupport::TempFolder& folder, const std::string& path,
+                        std::vector<nativerecording::GroupSpec> groups, const std::vector<nativerecording::ItemSpec>& events) {
+  KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+  bedrock::SetModuleFolder(folder.path() + "/");
+  uitest::StartToolkit();
+  nativerecording::SignalSpec signal;
+  signal.channels = {{"E1", 1, kTrendRate}};
+  signal.samplesRecord = kTrendRate;
+  groups.insert(groups.begin(), {{StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+                                 {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}});
+  std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+  for (auto& item : items) item.beginSeconds = 0;
+  items.insert(items.end(), events.begin(), events.end());
+  if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+}
+
 // A day of one channel in 1-s records with two groups of the standard kind: 10,000 and 100,000 events,
 // spread over the day at seconds of their own (a few of them in one second), 0.5 to 20 s long.
 class EventDay {
@@ -702,20 +728,8 @@ class EventDay {
 
  private:
   EventDay() {
-    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    uitest::StartToolkit();
     path = m_folder / "events.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels = {{"E1", 1, kTrendRate}};
-    signal.samplesRecord = kTrendRate;
-    std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
-        {kEventGroupId, EventGroupName(10000), 3, 0, 7, 1},
-        {kEventGroupId, EventGroupName(100000), 3, 0, 7, 1}};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
+    std::vector<nativerecording::ItemSpec> items;
     unsigned random = 12345;
     auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
     for (int group : {2, 3}) {
@@ -730,7 +744,8 @@ class EventDay {
         items.push_back(item);
       }
     }
-    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+    WriteOneChannelDay(m_folder, path, {{kEventGroupId, EventGroupName(10000), 3, 0, 7, 1}, {kEventGroupId, EventGroupName(100000), 3, 0, 7, 1}},
+                       items);
   }
   testsupport::TempFolder m_folder{"bench-liveplot-events"};
 };
@@ -1072,6 +1087,160 @@ BENCHMARK(BM_PapChannelModule)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PapMarkersLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_PapMarkersModule)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// ---- The spectral function module ---------------------------------------------------------------------------
+
+constexpr char kSpectralDayGroup[] = "Spektrum";
+constexpr LONG kSpectralDayEvents = 24 * 3600 / 30;
+constexpr LONG kSpectralDayItems = 100000;
+constexpr LONG kSpectralDayDuration = 30 * kTrendRate;
+
+// A day of one channel in 1-s records whose status file holds 100,000 items: the recording start, the
+// sample section, a spectral-analysis event every 30 s (2,880, each of 30 s with four power properties) and
+// the rest events of a standard group spread over the day between them.
+class SpectralDay {
+ public:
+  static SpectralDay& Get() {
+    static SpectralDay day;
+    return day;
+  }
+  std::string path;
+
+ private:
+  SpectralDay() {
+    path = m_folder / "spectral.sig";
+    std::vector<nativerecording::ItemSpec> items;
+    unsigned random = 4711;
+    auto next = [&random] { return (random = random * 1103515245u + 12345u) >> 8; };
+    auto power = [&] {
+      CString text;
+      text.Format("%.4f", (next() % 100000) / 1000.0);
+      return text;
+    };
+    for (LONG i = 0; i < kSpectralDayEvents; ++i) {
+      // The event's begin is the middle of its 30 s.
+      const LONG begin = i * kSpectralDayDuration + kSpectralDayDuration / 2;
+      nativerecording::ItemSpec item{2, begin, begin, ""};
+      item.beginSeconds = static_cast<double>(begin) / kTrendRate;
+      CString duration;
+      duration.Format("%ld", static_cast<long>(kSpectralDayDuration));
+      item.properties = {{"Duration", duration}, {"Delta", power()}, {"Theta", power()}, {"Alpha", power()}, {"Beta", power()}};
+      items.push_back(item);
+    }
+    // The recording start and the sample section are the other two.
+    const LONG others = kSpectralDayItems - 2 - static_cast<LONG>(items.size());
+    for (LONG i = 0; i < others; ++i) {
+      const LONG begin = static_cast<LONG>((i + (next() % 1000) / 1000.0) * (kTrendRecords - 30) * kTrendRate / others);
+      nativerecording::ItemSpec item{3, begin, begin + static_cast<LONG>(kTrendRate), ""};
+      item.beginSeconds = static_cast<double>(begin) / kTrendRate;
+      items.push_back(item);
+    }
+    WriteOneChannelDay(m_folder, path, {{kSpectralGroupId, kSpectralDayGroup, 3, 0, 7, 1}, {kEventGroupId, "Andere", 3, 0, 7, 1}},
+                       items);
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-spectral"};
+};
+
+bool OpenSpectralDay(CSigFileManager& manager, benchmark::State& state) {
+  if (manager.Open(FALSE, SpectralDay::Get().path.c_str(), FALSE) && manager.GetNumStatusItems() == kSpectralDayItems)
+    return true;
+  state.SkipWithError("the recording does not open with its items");
+  return false;
+}
+
+// The module showing Theta / Alpha of the group, calculated anew from the first record in the stored
+// refresh's blocks (the sections built for each block left out of the time) with its alarm check after
+// each, then a pass after the data have caught up, which finds its place again: at once while the file
+// stays open (reopened 0), by counting the consumed events from the first status item when the recording
+// was opened anew before it (reopened 1, the open left out of the time).
+void BM_SpectralModule(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenSpectralDay(manager, state)) return;
+  CDedModuleSpectral module;
+  module.SetDefaults();
+  tagSPECTRALSETTINGS& s = module.Settings();
+  s.strEventGroupName = kSpectralDayGroup;
+  s.bSingleWaveform = 0;
+  s.wave1 = {{0}, {"Theta"}};
+  s.wave2 = {{0}, {"Alpha"}};
+  s.nCombination = kSpectralRatio;
+  s.nDisplayType = kSpectralLine;
+  s.nGraphType = kSpectralTrendWindow;
+  module.SetSigFileManager(&manager);
+  module.AttachToRecording();
+  if (!module.IsCompatible()) {
+    state.SkipWithError("the module does not fit the recording");
+    return;
+  }
+  const UINT available = manager.GetNumRecordsAvailable();
+  const UINT limit = StoredRefreshBlock(manager);
+  for (auto _ : state) {
+    state.PauseTiming();
+    module.SetCalcState(0);
+    module.ClearInitialized();
+    if (!module.InitCalculation()) state.SkipWithError("the module cannot calculate");
+    state.ResumeTiming();
+    for (UINT processed = 0; processed < available;) {
+      const UINT count = std::min(limit, available - processed);
+      state.PauseTiming();
+      manager.UpdateSections(processed + count);
+      state.ResumeTiming();
+      module.ProcessBlock(processed, count);
+      module.CheckAlarm();
+      processed += count;
+    }
+    if (state.range(0)) {
+      state.PauseTiming();
+      if (!manager.Open(FALSE, SpectralDay::Get().path.c_str(), TRUE)) state.SkipWithError("the recording does not open");
+      manager.UpdateSections(available);
+      state.ResumeTiming();
+    }
+    module.ProcessBlock(available, 1);
+    module.CheckAlarm();
+    benchmark::DoNotOptimize(module.GetValueAt(available - 1));
+  }
+  state.counters["events"] = static_cast<double>(module.GetConsumed());
+  state.counters["seconds"] = module.GetFilled();
+  manager.Close();
+}
+
+// The same per-second values with a plain loop over the same status items: each event of the group read
+// once, its duration and its two property texts, its ratio written into the 30 seconds from its start.
+void BM_SpectralLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenSpectralDay(manager, state)) return;
+  manager.UpdateSections(manager.GetNumRecordsAvailable());
+  const UINT seconds = static_cast<UINT>(manager.GetDuration());
+  const double rate = manager.GetTrueFrequency();
+  const int items = manager.GetNumStatusItems();
+  std::vector<double> values;
+  for (auto _ : state) {
+    values.assign(seconds + 1, kNoValueMarker);
+    int theta = -1, alpha = -1;
+    for (int i = 0; i < items; ++i) {
+      const CStatusItem* item = manager.GetStatusItemAt(i);
+      const CStatusGroup* group = item->GetGroup();
+      if (group->GetGroupID() != kSpectralGroupId || group->GetGroupName() != kSpectralDayGroup) continue;
+      if (theta < 0)
+        for (int k = 0; k < item->GetNumProperties(); ++k) {
+          if (CString(item->GetPropertyKeyAt(k)) == "Theta") theta = k;
+          if (CString(item->GetPropertyKeyAt(k)) == "Alpha") alpha = k;
+        }
+      const long long duration = std::atoll(item->GetPropertyValueAt("Duration"));
+      const UINT fill = static_cast<UINT>(10 * std::floor(std::ceil(duration / rate) / 10));
+      const UINT start = static_cast<UINT>(std::floor((item->GetBeginSample() - duration / 2) / rate + 0.5));
+      const double w2 = std::atof(item->GetPropertyValueAt(alpha));
+      const double value = w2 == 0 ? 0 : std::atof(item->GetPropertyValueAt(theta)) / w2;
+      std::fill(values.begin() + std::min(start, seconds), values.begin() + std::min(start + fill, seconds), value);
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+  manager.Close();
+}
+
+// The loop has no catch-up pass; it runs under both arguments for the ratios.
+BENCHMARK(BM_SpectralLoop)->Arg(0)->Arg(1)->ArgName("reopened")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SpectralModule)->Arg(0)->Arg(1)->ArgName("reopened")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1080,5 +1249,6 @@ int main(int argc, char** argv) {
                                                   {"BM_StdChannelModules", "BM_StdChannelLoops"}, {"BM_EventTrends", "BM_EventLoops"},
                                                   {"BM_WorkspaceRefresh", "BM_WorkspaceBaseline"},
                                                   {"BM_PapChannelModule", "BM_PapChannelLoop"},
-                                                  {"BM_PapMarkersModule", "BM_PapMarkersLoop"}});
+                                                  {"BM_PapMarkersModule", "BM_PapMarkersLoop"},
+                                                  {"BM_SpectralModule", "BM_SpectralLoop"}});
 }

@@ -6,8 +6,19 @@
 #pragma once
 
 #include "liveplot/modules/module.h"
+#include "platform/ui/windowdefs.h"
 
 class CRawBaseWnd;
+
+// How the modules make their trend windows and digital read-outs as children of the view: the plot styles
+// (title, Y axis and X axis with labels, with (31) or without (30) the scroll bar's room), the window
+// styles and the control ids.
+constexpr DWORD kPlotScrollStyle = 0x1F;
+constexpr DWORD kPlotPlainStyle = 0x1E;
+constexpr DWORD kPlotWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL;
+constexpr DWORD kReadoutWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr UINT kPlotWindowId = 10;
+constexpr UINT kReadoutWindowId = 1;
 
 class CPlotModule : public CModule {
   DECLARE_DYNAMIC(CPlotModule)

@@ -4,6 +4,7 @@
 
 #include "liveplot/graphs/graphvalues.h"
 #include "liveplot/graphs/lppresencewnd.h"
+#include "liveplot/modules/moduletexts.h"
 #include "liveplot/modules/stdmodule.h"
 #include "workbench/framework/workbenchmodule.h"
 
@@ -22,22 +23,6 @@ constexpr UINT kStdCalculationLabel = 41484;  // "Berechnung:"
 constexpr UINT kStdWindowLabel = 41486;     // "Fensterlänge:"
 constexpr UINT kStdStepLabel = 41487;       // "Schrittlänge:"
 constexpr UINT kStdSecondsText = 41451;     // "Sekunden"
-constexpr UINT kStdDiagramLabel = 41494;    // "Diagrammtyp:"
-constexpr UINT kStdBarGraphText = 41461;    // "Balkendiagramm"
-constexpr UINT kStdLineGraphText = 41457;   // "Liniendiagramm"
-constexpr UINT kStdDigitalText = 41458;     // "Digitale Anzeige"
-constexpr UINT kStdYMinLabel = 41455;       // "Y-Skala: Min:"
-constexpr UINT kStdYMaxLabel = 41546;       // "Max:"
-constexpr UINT kStdIncrementLabel = 41389;  // "Zuwachs (%)"
-constexpr UINT kStdNotApplicable = 41400;   // "N/A"
-constexpr UINT kStdDecimalsLabel = 61480;   // "Anzahl Dezimalstellen:"
-constexpr UINT kStdFlashLabel = 175;        // "Digital Flash Aktiviert:"
-constexpr UINT kStdYes = 41398;             // "Ja"
-constexpr UINT kStdNo = 169;                // "Nein"
-constexpr UINT kStdAmaxLabel = 135;         // "Alarm Grenzwert, maximale Amplitude:"
-constexpr UINT kStdAminLabel = 136;         // "Alarm Grenzwert, minimale Amplitude:"
-constexpr UINT kStdT1Label = 137;           // "Alarm Grenzwert, T1:"
-constexpr UINT kStdT2Label = 138;           // "Alarm Grenzwert, T2:"
 // The standard module's own.
 constexpr UINT kStdDescriptionLabel = 41481;  // "Beschreibung:"
 constexpr UINT kStdDataTypeLabel = 41480;     // "Datentyp"
@@ -60,9 +45,6 @@ CString StdCodeText(const UINT (&texts)[n], int code) {
 }
 
 CString StdText(UINT id) { return KvtLoadString(id); }
-
-// A value cut to six decimals, rounding down.
-double StdCutToMillionths(double value) { return std::floor(value * 1000000) / 1000000; }
 
 }  // namespace
 
@@ -145,45 +127,10 @@ void CStdModule::GetDescription(CString& description) {
 
   // The display.
   d += crlf + crlf + StdText(kStdYUnitLabel) + " " + s.strYUnit;
-  d += crlf + StdText(kStdDiagramLabel) + " ";
-  auto scale = [&](double min, double max, int increment) {
-    CString low, high, step;
-    if (a.nAnalysisType == kStdPresence) {
-      low = high = step = StdText(kStdNotApplicable);
-    } else {
-      low.Format("%g", min);
-      high.Format("%g", max);
-      step.Format("%d", increment);
-    }
-    return crlf + StdText(kStdYMinLabel) + " " + low + CString(' ', 15) + StdText(kStdYMaxLabel) + " " + high + crlf +
-           StdText(kStdIncrementLabel) + " " + step + "%";
-  };
-  switch (s.nDisplayStyle) {
-    case kStdBarGraph:
-      d += StdText(kStdBarGraphText) + scale(s.scales.dBarYMin, s.scales.dBarYMax, s.scales.nBarYIncrement);
-      break;
-    case kStdLineGraph:
-      d += StdText(kStdLineGraphText) + scale(s.scales.dLineYMin, s.scales.dLineYMax, s.scales.nLineYIncrement);
-      break;
-    case kStdDigital: {
-      CString decimals;
-      decimals.Format("%d", s.nDecimals);
-      d += StdText(kStdDigitalText) + crlf + StdText(kStdDecimalsLabel) + " " + decimals;
-      d += crlf + StdText(kStdFlashLabel) + " " + StdText(s.bFlash ? kStdYes : kStdNo);
-      break;
-    }
-    default:
-      break;
-  }
+  d += crlf + DescribeModuleDisplay(s.nDisplayStyle, s.scales, s.nDecimals, s.bFlash, a.nAnalysisType != kStdPresence);
 
   // The alarm, which event presence does not have.
-  if (a.nAnalysisType != kStdPresence) {
-    CString limits;
-    limits.Format("\r\n\r\n%s %g\r\n%s %g\r\n%s %d\r\n%s %d", StdText(kStdAmaxLabel).GetString(), s.limits.dAmax,
-                  StdText(kStdAminLabel).GetString(), s.limits.dAmin, StdText(kStdT1Label).GetString(), s.limits.nT1,
-                  StdText(kStdT2Label).GetString(), s.limits.nT2);
-    d += limits;
-  }
+  if (a.nAnalysisType != kStdPresence) d += crlf + crlf + DescribeModuleAlarms(s.limits);
   description = d;
 }
 
@@ -196,13 +143,12 @@ void CStdModule::GetValueText(CString& text, UINT step, int) {
   if (UsesPairs()) {
     const tagMAXMIN pair = m_pairs.Get(step);
     if (!FormatMarker(text, pair.dMin))
-      text.Format("%f/%f", StdCutToMillionths(pair.dMax), StdCutToMillionths(pair.dMin));
+      text.Format("%f/%f", CutToMillionths(pair.dMax), CutToMillionths(pair.dMin));
     return;
   }
   if (m_settings.nGraphType == kStdPresenceWindow) {
     text = m_pPresenceWnd ? m_pPresenceWnd->GetPresenceText(step) : CString("0");
     return;
   }
-  const double value = m_values.Get(step);
-  if (!FormatMarker(text, value)) text.Format("%f", StdCutToMillionths(value));
+  text = FormatStepValue(m_values.Get(step));
 }

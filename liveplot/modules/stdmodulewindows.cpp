@@ -6,22 +6,10 @@
 #include "liveplot/graphs/liveplotwnd.h"
 #include "liveplot/graphs/lpmaxminwnd.h"
 #include "liveplot/graphs/lppresencewnd.h"
+#include "liveplot/modules/plotmodule.h"
 #include "liveplot/modules/stdmodule.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/windowdefs.h"
-
-namespace {
-
-// The plot styles: title, Y axis and X axis with labels, with (31) or without (30) the scroll bar's room.
-constexpr DWORD kStdScrollStyle = 0x1F;
-constexpr DWORD kStdPlainStyle = 0x1E;
-// The plot windows and the read-out as child windows of the view, and their control ids.
-constexpr DWORD kStdPlotWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_HSCROLL;
-constexpr DWORD kStdReadoutWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-constexpr UINT kStdPlotId = 10;
-constexpr UINT kStdReadoutId = 1;
-
-}  // namespace
 
 void CStdModule::CheckAlarm() {
   FreeRetiredArrays();
@@ -102,7 +90,7 @@ int CStdModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reco
     }
     WithPlotWindow([&](auto& window) {
       window.SetXDataRange(0, last, 1);
-      if (hScroll && !(window.GetStyle() & 1) && window.IsHScrollOn()) window.SetStyle(kStdScrollStyle);
+      if (hScroll && !(window.GetStyle() & 1) && window.IsHScrollOn()) window.SetStyle(kPlotScrollStyle);
       window.SetStartTime(start);
     });
     LendArrays();
@@ -130,7 +118,7 @@ int CStdModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reco
       LendArrays();
       m_pDigitalWnd->SetColor(s.crColor);
       m_pDigitalWnd->SetNumDecimals(s.nDecimals);
-      m_pDigitalWnd->Create(s.strName, kStdReadoutWindowStyle, rect, parent, kStdReadoutId);
+      m_pDigitalWnd->Create(s.strName, kReadoutWindowStyle, rect, parent, kReadoutWindowId);
       m_pDigitalWnd->SetLargeFont(m_bLargeFont);
       m_pDigitalWnd->SetFlashAlarm(s.bFlash);
       m_pDigitalWnd->SetAlarmLimits(s.limits.dAmax, s.limits.dAmin);
@@ -151,14 +139,14 @@ int CStdModule::CreateGraphWindow(RECT rect, int hScroll, CWnd* parent, int reco
   }
   WithPlotWindow([&](auto& window) {
     using Window = std::decay_t<decltype(window)>;
-    window.SetStyle(hScroll ? kStdScrollStyle : kStdPlainStyle);
+    window.SetStyle(hScroll ? kPlotScrollStyle : kPlotPlainStyle);
     window.SetXDataRange(0, last, 1);
     window.SetStartTime(start);
     window.SetAutoModeOn(FALSE);
     LendArrays();
     if constexpr (!std::is_same_v<Window, CLPPresenceWnd>) window.SetYRange(yMin, yMax);
     window.SetColor(s.crColor);
-    window.Create(s.strName, kStdPlotWindowStyle, rect, parent, kStdPlotId);
+    window.Create(s.strName, kPlotWindowStyle, rect, parent, kPlotWindowId);
     window.SetHScrollOn(hScroll);
     if constexpr (std::is_same_v<Window, CLivePlotWnd>) {
       window.EnableWindow(TRUE);

@@ -93,6 +93,7 @@ int CSigFileManager::Open(BOOL live, CString path, BOOL force) {
   if (file == nullptr) return 0;
   Close();
   m_pFile = file;
+  ++m_nOpenCount;
   KeepLastWriteTimes(path);
   m_strPath = path;
   try {
@@ -112,6 +113,7 @@ int CSigFileManager::Close() {
   if (m_pFile) {
     m_pFile->Close();
     m_pFile = nullptr;
+    ++m_nOpenCount;
     m_strPath.Empty();
     ClearItemCache();
   }

@@ -119,6 +119,9 @@ class CSigFileManager : public CObject {
   void SetState(int state) { m_nState = state; }
 
   CSigFile* GetSigFile() const { return m_pFile; }
+  // Counts every open and close: the file's status items (GetStatusItemAt) stay the same objects in the
+  // same order for as long as the count does.
+  UINT GetOpenCount() const { return m_nOpenCount; }
   CString GetFilePath() const { return m_strPath; }
   // "Patientenname: <first> <last>, Patienten ID: <id>, Datum: <yyyy-mm-dd of the creation>".
   CString GetPatientText() const { return m_strPatientText; }
@@ -353,6 +356,7 @@ class CSigFileManager : public CObject {
   int m_nDuration = 0;
   int m_nDurationAtOpen = 0;
   int m_nState = 0;
+  UINT m_nOpenCount = 0;
 
   std::vector<int> m_typedChannels;
   int m_nTypedChannels = 0;

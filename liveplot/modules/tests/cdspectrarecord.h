@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "kitmodule.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "platform/base/archive.h"
-#include "platform/base/file.h"
 
 namespace cdspectrarecord {
 
@@ -34,18 +34,10 @@ struct Fields {
 
 // The object record: the module's class, then the fields.
 inline std::vector<BYTE> Record(const Fields& f) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.WriteClass(RUNTIME_CLASS(CDedModuleCDSpectra));
+  return WriteModuleRecord(RUNTIME_CLASS(CDedModuleCDSpectra), [&](CArchive& ar) {
     ar << f.version << f.type << f.name << f.montage << f.montageName << f.channel << f.label << f.sync << f.segment
        << f.overlap << f.fftLength << f.minimum << f.maximum << f.low << f.high << f.linear << f.top << f.height;
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
+  });
 }
 
 // A record of every setting the module has: synchronised, an FFT length that is raised, a reformatted

@@ -41,17 +41,33 @@ void CKitModule::SetSource(int montage, int channel, CString label) {
 
 // ---- Storage ----------------------------------------------------------------------------------------------------
 
-std::vector<BYTE> StoreModuleRecord(CModule& module) {
+namespace {
+
+// The bytes an archive holds after `write`.
+std::vector<BYTE> ArchivedBytes(const std::function<void(CArchive&)>& write) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
-    ar << static_cast<const CObject*>(&module);
+    write(ar);
     ar.Close();
   }
   std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
   file.SeekToBegin();
   file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
   return bytes;
+}
+
+}  // namespace
+
+std::vector<BYTE> StoreModuleRecord(CModule& module) {
+  return ArchivedBytes([&](CArchive& ar) { ar << static_cast<const CObject*>(&module); });
+}
+
+std::vector<BYTE> WriteModuleRecord(const CRuntimeClass* kind, const std::function<void(CArchive&)>& fields) {
+  return ArchivedBytes([&](CArchive& ar) {
+    ar.WriteClass(kind);
+    fields(ar);
+  });
 }
 
 std::unique_ptr<CModule> LoadModuleRecord(const std::vector<BYTE>& record) {

@@ -207,4 +207,6 @@ class CKitModule : public CPlotModule {
 // record re-creates by its class name (null for the null object; the archive errors of a record that cannot
 // be loaded pass to the caller).
 std::vector<BYTE> StoreModuleRecord(CModule& module);
+// A record of a module class whose settings the test writes field by field.
+std::vector<BYTE> WriteModuleRecord(const CRuntimeClass* kind, const std::function<void(CArchive&)>& fields);
 std::unique_ptr<CModule> LoadModuleRecord(const std::vector<BYTE>& record);

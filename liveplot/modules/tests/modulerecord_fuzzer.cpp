@@ -4,8 +4,8 @@
 // them; the kept corpus holds the kinds' golden records). A record either loads or ends with an archive
 // error, never allocates what a count announces beyond the bytes left, and a module that loads stores the
 // same record after a second load, answers for its values and describes itself without data, and stays
-// usable without a window; a standard module that loads also copies whole, a PAP pressure module all but its
-// channel name.
+// usable without a window; a standard or spectral function module that loads also copies whole, a PAP
+// pressure module all but its channel name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +19,10 @@
 #include "kitmodule.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
+#include "liveplot/modules/dedmodulespectral.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
+#include "spectralrecord.h"
 #include "teststdmodule.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -103,6 +105,23 @@ std::vector<std::vector<BYTE>> StdSeeds() {
   return {StoreModuleRecord(plain), StoreModuleRecord(full), StoreModuleRecord(channel)};
 }
 
+// The spectral function's records of the seeds (named spf-n): its defaults, every setting with two waves,
+// the same of version 1 (without the alarm fields), and one wave with a colour of its own.
+std::vector<std::vector<BYTE>> SpectralSeeds() {
+  CDedModuleSpectral plain;
+  plain.SetDefaults();
+  spectralrecord::Fields older = spectralrecord::Full();
+  older.version = 1;
+  spectralrecord::Fields one;
+  one.groupName = "Spektrum";
+  one.wave1 = {{3, "Alpha"}};
+  one.colorAgain = 0x00008000;
+  one.display = 0;
+  one.graphType = 0;
+  return {StoreModuleRecord(plain), spectralrecord::Record(spectralrecord::Full()), spectralrecord::Record(older),
+          spectralrecord::Record(one)};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -116,6 +135,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     for (const std::vector<BYTE>& seed : StdSeeds())
       std::ofstream(folder + "/seed-std-" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    for (const std::vector<BYTE>& seed : SpectralSeeds())
+      std::ofstream(folder + "/spf-" + std::to_string(n++), std::ios::binary)
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     break;
   }
@@ -159,6 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.CopySettings(*pap);
     if (!copy.GetChannelName().IsEmpty() || copy.GetSource() != pap->GetSource() ||
         copy.GetWindowLength() != pap->GetWindowLength() || copy.GetCalcState() != 0)
+      std::abort();
+  }
+  if (auto* spectral = dynamic_cast<CDedModuleSpectral*>(module.get())) {
+    CDedModuleSpectral copy;
+    copy.CopySettings(*spectral);
+    copy.GetTypeAndSource(&type, &montage, &channel);
+    if (type != kModuleSpectral || copy.GetCalcState() != 0 || !(copy.GetSettings().wave1 == spectral->GetSettings().wave1))
       std::abort();
   }
   module->DisplayCursor(1, 0);
