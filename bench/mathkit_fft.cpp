@@ -1,6 +1,10 @@
 // The real FFT and the averaged power spectrum over the lengths the spectral displays use, each beside its
 // baseline: FFTW's single-precision real transform with a plan made by measurement (the fastest FFTW
-// offers), and a plain Welch estimate over that transform. The ratios are printed after the table.
+// offers), and a plain Welch estimate over that transform, compiled for this machine (fft_plain.cpp). The
+// baseline asks FFTW for the same problem as Mathkit (out of place, the input to be overwritten), so that
+// FFTW hands it the plan it measured for Mathkit: the ratios show what Mathkit adds around the transform,
+// not which of two plans measured apart happened to run faster (between processes the measured plans of
+// one length differ by up to a third in speed). The ratios are printed after the table.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "fft_plain.h"
 #include "mathkit/ffttoolbox.h"
 
 namespace {
@@ -22,7 +27,7 @@ std::vector<float> Signal(size_t n) {
 }
 
 // Mathkit plans a length on its first use, by measurement; that is done before the timing, and before the
-// baseline's plan, so that each makes its own trials.
+// baseline's plan, which FFTW then takes from what it measured for Mathkit.
 void PlanMathkitFirst(unsigned int n) {
   std::vector<float> data(n + 1, 0.0f);
   CFftToolbox::RealFft(data.data(), n, 1);
@@ -33,7 +38,7 @@ struct FftwReal {
   explicit FftwReal(unsigned int n)
       : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
     PlanMathkitFirst(n);
-    plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
+    plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE | FFTW_DESTROY_INPUT);
   }
   ~FftwReal() {
     fftwf_destroy_plan(plan);
@@ -102,21 +107,11 @@ void BM_FftwWelch(benchmark::State& state) {
   const std::vector<float> signal = Signal(n);
   std::vector<float> window(fftLength);
   const float scale = CFftToolbox::CosineTaper(window.data(), fftLength);
-  const float s2 = scale * scale;
   std::vector<float> psd(fftLength / 2 + 1);
   FftwReal fftw(fftLength);
   for (auto _ : state) {
-    std::fill(psd.begin(), psd.end(), 0.0f);
-    for (unsigned int s = 0; s < segments; ++s) {
-      const float* x = signal.data() + s * step;
-      for (unsigned int i = 0; i < fftLength; ++i) fftw.in[i] = x[i] * window[i];
-      fftwf_execute(fftw.plan);
-      for (unsigned int b = 0; b <= fftLength / 2; ++b) {
-        const float power = s2 * (fftw.out[b][0] * fftw.out[b][0] + fftw.out[b][1] * fftw.out[b][1]);
-        psd[b] += b == 0 || b == fftLength / 2 ? power : 2 * power;
-      }
-    }
-    for (float& p : psd) p /= static_cast<float>(segments);
+    bench::PlainWelch(signal.data(), segments, fftLength, window.data(), scale * scale, fftw.in, fftw.out, fftw.plan,
+                      psd.data());
     benchmark::DoNotOptimize(psd.data());
   }
   state.SetItemsProcessed(state.iterations() * n);

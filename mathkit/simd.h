@@ -42,4 +42,13 @@ struct Lanes<16> {
 // rounding.
 void FirSums(const float* b, int nb, const float* w, float* out, size_t count);
 
+// The averaged power spectrum's steps, each value as the one-by-one loop gives it, bit for bit, with every
+// kernel. out[i] = x[i] * w[i] for i = 0 .. count-1 (out may be x itself).
+void TaperSegment(const float* x, const float* w, float* out, size_t count);
+// psd[k] += (float)(factor * (re * re + im * im)) for k = 0 .. count-1, with re and im the doubles of
+// spectrum[2k] and spectrum[2k + 1], each product and the sum rounded on its own.
+void AddPowers(const float* spectrum, float* psd, size_t count, double factor);
+// v[i] /= d for i = 0 .. count-1.
+void DivideAll(float* v, size_t count, float d);
+
 }  // namespace mathkit_simd
