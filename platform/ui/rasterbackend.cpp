@@ -107,24 +107,127 @@ bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<in
   return true;
 }
 
-// Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order.
+// Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order. Steps along
+// the major axis (x when the line is at least as wide as high), the minor one as the error term says.
 template <class Plot>
 inline void Bresenham(POINT from, POINT to, Plot&& plot) {
-  // Steps along the major axis (x when the line is at least as wide as high), the minor one as the error
-  // term says.
-  int at[2] = {from.x, from.y};
-  const int size[2] = {std::abs(to.x - from.x), std::abs(to.y - from.y)};
-  const int step[2] = {from.x < to.x ? 1 : -1, from.y < to.y ? 1 : -1};
-  const int major = size[0] >= size[1] ? 0 : 1, minor = 1 - major;
-  int err = 2 * size[minor] - size[major];
-  for (int k = 0; k < size[major]; ++k) {
-    plot(at[0], at[1]);
-    if (err > 0) {
-      at[minor] += step[minor];
-      err -= 2 * size[major];
+  const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  int x = from.x, y = from.y;
+  if (dx >= dy) {
+    int err = 2 * dy - dx;
+    for (int k = 0; k < dx; ++k) {
+      plot(x, y);
+      if (err > 0) {
+        y += sy;
+        err -= 2 * dx;
+      }
+      err += 2 * dy;
+      x += sx;
     }
-    err += 2 * size[minor];
-    at[major] += step[major];
+    return;
+  }
+  int err = 2 * dx - dy;
+  for (int k = 0; k < dy; ++k) {
+    plot(x, y);
+    if (err > 0) {
+      x += sx;
+      err -= 2 * dy;
+    }
+    err += 2 * dx;
+    y += sy;
+  }
+}
+
+// Bresenham's line as above in one colour, only its pixels inside `clip` (within the bitmap) written. It
+// starts at its first step inside the clip's columns (a line at least as wide as high) or rows (a steeper
+// one), found without walking there: after k steps along the major axis of length n the minor axis of
+// length m has stepped (2 m k + n - 1) / (2 n) times, and the error term follows from that; a line whose
+// columns (or rows) all lie inside writes its pixels without a test each. A long line so costs a band of
+// rows only its pixels in the band.
+void SolidLine(Surface& surface, POINT from, POINT to, uint32_t color, const RECT& clip) {
+  const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  const ptrdiff_t rowStep = sy * surface.stride;
+  // The steps k whose major coordinate a + k * s lies in [low, high): [first, end).
+  const auto range = [](int a, int s, int n, int low, int high, int& first, int& end) {
+    if (s > 0) {
+      first = std::max(0, low - a);
+      end = std::min(n, high - a);
+    } else {
+      first = std::max(0, a - high + 1);
+      end = std::min(n, a - low + 1);
+    }
+  };
+  // The minor axis's position and the error term after `steps` steps.
+  const auto skip = [](int major, int minor, int steps, int& minorAt, int step, int& err) {
+    const long long moved = (2LL * minor * steps + major - 1) / (2LL * major);
+    minorAt += static_cast<int>(moved) * step;
+    err = static_cast<int>(2LL * minor * (steps + 1) - major - 2LL * major * moved);
+  };
+  int x = from.x, y = from.y;
+  if (dx >= dy) {
+    int first = 0, end = 0;
+    range(x, sx, dx, clip.left, clip.right, first, end);
+    if (first >= end) return;
+    int err = 0;
+    int k = first;
+    skip(dx, dy, first, y, sy, err);
+    x += first * sx;
+    const int lowY = std::min(y, to.y), highY = std::max(y, to.y);
+    if (lowY >= clip.top && highY < clip.bottom) {
+      uint8_t* row = reinterpret_cast<uint8_t*>(surface.Row(y));
+      for (; k < end; ++k) {
+        reinterpret_cast<uint32_t*>(row)[x] = color;
+        if (err > 0) {
+          row += rowStep;
+          err -= 2 * dx;
+        }
+        err += 2 * dy;
+        x += sx;
+      }
+      return;
+    }
+    for (; k < end; ++k) {
+      if (y >= clip.top && y < clip.bottom) surface.Row(y)[x] = color;
+      if (err > 0) {
+        y += sy;
+        err -= 2 * dx;
+      }
+      err += 2 * dy;
+      x += sx;
+    }
+    return;
+  }
+  int first = 0, end = 0;
+  range(y, sy, dy, clip.top, clip.bottom, first, end);
+  if (first >= end) return;
+  int err = 0;
+  int k = first;
+  skip(dy, dx, first, x, sx, err);
+  y += first * sy;
+  const int lowX = std::min(x, to.x), highX = std::max(x, to.x);
+  uint8_t* row = reinterpret_cast<uint8_t*>(surface.Row(y));
+  if (lowX >= clip.left && highX < clip.right) {
+    for (; k < end; ++k) {
+      reinterpret_cast<uint32_t*>(row)[x] = color;
+      if (err > 0) {
+        x += sx;
+        err -= 2 * dy;
+      }
+      err += 2 * dx;
+      row += rowStep;
+    }
+    return;
+  }
+  for (; k < end; ++k) {
+    if (x >= clip.left && x < clip.right) reinterpret_cast<uint32_t*>(row)[x] = color;
+    if (err > 0) {
+      x += sx;
+      err -= 2 * dy;
+    }
+    err += 2 * dx;
+    row += rowStep;
   }
 }
 
@@ -136,29 +239,52 @@ bool PlainLine(const PenSpec& pen) {
   return pen.width <= 1 && pen.style != PS_NULL && pen.brush.style == BS_SOLID && CosmeticPenPattern(pen.style).empty();
 }
 
-// A solid line copied onto the pixels of `clip` (within the bitmap): the pixels of a segment that lies
-// inside are written without a test each, and segments above or below it are passed over (a segment cut
-// to the bitmap's neighbourhood reaches at most one row beyond its end points).
+// A solid line copied onto the pixels of `clip` (within the bitmap); segments above or below it are passed
+// over (a segment cut to the bitmap's neighbourhood reaches at most one row beyond its end points).
 void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
   const RECT near = Near(surface);
   const std::vector<int> solid;
   size_t run = 0;
   int left = 0;
-  const auto inside = [&clip](const POINT& p) {
-    return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
-  };
   for (int i = 0; i + 1 < count; ++i) {
     POINT from = points[i], to = points[i + 1];
     if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
     if (!ClipSegment(near, from, to, solid, run, left)) continue;
-    if (inside(from) && inside(to)) {
-      Bresenham(from, to, [&](int x, int y) { surface.Row(y)[x] = color; });
-    } else {
-      Bresenham(from, to, [&](int x, int y) {
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) surface.Row(y)[x] = color;
-      });
-    }
+    SolidLine(surface, from, to, color, clip);
   }
+}
+
+// A line's points with every run of more than four consecutive points on one column (one x) cut to the run's
+// first, lowest, highest and last point, into out (room for count points); returns how many. For a solid
+// one-pixel line the cut points draw the same pixels: the segments between a run's points cover the column
+// from its lowest to its highest point whatever their order, and the segment that leaves the column starts
+// at the run's last point, which it writes. The line's last run has no segment after it and is kept whole
+// (its end point is left out unless the line passes it before). Lines with more points than columns (a
+// page showing every sample) so draw a fraction of their segments.
+int CutColumnRuns(const POINT* in, int count, POINT* out) {
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    int end = i + 1;
+    LONG low = in[i].y, high = in[i].y;
+    int lowAt = i, highAt = i;
+    while (end < count && in[end].x == in[i].x) {
+      if (in[end].y < low) low = in[end].y, lowAt = end;
+      if (in[end].y > high) high = in[end].y, highAt = end;
+      ++end;
+    }
+    if (end - i <= 4 || end == count) {
+      std::copy(in + i, in + end, out + n);
+      n += end - i;
+    } else {
+      out[n++] = in[i];
+      out[n++] = in[std::min(lowAt, highAt)];
+      out[n++] = in[std::max(lowAt, highAt)];
+      out[n++] = in[end - 1];
+    }
+    i = end;
+  }
+  return n;
 }
 
 // Batches of fewer points are drawn line by line on the caller's thread.
@@ -406,12 +532,22 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const RECT clip = m_clipRects[0];
   const DibSync sync(m_surface.get());
-  // Each line's rows, so that a band passes over the lines that do not reach it.
+  // Each line with its column runs cut (in a buffer of this thread kept for the next batch), and its rows, so
+  // that a band passes over the lines that do not reach it.
+  thread_local std::vector<POINT> cut;
+  cut.resize(points);
+  POINT* const cutPoints = cut.data();  // the pool's threads have buffers of their own
+  std::vector<size_t> starts(static_cast<size_t>(n) + 1, 0);
+  for (int i = 0; i < n; ++i) starts[static_cast<size_t>(i) + 1] = starts[static_cast<size_t>(i)] + std::max(lines[i].count, 0);
+  std::vector<PolylineItem> cutLines(lines, lines + n);
   std::vector<std::pair<LONG, LONG>> spans(static_cast<size_t>(n));
   pool.For(static_cast<size_t>(n), [&](size_t i) {
     LONG low = 0, high = -1;
     if (lines[i].count >= 2) {
-      const auto [lowest, highest] = std::minmax_element(lines[i].points, lines[i].points + lines[i].count,
+      POINT* out = cutPoints + starts[i];
+      cutLines[i].points = out;
+      cutLines[i].count = CutColumnRuns(lines[i].points, lines[i].count, out);
+      const auto [lowest, highest] = std::minmax_element(out, out + cutLines[i].count,
                                                          [](const POINT& a, const POINT& b) { return a.y < b.y; });
       low = lowest->y;
       high = highest->y;
@@ -426,7 +562,7 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
     band.bottom = bottom;
     for (int i = 0; i < n; ++i) {
       if (spans[static_cast<size_t>(i)].second < band.top - 1 || spans[static_cast<size_t>(i)].first > band.bottom) continue;
-      PlainSegments(*m_surface, lines[i].points, lines[i].count, ToPixel(lines[i].pen.color), band);
+      PlainSegments(*m_surface, cutLines[i].points, cutLines[i].count, ToPixel(cutLines[i].pen.color), band);
     }
   };
   if (!InBands(clip.top, clip.bottom, draw)) draw(clip.top, clip.bottom);

@@ -838,7 +838,8 @@ TEST(Objects, SelectReturnsThePreviousObjectAndStockObjectsSurviveDelete) {
 namespace {
 
 // Random walks across a 640 x 360 bitmap in logical units of a mapping that halves x, some jumping far out of
-// the bitmap, so that lines cross each other, their bands and the clip's edges.
+// the bitmap, so that lines cross each other, their bands and the clip's edges. With more points than the
+// bitmap's 640 columns, several points fall on each column.
 std::vector<std::vector<POINT>> CrossingLines(int lines, int points) {
   std::vector<std::vector<POINT>> out(static_cast<size_t>(lines));
   uint32_t seed = 12345;
@@ -860,19 +861,32 @@ std::vector<std::vector<POINT>> CrossingLines(int lines, int points) {
 }  // namespace
 
 // A batch of lines is drawn as the same lines one after the other: pixel for pixel on bitmaps (the banded
-// path for solid pens with one clip rectangle or none, and the line-by-line path for a dotted pen or two
-// clip rectangles), call for call on the recording back end.
+// path for solid pens with one clip rectangle or none, lines of up to twenty points a column among them, and
+// the line-by-line path for a dotted pen or two clip rectangles), call for call on the recording back end.
 TEST(Polylines, ABatchDrawsAsTheLinesOneAfterTheOther) {
-  const auto lines = CrossingLines(48, 500);
+  const auto sparse = CrossingLines(48, 500);
+  // Dense lines: twenty points a column over the first 600 columns, each line around a row of its own, ending
+  // on a column of its own whose highest point comes before its last, so that only that earlier visit draws
+  // it.
+  std::vector<std::vector<POINT>> dense(24);
+  for (size_t i = 0; i < dense.size(); ++i) {
+    const LONG centre = 20 + 14 * static_cast<LONG>(i);
+    for (uint32_t k = 0; k < 12000; ++k)
+      dense[i].push_back(POINT{static_cast<LONG>(k / 10), centre + static_cast<LONG>((((k + i) * 2654435761u) >> 27) % 25) - 12});
+    for (LONG rise : {0, 1, 4, 2, 3, 4}) dense[i].push_back(POINT{1270, centre + rise});
+  }
   CPen red(PS_SOLID, 1, RGB(200, 0, 0)), blue(PS_SOLID, 0, RGB(0, 0, 210)), dotted(PS_DOT, 1, RGB(0, 120, 0));
   struct Case {
     const char* name;
     bool withDotted;
     int clipRects;  // 0: none, 1: one rectangle, 2: two
+    bool dense;
   };
-  const Case cases[] = {{"solid, unclipped", false, 0}, {"solid, one clip rectangle", false, 1},
-                        {"with a dotted pen", true, 1}, {"solid, two clip rectangles", false, 2}};
+  const Case cases[] = {{"solid, unclipped", false, 0, false},    {"solid, one clip rectangle", false, 1, false},
+                        {"with a dotted pen", true, 1, false},    {"solid, two clip rectangles", false, 2, false},
+                        {"dense, unclipped", false, 0, true},     {"dense, one clip rectangle", false, 1, true}};
   for (const Case& c : cases) {
+    const auto& lines = c.dense ? dense : sparse;
     std::vector<const POINT*> points;
     std::vector<int> counts;
     std::vector<CPen*> pens;
