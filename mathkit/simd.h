@@ -12,8 +12,9 @@ bool UseAvx2();
 // kernels on any machine. Takes effect at the next block call of each filter. Off, it turns the AVX-512
 // kernels off too.
 void AllowAvx2(bool allowed);
-// True when AVX2 is in use and the processor has AVX-512 (foundation) and it has not been turned off;
-// the kernels that gain from the wider vectors (the conversion of samples) use them.
+// True when AVX2 is in use and the processor has AVX-512 (foundation and vector length) and it has not been
+// turned off; the kernels that gain from the wider vectors (the conversion of samples, the spectrum's
+// powers) use them, and the biquads' block kernels use their thirty-two registers.
 bool UseAvx512();
 void AllowAvx512(bool allowed);
 
