@@ -94,8 +94,9 @@ void Resample(const float* src, UINT n, float* out, UINT m, UINT k, UINT s0) {
     if (k % n == 0 && s0 % (k / n) == 0) {
       const UINT run = k / n, runs = m / run;
       const float* from = src + s0 / run;
-      // The display's usual widenings by 2, 4 and 8 with the run known to the compiler.
+      // A copy, and the display's usual widenings by 2, 4 and 8 with the run known to the compiler.
       switch (run) {
+        case 1: std::copy_n(from, runs, out); break;
         case 2: Repeat<2>(from, runs, out); break;
         case 4: Repeat<4>(from, runs, out); break;
         case 8: Repeat<8>(from, runs, out); break;
