@@ -140,94 +140,58 @@ inline void Bresenham(POINT from, POINT to, Plot&& plot) {
 }
 
 // Bresenham's line as above in one colour, only its pixels inside `clip` (within the bitmap) written. It
-// starts at its first step inside the clip's columns (a line at least as wide as high) or rows (a steeper
-// one), found without walking there: after k steps along the major axis of length n the minor axis of
-// length m has stepped (2 m k + n - 1) / (2 n) times, and the error term follows from that; a line whose
-// columns (or rows) all lie inside writes its pixels without a test each. A long line so costs a band of
-// rows only its pixels in the band.
+// starts at its first step inside the clip along its major axis, found without walking there: after k steps
+// along the major axis of length n the minor axis of length m has stepped (2 m k + n - 1) / (2 n) times,
+// and the error term follows from that; a line whose minor coordinates all lie inside writes its pixels
+// without a test each. A long line so costs a band of rows only its pixels in the band.
 void SolidLine(Surface& surface, POINT from, POINT to, uint32_t color, const RECT& clip) {
   const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
   const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-  const ptrdiff_t rowStep = sy * surface.stride;
-  // The steps k whose major coordinate a + k * s lies in [low, high): [first, end).
-  const auto range = [](int a, int s, int n, int low, int high, int& first, int& end) {
-    if (s > 0) {
-      first = std::max(0, low - a);
-      end = std::min(n, high - a);
-    } else {
-      first = std::max(0, a - high + 1);
-      end = std::min(n, a - low + 1);
-    }
-  };
-  // The minor axis's position and the error term after `steps` steps.
-  const auto skip = [](int major, int minor, int steps, int& minorAt, int step, int& err) {
-    const long long moved = (2LL * minor * steps + major - 1) / (2LL * major);
-    minorAt += static_cast<int>(moved) * step;
-    err = static_cast<int>(2LL * minor * (steps + 1) - major - 2LL * major * moved);
-  };
-  int x = from.x, y = from.y;
-  if (dx >= dy) {
-    int first = 0, end = 0;
-    range(x, sx, dx, clip.left, clip.right, first, end);
-    if (first >= end) return;
-    int err = 0;
-    int k = first;
-    skip(dx, dy, first, y, sy, err);
-    x += first * sx;
-    const int lowY = std::min(y, to.y), highY = std::max(y, to.y);
-    if (lowY >= clip.top && highY < clip.bottom) {
-      uint8_t* row = reinterpret_cast<uint8_t*>(surface.Row(y));
-      for (; k < end; ++k) {
-        reinterpret_cast<uint32_t*>(row)[x] = color;
-        if (err > 0) {
-          row += rowStep;
-          err -= 2 * dx;
-        }
-        err += 2 * dy;
-        x += sx;
-      }
-      return;
-    }
-    for (; k < end; ++k) {
-      if (y >= clip.top && y < clip.bottom) surface.Row(y)[x] = color;
-      if (err > 0) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-      x += sx;
-    }
-    return;
-  }
-  int first = 0, end = 0;
-  range(y, sy, dy, clip.top, clip.bottom, first, end);
+  // The major axis (x when the line is at least as wide as high) and the minor one: lengths, positions,
+  // steps, the clip's limits along each and the bytes of a step in the bitmap.
+  const bool wide = dx >= dy;
+  const int major = wide ? dx : dy, minor = wide ? dy : dx;
+  const int majorStep = wide ? sx : sy, minorStep = wide ? sy : sx;
+  const int majorLow = wide ? clip.left : clip.top, majorHigh = wide ? clip.right : clip.bottom;
+  const int minorLow = wide ? clip.top : clip.left, minorHigh = wide ? clip.bottom : clip.right;
+  const ptrdiff_t xBytes = sx * static_cast<ptrdiff_t>(sizeof(uint32_t)), yBytes = sy * surface.stride;
+  const ptrdiff_t majorBytes = wide ? xBytes : yBytes, minorBytes = wide ? yBytes : xBytes;
+  int majorAt = wide ? from.x : from.y, minorAt = wide ? from.y : from.x;
+  // The steps k whose major coordinate majorAt + k * majorStep lies inside the clip: [first, end).
+  const int first = majorStep > 0 ? std::max(0, majorLow - majorAt) : std::max(0, majorAt - majorHigh + 1);
+  const int end = majorStep > 0 ? std::min(major, majorHigh - majorAt) : std::min(major, majorAt - majorLow + 1);
   if (first >= end) return;
-  int err = 0;
-  int k = first;
-  skip(dy, dx, first, x, sx, err);
-  y += first * sy;
-  const int lowX = std::min(x, to.x), highX = std::max(x, to.x);
-  uint8_t* row = reinterpret_cast<uint8_t*>(surface.Row(y));
-  if (lowX >= clip.left && highX < clip.right) {
-    for (; k < end; ++k) {
-      reinterpret_cast<uint32_t*>(row)[x] = color;
+  const long long moved = (2LL * minor * first + major - 1) / (2LL * major);
+  minorAt += static_cast<int>(moved) * minorStep;
+  int err = static_cast<int>(2LL * minor * (first + 1) - major - 2LL * major * moved);
+  majorAt += first * majorStep;
+  const int x = wide ? majorAt : minorAt, y = wide ? minorAt : majorAt;
+  // The pixel's place as a byte offset from the top row, which a step outside the clip may take beyond the
+  // bitmap; only places inside are written.
+  ptrdiff_t at = y * surface.stride + x * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  const auto pixel = [&surface](ptrdiff_t place) -> uint32_t& { return *reinterpret_cast<uint32_t*>(surface.top + place); };
+  const int minorEnd = wide ? to.y : to.x;
+  if (std::min(minorAt, minorEnd) >= minorLow && std::max(minorAt, minorEnd) < minorHigh) {
+    for (int k = first; k < end; ++k) {
+      pixel(at) = color;
       if (err > 0) {
-        x += sx;
-        err -= 2 * dy;
+        at += minorBytes;
+        err -= 2 * major;
       }
-      err += 2 * dx;
-      row += rowStep;
+      err += 2 * minor;
+      at += majorBytes;
     }
     return;
   }
-  for (; k < end; ++k) {
-    if (x >= clip.left && x < clip.right) reinterpret_cast<uint32_t*>(row)[x] = color;
+  for (int k = first; k < end; ++k) {
+    if (minorAt >= minorLow && minorAt < minorHigh) pixel(at) = color;
     if (err > 0) {
-      x += sx;
-      err -= 2 * dy;
+      at += minorBytes;
+      minorAt += minorStep;
+      err -= 2 * major;
     }
-    err += 2 * dx;
-    row += rowStep;
+    err += 2 * minor;
+    at += majorBytes;
   }
 }
 
