@@ -107,43 +107,38 @@ bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<in
   return true;
 }
 
-// Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order. Steps along
-// the major axis (x when the line is at least as wide as high), the minor one as the error term says.
+// Bresenham's walk along the major axis (x when Wide), the minor one as the error term says: plot(x, y) for
+// each of `major` pixels. The axes are chosen at compile time so that both coordinates stay in registers.
+template <bool Wide, class Plot>
+inline void Walk(int x, int y, int major, int minor, int majorStep, int minorStep, Plot& plot) {
+  int err = 2 * minor - major;
+  for (int k = 0; k < major; ++k) {
+    plot(x, y);
+    if (err > 0) {
+      (Wide ? y : x) += minorStep;
+      err -= 2 * major;
+    }
+    err += 2 * minor;
+    (Wide ? x : y) += majorStep;
+  }
+}
+
+// Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order.
 template <class Plot>
 inline void Bresenham(POINT from, POINT to, Plot&& plot) {
   const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
   const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-  int x = from.x, y = from.y;
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int k = 0; k < dx; ++k) {
-      plot(x, y);
-      if (err > 0) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-      x += sx;
-    }
-    return;
-  }
-  int err = 2 * dx - dy;
-  for (int k = 0; k < dy; ++k) {
-    plot(x, y);
-    if (err > 0) {
-      x += sx;
-      err -= 2 * dy;
-    }
-    err += 2 * dx;
-    y += sy;
-  }
+  if (dx >= dy)
+    Walk<true>(from.x, from.y, dx, dy, sx, sy, plot);
+  else
+    Walk<false>(from.x, from.y, dy, dx, sy, sx, plot);
 }
 
 // Bresenham's line as above in one colour, only its pixels inside `clip` (within the bitmap) written. It
-// starts at its first step inside the clip along its major axis, found without walking there: after k steps
-// along the major axis of length n the minor axis of length m has stepped (2 m k + n - 1) / (2 n) times,
-// and the error term follows from that; a line whose minor coordinates all lie inside writes its pixels
-// without a test each. A long line so costs a band of rows only its pixels in the band.
+// walks only the steps whose pixels lie inside, found without walking there: after k steps along the major
+// axis of length n the minor axis of length m has stepped (2 m k + n - 1) / (2 n) times, so the first step
+// after which it has stepped t times is the least k with 2 m k >= 2 n t - n + 1, and the error term follows
+// from the steps taken. A long line so costs a band of rows, or of columns, only its pixels in the band.
 void SolidLine(Surface& surface, POINT from, POINT to, uint32_t color, const RECT& clip) {
   const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
   const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
@@ -156,38 +151,35 @@ void SolidLine(Surface& surface, POINT from, POINT to, uint32_t color, const REC
   const int minorLow = wide ? clip.top : clip.left, minorHigh = wide ? clip.bottom : clip.right;
   const ptrdiff_t xBytes = sx * static_cast<ptrdiff_t>(sizeof(uint32_t)), yBytes = sy * surface.stride;
   const ptrdiff_t majorBytes = wide ? xBytes : yBytes, minorBytes = wide ? yBytes : xBytes;
-  int majorAt = wide ? from.x : from.y, minorAt = wide ? from.y : from.x;
-  // The steps k whose major coordinate majorAt + k * majorStep lies inside the clip: [first, end).
-  const int first = majorStep > 0 ? std::max(0, majorLow - majorAt) : std::max(0, majorAt - majorHigh + 1);
-  const int end = majorStep > 0 ? std::min(major, majorHigh - majorAt) : std::min(major, majorAt - majorLow + 1);
+  const int majorFrom = wide ? from.x : from.y, minorFrom = wide ? from.y : from.x;
+  // The steps k whose major coordinate majorFrom + k * majorStep lies inside the clip: [first, end).
+  long long first = majorStep > 0 ? std::max(0, majorLow - majorFrom) : std::max(0, majorFrom - majorHigh + 1);
+  long long end = majorStep > 0 ? std::min(major, majorHigh - majorFrom) : std::min(major, majorFrom - majorLow + 1);
+  // The first step after which the minor axis has stepped `moves` times (none needed: 0; never: the line's
+  // length).
+  const auto stepOf = [major, minor](long long moves) -> long long {
+    if (moves <= 0) return 0;
+    if (minor == 0) return major;
+    const long long need = 2LL * major * moves - major + 1;
+    return std::min<long long>(major, (need + 2LL * minor - 1) / (2LL * minor));
+  };
+  // The minor axis enters the clip after stepping `in` times and leaves it after `out` times.
+  const long long in = minorStep > 0 ? minorLow - minorFrom : minorFrom - minorHigh + 1;
+  const long long out = minorStep > 0 ? minorHigh - minorFrom : minorFrom - minorLow + 1;
+  first = std::max(first, stepOf(in));
+  end = std::min(end, stepOf(out));
   if (first >= end) return;
   const long long moved = (2LL * minor * first + major - 1) / (2LL * major);
-  minorAt += static_cast<int>(moved) * minorStep;
   int err = static_cast<int>(2LL * minor * (first + 1) - major - 2LL * major * moved);
-  majorAt += first * majorStep;
+  const int majorAt = majorFrom + static_cast<int>(first) * majorStep;
+  const int minorAt = minorFrom + static_cast<int>(moved) * minorStep;
   const int x = wide ? majorAt : minorAt, y = wide ? minorAt : majorAt;
-  // The pixel's place as a byte offset from the top row, which a step outside the clip may take beyond the
-  // bitmap; only places inside are written.
-  ptrdiff_t at = y * surface.stride + x * static_cast<ptrdiff_t>(sizeof(uint32_t));
-  const auto pixel = [&surface](ptrdiff_t place) -> uint32_t& { return *reinterpret_cast<uint32_t*>(surface.top + place); };
-  const int minorEnd = wide ? to.y : to.x;
-  if (std::min(minorAt, minorEnd) >= minorLow && std::max(minorAt, minorEnd) < minorHigh) {
-    for (int k = first; k < end; ++k) {
-      pixel(at) = color;
-      if (err > 0) {
-        at += minorBytes;
-        err -= 2 * major;
-      }
-      err += 2 * minor;
-      at += majorBytes;
-    }
-    return;
-  }
-  for (int k = first; k < end; ++k) {
-    if (minorAt >= minorLow && minorAt < minorHigh) pixel(at) = color;
+  // The pixel's place as a byte offset from the top row; every step walked writes inside the clip.
+  uint8_t* at = surface.top + y * surface.stride + x * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  for (long long k = first; k < end; ++k) {
+    *reinterpret_cast<uint32_t*>(at) = color;
     if (err > 0) {
       at += minorBytes;
-      minorAt += minorStep;
       err -= 2 * major;
     }
     err += 2 * minor;

@@ -1,7 +1,10 @@
 // Pixel rules, pen patterns, raster operations and blits, on memory bitmaps and the recording back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "drawtestutil.h"
 #include "platform/ui/rasterbackend.h"
@@ -664,6 +667,60 @@ TEST(Clipping, IntersectAndExcludeLimitDrawing) {
   EXPECT_EQ(Row(m.dc, 4, 0, 10), "..##..##..");
   EXPECT_EQ(m.dc.GetClipBox(&box), SIMPLEREGION);
   EXPECT_EQ(box, CRect(0, 0, 10, 10));
+}
+
+// A solid line cut to one clip rectangle (a band of rows or of columns, as a banded batch draws it) writes
+// there exactly the pixels of the whole line: lines of every kind of slope in all four directions, starting
+// inside, beside or far beyond the bitmap, entering and leaving the band on either axis or passing it by.
+// The whole line is walked pixel by pixel (a raster operation that gives the pen's colour on white).
+TEST(Clipping, ASolidLineCutToABandWritesThePixelsOfTheWholeLineThere) {
+  const int width = 48, height = 40;
+  const RECT bands[] = {{0, 17, width, 18},  {0, 17, width, 23}, {0, 0, width, height}, {0, 31, width, height},
+                        {19, 0, 26, height}, {0, 0, 1, height},  {9, 12, 33, 29}};
+  const POINT slopes[] = {{1, 0}, {0, 1}, {1, 1}, {3, 1}, {1, 3}, {7, 2}, {2, 7}, {29, 1}, {1, 29}, {13, 12}};
+  const POINT starts[] = {{24, 20}, {-9, -14}, {5, 37}, {-5000, 21}, {20, 6000}};
+  struct Line {
+    POINT from, to;
+  };
+  std::vector<Line> lines;
+  for (const POINT& slope : slopes)
+    for (int sx : {1, -1})
+      for (int sy : {1, -1})
+        for (const POINT& start : starts) {
+          // Long enough to cross the bitmap from the far starts, some ending inside it.
+          const LONG scale = std::abs(start.x) > 1000 || std::abs(start.y) > 1000 ? 6000 / std::max(slope.x, slope.y) : 20 / std::max(slope.x, slope.y) + 3;
+          lines.push_back({start, POINT{start.x + sx * slope.x * scale, start.y + sy * slope.y * scale}});
+        }
+  lines.push_back({{-9000, -40}, {9000, 100}});
+  lines.push_back({{30, -9000}, {16, 9000}});
+  CPen pen(PS_SOLID, 1, kBlack);
+  int written = 0;
+  for (const Line& line : lines) {
+    MemoryDC whole(width, height);
+    whole.dc.SelectObject(&pen);
+    whole.dc.SetROP2(R2_MASKPEN);
+    whole.dc.MoveTo(line.from);
+    whole.dc.LineTo(line.to);
+    for (const RECT& band : bands) {
+      MemoryDC cut(width, height);
+      cut.dc.SelectObject(&pen);
+      cut.dc.IntersectClipRect(&band);
+      cut.dc.MoveTo(line.from);
+      cut.dc.LineTo(line.to);
+      cut.dc.SelectClipRgn(nullptr);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const bool inside = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+          const COLORREF expected = inside ? whole.dc.GetPixel(x, y) : kRasterWhite;
+          wrong += cut.dc.GetPixel(x, y) != expected;
+          written += inside && expected == kBlack;
+        }
+      EXPECT_EQ(wrong, 0) << "line (" << line.from.x << ", " << line.from.y << ") to (" << line.to.x << ", "
+                          << line.to.y << "), band " << band.left << " " << band.top << " " << band.right << " " << band.bottom;
+    }
+  }
+  EXPECT_GT(written, 1000);
 }
 
 TEST(Regions, CombineModes) {
