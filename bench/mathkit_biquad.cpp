@@ -1,7 +1,8 @@
 // Biquad filtering as the reformatter runs it: one page of 128 channels of 10 s at 1,024 Hz, each channel
 // through its own filter, sample by sample (Filter), by blocks (FilterBlock) and, as the baseline, by a plain
-// scalar loop over the same sections; and the cost of designing a filter, which the frequency-response
-// window pays for every frequency it evaluates. The ratios to the plain loop are printed after the table.
+// scalar loop over the same sections compiled for this machine; and the cost of designing a filter, which
+// the frequency-response window pays for every frequency it evaluates. The ratios to the plain loop are
+// printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "biquad_plain.h"
 #include "mathkit/biquad.h"
 
 namespace {
@@ -78,10 +80,9 @@ void BM_BiquadBlockPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kChannels * kSamplesPerChannel);
 }
 
-// The baseline: the sections as the filter writes them to CASCADE.DAT, run by the loop anyone would write.
-struct PlainSection {
-  float b1, b2, a1, a2, w1, w2;
-};
+// The baseline: the sections as the filter writes them to CASCADE.DAT, run by the loop anyone would write
+// (biquad_plain.cpp, compiled for this machine).
+using bench::PlainSection;
 
 std::vector<PlainSection> SectionsOf(const CBiquad& filter, float* scale) {
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -100,19 +101,6 @@ std::vector<PlainSection> SectionsOf(const CBiquad& filter, float* scale) {
   return sections;
 }
 
-void PlainCascade(std::vector<PlainSection>& sections, float scale, const float* x, float* y, int n) {
-  for (int i = 0; i < n; ++i) {
-    float v = x[i];
-    for (PlainSection& s : sections) {
-      const float w0 = v - s.a1 * s.w1 - s.a2 * s.w2;
-      v = w0 + s.b1 * s.w1 + s.b2 * s.w2;
-      s.w2 = s.w1;
-      s.w1 = w0;
-    }
-    y[i] = v * scale;
-  }
-}
-
 void BM_PlainLoopPage(benchmark::State& state) {
   float scale = 1;
   const int kind = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
@@ -122,7 +110,7 @@ void BM_PlainLoopPage(benchmark::State& state) {
   std::vector<float> out(kSamplesPerChannel);
   for (auto _ : state) {
     for (int c = 0; c < kChannels; ++c) {
-      PlainCascade(channels[c], scale, page.data() + static_cast<size_t>(c) * kSamplesPerChannel, out.data(),
+      bench::PlainCascade(channels[c], scale, page.data() + static_cast<size_t>(c) * kSamplesPerChannel, out.data(),
                    kSamplesPerChannel);
       benchmark::DoNotOptimize(out.data());
     }

@@ -1,6 +1,10 @@
 // The real FFT and the averaged power spectrum over the lengths the spectral displays use, each beside its
 // baseline: FFTW's single-precision real transform with a plan made by measurement (the fastest FFTW
-// offers), and a plain Welch estimate over that transform. The ratios are printed after the table.
+// offers), and a plain Welch estimate over that transform, compiled for this machine (fftwplain.cpp). The
+// baseline asks FFTW for the same problem as Mathkit (out of place, the input to be overwritten), so that
+// FFTW hands it the plan it measured for Mathkit: the ratios show what Mathkit adds around the transform,
+// not which of two plans measured apart happened to run faster (between processes the measured plans of
+// one length differ by up to a third in speed). The ratios are printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,7 +26,10 @@ std::vector<float> Signal(size_t n) {
 }
 
 // Mathkit plans a length on its first use, by measurement; that is done before the timing, and before the
-// baseline's plan, so that each makes its own trials.
+// baseline's plan, which FFTW then takes from what it measured for Mathkit.
+// Mathkit's problem as FFTW is asked it: planned by measurement, the input may be overwritten.
+constexpr unsigned int kMathkitProblem = FFTW_MEASURE | FFTW_DESTROY_INPUT;
+
 void PlanMathkitFirst(unsigned int n) {
   std::vector<float> data(n + 1, 0.0f);
   CFftToolbox::RealFft(data.data(), n, 1);
@@ -48,7 +55,7 @@ void BM_FftwReal(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
   const std::vector<float> signal = Signal(n);
   PlanMathkitFirst(n);
-  bench::FftwReal fftw(n);
+  bench::FftwReal fftw(n, kMathkitProblem);
   for (auto _ : state) {
     std::copy(signal.begin(), signal.end(), fftw.in);
     fftwf_execute(fftw.plan);
@@ -84,12 +91,11 @@ void BM_FftwWelch(benchmark::State& state) {
   const std::vector<float> signal = Signal(n);
   std::vector<float> window(fftLength);
   const float scale = CFftToolbox::CosineTaper(window.data(), fftLength);
-  const float s2 = scale * scale;
   std::vector<float> psd(fftLength / 2 + 1);
   PlanMathkitFirst(fftLength);
-  bench::FftwReal fftw(fftLength);
+  bench::FftwReal fftw(fftLength, kMathkitProblem);
   for (auto _ : state) {
-    bench::PlainWelch(signal.data(), fftLength, segments, step, window.data(), s2, fftw, psd.data());
+    bench::PlainWelch(signal.data(), fftLength, segments, step, window.data(), scale * scale, fftw, psd.data());
     benchmark::DoNotOptimize(psd.data());
   }
   state.SetItemsProcessed(state.iterations() * n);

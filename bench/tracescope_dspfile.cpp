@@ -173,13 +173,15 @@ void BM_FormatSequential(benchmark::State& state) {
   }
 }
 
-// Every record of the page (and the one after it) through the page cache, after a jump to another page.
+// Every record of the page (and the one after it) through the page cache, after a jump to another page:
+// pages from record 100 and 400 by turns, so that the filters warm up on signal as in the baseline, not on
+// the silence before the recording's start.
 void BM_PageAfterJump(benchmark::State& state) {
   Display d;
   NEED(d);
-  int first = 0;
+  int first = 100;
   for (auto _ : state) {
-    first = first == 0 ? 400 : 0;
+    first = first == 100 ? 400 : 100;
     for (int r = first; r <= first + kPageRecords; ++r) benchmark::DoNotOptimize(d.file->LookUpDisplayRecord(r));
   }
 }

@@ -1,13 +1,16 @@
 // The review program's page painting. A page move painted from a cold page cache (the records read,
-// reformatted under a bipolar display montage with low, high and notch display filters, reduced into
-// display records and drawn into the page's memory bitmap) for 256 channels at 2,048 Hz, 10 s a page, on a
-// page 1,920 pixels wide: as two trace views of 128 channels over two recordings (a montage holds at most 128
-// channels), painted one after the other in one move; with "Draw All Samples" off (the display points the
-// view computes, argument 0) and on (every sample a display point, argument 1). Goal: 30 ms at most for the
-// 95th percentile of 200 moves with it off, on 8 cores. Against a plain baseline of the same run: the same
-// records read through the signal file, filtered with Mathkit's biquads and drawn as polylines of the same
-// points into a memory bitmap with CDC, on one thread; the ratio is one of wall times. Also one view of 128
-// channels, and the page moved on by one record with a warm cache.
+// reformatted under a display montage with low, high and notch display filters, reduced into display records
+// and drawn into the page's memory bitmap) for 256 channels at 2,048 Hz, 10 s a page, on a page 1,920 pixels
+// wide: as two trace views of 128 channels over two recordings under a bipolar display montage (a montage
+// holds at most 128 channels), painted one after the other in one move; with "Draw All Samples" off (the
+// display points the view computes, argument 0) and on (every sample a display point, argument 1). Goal: at
+// most 20 ms for the 95th percentile of 200 moves with it off and 35 ms with it on, on 8 cores. Against a
+// plain baseline of the same run (page_plain.cpp, compiled for this machine): the same records read through
+// the signal file, filtered with Mathkit's biquads and drawn as polylines of the same points into a memory
+// bitmap with CDC, on one thread; the ratio is one of wall times. Also one view of 128 channels, the page
+// moved on by one record with a warm cache, and one view of 64 channels at 1,024 Hz under the recording
+// montage with the same filters, 60 s on the page of 1,920 pixels (goal: at most 25 ms for the 95th
+// percentile from a cold page cache). The processor time (CPU) is that of the whole process, all threads.
 //
 // Paging over 50,000 events: a page move of a recording holding 50,000 events spread over it, with the
 // page's event layer drawn (the status-item iterator, the visibility and range tests, one call of the
@@ -24,11 +27,10 @@
 #include "baseline_ratio.h"
 #include "benchprogram.h"
 #include "benchreview.h"
+#include "page_plain.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
-#include "mathkit/biquad.h"
 #include "platform/ui/testdriver.h"
-#include "platform/ui/windowdc.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -53,6 +55,11 @@ constexpr int kMoves = 200;
 constexpr int kEvents = 50000;
 constexpr int kEventSeconds = 2 * 3600;  // the events recording: one channel at 256 Hz, 50,000 events
 constexpr int kSamplesRecord = 64;       // the native writer's records
+// The minute page: one recording of 64 channels at 1,024 Hz shown whole, 60 s a page, six pages.
+constexpr UINT kMinuteChannels = 64;
+constexpr UINT kMinuteRate = 1024;
+constexpr int kMinutePageSeconds = 60;
+constexpr int kMinuteSeconds = 6 * kMinutePageSeconds;
 
 // The view with what the bench reads of its page.
 class BenchView : public CTraceView {
@@ -99,16 +106,17 @@ class Program : public benchprogram::Single<Program> {
  public:
   // Closes the recordings and the main frame while the toolkit still runs.
   void Close() { benchprogram::CloseProgram(app); }
-  bool Ok() const { return views[0] && views[1] && events; }
+  bool Ok() const { return views[0] && views[1] && events && minute; }
   CSigApp app;
   BenchView* views[2] = {nullptr, nullptr};
   BenchView* events = nullptr;
+  BenchView* minute = nullptr;
   std::string paths[2];
 
   // The page setting of the configuration, applied to the views and painted once.
   void DrawAllSamples(int on) {
     app.GetAppCfg().SetDrawAllSamples(on);
-    for (BenchView* view : {views[0], views[1], events}) {
+    for (BenchView* view : {views[0], views[1], events, minute}) {
       view->SetRedrawPage(TRUE);
       view->Invalidate(FALSE);
       view->UpdateWindow();
@@ -126,20 +134,29 @@ class Program : public benchprogram::Single<Program> {
     }
     const std::string eventsPath = m_folder / "events.sig";
     benchreview::WriteRecording(eventsPath, 1, 256, kEventSeconds * 256 / kSamplesRecord, kEvents);
+    const std::string minutePath = m_folder / "minute.sig";
+    benchreview::WriteRecording(minutePath, kMinuteChannels, kMinuteRate,
+                                kMinuteSeconds * static_cast<int>(kMinuteRate) / kSamplesRecord, 0);
     benchreview::AddDisplayFilters(kRate);
+    benchreview::AddDisplayFilters(kMinuteRate);
 
     benchprogram::PageSettings(app, kPageSeconds);
     CSigDocTemplate* docs =
-        benchprogram::MakeMainFrame(app, kPageWidth + 400, 3 * kViewHeight + 400, RUNTIME_CLASS(BenchView));
+        benchprogram::MakeMainFrame(app, kPageWidth + 400, 4 * kViewHeight + 400, RUNTIME_CLASS(BenchView));
     if (!docs) return;
     views[0] = Open(docs, paths[0], 0);
     views[1] = Open(docs, paths[1], 1);
     events = Open(docs, eventsPath, 2);
+    // A view opens at the time scale used last.
+    app.GetAppCfg().SetLastTimeScaleUsed(kMinutePageSeconds);
+    minute = Open(docs, minutePath, 3);
     if (!Ok()) return;
-    for (BenchView* view : views) {
+    for (BenchView* view : {views[0], views[1], minute}) {
       CDspFile* file = view->GetDspFile();
-      auto* physical = const_cast<CPhysicalMontage*>(file->GetVSigFile()->GetPhysicalMontage());
-      file->SetMontage(physical->GetRecordingMontageAt(0)->GetReformatedMontage("Bipolar"));
+      if (view != minute) {
+        auto* physical = const_cast<CPhysicalMontage*>(file->GetVSigFile()->GetPhysicalMontage());
+        file->SetMontage(physical->GetRecordingMontageAt(0)->GetReformatedMontage("Bipolar"));
+      }
       file->SetLowFilterOfType(1, benchreview::kLowFilter);
       file->SetHighFilterOfType(1, benchreview::kHighFilter);
       file->SetNotchOfType(1, 1);
@@ -221,98 +238,21 @@ void BM_RecordStep(benchmark::State& state) {
   MovePages(state, {p.views[0], p.views[1]}, false, 1);
 }
 
-// The plain baseline: the page's records of each recording read through the signal file, the bipolar
-// differences filtered by a high-pass of 0.5 Hz, a low-pass of 70 Hz and a band-stop at 50 Hz (Mathkit's
-// biquads, one chain per channel), every (samples per record / points per record)-th value kept, and each
-// channel drawn as one polyline into a memory bitmap, at the points per record the views use.
-class PlainPage {
- public:
-  PlainPage(const Program& p, int files) {
-    CClientDC screen(p.app.m_pMainWnd);
-    dc.CreateCompatibleDC(&screen);
-    bitmap.CreateCompatibleBitmap(&screen, kPageWidth, files * kViewHeight);
-    dc.SelectObject(&bitmap);
-    for (int f = 0; f < files; ++f) {
-      LONG error = 0;
-      CSigFile* file = CSigFile::Open(p.paths[f].c_str(), 1, &error, 0);
-      if (!file) return;
-      signal.emplace_back(file);
-      for (UINT c = 0; c + 1 < kChannels; ++c) {
-        chains.push_back({CBiquad(CBiquad::HighPass, 2, kRate, 0.5f, kRate / 2.0f), CBiquad(CBiquad::LowPass, 2, kRate, 0.0f, 70.0f),
-                          CBiquad(CBiquad::BandStop, 2, kRate, 48.0f, 52.0f)});
-      }
-    }
-    record.reset(signal.empty() ? nullptr : signal[0]->CreateCompatibleFmtCapturon());
-    pointsPerRecord = p.views[0]->GetDspFile()->GetPointsPerRecord();
-    recordsPerPage = static_cast<int>(p.views[0]->RecordsPerPage());
-  }
-  ~PlainPage() {
-    for (CSigFile* file : signal) file->Close();
-  }
-  bool Ok() const { return record != nullptr && pointsPerRecord > 0 && recordsPerPage > 0; }
-
-  void Draw(int first) {
-    const int spr = static_cast<int>(record->GetNumSamples(0));
-    const int step = std::max(spr / pointsPerRecord, 1);
-    const int points = recordsPerPage * pointsPerRecord;
-    const int rows = static_cast<int>(signal.size()) * static_cast<int>(kChannels - 1);
-    line.resize(static_cast<size_t>(rows) * points);
-    a.resize(spr);
-    b.resize(spr);
-    dc.SetMapMode(MM_TEXT);
-    dc.PatBlt(0, 0, kPageWidth, static_cast<int>(signal.size()) * kViewHeight, WHITENESS);
-    for (size_t f = 0; f < signal.size(); ++f) {
-      for (int r = 0; r < recordsPerPage; ++r) {
-        signal[f]->MoveTo(first + r);
-        signal[f]->Read(record.get());
-        for (UINT c = 0; c + 1 < kChannels; ++c) {
-          const float* x = record->GetAt(c);
-          const float* y = record->GetAt(c + 1);
-          for (int i = 0; i < spr; ++i) a[i] = x[i] - y[i];
-          Chain& chain = chains[f * (kChannels - 1) + c];
-          chain.high.FilterBlock(a.data(), b.data(), spr);
-          chain.low.FilterBlock(b.data(), a.data(), spr);
-          chain.notch.FilterBlock(a.data(), b.data(), spr);
-          const int row = static_cast<int>(f * (kChannels - 1) + c);
-          const int base = (row * kViewHeight) / static_cast<int>(kChannels - 1) + kViewHeight / 256;
-          POINT* out = line.data() + static_cast<size_t>(row) * points + static_cast<size_t>(r) * pointsPerRecord;
-          for (int k = 0; k < pointsPerRecord; ++k) {
-            out[k] = POINT{r * pointsPerRecord + k, base + static_cast<int>(b[std::min(k * step, spr - 1)] * 0.1f + 0.5f)};
-          }
-        }
-      }
-    }
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(points, static_cast<int>(signal.size()) * kViewHeight);
-    dc.SetViewportExt(kPageWidth, static_cast<int>(signal.size()) * kViewHeight);
-    for (int row = 0; row < rows; ++row) dc.Polyline(line.data() + static_cast<size_t>(row) * points, points);
-  }
-
- private:
-  struct Chain {
-    CBiquad high;
-    CBiquad low;
-    CBiquad notch;
-  };
-  CDC dc;
-  CBitmap bitmap;
-  std::vector<CSigFile*> signal;
-  std::vector<Chain> chains;
-  std::unique_ptr<CFmtSigRec> record;
-  std::vector<POINT> line;
-  std::vector<float> a, b;
-  int pointsPerRecord = 0;
-  int recordsPerPage = 0;
-};
-
-void PlainPages(benchmark::State& state, int files) {
+// The plain baseline over the recordings of the views, each view's page from its first record on.
+void PlainPages(benchmark::State& state, std::initializer_list<BenchView*> views, bool bipolar) {
   Program& p = Program::Get();
   NEED_PROGRAM(p);
   p.DrawAllSamples(static_cast<int>(state.range(0)));
-  PlainPage plain(p, files);
+  BenchView* view = *views.begin();
+  std::vector<std::string> paths;
+  for (BenchView* v : views) paths.emplace_back(v->GetDspFile()->GetVSigFile()->GetFileName());
+  const CVSigFile* set = view->GetDspFile()->GetVSigFile();
+  const int records = static_cast<int>(view->RecordsPerPage());
+  bench::PlainPage plain(p.app.m_pMainWnd, paths, set->GetPhysicalMontage()->GetRecordingMontageAt(0)->GetNumChannels(),
+                         view->GetDspFile()->GetBaseFrequency(), bipolar, kPageWidth, kViewHeight,
+                         view->GetDspFile()->GetPointsPerRecord(), records);
   if (!plain.Ok()) return state.SkipWithError("the plain page cannot be read");
-  const int records = static_cast<int>(p.views[0]->RecordsPerPage());
-  const int last = p.views[0]->GetDspFile()->GetVSigFile()->GetNumRecords() - records;
+  const int last = set->GetNumRecords() - records;
   int first = 0;
   std::vector<double> times;
   for (auto _ : state) {
@@ -325,8 +265,26 @@ void PlainPages(benchmark::State& state, int files) {
   state.counters["p95_ms"] = Percentile95(times);
 }
 
-void BM_PlainPage(benchmark::State& state) { PlainPages(state, 2); }
-void BM_PlainPageOneView(benchmark::State& state) { PlainPages(state, 1); }
+void BM_PlainPage(benchmark::State& state) {
+  Program& p = Program::Get();
+  PlainPages(state, {p.views[0], p.views[1]}, true);
+}
+void BM_PlainPageOneView(benchmark::State& state) {
+  Program& p = Program::Get();
+  PlainPages(state, {p.views[0]}, true);
+}
+void BM_PlainMinutePage(benchmark::State& state) {
+  Program& p = Program::Get();
+  PlainPages(state, {p.minute}, false);
+}
+
+// The minute page of 64 channels from a cold page cache.
+void BM_MinutePageMove(benchmark::State& state) {
+  Program& p = Program::Get();
+  NEED_PROGRAM(p);
+  p.DrawAllSamples(static_cast<int>(state.range(0)));
+  MovePages(state, {p.minute}, true, 0);
+}
 
 // Paging over the events: the events view moved a page on and painted.
 void BM_EventPage(benchmark::State& state) {
@@ -358,13 +316,17 @@ void BM_EventPass(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PlainPage)->Arg(0)->Arg(1)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageMove)->Arg(0)->Arg(1)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainPageOneView)->Arg(0)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageMoveOneView)->Arg(0)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordStep)->Arg(0)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EventPass)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EventPage)->Iterations(kMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
+#define PAGE_BENCHMARK(name) \
+  BENCHMARK(name)->Iterations(kMoves)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)
+PAGE_BENCHMARK(BM_PlainPage)->Arg(0)->Arg(1);
+PAGE_BENCHMARK(BM_PageMove)->Arg(0)->Arg(1);
+PAGE_BENCHMARK(BM_PlainPageOneView)->Arg(0);
+PAGE_BENCHMARK(BM_PageMoveOneView)->Arg(0);
+PAGE_BENCHMARK(BM_RecordStep)->Arg(0);
+PAGE_BENCHMARK(BM_PlainMinutePage)->Arg(0);
+PAGE_BENCHMARK(BM_MinutePageMove)->Arg(0);
+PAGE_BENCHMARK(BM_EventPass);
+PAGE_BENCHMARK(BM_EventPage);
 
 }  // namespace
 
@@ -373,6 +335,7 @@ int main(int argc, char** argv) {
                               {{"BM_PageMove", "BM_PlainPage"},
                                {"BM_PageMoveOneView", "BM_PlainPageOneView"},
                                {"BM_RecordStep", "BM_PlainPage"},
+                               {"BM_MinutePageMove", "BM_PlainMinutePage"},
                                {"BM_EventPage", "BM_EventPass"}});
   Program::End();
   return status;

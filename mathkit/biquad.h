@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,7 +29,8 @@ class CBiquad {
   // f1 is ignored for a low-pass (taken as 0) and f2 for a high-pass (taken as fs / 2). The sections start
   // at rest; a client starting a stretch of signal calls Init first.
   CBiquad(int kind, int order, float fs, float f1, float f2);
-  // Copies are deep: each object owns its coefficients, states and response.
+  // Copies are deep: each object owns its coefficients, states and response (the block coefficients, which
+  // never change, are shared).
   CBiquad(const CBiquad&) = default;
   CBiquad& operator=(const CBiquad&) = default;
   virtual ~CBiquad();
@@ -107,8 +109,9 @@ class CBiquad {
   // Makes FilterBlock's coefficients for blocks of `lanes` samples, unless there.
   void PrepareBlocks(int lanes);
 
-  // FilterBlock's coefficients for blocks of m_blockLanes samples (0 until its first call).
-  std::vector<float> m_blockCoefs;
+  // FilterBlock's coefficients for blocks of m_blockLanes samples (0 until its first call), shared by the
+  // filters of the same sections (see biquadblock.cpp).
+  std::shared_ptr<const std::vector<float>> m_blockCoefs;
   int m_blockLanes = 0;
 };
 

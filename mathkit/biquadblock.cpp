@@ -13,10 +13,16 @@
 // sample with Filter's own arithmetic, so that a cascade at rest passes its input on exactly as Filter does
 // and never drifts into denormal values. The samples after the last whole block go the same way.
 //
-// The vector width follows the processor: 8 lanes with AVX2 and FMA, else 4 lanes with SSE2 (every x86-64
-// has it).
+// The vector width follows the processor: 8 lanes with AVX2 and FMA (with AVX-512 the same lanes in its larger
+// register file), else 4 lanes with SSE2 (every x86-64 has it).
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "mathkit/biquad.h"
 #include "mathkit/simd.h"
@@ -29,12 +35,20 @@ bool AtRest(float w1, float w2) {
   return -kRestBound < w1 && w1 < kRestBound && -kRestBound < w2 && w2 < kRestBound;
 }
 
-// The coefficients of one section for blocks of B samples: for the internal values w and for the outputs
-// y, B columns (the response to an impulse at sample j) and the responses to w[-1] and to w[-2].
-// Layout per section: w columns 0 .. B-1, w from w[-1], w from w[-2], then the same for y; B floats each.
-int SectionFloats(int lanes) { return 2 * (lanes + 2) * lanes; }
+// The coefficients of one section for blocks of B samples: a head of the section's own b1, b2, a1 and a2
+// (which a chain of filters reads from here, beside the rest, instead of from each filter's arrays) filled
+// up to a whole vector of eight, then for the internal values w and for the outputs y, B columns (the
+// response to an impulse at sample j) and the responses to w[-1] and to w[-2]. Layout of the columns: w
+// columns 0 .. B-1, w from w[-1], w from w[-2], then the same for y; B floats each.
+const int kSectionHead = 8;
+int SectionFloats(int lanes) { return kSectionHead + 2 * (lanes + 2) * lanes; }
 
-void PrepareSection(float b1, float b2, float a1, float a2, int lanes, float* out) {
+void PrepareSection(float b1, float b2, float a1, float a2, int lanes, float* section) {
+  section[0] = b1;
+  section[1] = b2;
+  section[2] = a1;
+  section[3] = a2;
+  float* out = section + kSectionHead;
   // Runs the section in double precision from a given start: an impulse at sample j, or a unit state.
   auto run = [&](int impulse, double w1, double w2, float* wOut, float* yOut) {
     for (int t = 0; t < lanes; ++t) {
@@ -99,9 +113,20 @@ __attribute__((noinline)) void ExactTail(const Sections& c, const float* x, floa
   }
 }
 
-// Lane J of v in every lane of out.
+// Lane J of v in every lane of out. With eight lanes the index is kept in a register, so that the broadcast
+// takes one permutation by it, where the compiler would otherwise take two shuffles (across and within the
+// halves) on the port that the block's other shuffles wait for.
 template <int J, class Vec, size_t... I>
 __attribute__((always_inline)) inline void BroadcastLane(const Vec& v, Vec& out, std::index_sequence<I...>) {
+#ifndef __clang__
+  if constexpr (sizeof(Vec) == 32) {
+    typedef int Index __attribute__((vector_size(32)));
+    Index lane = {(static_cast<void>(I), J)...};
+    asm("" : "+x"(lane));
+    out = __builtin_shuffle(v, lane);
+    return;
+  }
+#endif
   out = __builtin_shufflevector(v, v, (static_cast<void>(I), J)...);
 }
 
@@ -216,7 +241,7 @@ __attribute__((always_inline)) inline void Blocks(const Sections& c, const float
     Chain chain;
     chain.count = count;
     for (int k = 0; k < count; ++k) {
-      chain.coefs[k] = c.blockCoefs + (first + k) * SectionFloats(B);
+      chain.coefs[k] = c.blockCoefs + (first + k) * SectionFloats(B) + kSectionHead;
       chain.ends[k] = k == count - 1 ? 0 : -1;
     }
     chain.scales[0] = last ? c.scale : 1.0f;
@@ -240,6 +265,19 @@ __attribute__((target("avx2,fma"))) void BlocksAvx2(const Sections& c, const flo
 
 void BlocksSse2(const Sections& c, const float* x, float* y, size_t blocks) { Blocks<4>(c, x, y, blocks); }
 
+// The AVX2 kernels' instructions with AVX-512's thirty-two registers, which hold what the AVX2 kernels reload
+// from the stack (the broadcasts' indices among them): the same operations on the same eight lanes, so the
+// same values bit for bit.
+__attribute__((target("avx512f,avx512vl,avx2,fma"))) void ChainAvx512(const Sections& c, const Chain& chain,
+                                                                       const float* x, size_t blocks) {
+  ChainBlocks<8>(c, chain, x, blocks);
+}
+
+__attribute__((target("avx512f,avx512vl,avx2,fma"))) void BlocksAvx512(const Sections& c, const float* x, float* y,
+                                                                        size_t blocks) {
+  Blocks<8>(c, x, y, blocks);
+}
+
 struct Kernel {
   int lanes;
   void (*run)(const Sections&, const float*, float*, size_t);
@@ -247,6 +285,7 @@ struct Kernel {
 };
 
 Kernel ChosenKernel() {
+  if (mathkit_simd::UseAvx512()) return Kernel{8, BlocksAvx512, ChainAvx512};
   return mathkit_simd::UseAvx2() ? Kernel{8, BlocksAvx2, ChainAvx2} : Kernel{4, BlocksSse2, ChainSse2};
 }
 
@@ -254,10 +293,28 @@ Kernel ChosenKernel() {
 
 void CBiquad::PrepareBlocks(int lanes) {
   if (m_blockLanes == lanes) return;
-  const int perSection = SectionFloats(lanes);
-  m_blockCoefs.assign(static_cast<size_t>(perSection) * m_sections, 0.0f);
+  // The block coefficients of the same sections are made once and shared while a filter holds them: the
+  // channels of a display filter alike, and so read one set of coefficients from the nearest cache instead of
+  // a set each (hundreds of kilobytes for a page of channels) from farther away.
+  static std::mutex guard;
+  static std::map<std::vector<uint32_t>, std::weak_ptr<const std::vector<float>>> made;
+  // The sections by the bits of their coefficients, so that each set of values has a key of its own.
+  std::vector<uint32_t> key{static_cast<uint32_t>(lanes)};
   for (int k = 0; k < m_sections; ++k)
-    PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], lanes, m_blockCoefs.data() + k * perSection);
+    for (float c : {m_b1[k], m_b2[k], m_a1[k], m_a2[k]}) key.push_back(std::bit_cast<uint32_t>(c));
+  std::lock_guard<std::mutex> lock(guard);
+  std::weak_ptr<const std::vector<float>>& slot = made[key];
+  m_blockCoefs = slot.lock();
+  if (!m_blockCoefs) {
+    const int perSection = SectionFloats(lanes);
+    auto coefs = std::make_shared<std::vector<float>>(static_cast<size_t>(perSection) * m_sections, 0.0f);
+    for (int k = 0; k < m_sections; ++k)
+      PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], lanes, coefs->data() + k * perSection);
+    m_blockCoefs = coefs;
+    slot = coefs;
+    // Sets no filter holds any more are forgotten.
+    std::erase_if(made, [](const auto& entry) { return entry.second.expired(); });
+  }
   m_blockLanes = lanes;
 }
 
@@ -279,7 +336,7 @@ void CBiquad::FilterBlock(const float* x, float* y, size_t n) {
     std::memcpy(s2, m_state2.data(), m_sections * sizeof(float));
   }
   const Sections c = {m_sections,  m_b1.data(), m_b2.data(), m_a1.data(), m_a2.data(), local ? s1 : m_state1.data(),
-                      local ? s2 : m_state2.data(), m_scale, m_blockCoefs.data()};
+                      local ? s2 : m_state2.data(), m_scale, m_blockCoefs->data()};
   const size_t blocks = n / static_cast<size_t>(kernel.lanes);
   kernel.run(c, x, y, blocks);
   const size_t done = blocks * static_cast<size_t>(kernel.lanes);
@@ -312,14 +369,18 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
   for (int f = 0, k = 0; f < count; ++f) {
     CBiquad& filter = *filters[f];
     filter.PrepareBlocks(lanes);
+    const float* sections = filter.m_blockCoefs->data();
+    const float* state1 = filter.m_state1.data();
+    const float* state2 = filter.m_state2.data();
     for (int j = 0; j < filter.m_sections; ++j, ++k) {
-      b1[k] = filter.m_b1[j];
-      b2[k] = filter.m_b2[j];
-      a1[k] = filter.m_a1[j];
-      a2[k] = filter.m_a2[j];
-      s1[k] = filter.m_state1[j];
-      s2[k] = filter.m_state2[j];
-      chain.coefs[k] = filter.m_blockCoefs.data() + j * SectionFloats(lanes);
+      const float* section = sections + j * SectionFloats(lanes);
+      b1[k] = section[0];
+      b2[k] = section[1];
+      a1[k] = section[2];
+      a2[k] = section[3];
+      s1[k] = state1[j];
+      s2[k] = state2[j];
+      chain.coefs[k] = section + kSectionHead;
       chain.ends[k] = j + 1 == filter.m_sections ? f : -1;
     }
     chain.scales[f] = filter.m_scale;

@@ -264,4 +264,6 @@ bool RealScaled(float* x, unsigned int n, float scale) {
 
 const float* RealSpectrum(float* in, unsigned int n) { return Spectrum(in, n); }
 
+float* InputBuffer(unsigned int n) { return t_scratch.Get(0, n); }
+
 }  // namespace mathkit_fft

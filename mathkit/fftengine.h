@@ -29,5 +29,9 @@ bool RealScaled(float* x, unsigned int n, float scale);
 // imaginary parts (n + 2 floats) in a buffer of the calling thread, valid until the thread's next call of
 // this file; nullptr where the other operations return false. in may be overwritten.
 const float* RealSpectrum(float* in, unsigned int n);
+// A buffer of n floats of the calling thread, aligned as the library wants its input, for RealSpectrum to
+// read in place (RealSpectrum leaves the buffer where it is); valid until the thread's next call of this
+// file other than RealSpectrum on it. nullptr when the memory cannot be had.
+float* InputBuffer(unsigned int n);
 
 }  // namespace mathkit_fft

@@ -1,6 +1,7 @@
 #include "mathkit/ffttoolbox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "bedrock/assertion.h"
 #include "mathkit/fftengine.h"
+#include "mathkit/simd.h"
 
 namespace {
 
@@ -153,8 +155,11 @@ const int kWindowLengths = 16;
 const SegmentWindow& WindowFor(int taper, unsigned int fftLength) {
   static std::mutex guard;
   static std::unique_ptr<const SegmentWindow> windows[kWindowKinds][kWindowLengths];
+  // A made window is found without the lock: spectra of short segments come many thousand times a second.
+  static std::atomic<const SegmentWindow*> made[kWindowKinds][kWindowLengths];
   const int kind = taper >= CFftToolbox::Rectangular && taper <= CFftToolbox::Kaiser ? taper : kWindowKinds - 1;
   const int log2 = std::countr_zero(fftLength);
+  if (const SegmentWindow* window = made[kind][log2].load(std::memory_order_acquire)) return *window;
   std::lock_guard<std::mutex> lock(guard);
   std::unique_ptr<const SegmentWindow>& slot = windows[kind][log2];
   if (!slot) {
@@ -162,11 +167,12 @@ const SegmentWindow& WindowFor(int taper, unsigned int fftLength) {
     window->weights.resize(fftLength);
     window->scale = PrepareWindow(taper, window->weights.data(), fftLength);
     slot = std::move(window);
+    made[kind][log2].store(slot.get(), std::memory_order_release);
   }
   return *slot;
 }
 
-// The segment buffer of Psd, aligned for the vector units so that the transform can read it in place.
+// The segment buffer of Psd where the transform's own cannot be had, aligned for the vector units.
 struct AlignedDelete {
   void operator()(float* p) const { ::operator delete[](p, std::align_val_t(64)); }
 };
@@ -325,7 +331,13 @@ PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int
   float scale = full.scale;
   std::vector<float> partialWindow;
   std::vector<float> own;
-  AlignedBuffer buffer = MakeAlignedBuffer(fftLength);
+  // The transform reads its input in place from the thread's buffer of the library.
+  AlignedBuffer spare;
+  float* buffer = mathkit_fft::InputBuffer(fftLength);
+  if (buffer == nullptr) {
+    spare = MakeAlignedBuffer(fftLength);
+    buffer = spare.get();
+  }
 
   const unsigned int step = fftLength - overlap;
   unsigned int segments = (n - overlap) / step;
@@ -341,23 +353,19 @@ PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int
       scale = PrepareWindow(taper, partialWindow.data(), m);
       window = partialWindow.data();
     }
-    for (unsigned int i = 0; i < m; ++i) buffer[i] = x[start + i] * window[i];
-    std::fill(buffer.get() + m, buffer.get() + fftLength, 0.0f);
-    const float* spectrum = SegmentSpectrum(buffer.get(), fftLength, own);
+    mathkit_simd::TaperSegment(x + start, window, buffer, m);
+    std::fill(buffer + m, buffer + fftLength, 0.0f);
+    const float* spectrum = SegmentSpectrum(buffer, fftLength, own);
 
     // Powers in double precision, added to the spectrum in single precision.
     const double s2 = static_cast<double>(scale) * scale;
     const double dc = spectrum[0];
     psd[0] += static_cast<float>(s2 * dc * dc);
-    for (unsigned int b = 1; b < fftLength / 2; ++b) {
-      const double re = spectrum[2 * b];
-      const double im = spectrum[2 * b + 1];
-      psd[b] += static_cast<float>(2.0 * s2 * (re * re + im * im));
-    }
+    mathkit_simd::AddPowers(spectrum + 2, psd + 1, fftLength / 2 - 1, 2.0 * s2);
     const double nyquist = spectrum[fftLength];
     psd[fftLength / 2] += static_cast<float>(s2 * nyquist * nyquist);
   }
-  for (unsigned int b = 0; b < bins; ++b) psd[b] /= static_cast<float>(segments);
+  mathkit_simd::DivideAll(psd, bins, static_cast<float>(segments));
   return {bins, fftLength, segments};
 }
 

@@ -33,6 +33,12 @@ void CombineBlocks(char op, float* v, const float* l, const float* r, size_t cou
 void CombineChain(float* v, const float* first, const char* ops, const float* const* operands, size_t n,
                   ptrdiff_t index, size_t count);
 
+// The lowest and the highest of x[0 .. n-1] (n >= 1) and the first index of each, bit for bit as the
+// one-by-one loop finds them: a sample replaces the lowest (highest) so far only when it compares below
+// (above) it, so of equal values (0 and -0 among them) the first counts and NaNs are passed over, unless
+// x[0] is one, which then is both.
+void LowestAndHighest(const float* x, size_t n, float& low, size_t& lowAt, float& high, size_t& highAt);
+
 // Asks for the cache lines of the bytes from data on ahead of their use (forWrite: to be written), so that
 // the lines of several blocks come at once instead of one after the other as each is used; lines held in
 // another processor's cache take longest to come. Changes no value.

@@ -12,8 +12,9 @@ bool UseAvx2();
 // kernels on any machine. Takes effect at the next block call of each filter. Off, it turns the AVX-512
 // kernels off too.
 void AllowAvx2(bool allowed);
-// True when AVX2 is in use and the processor has AVX-512 (foundation) and it has not been turned off;
-// the kernels that gain from the wider vectors (the conversion of samples) use them.
+// True when AVX2 is in use and the processor has AVX-512 (foundation and vector length) and it has not been
+// turned off; the kernels that gain from the wider vectors (the conversion of samples, the spectrum's
+// powers) use them, and the biquads' block kernels use their thirty-two registers.
 bool UseAvx512();
 void AllowAvx512(bool allowed);
 
@@ -41,5 +42,14 @@ struct Lanes<16> {
 // out. The sums are taken in another order than one by one, so they equal the sequential sums up to
 // rounding.
 void FirSums(const float* b, int nb, const float* w, float* out, size_t count);
+
+// The averaged power spectrum's steps, each value as the one-by-one loop gives it, bit for bit, with every
+// kernel. out[i] = x[i] * w[i] for i = 0 .. count-1 (out may be x itself).
+void TaperSegment(const float* x, const float* w, float* out, size_t count);
+// psd[k] += (float)(factor * (re * re + im * im)) for k = 0 .. count-1, with re and im the doubles of
+// spectrum[2k] and spectrum[2k + 1], each product and the sum rounded on its own.
+void AddPowers(const float* spectrum, float* psd, size_t count, double factor);
+// v[i] /= d for i = 0 .. count-1.
+void DivideAll(float* v, size_t count, float d);
 
 }  // namespace mathkit_simd

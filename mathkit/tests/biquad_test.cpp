@@ -405,6 +405,54 @@ TEST_F(BiquadTest, AChainOfFiltersEqualsTheirBlockFilteringInTurn) {
   mathkit_simd::AllowAvx2(true);
 }
 
+// The AVX-512 kernels run the AVX2 kernels' operations on the same eight lanes: the display's chain and a
+// filter of many sections give the same values bit for bit with either, from rest and from a steady state,
+// over calls of odd lengths.
+TEST_F(BiquadTest, TheWiderRegisterFileChangesNoValue) {
+  const std::vector<std::vector<Design>> chains = {
+      {{CBiquad::HighPass, 2, 2048, 0.5, 0}, {CBiquad::LowPass, 2, 2048, 0, 70}, {CBiquad::BandStop, 5, 2048, 48, 52}},
+      {{CBiquad::BandStop, 17, 1024, 45, 55}},
+  };
+  std::mt19937 random(8);
+  std::uniform_real_distribution<float> uniform(-100, 100);
+  std::vector<float> x(5000, 0.0f);
+  for (size_t i = 29; i < 3500; ++i) x[i] = 10 + uniform(random);
+  const size_t pieces[] = {64, 5, 1000, 17, 4096};
+  for (const std::vector<Design>& designs : chains) {
+    for (float start : {0.0f, 30.0f}) {
+      SCOPED_TRACE(Describe(designs[0]) + " from " + std::to_string(start));
+      std::vector<std::vector<float>> results[2];
+      for (int wide = 0; wide < 2; ++wide) {
+        mathkit_simd::AllowAvx512(wide == 1);
+        std::vector<CBiquad> filters;
+        for (const Design& d : designs) filters.emplace_back(d.kind, d.order, d.fs, d.f1, d.f2);
+        for (CBiquad& filter : filters) filter.Init(start);
+        std::vector<std::vector<float>>& y = results[wide];
+        y.assign(filters.size(), std::vector<float>(x.size()));
+        for (size_t at = 0, p = 0; at < x.size(); ++p) {
+          const size_t n = std::min(pieces[p % std::size(pieces)], x.size() - at);
+          std::vector<CBiquad*> chain;
+          std::vector<float*> outputs;
+          for (size_t f = 0; f < filters.size(); ++f) {
+            chain.push_back(&filters[f]);
+            outputs.push_back(y[f].data() + at);
+          }
+          if (chain.size() == 1)
+            filters[0].FilterBlock(x.data() + at, outputs[0], n);
+          else
+            CBiquad::FilterBlockChain(chain.data(), static_cast<int>(chain.size()), x.data() + at, outputs.data(), n);
+          at += n;
+        }
+      }
+      for (size_t f = 0; f < results[0].size(); ++f)
+        for (size_t i = 0; i < x.size(); ++i)
+          ASSERT_EQ(std::bit_cast<unsigned>(results[1][f][i]), std::bit_cast<unsigned>(results[0][f][i]))
+              << "filter " << f << ", sample " << i;
+    }
+  }
+  mathkit_simd::AllowAvx512(true);
+}
+
 TEST_F(BiquadTest, InitStartsInTheSteadyStateOfAConstantInput) {
   const Design designs[] = {
       {CBiquad::LowPass, 10, 1024, 0, 30}, {CBiquad::LowPass, 3, 256, 0, 60},   {CBiquad::HighPass, 4, 256, 1, 128},

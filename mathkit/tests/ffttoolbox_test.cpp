@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -335,6 +336,61 @@ TEST_F(PsdTest, ScalesToMeanSquareAmplitudePerBin) {
   CFftToolbox::Psd(constant.data(), psd.data(), fftLength, fftLength, 0, CFftToolbox::Rectangular);
   EXPECT_FLOAT_EQ(psd[0], c * c);
   for (unsigned int k = 1; k <= fftLength / 2; ++k) ASSERT_NEAR(psd[k], 0, 1e-9) << k;
+}
+
+// Welch's estimate one value at a time: each segment tapered (the last, partial one over the samples it has),
+// transformed, its powers taken in double precision and added in single precision, the sum averaged.
+std::vector<float> OneByOnePsd(const std::vector<float>& x, unsigned int fftLength, unsigned int step,
+                               unsigned int segments, float (*taper)(float*, unsigned int)) {
+  std::vector<float> psd(fftLength / 2 + 1, 0.0f);
+  for (unsigned int s = 0; s < segments; ++s) {
+    const unsigned int start = s * step;
+    const unsigned int m = std::min<unsigned int>(fftLength, static_cast<unsigned int>(x.size()) - start);
+    std::vector<float> w(m);
+    const double s2 = static_cast<double>(taper(w.data(), m)) * taper(w.data(), m);
+    std::vector<float> data(fftLength + 1, 0.0f);
+    for (unsigned int i = 0; i < m; ++i) data[1 + i] = x[start + i] * w[i];
+    CFftToolbox::RealFft(data.data(), fftLength, 1);
+    const double dc = data[1], nyquist = data[2];
+    psd[0] += static_cast<float>(s2 * dc * dc);
+    for (unsigned int b = 1; b < fftLength / 2; ++b) {
+      const double re = data[1 + 2 * b], im = data[2 + 2 * b];
+      psd[b] += static_cast<float>(2.0 * s2 * (re * re + im * im));
+    }
+    psd[fftLength / 2] += static_cast<float>(s2 * nyquist * nyquist);
+  }
+  for (float& p : psd) p /= static_cast<float>(segments);
+  return psd;
+}
+
+// Every kernel gives the one-by-one spectrum bit for bit: lengths from the shortest up, bin counts that
+// leave every remainder of a vector, a partial last segment, and segments in place beside each other.
+TEST_F(PsdTest, EveryKernelGivesTheOneByOneSpectrum) {
+  const struct {
+    unsigned int fftLength, n;
+    ULONG overlap;
+    unsigned int step, segments;
+  } cases[] = {
+      {2, 4, 0, 2, 2},       {4, 8, 50, 2, 3},       {8, 36, 50, 4, 8},      {16, 40, 0, 16, 2},
+      {32, 80, 50, 16, 4},   {256, 496, 0, 256, 2},  {512, 2048, 50, 256, 7}, {2048, 8192, 50, 1024, 7},
+  };
+  for (const auto& c : cases) {
+    const std::vector<float> x = RandomSamples(c.n, c.fftLength + 11);
+    const std::vector<float> expected = OneByOnePsd(x, c.fftLength, c.step, c.segments, CFftToolbox::HanningTaper);
+    for (int kernel = 0; kernel < 3; ++kernel) {
+      SCOPED_TRACE(testing::Message() << "length " << c.fftLength << " kernel " << kernel);
+      mathkit_simd::AllowAvx2(kernel > 0);
+      mathkit_simd::AllowAvx512(kernel > 1);
+      std::vector<float> psd(c.fftLength / 2 + 2, -7.0f);
+      const PSDout out = CFftToolbox::Psd(x.data(), psd.data(), c.n, c.fftLength, c.overlap, CFftToolbox::Hanning);
+      ASSERT_EQ(out.numSegments, c.segments);
+      EXPECT_EQ(psd.back(), -7.0f) << "wrote past the spectrum";
+      psd.pop_back();
+      EXPECT_EQ(0, std::memcmp(psd.data(), expected.data(), expected.size() * sizeof(float)));
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  mathkit_simd::AllowAvx512(true);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -236,4 +237,42 @@ TEST(CombineChain, EqualsCombineBlocksStepByStep) {
   }
   mathkit_simd::AllowAvx2(true);
   mathkit_simd::AllowAvx512(true);
+}
+
+// The extremes of runs of every length up to five vectors, as the one-by-one loop finds them, with both
+// kernels: runs whose extremes repeat, hold 0 and -0, pass NaNs, or start with a NaN. Samples after the run
+// are lower and higher still, so a read beyond it shows.
+TEST(LowestAndHighest, FindsTheOneByOneLoopsExtremes) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> small(-3, 3);
+  const float nan = std::nanf("");
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (int kind = 0; kind < 4; ++kind) {
+      for (size_t n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " kind " << kind << " n " << n);
+        std::vector<float> x(n + 1);
+        for (float& v : x) v = static_cast<float>(small(random));
+        if (kind == 1)
+          for (float& v : x) v = v == 0 ? (small(random) > 0 ? -0.0f : 0.0f) : v;
+        if (kind == 2) x[n / 2] = nan;
+        if (kind == 3) x[0] = nan;
+        x[n] = small(random) > 0 ? -100.0f : 100.0f;
+        float low = x[0], high = x[0];
+        size_t lowAt = 0, highAt = 0;
+        for (size_t i = 1; i < n; ++i) {
+          if (x[i] < low) low = x[i], lowAt = i;
+          if (x[i] > high) high = x[i], highAt = i;
+        }
+        float l = 7.0f, h = 7.0f;
+        size_t la = 99, ha = 99;
+        LowestAndHighest(x.data(), n, l, la, h, ha);
+        EXPECT_EQ(la, lowAt);
+        EXPECT_EQ(ha, highAt);
+        EXPECT_EQ(std::bit_cast<unsigned>(l), std::bit_cast<unsigned>(low));
+        EXPECT_EQ(std::bit_cast<unsigned>(h), std::bit_cast<unsigned>(high));
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
 }

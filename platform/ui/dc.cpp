@@ -71,8 +71,17 @@ HGDIOBJ DefaultBitmap() {
   return bitmap;
 }
 
-// To the nearest integer, halves up, kept within LONG's range.
-LONG Round(double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -2147483648.0, 2147483647.0)); }
+// To the nearest integer, halves up, kept within LONG's range. Within the range the floor is the truncation,
+// one less where that rounded a negative value up (a call of floor for every point of a line costs more
+// than the rest of its mapping).
+inline LONG Round(double v) {
+  const double t = v + 0.5;
+  if (t >= -2147483648.0 && t < 2147483648.0) {
+    const LONG i = static_cast<LONG>(t);
+    return static_cast<double>(i) > t ? i - 1 : i;
+  }
+  return static_cast<LONG>(std::clamp(std::floor(t), -2147483648.0, 2147483647.0));
+}
 
 RECT Normalized(RECT r) {
   if (r.left > r.right) std::swap(r.left, r.right);
@@ -158,6 +167,13 @@ struct Mapper {
   double sy() const { return double(s.viewportExt.cy) / s.windowExt.cy; }
   POINT ToDevice(POINT p) const {
     return POINT{Round((p.x - s.windowOrg.x) * sx()) + s.viewportOrg.x, Round((p.y - s.windowOrg.y) * sy()) + s.viewportOrg.y};
+  }
+  // ToDevice of n points, the factors taken once.
+  void ToDevice(const POINT* in, POINT* out, int n) const {
+    const double fx = sx(), fy = sy();
+    const POINT window = s.windowOrg, viewport = s.viewportOrg;
+    for (int k = 0; k < n; ++k)
+      out[k] = POINT{Round((in[k].x - window.x) * fx) + viewport.x, Round((in[k].y - window.y) * fy) + viewport.y};
   }
   POINT ToLogical(POINT p) const {
     return POINT{Round((p.x - s.viewportOrg.x) * double(s.windowExt.cx) / s.viewportExt.cx) + s.windowOrg.x,
@@ -864,8 +880,7 @@ BOOL CDC::Polylines(const POINT* const* lines, const int* counts, CPen* const* p
   }
   const Mapper m{d->s};
   platform::WorkPool::Shared().For(items.size(), [&](size_t i) {
-    POINT* out = const_cast<POINT*>(items[i].points);
-    for (int k = 0; k < items[i].count; ++k) out[k] = m.ToDevice(logical[i][k]);
+    m.ToDevice(logical[i], const_cast<POINT*>(items[i].points), items[i].count);
   });
   if (!items.empty()) d->backend->Polylines(items.data(), static_cast<int>(items.size()), StateOf(d->s, "Polyline"));
   return TRUE;

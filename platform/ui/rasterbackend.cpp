@@ -107,24 +107,83 @@ bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<in
   return true;
 }
 
+// Bresenham's walk along the major axis (x when Wide), the minor one as the error term says: plot(x, y) for
+// each of `major` pixels. The axes are chosen at compile time so that both coordinates stay in registers.
+template <bool Wide, class Plot>
+inline void Walk(int x, int y, int major, int minor, int majorStep, int minorStep, Plot& plot) {
+  int err = 2 * minor - major;
+  for (int k = 0; k < major; ++k) {
+    plot(x, y);
+    if (err > 0) {
+      (Wide ? y : x) += minorStep;
+      err -= 2 * major;
+    }
+    err += 2 * minor;
+    (Wide ? x : y) += majorStep;
+  }
+}
+
 // Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order.
 template <class Plot>
 inline void Bresenham(POINT from, POINT to, Plot&& plot) {
-  // Steps along the major axis (x when the line is at least as wide as high), the minor one as the error
-  // term says.
-  int at[2] = {from.x, from.y};
-  const int size[2] = {std::abs(to.x - from.x), std::abs(to.y - from.y)};
-  const int step[2] = {from.x < to.x ? 1 : -1, from.y < to.y ? 1 : -1};
-  const int major = size[0] >= size[1] ? 0 : 1, minor = 1 - major;
-  int err = 2 * size[minor] - size[major];
-  for (int k = 0; k < size[major]; ++k) {
-    plot(at[0], at[1]);
+  const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  if (dx >= dy)
+    Walk<true>(from.x, from.y, dx, dy, sx, sy, plot);
+  else
+    Walk<false>(from.x, from.y, dy, dx, sy, sx, plot);
+}
+
+// Bresenham's line as above in one colour, only its pixels inside `clip` (within the bitmap) written. It
+// walks only the steps whose pixels lie inside, found without walking there: after k steps along the major
+// axis of length n the minor axis of length m has stepped (2 m k + n - 1) / (2 n) times, so the first step
+// after which it has stepped t times is the least k with 2 m k >= 2 n t - n + 1, and the error term follows
+// from the steps taken. A long line so costs a band of rows, or of columns, only its pixels in the band.
+void SolidLine(Surface& surface, POINT from, POINT to, uint32_t color, const RECT& clip) {
+  const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  // The major axis (x when the line is at least as wide as high) and the minor one: lengths, positions,
+  // steps, the clip's limits along each and the bytes of a step in the bitmap.
+  const bool wide = dx >= dy;
+  const int major = wide ? dx : dy, minor = wide ? dy : dx;
+  const int majorStep = wide ? sx : sy, minorStep = wide ? sy : sx;
+  const int majorLow = wide ? clip.left : clip.top, majorHigh = wide ? clip.right : clip.bottom;
+  const int minorLow = wide ? clip.top : clip.left, minorHigh = wide ? clip.bottom : clip.right;
+  const ptrdiff_t xBytes = sx * static_cast<ptrdiff_t>(sizeof(uint32_t)), yBytes = sy * surface.stride;
+  const ptrdiff_t majorBytes = wide ? xBytes : yBytes, minorBytes = wide ? yBytes : xBytes;
+  const int majorFrom = wide ? from.x : from.y, minorFrom = wide ? from.y : from.x;
+  // The steps k whose major coordinate majorFrom + k * majorStep lies inside the clip: [first, end).
+  long long first = majorStep > 0 ? std::max(0, majorLow - majorFrom) : std::max(0, majorFrom - majorHigh + 1);
+  long long end = majorStep > 0 ? std::min(major, majorHigh - majorFrom) : std::min(major, majorFrom - majorLow + 1);
+  // The first step after which the minor axis has stepped `moves` times (none needed: 0; never: the line's
+  // length).
+  const auto stepOf = [major, minor](long long moves) -> long long {
+    if (moves <= 0) return 0;
+    if (minor == 0) return major;
+    const long long need = 2LL * major * moves - major + 1;
+    return std::min<long long>(major, (need + 2LL * minor - 1) / (2LL * minor));
+  };
+  // The minor axis enters the clip after stepping `in` times and leaves it after `out` times.
+  const long long in = minorStep > 0 ? minorLow - minorFrom : minorFrom - minorHigh + 1;
+  const long long out = minorStep > 0 ? minorHigh - minorFrom : minorFrom - minorLow + 1;
+  first = std::max(first, stepOf(in));
+  end = std::min(end, stepOf(out));
+  if (first >= end) return;
+  const long long moved = (2LL * minor * first + major - 1) / (2LL * major);
+  int err = static_cast<int>(2LL * minor * (first + 1) - major - 2LL * major * moved);
+  const int majorAt = majorFrom + static_cast<int>(first) * majorStep;
+  const int minorAt = minorFrom + static_cast<int>(moved) * minorStep;
+  const int x = wide ? majorAt : minorAt, y = wide ? minorAt : majorAt;
+  // The pixel's place as a byte offset from the top row; every step walked writes inside the clip.
+  uint8_t* at = surface.top + y * surface.stride + x * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  for (long long k = first; k < end; ++k) {
+    *reinterpret_cast<uint32_t*>(at) = color;
     if (err > 0) {
-      at[minor] += step[minor];
-      err -= 2 * size[major];
+      at += minorBytes;
+      err -= 2 * major;
     }
-    err += 2 * size[minor];
-    at[major] += step[major];
+    err += 2 * minor;
+    at += majorBytes;
   }
 }
 
@@ -136,29 +195,52 @@ bool PlainLine(const PenSpec& pen) {
   return pen.width <= 1 && pen.style != PS_NULL && pen.brush.style == BS_SOLID && CosmeticPenPattern(pen.style).empty();
 }
 
-// A solid line copied onto the pixels of `clip` (within the bitmap): the pixels of a segment that lies
-// inside are written without a test each, and segments above or below it are passed over (a segment cut
-// to the bitmap's neighbourhood reaches at most one row beyond its end points).
+// A solid line copied onto the pixels of `clip` (within the bitmap); segments above or below it are passed
+// over (a segment cut to the bitmap's neighbourhood reaches at most one row beyond its end points).
 void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
   const RECT near = Near(surface);
   const std::vector<int> solid;
   size_t run = 0;
   int left = 0;
-  const auto inside = [&clip](const POINT& p) {
-    return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
-  };
   for (int i = 0; i + 1 < count; ++i) {
     POINT from = points[i], to = points[i + 1];
     if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
     if (!ClipSegment(near, from, to, solid, run, left)) continue;
-    if (inside(from) && inside(to)) {
-      Bresenham(from, to, [&](int x, int y) { surface.Row(y)[x] = color; });
-    } else {
-      Bresenham(from, to, [&](int x, int y) {
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) surface.Row(y)[x] = color;
-      });
-    }
+    SolidLine(surface, from, to, color, clip);
   }
+}
+
+// A line's points with every run of more than four consecutive points on one column (one x) cut to the run's
+// first, lowest, highest and last point, into out (room for count points); returns how many. For a solid
+// one-pixel line the cut points draw the same pixels: the segments between a run's points cover the column
+// from its lowest to its highest point whatever their order, and the segment that leaves the column starts
+// at the run's last point, which it writes. The line's last run has no segment after it and is kept whole
+// (its end point is left out unless the line passes it before). Lines with more points than columns (a
+// page showing every sample) so draw a fraction of their segments.
+int CutColumnRuns(const POINT* in, int count, POINT* out) {
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    int end = i + 1;
+    LONG low = in[i].y, high = in[i].y;
+    int lowAt = i, highAt = i;
+    while (end < count && in[end].x == in[i].x) {
+      if (in[end].y < low) low = in[end].y, lowAt = end;
+      if (in[end].y > high) high = in[end].y, highAt = end;
+      ++end;
+    }
+    if (end - i <= 4 || end == count) {
+      std::copy(in + i, in + end, out + n);
+      n += end - i;
+    } else {
+      out[n++] = in[i];
+      out[n++] = in[std::min(lowAt, highAt)];
+      out[n++] = in[std::max(lowAt, highAt)];
+      out[n++] = in[end - 1];
+    }
+    i = end;
+  }
+  return n;
 }
 
 // Batches of fewer points are drawn line by line on the caller's thread.
@@ -406,12 +488,22 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const RECT clip = m_clipRects[0];
   const DibSync sync(m_surface.get());
-  // Each line's rows, so that a band passes over the lines that do not reach it.
+  // Each line with its column runs cut (in a buffer of this thread kept for the next batch), and its rows, so
+  // that a band passes over the lines that do not reach it.
+  thread_local std::vector<POINT> cut;
+  cut.resize(points);
+  POINT* const cutPoints = cut.data();  // the pool's threads have buffers of their own
+  std::vector<size_t> starts(static_cast<size_t>(n) + 1, 0);
+  for (int i = 0; i < n; ++i) starts[static_cast<size_t>(i) + 1] = starts[static_cast<size_t>(i)] + std::max(lines[i].count, 0);
+  std::vector<PolylineItem> cutLines(lines, lines + n);
   std::vector<std::pair<LONG, LONG>> spans(static_cast<size_t>(n));
   pool.For(static_cast<size_t>(n), [&](size_t i) {
     LONG low = 0, high = -1;
     if (lines[i].count >= 2) {
-      const auto [lowest, highest] = std::minmax_element(lines[i].points, lines[i].points + lines[i].count,
+      POINT* out = cutPoints + starts[i];
+      cutLines[i].points = out;
+      cutLines[i].count = CutColumnRuns(lines[i].points, lines[i].count, out);
+      const auto [lowest, highest] = std::minmax_element(out, out + cutLines[i].count,
                                                          [](const POINT& a, const POINT& b) { return a.y < b.y; });
       low = lowest->y;
       high = highest->y;
@@ -426,7 +518,7 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
     band.bottom = bottom;
     for (int i = 0; i < n; ++i) {
       if (spans[static_cast<size_t>(i)].second < band.top - 1 || spans[static_cast<size_t>(i)].first > band.bottom) continue;
-      PlainSegments(*m_surface, lines[i].points, lines[i].count, ToPixel(lines[i].pen.color), band);
+      PlainSegments(*m_surface, cutLines[i].points, cutLines[i].count, ToPixel(cutLines[i].pen.color), band);
     }
   };
   if (!InBands(clip.top, clip.bottom, draw)) draw(clip.top, clip.bottom);

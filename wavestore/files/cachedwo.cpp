@@ -58,16 +58,18 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   const DWORD previous = m_previousKey;
   m_previousKey = key;
 
-  Entry* entry = m_head;
-  do {
-    if (entry->key == key) {
-      if (forWrite) entry->dirty = TRUE;
-      MakeHead(entry);
-      object = entry->object;
+  // The key is looked for from both ends of the order at once: a page drawn in order looks up the least
+  // recently used entries as often as the most recently used ones.
+  for (Entry *front = m_head, *back = m_head->previous;; front = front->next, back = back->previous) {
+    Entry* found = front->key == key ? front : back->key == key ? back : nullptr;
+    if (found) {
+      if (forWrite) found->dirty = TRUE;
+      MakeHead(found);
+      object = found->object;
       return 1;
     }
-    entry = entry->next;
-  } while (entry != m_head);
+    if (front == back || front->next == back) break;
+  }
 
   Entry* tail = m_head->previous;
   if (tail->dirty) {
@@ -80,7 +82,7 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   m_run[0] = tail;
   if (const UINT asked = forWrite ? 1 : std::min(RunLength(key, previous), m_nMaxRun); asked > 1) {
     DWORD wanted = std::min<DWORD>(asked, kEmptyKey - key);
-    entry = m_head;
+    Entry* entry = m_head;
     do {
       if (entry->key > key && entry->key - key < wanted) wanted = entry->key - key;
       entry = entry->next;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bedrock/assertion.h"
+#include "mathkit/kernels.h"
 #include "wavestore/model/sigrec.h"
 
 IMPLEMENT_DYNCREATE(CDspRec, CObject)
@@ -14,19 +15,11 @@ namespace {
 constexpr char kDspRecUnit[] = "DSPREC";
 
 // The lowest and the highest sample of src[first, stop), written in the order they occur; the first of
-// equal extremes counts, and when both are the first sample the highest is written first. Without branches
-// on the samples: a signal's samples rise and fall unpredictably.
+// equal extremes counts, and when both are the first sample the highest is written first.
 inline void WriteMinMax(const float* src, size_t first, size_t stop, float* out) {
-  float low = src[first], high = low;
-  size_t lowAt = first, highAt = first;
-  for (size_t i = first + 1; i < stop; ++i) {
-    const float v = src[i];
-    const bool lower = v < low, higher = v > high;
-    low = lower ? v : low;
-    lowAt = lower ? i : lowAt;
-    high = higher ? v : high;
-    highAt = higher ? i : highAt;
-  }
+  float low = 0.0f, high = 0.0f;
+  size_t lowAt = 0, highAt = 0;
+  LowestAndHighest(src + first, stop - first, low, lowAt, high, highAt);
   const bool lowFirst = lowAt < highAt;
   out[0] = lowFirst ? low : high;
   out[1] = lowFirst ? high : low;
@@ -94,8 +87,9 @@ void Resample(const float* src, UINT n, float* out, UINT m, UINT k, UINT s0) {
     if (k % n == 0 && s0 % (k / n) == 0) {
       const UINT run = k / n, runs = m / run;
       const float* from = src + s0 / run;
-      // The display's usual widenings by 2, 4 and 8 with the run known to the compiler.
+      // A copy, and the display's usual widenings by 2, 4 and 8 with the run known to the compiler.
       switch (run) {
+        case 1: std::copy_n(from, runs, out); break;
         case 2: Repeat<2>(from, runs, out); break;
         case 4: Repeat<4>(from, runs, out); break;
         case 8: Repeat<8>(from, runs, out); break;

@@ -1,7 +1,10 @@
 // Pixel rules, pen patterns, raster operations and blits, on memory bitmaps and the recording back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "drawtestutil.h"
 #include "platform/ui/rasterbackend.h"
@@ -666,6 +669,60 @@ TEST(Clipping, IntersectAndExcludeLimitDrawing) {
   EXPECT_EQ(box, CRect(0, 0, 10, 10));
 }
 
+// A solid line cut to one clip rectangle (a band of rows or of columns, as a banded batch draws it) writes
+// there exactly the pixels of the whole line: lines of every kind of slope in all four directions, starting
+// inside, beside or far beyond the bitmap, entering and leaving the band on either axis or passing it by.
+// The whole line is walked pixel by pixel (a raster operation that gives the pen's colour on white).
+TEST(Clipping, ASolidLineCutToABandWritesThePixelsOfTheWholeLineThere) {
+  const int width = 48, height = 40;
+  const RECT bands[] = {{0, 17, width, 18},  {0, 17, width, 23}, {0, 0, width, height}, {0, 31, width, height},
+                        {19, 0, 26, height}, {0, 0, 1, height},  {9, 12, 33, 29}};
+  const POINT slopes[] = {{1, 0}, {0, 1}, {1, 1}, {3, 1}, {1, 3}, {7, 2}, {2, 7}, {29, 1}, {1, 29}, {13, 12}};
+  const POINT starts[] = {{24, 20}, {-9, -14}, {5, 37}, {-5000, 21}, {20, 6000}};
+  struct Line {
+    POINT from, to;
+  };
+  std::vector<Line> lines;
+  for (const POINT& slope : slopes)
+    for (int sx : {1, -1})
+      for (int sy : {1, -1})
+        for (const POINT& start : starts) {
+          // Long enough to cross the bitmap from the far starts, some ending inside it.
+          const LONG scale = std::abs(start.x) > 1000 || std::abs(start.y) > 1000 ? 6000 / std::max(slope.x, slope.y) : 20 / std::max(slope.x, slope.y) + 3;
+          lines.push_back({start, POINT{start.x + sx * slope.x * scale, start.y + sy * slope.y * scale}});
+        }
+  lines.push_back({{-9000, -40}, {9000, 100}});
+  lines.push_back({{30, -9000}, {16, 9000}});
+  CPen pen(PS_SOLID, 1, kBlack);
+  int written = 0;
+  for (const Line& line : lines) {
+    MemoryDC whole(width, height);
+    whole.dc.SelectObject(&pen);
+    whole.dc.SetROP2(R2_MASKPEN);
+    whole.dc.MoveTo(line.from);
+    whole.dc.LineTo(line.to);
+    for (const RECT& band : bands) {
+      MemoryDC cut(width, height);
+      cut.dc.SelectObject(&pen);
+      cut.dc.IntersectClipRect(&band);
+      cut.dc.MoveTo(line.from);
+      cut.dc.LineTo(line.to);
+      cut.dc.SelectClipRgn(nullptr);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const bool inside = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+          const COLORREF expected = inside ? whole.dc.GetPixel(x, y) : kRasterWhite;
+          wrong += cut.dc.GetPixel(x, y) != expected;
+          written += inside && expected == kBlack;
+        }
+      EXPECT_EQ(wrong, 0) << "line (" << line.from.x << ", " << line.from.y << ") to (" << line.to.x << ", "
+                          << line.to.y << "), band " << band.left << " " << band.top << " " << band.right << " " << band.bottom;
+    }
+  }
+  EXPECT_GT(written, 1000);
+}
+
 TEST(Regions, CombineModes) {
   struct Case {
     int mode;
@@ -838,7 +895,8 @@ TEST(Objects, SelectReturnsThePreviousObjectAndStockObjectsSurviveDelete) {
 namespace {
 
 // Random walks across a 640 x 360 bitmap in logical units of a mapping that halves x, some jumping far out of
-// the bitmap, so that lines cross each other, their bands and the clip's edges.
+// the bitmap, so that lines cross each other, their bands and the clip's edges. With more points than the
+// bitmap's 640 columns, several points fall on each column.
 std::vector<std::vector<POINT>> CrossingLines(int lines, int points) {
   std::vector<std::vector<POINT>> out(static_cast<size_t>(lines));
   uint32_t seed = 12345;
@@ -860,19 +918,32 @@ std::vector<std::vector<POINT>> CrossingLines(int lines, int points) {
 }  // namespace
 
 // A batch of lines is drawn as the same lines one after the other: pixel for pixel on bitmaps (the banded
-// path for solid pens with one clip rectangle or none, and the line-by-line path for a dotted pen or two
-// clip rectangles), call for call on the recording back end.
+// path for solid pens with one clip rectangle or none, lines of up to twenty points a column among them, and
+// the line-by-line path for a dotted pen or two clip rectangles), call for call on the recording back end.
 TEST(Polylines, ABatchDrawsAsTheLinesOneAfterTheOther) {
-  const auto lines = CrossingLines(48, 500);
+  const auto sparse = CrossingLines(48, 500);
+  // Dense lines: twenty points a column over the first 600 columns, each line around a row of its own, ending
+  // on a column of its own whose highest point comes before its last, so that only that earlier visit draws
+  // it.
+  std::vector<std::vector<POINT>> dense(24);
+  for (size_t i = 0; i < dense.size(); ++i) {
+    const LONG centre = 20 + 14 * static_cast<LONG>(i);
+    for (uint32_t k = 0; k < 12000; ++k)
+      dense[i].push_back(POINT{static_cast<LONG>(k / 10), centre + static_cast<LONG>((((k + i) * 2654435761u) >> 27) % 25) - 12});
+    for (LONG rise : {0, 1, 4, 2, 3, 4}) dense[i].push_back(POINT{1270, centre + rise});
+  }
   CPen red(PS_SOLID, 1, RGB(200, 0, 0)), blue(PS_SOLID, 0, RGB(0, 0, 210)), dotted(PS_DOT, 1, RGB(0, 120, 0));
   struct Case {
     const char* name;
     bool withDotted;
     int clipRects;  // 0: none, 1: one rectangle, 2: two
+    bool dense;
   };
-  const Case cases[] = {{"solid, unclipped", false, 0}, {"solid, one clip rectangle", false, 1},
-                        {"with a dotted pen", true, 1}, {"solid, two clip rectangles", false, 2}};
+  const Case cases[] = {{"solid, unclipped", false, 0, false},    {"solid, one clip rectangle", false, 1, false},
+                        {"with a dotted pen", true, 1, false},    {"solid, two clip rectangles", false, 2, false},
+                        {"dense, unclipped", false, 0, true},     {"dense, one clip rectangle", false, 1, true}};
   for (const Case& c : cases) {
+    const auto& lines = c.dense ? dense : sparse;
     std::vector<const POINT*> points;
     std::vector<int> counts;
     std::vector<CPen*> pens;
