@@ -571,8 +571,10 @@ int CDedModuleECG::ProcessBlock(UINT firstRecord, UINT records) {
   }
   m_frame.nProcessedEnd = processed;
   m_alarms.Range().BeginRun();
-  // The array covers every second the pass may write: the larger of the duration at open and the data.
-  const UINT limit = std::max(static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)), m_frame.nDataLength);
+  // The array covers every second the pass writes: the duration at open, the data and the sections (a
+  // section that has just begun brings the pause before it).
+  const UINT limit = std::max({static_cast<UINT>(std::max(m_pManager->GetDurationAtOpen(), 0)), m_frame.nDataLength,
+                               m_sections.GetEnd()});
   if (limit > m_values.GetCapacity()) {
     const UINT keep = m_calc.GetCurrentOutput();
     if (!m_values.Grow(limit, keep, 0.0)) {
@@ -584,7 +586,7 @@ int CDedModuleECG::ProcessBlock(UINT firstRecord, UINT records) {
   }
   if (m_nGraphType != kTrendGraph && m_nGraphType != kDigitalGraph) Report(__LINE__);
   CollectBeats(firstRecord, records);
-  const UINT written = m_calc.Pass(m_sections, m_values, std::min(limit, m_values.GetCapacity()));
+  const UINT written = m_calc.Pass(m_sections, m_values, m_values.GetCapacity());
   m_calc.EndBlock();
   m_alarms.Range().RaiseFinal(written);
   m_frame.nProcessedEnd = end;
@@ -755,7 +757,7 @@ void CDedModuleECG::SendKeyDown(int key) {
 }
 
 double CDedModuleECG::GetCursor() {
-  if (m_nDisplayType == 2) Report(__LINE__);
+  if (m_nDisplayType == 2 && GetPlotWindow()) Report(__LINE__);
   return CPlotModule::GetCursor();
 }
 
@@ -770,7 +772,8 @@ void CDedModuleECG::GetXDataRange(double* first, double* last, double* step) {
 }
 
 int CDedModuleECG::GetXAxisPlacement() {
-  if (m_nGraphType == kDigitalGraph) Report(__LINE__);
+  // A read-out has no X axis and does not print.
+  if (m_nGraphType == kDigitalGraph && m_pDigitalWnd) Report(__LINE__);
   return CPlotModule::GetXAxisPlacement();
 }
 
@@ -790,22 +793,26 @@ void CDedModuleECG::GetPlacement(double* top, double* height) {
 
 // The printed axis is placed as on the screen.
 UINT CDedModuleECG::PrGetXAxisPlacement(CDC*) {
-  if (m_nGraphType == kDigitalGraph) Report(__LINE__);
+  // A read-out has no X axis and does not print.
+  if (m_nGraphType == kDigitalGraph && m_pDigitalWnd) Report(__LINE__);
   return static_cast<UINT>(CPlotModule::GetXAxisPlacement());
 }
 
 CFont* CDedModuleECG::GetPrBaseFont(CDC* dc) {
-  if (m_nGraphType == kDigitalGraph) Report(__LINE__);
+  // A read-out has no X axis and does not print.
+  if (m_nGraphType == kDigitalGraph && m_pDigitalWnd) Report(__LINE__);
   return CPlotModule::GetPrBaseFont(dc);
 }
 
 void CDedModuleECG::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) {
-  if (m_nGraphType == kDigitalGraph) Report(__LINE__);
+  // A read-out has no X axis and does not print.
+  if (m_nGraphType == kDigitalGraph && m_pDigitalWnd) Report(__LINE__);
   CPlotModule::OnBeginPrinting(dc, info, rect, mode);
 }
 
 void CDedModuleECG::OnPrint(CDC* dc, CPrintInfo* info) {
-  if (m_nGraphType == kDigitalGraph) Report(__LINE__);
+  // A read-out has no X axis and does not print.
+  if (m_nGraphType == kDigitalGraph && m_pDigitalWnd) Report(__LINE__);
   CPlotModule::OnPrint(dc, info);
 }
 

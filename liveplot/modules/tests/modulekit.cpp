@@ -1,6 +1,7 @@
 #include "modulekit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/base/archive.h"
@@ -178,6 +179,11 @@ int LoadFailure(const std::vector<BYTE>& record) {
     return cause;
   }
   return 0;
+}
+
+std::vector<BYTE> Patched(std::vector<BYTE> record, size_t offset, LONG value) {
+  std::memcpy(&record[offset], &value, sizeof value);
+  return record;
 }
 
 std::vector<std::string> ValueTexts(CModule& module) {
