@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "bedrock/assertion.h"
@@ -59,21 +60,25 @@ bool tagRRSTATS::Accept(UINT interval) {
   return true;
 }
 
-double CHeartRateCalc::Rate(const int32_t* flags, size_t count, double frequency, bool exclude, tagRRSTATS& stats) {
+double CHeartRateCalc::Rate(const uint8_t* flags, size_t count, double frequency, bool exclude, tagRRSTATS& stats) {
   long long reference = -1;
   unsigned long long sum = 0;
   UINT intervals = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (flags[i] != 1) continue;
+  const uint8_t* end = flags + count;
+  for (const uint8_t* at = flags; at < end; ++at) {
+    // The next beat.
+    at = static_cast<const uint8_t*>(std::memchr(at, 1, static_cast<size_t>(end - at)));
+    if (!at) break;
+    const long long i = at - flags;
     if (reference < 0) {
-      reference = static_cast<long long>(i);
+      reference = i;
       continue;
     }
-    const UINT interval = static_cast<UINT>(static_cast<long long>(i) - reference);
+    const UINT interval = static_cast<UINT>(i - reference);
     if (exclude && !stats.Accept(interval)) continue;
     sum += interval;
     ++intervals;
-    reference = static_cast<long long>(i);
+    reference = i;
   }
   if (intervals == 0) return 0.0;
   return 60.0 / ((static_cast<double>(sum) / intervals) / frequency);
@@ -163,17 +168,31 @@ bool CHeartRateCalc::CollectBeats(IBeatDetector& detector, const tagCHANREC* rec
   return true;
 }
 
-int32_t CHeartRateCalc::GetFlag(unsigned long long sample) const {
+uint8_t CHeartRateCalc::GetFlag(unsigned long long sample) const {
   if (sample < m_startIx || static_cast<long long>(sample) > m_stopIx) return 0;
   const unsigned long long d = sample - m_startIx;
   return d < m_flags.size() ? m_flags[d] : 0;
 }
 
-int32_t CHeartRateCalc::FinalFlag(unsigned long long sample) const {
-  if (sample >= m_startIx) return GetFlag(sample);
-  if (sample < m_bufStart) return 0;
-  const unsigned long long i = sample - m_bufStart;
-  return i < m_carry.size() ? m_carry[i] : 0;
+void CHeartRateCalc::Gather(unsigned long long first, size_t count, uint8_t* out) const {
+  std::fill(out, out + count, 0);
+  const unsigned long long end = first + count;
+  // The carried flags before the first unfinished one.
+  const unsigned long long carryEnd = std::min<unsigned long long>(m_bufStart + m_carry.size(), m_startIx);
+  if (first < carryEnd && end > m_bufStart) {
+    const unsigned long long from = std::max(first, m_bufStart), to = std::min(end, carryEnd);
+    std::copy(m_carry.begin() + static_cast<long long>(from - m_bufStart),
+              m_carry.begin() + static_cast<long long>(to - m_bufStart), out + (from - first));
+  }
+  // The block's final flags.
+  if (m_stopIx < 0) return;
+  const unsigned long long flagsEnd =
+      std::min<unsigned long long>(static_cast<unsigned long long>(m_stopIx) + 1, m_startIx + m_flags.size());
+  if (first < flagsEnd && end > m_startIx) {
+    const unsigned long long from = std::max(first, m_startIx), to = std::min(end, flagsEnd);
+    std::copy(m_flags.begin() + static_cast<long long>(from - m_startIx),
+              m_flags.begin() + static_cast<long long>(to - m_startIx), out + (from - first));
+  }
 }
 
 long long CHeartRateCalc::WindowStart(unsigned long long s0, UINT k) const {
@@ -234,7 +253,7 @@ UINT CHeartRateCalc::Pass(const CStepSections& sections, CStepArray<double>& val
       const long long e = q + m_windowSamples - 1;
       if (e > s1f) break;
       ++m_k;
-      for (UINT j = 0; j < m_windowSamples; ++j) m_window[j] = FinalFlag(static_cast<unsigned long long>(q) + j);
+      Gather(static_cast<unsigned long long>(q), m_windowSamples, m_window.data());
       const double previous = m_lastOutput;
       tagRRSTATS stats = m_stats;
       m_lastOutput = Rate(m_window.data(), m_windowSamples, m_fs, m_exclude, stats);
@@ -285,14 +304,14 @@ UINT CHeartRateCalc::Pass(const CStepSections& sections, CStepArray<double>& val
       // The carry becomes the final flags from the pending window's start on: the carried ones before
       // the first unfinished flag, the block's after it.
       if (start < m_bufStart) ReportHeartRate(__LINE__);
-      std::vector<int32_t> carry;
+      std::vector<uint8_t> carry;
       if (static_cast<long long>(start) <= m_stopIx) {
         try {
           carry.resize(static_cast<size_t>(m_stopIx - static_cast<long long>(start) + 1));
         } catch (const std::bad_alloc&) {
           ReportHeartRate(__LINE__);
         }
-        for (size_t j = 0; j < carry.size(); ++j) carry[j] = FinalFlag(start + j);
+        Gather(start, carry.size(), carry.data());
       }
       m_carry.swap(carry);
       m_bufStart = start;

@@ -70,14 +70,14 @@ class CHeartRateCalc {
   UINT Pass(const CStepSections& sections, CStepArray<double>& values, UINT limit);
 
   // The rate of consecutive flags (a window), changing the statistics given.
-  static double Rate(const int32_t* flags, size_t count, double frequency, bool exclude, tagRRSTATS& stats);
+  static double Rate(const uint8_t* flags, size_t count, double frequency, bool exclude, tagRRSTATS& stats);
 
   // What the tests read.
   unsigned long long GetStartIx() const { return m_startIx; }
   long long GetStopIx() const { return m_stopIx; }
   size_t GetFlagCapacity() const { return m_flags.size(); }
   // Final flag of a sample at or after the first unfinished one (0 beyond the final flags).
-  int32_t GetFlag(unsigned long long sample) const;
+  uint8_t GetFlag(unsigned long long sample) const;
   unsigned long long GetCarryStart() const { return m_bufStart; }
   size_t GetCarryLength() const { return m_carry.size(); }
   UINT GetCurrentOutput() const { return m_currentOutput; }
@@ -86,8 +86,9 @@ class CHeartRateCalc {
 
  private:
   long long WindowStart(unsigned long long s0, UINT k) const;
-  // The final flag of a sample, from the carry before the first unfinished flag.
-  int32_t FinalFlag(unsigned long long sample) const;
+  // The final flags of `count` samples from `first`: the carried ones before the first unfinished flag,
+  // the block's after it, 0 for any other.
+  void Gather(unsigned long long first, size_t count, uint8_t* out) const;
   // Writes value to seconds [from, to) below the limit.
   static void Fill(CStepArray<double>& values, UINT from, UINT to, double value, UINT limit);
 
@@ -100,16 +101,16 @@ class CHeartRateCalc {
   tagRRSTATS m_stats;
 
   // Beat flags from m_startIx on; final up to m_stopIx.
-  std::vector<int32_t> m_flags;
+  std::vector<uint8_t> m_flags;
   unsigned long long m_startIx = 0;
   long long m_stopIx = -1;
 
   // The pending window: its first sample, the carried final flags from there to m_stopIx.
-  std::vector<int32_t> m_carry;
+  std::vector<uint8_t> m_carry;
   unsigned long long m_bufStart = 0;
   unsigned long long m_nextStart = 0;  // 0: not started
   UINT m_k = 0;
-  std::vector<int32_t> m_window;
+  std::vector<uint8_t> m_window;
   UINT m_currentOutput = 0;
   double m_lastOutput = 0;
 };

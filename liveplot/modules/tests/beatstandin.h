@@ -1,9 +1,8 @@
-// The beat-detector stand-in registered in a private hive for one test: COM started, the server library
-// loaded and its class registered, with its switches: scripted beats, failures, the last parameter block
-// and the counts of runs. Every switch is put back when the test ends.
+// The beat-detector stand-in registered in a private hive for one test (or benchmark): COM started, the
+// server library loaded and its class registered, with its switches: scripted beats, failures, the last
+// parameter block and the counts of runs. Every switch is put back at its end. IsReady tells whether the
+// library loaded and registered.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -21,9 +20,8 @@ namespace modulekit {
 class BeatStandIn {
  public:
   BeatStandIn() {
-    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    m_com = CoInitialize(nullptr) == S_OK;
     m_library = LoadLibrary(testsupport::BuildLibrary("beatdetector").c_str());
-    EXPECT_NE(m_library, nullptr);
     if (!m_library) return;
     m_register = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
     m_unregister = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllUnregisterServer"));
@@ -32,19 +30,18 @@ class BeatStandIn {
     m_fail = reinterpret_cast<void (*)(int, int, LONG)>(GetProcAddress(m_library, "BeatDetectorFail"));
     m_parameters = reinterpret_cast<int (*)(BYTE*)>(GetProcAddress(m_library, "BeatDetectorLastParameters"));
     m_counts = reinterpret_cast<void (*)(LONG*, LONG*, LONG*)>(GetProcAddress(m_library, "BeatDetectorCounts"));
-    EXPECT_TRUE(m_register && m_unregister && m_script && m_fail && m_parameters && m_counts);
-    if (m_register) {
-      EXPECT_EQ(m_register(), S_OK);
-    }
+    m_ready = m_com && m_register && m_unregister && m_script && m_fail && m_parameters && m_counts &&
+              m_register() == S_OK;
     Detector();
     Fail(0, 0, -1);
   }
+  bool IsReady() const { return m_ready; }
   ~BeatStandIn() {
     if (m_script) Detector();
     if (m_fail) Fail(0, 0, -1);
     if (m_library) FreeLibrary(m_library);
     CoFreeUnusedLibraries();
-    CoUninitialize();
+    if (m_com) CoUninitialize();
   }
   BeatStandIn(const BeatStandIn&) = delete;
   BeatStandIn& operator=(const BeatStandIn&) = delete;
@@ -85,6 +82,8 @@ class BeatStandIn {
   testsupport::TempFolder m_folder{"beatdetector"};
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
+  bool m_com = false;
+  bool m_ready = false;
   HMODULE m_library = nullptr;
   HRESULT (*m_register)() = nullptr;
   HRESULT (*m_unregister)() = nullptr;

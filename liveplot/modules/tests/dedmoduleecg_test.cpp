@@ -81,6 +81,7 @@ tagECGANSWERS EkgAnswers(int window = 60, int step = 60, const tagALARMLIMITS& l
 
 class EcgModuleTest : public testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(standIn.IsReady()); }
   static void SetUpTestSuite() { uitest::StartToolkit(); }
 
   static void Configure(CDedModuleECG& module, const tagECGANSWERS& answers) {

@@ -26,6 +26,7 @@ struct Section {
 
 class HeartRateCalcTest : public testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(standIn.IsReady()); }
   // A detector run at 200 Hz, one record a second.
   IBeatDetector* Detector() {
     IBeatDetector* detector = nullptr;
