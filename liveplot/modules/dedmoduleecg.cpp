@@ -548,8 +548,8 @@ void CDedModuleECG::CollectBeats(UINT firstRecord, UINT records) {
   if (from >= end || !m_pDetector) return;
   Calculate(firstRecord, records);
   if (m_nRecords <= from - firstRecord) return;
-  m_calc.CollectBeats(*m_pDetector, m_pRecords + (from - firstRecord), std::min(m_nRecords, records) - (from - firstRecord),
-                      from, end);
+  const UINT skipped = from - firstRecord;
+  m_calc.CollectBeats(*m_pDetector, m_pRecords + skipped, std::min(m_nRecords, records) - skipped, from, end);
 }
 
 int CDedModuleECG::ProcessBlock(UINT firstRecord, UINT records) {

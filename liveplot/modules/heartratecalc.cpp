@@ -111,6 +111,7 @@ bool CHeartRateCalc::Start(double frequency, UINT perRecord, UINT windowSeconds,
   m_windowSamples = static_cast<UINT>(samples);
   try {
     m_window.assign(static_cast<size_t>(m_windowSamples) + 10, 0);
+    m_item.assign(beatblock::kItemBytes, 0);
   } catch (const std::bad_alloc&) {
     ReportHeartRate(__LINE__);
     return false;
@@ -121,6 +122,8 @@ bool CHeartRateCalc::Start(double frequency, UINT perRecord, UINT windowSeconds,
 bool CHeartRateCalc::CollectBeats(IBeatDetector& detector, const tagCHANREC* records, UINT count, UINT firstRecord,
                                   UINT endRecord) {
   if (!records || count == 0) return true;
+  // Not started.
+  if (m_item.size() < beatblock::kItemBytes) return false;
   const unsigned long long end = static_cast<unsigned long long>(endRecord) * m_perRecord;
   const unsigned long long needed = end > m_startIx ? end - m_startIx : 0;
   if (m_flags.size() < needed) {
@@ -134,7 +137,9 @@ bool CHeartRateCalc::CollectBeats(IBeatDetector& detector, const tagCHANREC* rec
     std::fill(m_flags.begin(), m_flags.end(), 0);
   }
   const unsigned long long capacity = m_flags.size();
-  std::vector<BYTE> item(beatblock::kItemBytes, 0);
+  // The item buffer: its head zeroed once before the block's first read, its text emptied.
+  BYTE* item = m_item.data();
+  std::fill(item, item + beatblock::kItemClearedBytes, 0);
   item[beatblock::kItemTextAt] = 0;
   bool found = false;
   unsigned long long last = 0;
@@ -142,13 +147,13 @@ bool CHeartRateCalc::CollectBeats(IBeatDetector& detector, const tagCHANREC* rec
     const SYSTEMTIME time = BeatRecordTime(records[r].time);
     if (detector.AppendRecord(&time, records[r].pSamples, 0, 0) != 0) return false;
     UINT items = 0;
-    while (detector.RetrieveItem(item.data()) == 0) {
+    while (detector.RetrieveItem(item) == 0) {
       if (++items > kMostBeatItemsPerRecord) {
         ReportHeartRate(__LINE__);
         break;
       }
-      if (!beatblock::IsBeatCode(beatblock::ItemCode(item.data()))) continue;
-      const uint32_t sample = beatblock::ItemSample(item.data());
+      if (!beatblock::IsBeatCode(beatblock::ItemCode(item))) continue;
+      const uint32_t sample = beatblock::ItemSample(item);
       // A beat before the first unfinished flag falls out with the unsigned difference.
       const uint32_t d = sample - static_cast<uint32_t>(m_startIx);
       if (sample < m_startIx || d >= capacity) continue;

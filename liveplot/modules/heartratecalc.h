@@ -111,6 +111,7 @@ class CHeartRateCalc {
   unsigned long long m_nextStart = 0;  // 0: not started
   UINT m_k = 0;
   std::vector<uint8_t> m_window;
+  std::vector<BYTE> m_item;
   UINT m_currentOutput = 0;
   double m_lastOutput = 0;
 };

@@ -90,7 +90,8 @@ class QrsDetector {
         m_peak = integral;
         m_best = std::fabs(lp);
         m_bestAt = n;
-      } else if (n - m_lastBeat > static_cast<long long>(2 * m_rate) && n - m_lowered > static_cast<long long>(m_rate)) {
+      } else if (n - m_lastBeat > static_cast<long long>(2 * m_rate) &&
+                 n - m_lowered > static_cast<long long>(m_rate)) {
         // Searching again with a lower threshold after two seconds without a beat.
         m_peakMean /= 2;
         m_lowered = n;
@@ -188,7 +189,8 @@ class BeatDetectorObject final : public platform::ServerObject<IBeatDetector> {
     const long long first = m_records * m_parameters.perRecord;
     if (m_scripted) {
       const long long end = (m_records + 1) * m_parameters.recordSamples;
-      while (m_next < m_beats.size() && static_cast<long long>(m_beats[m_next].first) + static_cast<int32_t>(m_delay) < end) {
+      const long long delay = static_cast<int32_t>(m_delay);
+      while (m_next < m_beats.size() && static_cast<long long>(m_beats[m_next].first) + delay < end) {
         m_items.push_back(m_beats[m_next]);
         ++m_next;
       }
@@ -264,7 +266,8 @@ HRESULT DllRegisterServer() {
 HRESULT DllUnregisterServer() { return platform::UnregisterInprocServer(CLSID_BeatDetector); }
 
 // Scripted beats (count of them, codes null: all 1), each reported with the record that holds its sample
-// plus `delay` samples (a signed count: a negative one reports beats early), for the runs started from now on; a count of 0 goes back to the detector.
+// plus `delay` samples (a signed count: a negative one reports beats early), for the runs started from
+// now on; a count of 0 goes back to the detector.
 void BeatDetectorScript(const uint32_t* samples, const int* codes, int count, uint32_t delay) {
   std::lock_guard<std::mutex> hold(g_script.lock);
   g_script.scripted = count > 0 && samples;

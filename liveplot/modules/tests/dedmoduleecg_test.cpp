@@ -130,7 +130,9 @@ TEST_F(EcgModuleTest, TheComponentIsConfiguredByteForByte) {
     const std::vector<BYTE> block = standIn.LastParameters();
     ASSERT_EQ(block.size(), 1576u);
     std::vector<BYTE> expected(1576, 0);
-    auto put = [&expected](size_t at, std::vector<BYTE> bytes) { std::copy(bytes.begin(), bytes.end(), expected.begin() + at); };
+    auto put = [&expected](size_t at, std::vector<BYTE> bytes) {
+      std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(at));
+    };
     put(0, {0x01, 0, 0, 0});
     for (size_t at : {4, 516, 1028, 1032}) put(at, {0x00, 0x01, 0, 0});
     put(1036, largeT ? std::vector<BYTE>{0x00, 0x00, 0x88, 0x41} : std::vector<BYTE>{0x00, 0x00, 0x40, 0x41});
@@ -486,7 +488,8 @@ TEST_F(EcgModuleTest, AlarmsAreReportedForNewRates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     standIn.Script(beats);
-    modulekit::KitRecording recording(folder / ("alarms" + std::to_string(n++) + ".sig"), {{150, 0}}, Ecg(0), c.atStart);
+    modulekit::KitRecording recording(folder / ("alarms" + std::to_string(n++) + ".sig"), {{150, 0}}, Ecg(0),
+                                      c.atStart);
     ASSERT_TRUE(recording.IsWritten());
     ASSERT_TRUE(recording.Open(manager));
     modulekit::AlarmRecorder alarms;
@@ -580,4 +583,26 @@ TEST_F(EcgModuleTest, TheGraphWindowsAreATrendWindowOrADigitalReadout) {
   uitest::PumpMessages();
   platform::ui::ResetSystemMetrics();
   EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(EcgModuleTest, ACopyTakesEverySettingButThePlacement) {
+  CDedModuleECG module;
+  tagECGANSWERS answers = EkgAnswers(30, 10, {140, 45, 2, 6});
+  answers.nDisplayType = 2;
+  answers.bExcludeNoisyRR = 1;
+  Configure(module, answers);
+  module.SetDetector(17.0f, 0.5f, 0.2f, 4, 9);
+  module.SetAlarmStatus(1);
+  module.SetPlacement(0.3, 0.4);
+  CDedModuleECG copy;
+  copy.CopySettings(module);
+  double top = 0, height = 0;
+  copy.GetPlacement(&top, &height);
+  EXPECT_EQ(top, -1);
+  EXPECT_EQ(height, -1);
+  EXPECT_EQ(copy.IsCompatible(), 1);
+  EXPECT_EQ(copy.GetGraphType(), 3);
+  EXPECT_EQ(copy.GetCalcState(), 0);
+  module.SetPlacement(-1, -1);
+  EXPECT_EQ(StoreModuleRecord(copy), StoreModuleRecord(module));
 }

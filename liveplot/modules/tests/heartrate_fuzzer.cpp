@@ -124,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzDetector detector(bytes);
   std::vector<float> samples(rate, 0.0f);
   CStepArray<double> values;
-  if (!values.Grow(total, 0, -1.0)) return 0;
+  // One second more than the limit: nothing may be written there.
+  if (!values.Reallocate(total + 1, 0, -1.0)) return 0;
+  values.SetCapacity(total);
   const CSDateTime origin(2022, 1, 1, 0, 0, 0, 0);
   std::vector<std::unique_ptr<CSDateTime>> times;
   for (UINT first = 0; first < records; first += block) {

@@ -85,7 +85,8 @@ class HeartRateCalcTest : public testing::Test {
     for (UINT first = 0; first < total; first += block) {
       const UINT count = std::min(block, total - first);
       std::vector<tagCHANREC> records(count);
-      for (UINT r = 0; r < count; ++r) records[r] = {Start() + CSTimeSpan(static_cast<double>(first + r)), samples.data()};
+      for (UINT r = 0; r < count; ++r)
+        records[r] = {Start() + CSTimeSpan(static_cast<double>(first + r)), samples.data()};
       calc.CollectBeats(*detector, records.data(), count, first, first + count);
       CStepSections steps;
       Sections(sections, first + count, steps);
@@ -251,7 +252,8 @@ TEST_F(HeartRateCalcTest, BeatsBecomeFinalThreeSecondsAfterTheBlock) {
   std::vector<float> samples(kHz, 0.0f);
   auto collect = [&](CHeartRateCalc& calc, UINT first, UINT count) {
     std::vector<tagCHANREC> records(count);
-    for (UINT r = 0; r < count; ++r) records[r] = {Start() + CSTimeSpan(static_cast<double>(first + r)), samples.data()};
+    for (UINT r = 0; r < count; ++r)
+      records[r] = {Start() + CSTimeSpan(static_cast<double>(first + r)), samples.data()};
     return calc.CollectBeats(*detector, records.data(), count, first, first + count);
   };
   auto flags = [](const CHeartRateCalc& calc, unsigned long long from, unsigned long long to) {

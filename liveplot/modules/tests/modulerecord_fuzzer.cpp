@@ -1,10 +1,11 @@
 // Fuzz target of the trend modules' settings records: the input is one object record as a workspace or
 // graph-list file holds it (the class, then the settings), read as the workspace reader reads a module, of
 // any kind registered in the program (the kinds link themselves in, the standard module "CStdModule" and the
-// heart-rate module "CDedModuleECG" among them; the kept corpus holds the kinds' golden records). A record either loads or ends with an archive
-// error, never allocates what a count announces beyond the bytes left, and a module that loads stores the
-// same record after a second load, answers for its values and describes itself without data, and stays
-// usable without a window; a standard or heart-rate module that loads also copies whole.
+// heart-rate module "CDedModuleECG" among them; the kept corpus holds the kinds' golden records). A record
+// either loads or ends with an archive error, never allocates what a count announces beyond the bytes left,
+// and a module that loads stores the same record after a second load, answers for its values and describes
+// itself without data, and stays usable without a window; a standard or heart-rate module that loads also
+// copies whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
