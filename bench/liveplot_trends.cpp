@@ -77,6 +77,25 @@ void PrepareTrendBench(const testsupport::TempFolder& folder) {
   uitest::StartToolkit();
 }
 
+// A day of the channels at 256 Hz in 1-s records with a recording start and a sample section over it.
+void WriteTrendDay(const std::string& path, std::vector<nativerecording::ChannelSpec> channels,
+                   float (*value)(UINT channel, LONG sample)) {
+  nativerecording::SignalSpec signal;
+  signal.channels = std::move(channels);
+  signal.samplesRecord = kTrendRate;
+  signal.adMin = -32768;
+  signal.worldMin = -3276.8f;
+  signal.adMax = 32767;
+  signal.worldMax = 3276.7f;
+  signal.value = value;
+  const std::vector<nativerecording::GroupSpec> groups = {
+      {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+      {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
+  std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+  for (auto& item : items) item.beginSeconds = 0;
+  if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+}
+
 // The recording, written once: a recording start and a sample section over the whole day.
 class TrendRecording {
  public:
@@ -90,25 +109,13 @@ class TrendRecording {
   TrendRecording() {
     PrepareTrendBench(m_folder);
     path = m_folder / "day.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels.clear();
+    std::vector<nativerecording::ChannelSpec> channels;
     for (UINT c = 0; c < kTrendChannels; ++c) {
       CString name;
       name.Format("E%u", c + 1);
-      signal.channels.push_back({name, 1, kTrendRate});
+      channels.push_back({name, 1, kTrendRate});
     }
-    signal.samplesRecord = kTrendRate;
-    signal.adMin = -32768;
-    signal.worldMin = -3276.8f;
-    signal.adMax = 32767;
-    signal.worldMax = 3276.7f;
-    signal.value = &TrendWave;
-    const std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
-    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+    WriteTrendDay(path, channels, &TrendWave);
   }
   testsupport::TempFolder m_folder{"bench-liveplot-trends"};
 };
@@ -885,20 +892,7 @@ class HeartRecording {
   HeartRecording() {
     PrepareTrendBench(m_folder);
     path = m_folder / "heart.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels = {{"EKG", 8, kTrendRate}};
-    signal.samplesRecord = kTrendRate;
-    signal.adMin = -32768;
-    signal.worldMin = -3276.8f;
-    signal.adMax = 32767;
-    signal.worldMax = 3276.7f;
-    signal.value = &HeartWave;
-    const std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
-    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+    WriteTrendDay(path, {{"EKG", 8, kTrendRate}}, &HeartWave);
     std::vector<uint32_t> beats;
     for (LONG r = 0; r < kTrendRecords; ++r) beats.push_back(static_cast<uint32_t>(r * kTrendRate + kBeatOffset));
     standIn.Script(beats);

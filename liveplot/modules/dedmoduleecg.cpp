@@ -445,26 +445,12 @@ void CDedModuleECG::AttachToRecording() {
     Report(__LINE__);
     return;
   }
-  // The recording montage first, then the reformatted montages in order.
-  const int montages = 1 + static_cast<int>(m_pManager->GetNumReformatedMontages());
-  for (int montage = 0; montage < montages; ++montage) {
-    const int channels = static_cast<int>(m_pManager->GetNumChannels(montage));
-    for (int channel = 0; channel < channels; ++channel) {
-      if (m_pManager->GetChannelLabel(montage, channel) != m_strChannel ||
-          m_pManager->GetChannelType(montage, channel) != kEcgTrace)
-        continue;
-      m_nMontage = montage;
-      m_nChannel = channel;
-      m_strMontage = montage == 0 ? m_pManager->GetRecordingMontageName()
-                                  : m_pManager->GetReformatedMontageName(static_cast<UINT>(montage - 1));
-      if (m_nAveraging == 1) {
-        if (!m_pManager->HasSleepStaging()) return;
-        m_dEpochLength = m_pManager->GetEpochLength();
-      }
-      m_bCompatible = 1;
-      return;
-    }
+  if (!FindModuleChannel(*m_pManager, m_strChannel, kEcgTrace, &m_nMontage, &m_nChannel, &m_strMontage)) return;
+  if (m_nAveraging == 1) {
+    if (!m_pManager->HasSleepStaging()) return;
+    m_dEpochLength = m_pManager->GetEpochLength();
   }
+  m_bCompatible = 1;
 }
 
 void CDedModuleECG::ReleaseDetector() {
@@ -511,7 +497,8 @@ int CDedModuleECG::InitCalculation() {
   UINT step = static_cast<UINT>(std::max(m_nStep, 0));
   if (epochs) {
     if (!m_pManager->HasSleepStaging()) Report(__LINE__);
-    window = step = m_dEpochLength >= 1 && m_dEpochLength < 86401 ? static_cast<UINT>(m_dEpochLength) : 0;
+    const bool usable = m_dEpochLength >= 1 && m_dEpochLength <= modulerecord::kLongestWindowSeconds;
+    window = step = usable ? static_cast<UINT>(m_dEpochLength) : 0;
   }
   if (!m_calc.Start(m_pManager->GetTrueFrequency(), m_pManager->GetSamplesRecord(), window, step, epochs,
                     m_bExcludeRR != 0))

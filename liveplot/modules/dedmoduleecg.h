@@ -32,6 +32,7 @@
 #include "liveplot/modules/heartratecalc.h"
 #include "liveplot/modules/modulealarm.h"
 #include "liveplot/modules/moduleblock.h"
+#include "liveplot/modules/modulerecord.h"
 #include "liveplot/modules/modulesteps.h"
 #include "liveplot/modules/plotmodule.h"
 #include "liveplot/modules/valuearray.h"
@@ -48,7 +49,7 @@ class CDedModuleECG : public CPlotModule {
   static constexpr int kTrendGraph = 0;
   static constexpr int kDigitalGraph = 3;
   // The stored window length and step the calculation takes (seconds).
-  static bool IsWindowSeconds(LONG seconds) { return seconds >= 1 && seconds <= 86400; }
+  static bool IsWindowSeconds(LONG seconds) { return seconds >= 1 && seconds <= modulerecord::kLongestWindowSeconds; }
 
   CDedModuleECG();
   ~CDedModuleECG() override;

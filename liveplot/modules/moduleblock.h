@@ -2,6 +2,7 @@
 // calculation state, the processed end and the alarm start, and whether a block brings records to take in.
 #pragma once
 
+#include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
 class CAlarmRange;
@@ -22,3 +23,9 @@ struct tagBLOCKFRAME {
 // sections are then built over the recording's sections.
 bool StartBlock(CSigFileManager& manager, UINT first, UINT count, tagBLOCKFRAME& frame, CAlarmRange& alarm,
                 CStepSections& sections);
+
+// The channel a kind fed by one channel is bound to: the first one whose label is `label` exactly and
+// whose trace type code is `traceType`, in the recording montage (montage 0), then in the reformatted
+// montages in order (montage j + 1 for the j-th), with the name of its montage; false when there is none.
+bool FindModuleChannel(CSigFileManager& manager, const CString& label, int traceType, int* montage, int* channel,
+                       CString* montageName);
