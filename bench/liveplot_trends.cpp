@@ -15,6 +15,11 @@
 // every 5 s; against plain loops over the same blocks' samples that compute the same windows' statistics
 // into per-second arrays of their own.
 //
+// The heart-rate module over a day of one ECG channel with the beat-detector stand-in's beats once a second,
+// in the same blocks (read with the records' times), windows of 60 s every 60 s with implausible intervals
+// left out; against the same records handed to the same stand-in and the same window rates computed by
+// one plain pass over a flag per sample.
+//
 // The standard module's event analyses: a refresh pass of a followed recording of 24 hours with 10,000 or
 // 100,000 events in its group (the events read anew and the trend computed again from step 0), counting
 // per window of 60 s every 10 s, or keeping the mean, the extremes or the standard deviation of all
@@ -50,6 +55,9 @@
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmoduleecg.h"
+#include "liveplot/modules/beatdetector.h"
+#include "beatstandin.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
@@ -77,6 +85,32 @@ float TrendWave(UINT channel, LONG sample) {
   return static_cast<float>(50.0 * std::sin(0.01 * (channel + 1) * sample));
 }
 
+// What the benchmark's recordings need first: failed preconditions quiet, the module folder, the toolkit.
+void PrepareTrendBench(const testsupport::TempFolder& folder) {
+  KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+  bedrock::SetModuleFolder(folder.path() + "/");
+  uitest::StartToolkit();
+}
+
+// A day of the channels at 256 Hz in 1-s records with a recording start and a sample section over it.
+void WriteTrendDay(const std::string& path, std::vector<nativerecording::ChannelSpec> channels,
+                   float (*value)(UINT channel, LONG sample)) {
+  nativerecording::SignalSpec signal;
+  signal.channels = std::move(channels);
+  signal.samplesRecord = kTrendRate;
+  signal.adMin = -32768;
+  signal.worldMin = -3276.8f;
+  signal.adMax = 32767;
+  signal.worldMax = 3276.7f;
+  signal.value = value;
+  const std::vector<nativerecording::GroupSpec> groups = {
+      {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+      {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
+  std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+  for (auto& item : items) item.beginSeconds = 0;
+  if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+}
+
 // The recording, written once: a recording start and a sample section over the whole day.
 class TrendRecording {
  public:
@@ -88,29 +122,15 @@ class TrendRecording {
 
  private:
   TrendRecording() {
-    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    uitest::StartToolkit();
+    PrepareTrendBench(m_folder);
     path = m_folder / "day.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels.clear();
+    std::vector<nativerecording::ChannelSpec> channels;
     for (UINT c = 0; c < kTrendChannels; ++c) {
       CString name;
       name.Format("E%u", c + 1);
-      signal.channels.push_back({name, 1, kTrendRate});
+      channels.push_back({name, 1, kTrendRate});
     }
-    signal.samplesRecord = kTrendRate;
-    signal.adMin = -32768;
-    signal.worldMin = -3276.8f;
-    signal.adMax = 32767;
-    signal.worldMax = 3276.7f;
-    signal.value = &TrendWave;
-    const std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
-    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+    WriteTrendDay(path, channels, &TrendWave);
   }
   testsupport::TempFolder m_folder{"bench-liveplot-trends"};
 };
@@ -134,8 +154,8 @@ bool OpenTrendRecording(benchmark::State& state, CSigFileManager& manager) {
 // channels read (timed, or with the timing paused), then `work`(first record, records).
 template <class Work>
 void PassStoredBlocks(benchmark::State& state, CSigFileManager& manager, bool timeReading, Work work,
-                      const std::vector<int>& channels = TrendChannels()) {
-  const std::vector<int> montages(channels.size(), 0), withTime(channels.size(), 0);
+                      const std::vector<int>& channels = TrendChannels(), bool perRecord = false) {
+  const std::vector<int> montages(channels.size(), 0), withTime(channels.size(), perRecord ? 1 : 0);
   const UINT available = manager.GetNumRecordsAvailable();
   const UINT limit = StoredRefreshBlock(manager);
   for (UINT processed = 0; processed < available;) {
@@ -197,7 +217,8 @@ void BM_PlainRead(benchmark::State& state) {
 // One refresh of the whole day computing the modules, each calculating anew from the first record as after
 // applying a workspace: every block of all 32 channels read once (its reading left out of the time) and
 // handed to each module, each checking its alarms after the block.
-void RefreshModules(benchmark::State& state, CSigFileManager& manager, const std::vector<CModule*>& modules) {
+void RefreshModules(benchmark::State& state, CSigFileManager& manager, const std::vector<CModule*>& modules,
+                    const std::vector<int>& channels = TrendChannels(), bool perRecord = false) {
   state.PauseTiming();
   for (CModule* module : modules) {
     module->SetCalcState(0);
@@ -208,7 +229,7 @@ void RefreshModules(benchmark::State& state, CSigFileManager& manager, const std
   PassStoredBlocks(state, manager, false, [&](UINT first, UINT count) {
     for (CModule* module : modules) module->ProcessBlock(first, count);
     for (CModule* module : modules) module->CheckAlarm();
-  });
+  }, channels, perRecord);
 }
 
 template <class Module>
@@ -1240,6 +1261,169 @@ void BM_SpectralLoop(benchmark::State& state) {
 // The loop has no catch-up pass; it runs under both arguments for the ratios.
 BENCHMARK(BM_SpectralLoop)->Arg(0)->Arg(1)->ArgName("reopened")->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_SpectralModule)->Arg(0)->Arg(1)->ArgName("reopened")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// ---- The heart-rate module --------------------------------------------------------------------------------------
+
+// 24 hours of one ECG channel ("EKG") at 256 Hz in 1-s records, with the beat-detector stand-in loaded and
+// reporting a scripted beat once a second (at sample 100 of each record).
+constexpr LONG kBeatOffset = 100;
+float HeartWave(UINT, LONG sample) { return sample % kTrendRate == kBeatOffset ? 800.0f : 0.0f; }
+
+class HeartRecording {
+ public:
+  static HeartRecording& Get() {
+    static HeartRecording recording;
+    return recording;
+  }
+  std::string path;
+  // Kept loaded until the process ends: COM and the library go with it.
+  modulekit::BeatStandIn& standIn = *new modulekit::BeatStandIn;
+
+ private:
+  HeartRecording() {
+    PrepareTrendBench(m_folder);
+    path = m_folder / "heart.sig";
+    WriteTrendDay(path, {{"EKG", 8, kTrendRate}}, &HeartWave);
+    std::vector<uint32_t> beats;
+    for (LONG r = 0; r < kTrendRecords; ++r) beats.push_back(static_cast<uint32_t>(r * kTrendRate + kBeatOffset));
+    standIn.Script(beats);
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-heart"};
+};
+
+// The rates of the module's last pass, for the baseline to compare with.
+std::vector<double>& HeartRates() {
+  static std::vector<double> rates;
+  return rates;
+}
+
+// The heart-rate module over the day: windows of 60 s every 60 s, implausible intervals left out.
+void BM_HeartRateModule(benchmark::State& state) {
+  HeartRecording& heart = HeartRecording::Get();
+  CSigFileManager manager;
+  if (!heart.standIn.IsReady() || !manager.Open(FALSE, heart.path.c_str(), FALSE)) {
+    state.SkipWithError("the recording or the stand-in is not there");
+    return;
+  }
+  CDedModuleECG module;
+  module.SetDefaults();
+  module.SetChannel(0, 0, "EKG");
+  module.SetAveraging(0, 60, 60);
+  module.SetExcludeNoisyRR(1);
+  module.SetDetector(12.0f, 0.66f, 0.1f, 0, 1);
+  module.SetDisplayType(1);
+  module.SetSigFileManager(&manager);
+  module.SetWorkspaceName("Bench");
+  module.AttachToRecording();
+  for (auto _ : state) RefreshModules(state, manager, {&module}, {0}, true);
+  HeartRates().clear();
+  for (int s = 0; s < module.GetDataLength(); ++s) HeartRates().push_back(module.Values().Get(static_cast<UINT>(s)));
+  manager.Close();
+}
+
+// The same records handed to the same stand-in, each beat it reports flagged in a flag per sample, and the
+// same windows' rates computed by one plain pass over the flags with the same exclusion.
+void BM_HeartRateBaseline(benchmark::State& state) {
+  HeartRecording& heart = HeartRecording::Get();
+  CSigFileManager manager;
+  if (!heart.standIn.IsReady() || !manager.Open(FALSE, heart.path.c_str(), FALSE)) {
+    state.SkipWithError("the recording or the stand-in is not there");
+    return;
+  }
+  IBeatDetector* detector = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_BeatDetector, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBeatDetector),
+                              reinterpret_cast<void**>(&detector)))) {
+    state.SkipWithError("no detector");
+    return;
+  }
+  beatblock::Parameters p;
+  p.rate = p.perRecord = p.recordSamples = p.baseFrequency = kTrendRate;
+  p.a = 12.0f;
+  p.b = 0.66f;
+  p.c = 0.1f;
+  p.detectorSwitch = 1;
+  p.unitFactor = 1.0f;
+  BYTE block[beatblock::kParameterBytes];
+  beatblock::WriteParameters(block, p);
+  detector->SetParameters(block);
+  const size_t samples = static_cast<size_t>(kTrendRecords) * kTrendRate;
+  std::vector<uint8_t> flags(samples);
+  std::vector<double> rates(static_cast<size_t>(kTrendRecords));
+  std::vector<BYTE> item(beatblock::kItemBytes);
+  const UINT window = 60 * kTrendRate;
+  for (auto _ : state) {
+    state.PauseTiming();
+    detector->Stop();
+    detector->Start(0);
+    std::fill(flags.begin(), flags.end(), 0);
+    state.ResumeTiming();
+    PassStoredBlocks(
+        state, manager, false,
+        [&](UINT first, UINT count) {
+          tagCHANREC* records = nullptr;
+          UINT n = 0;
+          manager.GetChannelRecords(0, 0, first, count, &records, &n);
+          for (UINT r = 0; r < n; ++r) {
+            const CSDateTime& t = records[r].time;
+            const SYSTEMTIME time{static_cast<WORD>(t.GetYear()), static_cast<WORD>(t.GetMonth()),
+                                  static_cast<WORD>(t.GetDayOfWeek()), static_cast<WORD>(t.GetDay()),
+                                  static_cast<WORD>(t.GetHour()), static_cast<WORD>(t.GetMinute()),
+                                  static_cast<WORD>(t.GetSecond()), static_cast<WORD>(t.GetMilliSecond())};
+            detector->AppendRecord(&time, records[r].pSamples, 0, 0);
+            while (detector->RetrieveItem(item.data()) == 0) {
+              const uint32_t at = beatblock::ItemSample(item.data());
+              if (beatblock::IsBeatCode(beatblock::ItemCode(item.data())) && at < samples) flags[at] = 1;
+            }
+          }
+        },
+        {0}, true);
+    // One pass over the flags: each window's accepted intervals, its rate over the next 60 seconds.
+    UINT ring[20] = {};
+    unsigned long long all = 0;
+    UINT accepted = 0;
+    const UINT lower = static_cast<UINT>(0.4 * kTrendRate), upper = 2 * kTrendRate;
+    std::fill(rates.begin(), rates.begin() + 60, kNoValueMarker);
+    for (size_t w = 0; (w + 1) * window <= samples; ++w) {
+      long long reference = -1;
+      unsigned long long sum = 0;
+      UINT intervals = 0;
+      for (size_t i = w * window; i < (w + 1) * window; ++i) {
+        if (!flags[i]) continue;
+        const long long at = static_cast<long long>(i - w * window);
+        if (reference >= 0) {
+          const UINT interval = static_cast<UINT>(at - reference);
+          bool ok = false;
+          if (accepted < 20) {
+            ok = interval > lower && interval < upper;
+          } else {
+            double recent = 0;
+            for (UINT x : ring) recent += x;
+            recent /= 20;
+            const double mean = static_cast<double>(all) / accepted;
+            ok = std::fabs(interval - mean) < mean / 4 || std::fabs(interval - recent) < recent / 4;
+          }
+          if (!ok) continue;
+          ring[accepted % 20] = interval;
+          all += interval;
+          ++accepted;
+          sum += interval;
+          ++intervals;
+        }
+        reference = at;
+      }
+      const double rate = intervals ? 60.0 / ((static_cast<double>(sum) / intervals) / kTrendRate) : 0.0;
+      const size_t from = (w + 1) * 60;
+      std::fill(rates.begin() + static_cast<long>(std::min(from, rates.size())),
+                rates.begin() + static_cast<long>(std::min(from + 60, rates.size())), rate);
+    }
+    benchmark::DoNotOptimize(rates.data());
+  }
+  detector->Release();
+  if (!HeartRates().empty()) state.counters["same_rates"] = HeartRates() == rates ? 1 : 0;
+  manager.Close();
+}
+
+BENCHMARK(BM_HeartRateModule)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeartRateBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -1250,5 +1434,6 @@ int main(int argc, char** argv) {
                                                   {"BM_WorkspaceRefresh", "BM_WorkspaceBaseline"},
                                                   {"BM_PapChannelModule", "BM_PapChannelLoop"},
                                                   {"BM_PapMarkersModule", "BM_PapMarkersLoop"},
-                                                  {"BM_SpectralModule", "BM_SpectralLoop"}});
+                                                  {"BM_SpectralModule", "BM_SpectralLoop"},
+                                                  {"BM_HeartRateModule", "BM_HeartRateBaseline"}});
 }

@@ -207,22 +207,8 @@ void CDedModuleCFM::AttachToRecording() {
     Report(__LINE__);
     return;
   }
-  // The recording montage first, then the reformatted montages in order.
-  const int montages = 1 + static_cast<int>(m_pManager->GetNumReformatedMontages());
-  for (int montage = 0; montage < montages; ++montage) {
-    const int channels = static_cast<int>(m_pManager->GetNumChannels(montage));
-    for (int channel = 0; channel < channels; ++channel) {
-      if (m_pManager->GetChannelLabel(montage, channel) != m_strChannel ||
-          m_pManager->GetChannelType(montage, channel) != kEegTrace)
-        continue;
-      m_nMontage = montage;
-      m_nChannel = channel;
-      m_strMontage = montage == 0 ? m_pManager->GetRecordingMontageName()
-                                  : m_pManager->GetReformatedMontageName(static_cast<UINT>(montage - 1));
-      m_bCompatible = 1;
-      return;
-    }
-  }
+  if (FindModuleChannel(*m_pManager, m_strChannel, kEegTrace, &m_nMontage, &m_nChannel, &m_strMontage))
+    m_bCompatible = 1;
 }
 
 int CDedModuleCFM::InitCalculation() {

@@ -38,3 +38,20 @@ PairGrowth GrowPairsToDuration(const CSigFileManager& manager, CStepArray<tagMAX
   *length = std::min(atOpen, pairs.GetCapacity());
   return growth;
 }
+
+bool FindModuleChannel(CSigFileManager& manager, const CString& label, int traceType, int* montage, int* channel,
+                       CString* montageName) {
+  const int montages = 1 + static_cast<int>(manager.GetNumReformatedMontages());
+  for (int m = 0; m < montages; ++m) {
+    const int channels = static_cast<int>(manager.GetNumChannels(m));
+    for (int c = 0; c < channels; ++c) {
+      if (manager.GetChannelLabel(m, c) != label || manager.GetChannelType(m, c) != traceType) continue;
+      *montage = m;
+      *channel = c;
+      *montageName =
+          m == 0 ? manager.GetRecordingMontageName() : manager.GetReformatedMontageName(static_cast<UINT>(m - 1));
+      return true;
+    }
+  }
+  return false;
+}

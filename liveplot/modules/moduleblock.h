@@ -4,6 +4,7 @@
 #pragma once
 
 #include "liveplot/modules/valuearray.h"
+#include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
 class CAlarmRange;
@@ -34,3 +35,9 @@ enum class PairGrowth { kGrown, kNoMemory, kBeyondCapacity };
 // calculation may write, the duration at open but at most the capacity (unchanged when the array could not
 // grow).
 PairGrowth GrowPairsToDuration(const CSigFileManager& manager, CStepArray<tagMAXMIN>& pairs, UINT filled, UINT* length);
+
+// The channel a kind fed by one channel is bound to: the first one whose label is `label` exactly and
+// whose trace type code is `traceType`, in the recording montage (montage 0), then in the reformatted
+// montages in order (montage j + 1 for the j-th), with the name of its montage; false when there is none.
+bool FindModuleChannel(CSigFileManager& manager, const CString& label, int traceType, int* montage, int* channel,
+                       CString* montageName);

@@ -33,6 +33,9 @@ struct tagINDEXEDNAMES {
 
 namespace modulerecord {
 
+// The longest window or step a kind's calculation takes, in seconds: a day, the longest recording followed.
+constexpr int kLongestWindowSeconds = 86400;
+
 // The least bytes a stored (int, text) entry takes: the int and a text's one-byte length.
 constexpr UINT kIndexedNameBytes = 4 + 1;
 

@@ -25,8 +25,7 @@ constexpr UINT kStdModuleNameText = 41350;
 constexpr LONG kStdFormat = 5;
 constexpr LONG kStdVersion = 2;
 constexpr LONG kStdOlderTypes = 3;
-// The longest window or step the calculation takes, in seconds: a day, the longest recording followed.
-constexpr int kStdLongestWindow = 86400;
+constexpr int kStdLongestWindow = modulerecord::kLongestWindowSeconds;
 
 // Destroys and deletes a graph window of the module.
 template <class Window>

@@ -48,11 +48,6 @@ std::vector<float> PerWindow(const std::vector<float>& windows) {
   return seconds;
 }
 
-std::vector<BYTE> Patched(std::vector<BYTE> record, size_t offset, LONG value) {
-  std::memcpy(&record[offset], &value, sizeof value);
-  return record;
-}
-
 // What the settings dialog answers: C3 of the recording montage, 5-s windows, the limits given.
 tagCFMANSWERS C3Answers(const tagALARMLIMITS& limits = tagALARMLIMITS()) {
   tagCFMANSWERS answers;
@@ -153,7 +148,7 @@ TEST_F(CfmModuleTest, ARecordOfAnyVersionLoadsEveryField) {
   module.SetPlacement(0.25, 0.5);
   const std::vector<BYTE> stored = StoreModuleRecord(module);
   const size_t version = 6 + std::strlen("CDedModuleCFM");
-  std::unique_ptr<CModule> loaded = LoadModuleRecord(Patched(stored, version, 7));
+  std::unique_ptr<CModule> loaded = LoadModuleRecord(modulekit::Patched(stored, version, 7));
   ASSERT_NE(loaded, nullptr);
   ASSERT_TRUE(loaded->IsKindOf(RUNTIME_CLASS(CDedModuleCFM)));
   auto& cfm = static_cast<CDedModuleCFM&>(*loaded);
@@ -225,7 +220,7 @@ TEST_F(CfmModuleTest, AWindowLengthTheDialogCannotGiveEndsTheLoad) {
   } cases[] = {{0, CArchiveException::genericException},   {-5, CArchiveException::genericException},
                {7, CArchiveException::genericException},   {100000, CArchiveException::genericException},
                {5, 0}, {10, 0}, {30, 0}};
-  for (const Case& c : cases) EXPECT_EQ(modulekit::LoadFailure(Patched(stored, window, c.seconds)), c.cause) << c.seconds;
+  for (const Case& c : cases) EXPECT_EQ(modulekit::LoadFailure(modulekit::Patched(stored, window, c.seconds)), c.cause) << c.seconds;
   EXPECT_EQ(modulekit::LoadFailure(std::vector<BYTE>(stored.begin(), stored.end() - 1)), CArchiveException::endOfFile);
 }
 

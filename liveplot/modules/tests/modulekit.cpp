@@ -1,6 +1,7 @@
 #include "modulekit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/base/archive.h"
@@ -149,19 +150,22 @@ UINT KitWorkspace::Pass(UINT records) {
   const UINT first = m_next;
   const UINT count = first < available ? std::min(records, available - first) : 0;
   // The channels of the modules fed by one, each read once.
-  std::vector<int> montages, channels;
+  // A heart-rate module takes its channel per record with the records' times.
+  std::vector<int> montages, channels, withTime;
   for (CModule* module : m_modules) {
     int type = 0, montage = -1, channel = -1;
     module->GetTypeAndSource(&type, &montage, &channel);
     if (montage < 0) continue;
+    const int perRecord = type == kModuleHeartRate ? 1 : 0;
     bool known = false;
-    for (size_t i = 0; i < montages.size(); ++i) known = known || (montages[i] == montage && channels[i] == channel);
+    for (size_t i = 0; i < montages.size(); ++i)
+      known = known || (montages[i] == montage && channels[i] == channel && withTime[i] == perRecord);
     if (!known) {
       montages.push_back(montage);
       channels.push_back(channel);
+      withTime.push_back(perRecord);
     }
   }
-  const std::vector<int> withTime(montages.size(), 0);
   int read = 1;
   OnWorker([&] {
     m_manager.UpdateSections(first + count);
@@ -192,6 +196,11 @@ int LoadFailure(const std::vector<BYTE>& record) {
     return cause;
   }
   return 0;
+}
+
+std::vector<BYTE> Patched(std::vector<BYTE> record, size_t offset, LONG value) {
+  std::memcpy(&record[offset], &value, sizeof value);
+  return record;
 }
 
 std::vector<std::string> ValueTexts(CModule& module) {

@@ -188,6 +188,8 @@ class DialogScript {
 
 // The archive error's cause that loading a module's record (StoreModuleRecord) raises (0 when it loads).
 int LoadFailure(const std::vector<BYTE>& record);
+// The record with the 4-byte value written at the offset.
+std::vector<BYTE> Patched(std::vector<BYTE> record, size_t offset, LONG value);
 
 // Every step's value text (GetValueText for steps 0 to GetDataLength - 1, column 0).
 std::vector<std::string> ValueTexts(CModule& module);

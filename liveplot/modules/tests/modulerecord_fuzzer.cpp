@@ -1,11 +1,11 @@
 // Fuzz target of the trend modules' settings records: the input is one object record as a workspace or
 // graph-list file holds it (the class, then the settings), read as the workspace reader reads a module, of
-// any kind registered in the program (the kinds link themselves in, the standard module "CStdModule" among
-// them; the kept corpus holds the kinds' golden records). A record either loads or ends with an archive
-// error, never allocates what a count announces beyond the bytes left, and a module that loads stores the
-// same record after a second load, answers for its values and describes itself without data, and stays
-// usable without a window; a standard or spectral function module that loads also copies whole, a PAP
-// pressure module all but its channel name.
+// any kind registered in the program (the kinds link themselves in, the standard module "CStdModule" and the
+// heart-rate module "CDedModuleECG" among them; the kept corpus holds the kinds' golden records). A record
+// either loads or ends with an archive error, never allocates what a count announces beyond the bytes left,
+// and a module that loads stores the same record after a second load, answers for its values and describes
+// itself without data, and stays usable without a window; a standard, spectral function or heart-rate module
+// that loads also copies whole, a PAP pressure module all but its channel name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmoduleecg.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
 #include "spectralrecord.h"
@@ -68,6 +69,26 @@ std::vector<std::vector<BYTE>> Seeds() {
   return {StoreModuleRecord(plain), StoreModuleRecord(full), cdspectrarecord::Record(cdspectrarecord::Fields()),
           cdspectrarecord::Record(cdspectrarecord::Full()), StoreModuleRecord(cfm), StoreModuleRecord(cfmSet),
           StoreModuleRecord(pap), StoreModuleRecord(papSet)};
+}
+
+// The heart-rate module's records of the seeds (named seed-hr-n): its defaults, and epochs shown as a
+// digital read-out with the detector set, the exclusion, alarms and a placement.
+std::vector<std::vector<BYTE>> HeartRateSeeds() {
+  CDedModuleECG plain;
+  plain.SetDefaults();
+  CDedModuleECG full;
+  full.SetDefaults();
+  full.SetName("Puls");
+  full.SetChannel(1, 2, "EKG");
+  full.SetAveraging(1, 30, 30);
+  full.SetDetector(17.0f, 0.66f, 0.1f, 0, 1);
+  full.SetLargeTWave(1);
+  full.SetExcludeNoisyRR(1);
+  full.SetDisplayType(2);
+  full.SetDecimals(1);
+  full.SetAlarmSettings(120, 40, 3, 5);
+  full.SetPlacement(0.5, 0.25);
+  return {StoreModuleRecord(plain), StoreModuleRecord(full)};
 }
 
 // The standard module's records of the seeds: its defaults, an event count per window with selected events
@@ -139,6 +160,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (const std::vector<BYTE>& seed : SpectralSeeds())
       std::ofstream(folder + "/spf-" + std::to_string(n++), std::ios::binary)
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    for (const std::vector<BYTE>& seed : HeartRateSeeds())
+      std::ofstream(folder + "/seed-hr-" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     break;
   }
   return 0;
@@ -189,6 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.GetTypeAndSource(&type, &montage, &channel);
     if (type != kModuleSpectral || copy.GetCalcState() != 0 || !(copy.GetSettings().wave1 == spectral->GetSettings().wave1))
       std::abort();
+  }
+  if (auto* heartRate = dynamic_cast<CDedModuleECG*>(module.get())) {
+    // A copy stores the same record but for the placement.
+    CDedModuleECG copy;
+    copy.CopySettings(*heartRate);
+    copy.SetPlacement(0, 0);
+    heartRate->SetPlacement(0, 0);
+    if (StoreModuleRecord(copy) != StoreModuleRecord(*heartRate) || copy.GetCalcState() != 0) std::abort();
   }
   module->DisplayCursor(1, 0);
   module->SetTimeScale(1.0f);
