@@ -1,9 +1,13 @@
 #include "liveplot/shell/mainfrm.h"
 
+#include <algorithm>
+
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/ui/app.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/gdiobject.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/sysmetrics.h"
@@ -24,6 +28,8 @@ namespace {
 constexpr UINT kFrameCaption = 61473;
 constexpr UINT kFrameSaveWorkspaces = 61469;
 constexpr UINT kFrameDefaultWorkspace = 61491;
+// "Aufgezeichnete Zeit %s  Verstrichene Zeit %s ", the widest text of pane 1.
+constexpr UINT kFrameCursorTimes = 41386;
 
 BOOL g_frameIcuView = FALSE;
 
@@ -44,11 +50,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kStatusBarId)) return -1;
   const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR};
   if (!m_wndStatusBar.SetIndicators(panes, 2)) return -1;
-  // Pane 1, the times of the cursor and the section, is twice as wide as the framework makes it.
+  // Pane 1, the times of the cursor and the section, is twice as wide as the framework makes it; the
+  // framework gives a pane of no text no width, so it is at least as wide as the cursor's times.
   UINT id = 0, style = 0;
   int width = 0;
   m_wndStatusBar.GetPaneInfo(1, id, style, width);
-  m_wndStatusBar.SetPaneInfo(1, id, style, 2 * width);
+  CString sample;
+  sample.Format(KvtLoadString(kFrameCursorTimes), "00:00:00", "00:00:00");
+  CClientDC dc(&m_wndStatusBar);
+  CFont* font = m_wndStatusBar.GetFont();
+  CFont* old = font ? dc.SelectObject(font) : nullptr;
+  const int textWidth = dc.GetTextExtent(sample).cx + 2 * ::GetSystemMetrics(SM_CXEDGE);
+  if (old) dc.SelectObject(old);
+  m_wndStatusBar.SetPaneInfo(1, id, style, std::max(2 * width, textWidth));
   EnableDocking(CBRS_ALIGN_ANY);
   return 0;
 }

@@ -197,6 +197,8 @@ TEST(LivePlotOpenRecordings, TheListKeepsItsPathsComparedWithCase) {
 
 // ---- Refresh and close ----------------------------------------------------------------------------------------
 
+// Each case starts the program over a recording of 2,000 s (about a second a start on a loaded machine; the
+// save question's table starts it three times).
 class LivePlotRefresh : public LivePlotStart {
  protected:
   void SetUp() override {
