@@ -95,9 +95,11 @@ TEST_F(LivePlotStart, AProfileOfAnotherMajorVersionStartsOverWithVersionOne) {
   GetPrivateProfileString("Last Open", "File Name", "(none)", last, sizeof last, profile);
   EXPECT_STREQ(major, "1");
   EXPECT_STREQ(last, "(none)");
-  // The plain start opens nothing.
+  // The plain start opens nothing, and its end names no workspace as the last one open.
   EXPECT_EQ(Document(), nullptr);
   EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+  EXPECT_TRUE(app->SaveAllModified());
+  EXPECT_EQ(LastOpen(), "");
 }
 
 TEST_F(LivePlotStart, ADirectOpenComputesInStepsUntilCaughtUpAndThenStaysIdle) {
@@ -218,16 +220,21 @@ class LivePlotRefresh : public LivePlotStart {
     return native.c_str();
   }
   static bool Exists(const CString& native) { return std::filesystem::exists(native.GetString()); }
+  // The first tick (the 5 ms asked for, rounded up to the system's least timer period of 10 ms) starts a
+  // pass, which is held in the trend's module until CNotingKitModule::Release.
+  void HoldFirstPass() {
+    CNotingKitModule::TakeBlocks();
+    CNotingKitModule::HoldAt("Trend C4");
+    clock.Advance(10);
+    uitest::PumpMessages();
+    CNotingKitModule::AwaitHeld();
+  }
   std::string path;
 };
 
 TEST_F(LivePlotRefresh, APassPostsItsEndToTheMainFrameWhichHandsItToTheDocument) {
   CLivePlotDoc* document = Document();
-  CNotingKitModule::TakeBlocks();
-  CNotingKitModule::HoldAt("Trend C4");
-  clock.Advance(10);
-  uitest::PumpMessages();
-  CNotingKitModule::AwaitHeld();
+  HoldFirstPass();
   // The tick stopped the timer; the pass runs on its thread.
   EXPECT_FALSE(document->IsRefreshTimerRunning());
   EXPECT_TRUE(document->IsCalculating());
@@ -247,11 +254,7 @@ TEST_F(LivePlotRefresh, APassPostsItsEndToTheMainFrameWhichHandsItToTheDocument)
 
 TEST_F(LivePlotRefresh, ClosingWhileAPassRunsWaitsForItAndDropsItsCompletion) {
   CLivePlotDoc* document = Document();
-  CNotingKitModule::TakeBlocks();
-  CNotingKitModule::HoldAt("Trend C4");
-  clock.Advance(10);
-  uitest::PumpMessages();
-  CNotingKitModule::AwaitHeld();
+  HoldFirstPass();
   // The pass goes on once the close waits for it.
   std::thread release([] { CNotingKitModule::Release(); });
   document->OnCloseDocument();
@@ -267,10 +270,7 @@ TEST_F(LivePlotRefresh, ClosingWhileAPassRunsWaitsForItAndDropsItsCompletion) {
 
 TEST_F(LivePlotRefresh, SuspendStopsTheTimerAndWaitsAndResumeTicksFiveMillisecondsLater) {
   CLivePlotDoc* document = Document();
-  CNotingKitModule::HoldAt("Trend C4");
-  clock.Advance(10);
-  uitest::PumpMessages();
-  CNotingKitModule::AwaitHeld();
+  HoldFirstPass();
   std::thread release([] { CNotingKitModule::Release(); });
   document->SuspendRefresh();
   release.join();
