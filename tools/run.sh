@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The suite's main job: installs what is missing, builds every library, program and tool, makes and shows a
 # demonstration recording, shows it in TraceScope (on the desktop, or as pictures of its first two pages when
-# there is no display), and runs the benchmarks of the hot paths built so far.
+# there is no display), makes a recording and a workspace for LivePlot and prints the command that opens
+# them, and runs the benchmarks of the hot paths built so far.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -26,6 +27,12 @@ else
   echo "== TraceScope: the first two pages of $demo/demo.sig drawn as pictures"
   "$build/bin/tracescope_demo" "$demo/demo.sig" "$demo/tracescope-page1.png" "$demo/tracescope-page2.png"
 fi
+echo "== LivePlot: a demonstration workspace over a recording of ten minutes"
+rm -f "$demo"/trend.* "$demo"/TREND.*
+"$build/bin/sigtool" create "$demo/trend.sig" --channels 8 --rate 256 --seconds 600
+"$build/bin/lpworkspace" create Demo --cdsa C3 --cfm C3 --last-open
+echo "== LivePlot: on a desktop, open the recording with its workspace Demo with"
+echo "     $build/bin/LivePlot /D:$demo/trend.sig"
 for b in "$build"/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"

@@ -1,17 +1,198 @@
 #include "liveplot/shell/liveplotapp.h"
 
+#include <cstdio>
+
+#include "bedrock/userroot.h"
+#include "commons/commonsutil.h"
+#include "liveplot/shell/childfrm.h"
+#include "liveplot/shell/commandline.h"
+#include "liveplot/shell/mainfrm.h"
+#include "liveplot/workspace/liveplotdoc.h"
+#include "liveplot/workspace/liveplotview.h"
+#include "platform/base/com.h"
+#include "platform/base/winprocess.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/docview.h"
+#include "prompter/kvmsgbox.h"
+#include "workbench/framework/kvtappwndstate.h"
+#include "workbench/framework/objtracker.h"
+#include "workbench/framework/workbenchmodule.h"
+
+IMPLEMENT_DYNAMIC(CLivePlotApp, CKvtWinApp)
+
 namespace {
+
+constexpr UINT kAppCaption = 61473;
+constexpr UINT kAppCannotOpen = 61498;
+constexpr UINT kAppDefaultWorkspace = 61491;
+constexpr int kAppProfilePathSize = 261;
+constexpr char kAppLastOpen[] = "Last Open";
+constexpr char kAppFileName[] = "File Name";
+// The edition of the browse program, by the executable's name.
+constexpr char kAppBrowseEdition[] = "Skimview";
 
 BOOL g_observerMode = FALSE;
 BOOL g_reviewerMode = FALSE;
+BOOL g_browseMode = FALSE;
+BOOL g_addRemoveAtStart = FALSE;
 
 }  // namespace
 
-BOOL CLivePlotApp::IsObserverMode() { return g_observerMode; }
+CLivePlotApp::CLivePlotApp() = default;
 
+CLivePlotApp::~CLivePlotApp() {
+  if (m_pszProfileName == m_pszProfilePath) m_pszProfileName = nullptr;
+  delete[] m_pszProfilePath;
+}
+
+BOOL CLivePlotApp::IsObserverMode() { return g_observerMode; }
 BOOL CLivePlotApp::IsReviewerMode() { return g_reviewerMode; }
+BOOL CLivePlotApp::IsBrowseMode() { return g_browseMode; }
+BOOL CLivePlotApp::IsAddRemoveAtStart() { return g_addRemoveAtStart; }
 
 void CLivePlotApp::SetStartModesForTesting(BOOL observer, BOOL reviewer) {
   g_observerMode = observer;
   g_reviewerMode = reviewer;
+}
+
+void CLivePlotApp::SetBrowseModeForTesting(BOOL browse) { g_browseMode = browse; }
+
+void CLivePlotApp::SetAddRemoveAtStartForTesting(BOOL open) { g_addRemoveAtStart = open; }
+
+CLivePlotApp* CLivePlotApp::Get() { return dynamic_cast<CLivePlotApp*>(AfxGetApp()); }
+
+CObjTracker* CLivePlotApp::GetObjTracker() {
+  // One for the process, made with the first document and kept to its end, so that a completion of a
+  // document that closed meanwhile is still recognised.
+  static CObjTracker* tracker = new CObjTracker;
+  return tracker;
+}
+
+BOOL CLivePlotApp::IsDocumentAlive(const void* document, BOOL otherwise) {
+  unsigned int closed = 0;
+  if (!GetObjTracker()->GetObjectState(const_cast<void*>(document), &closed)) return otherwise;
+  return closed == 0 ? TRUE : FALSE;
+}
+
+// ---- Start --------------------------------------------------------------------------------------------------
+
+BOOL CLivePlotApp::InitInstance() { return Start(platform::ArgumentTextAsGiven()); }
+
+void CLivePlotApp::PrepareProfile() {
+  m_pszProfilePath = new char[kAppProfilePathSize];
+  std::snprintf(m_pszProfilePath, kAppProfilePathSize, "%s%s", KvtGetUserPath(), KvtGetAppIniFileName());
+  m_pszProfileName = m_pszProfilePath;
+  VerifyIniFileVersion(m_pszProfilePath, 1, 0, FALSE);
+  LoadStdProfileSettings(4);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+BOOL CLivePlotApp::Start(const CString& commandLine) {
+  // 1. The edition; its start without arguments ends at once.
+  g_browseMode = CString(m_pszExeName).CompareNoCase(kAppBrowseEdition) == 0 ? TRUE : FALSE;
+  if (g_browseMode) {
+    CString rest = commandLine;
+    if (rest.Trim().IsEmpty()) return FALSE;
+    if (!IsAppRootFolderWritable()) UseTemporaryRootPath();
+  }
+  // 2, 3. The profile, its version, the standard settings.
+  PrepareProfile();
+  // 4. The document template.
+  m_pDocTemplate = new CMultiDocTemplate(kDocumentResource, RUNTIME_CLASS(CLivePlotDoc), RUNTIME_CLASS(CChildFrame),
+                                         RUNTIME_CLASS(CLivePlotView));
+  AddDocTemplate(m_pDocTemplate);
+  // 6. The main frame.
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+    delete frame;
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+  frame->DragAcceptFiles(TRUE);
+  // 10. The direct open.
+  m_bDirectOpen = lpcommandline::DirectOpenPath(commandLine, &m_strDirectOpenPath) ? TRUE : FALSE;
+  // 12. The start path.
+  if (m_bDirectOpen) return StartDirectOpen();
+  StartPlain();
+  return TRUE;
+}
+
+void CLivePlotApp::ShowError(HWND owner, UINT textId) {
+  KvMsgBox(owner, KvtLoadString(textId), KvtLoadString(kAppCaption), MB_OK | MB_ICONERROR);
+}
+
+BOOL CLivePlotApp::StartDirectOpen() {
+  // 7. The workspace of the last run.
+  const CString lastOpen = GetProfileString(kAppLastOpen, kAppFileName, "");
+  CWaitCursor wait;
+  CKvtAppWndState::RestoreState(m_pMainWnd->m_hWnd);
+  m_pMainWnd->UpdateWindow();
+  m_pDocTemplate->OpenDocumentFile(nullptr);
+  auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  CMDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
+  m_pCurrentDocument = child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr;
+  if (!m_pCurrentDocument) return TRUE;
+  // An empty path (a "/D:" with an empty pair of quotes) names no recording: it fails as a recording that
+  // cannot be opened.
+  BOOL opened = FALSE;
+  if (!m_strDirectOpenPath.IsEmpty()) {
+    m_pCurrentDocument->SetSigFilePath(m_strDirectOpenPath);
+    AddOpenRecording(m_strDirectOpenPath);
+    opened = m_pCurrentDocument->OpenSigFile();
+  }
+  if (!opened) {
+    ShowError(m_pMainWnd->m_hWnd, kAppCannotOpen);
+    m_pCurrentDocument->OnCloseDocument();
+    m_pCurrentDocument = nullptr;
+    return TRUE;
+  }
+  m_pCurrentDocument->SetLiveMode(FALSE);
+  // A first run has no workspace of its own yet: the standard workspace, which has no file.
+  const CString standard = KvtLoadString(kAppDefaultWorkspace);
+  if (lastOpen.IsEmpty() || !m_pCurrentDocument->OpenWorkspace(lastOpen)) m_pCurrentDocument->OpenWorkspace(standard);
+  return TRUE;
+}
+
+void CLivePlotApp::StartPlain() {
+  CKvtAppWndState::RestoreState(m_pMainWnd->m_hWnd);
+  m_pMainWnd->UpdateWindow();
+}
+
+// ---- End ----------------------------------------------------------------------------------------------------
+
+BOOL CLivePlotApp::SaveAllModified() {
+  const BOOL result = CKvtWinApp::SaveAllModified();
+  if (!g_observerMode && !g_reviewerMode) {
+    CString name;
+    auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    CMDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
+    if (auto* document = child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr)
+      name = document->GetActiveWorkspaceName();
+    WriteProfileString(kAppLastOpen, kAppFileName, name);
+  }
+  return result;
+}
+
+int CLivePlotApp::ExitInstance() {
+  CoUninitialize();
+  return CKvtWinApp::ExitInstance();
+}
+
+// ---- Open recordings ----------------------------------------------------------------------------------------
+
+void CLivePlotApp::AddOpenRecording(const CString& path) { m_openRecordings.Add(path); }
+
+void CLivePlotApp::RemoveOpenRecording(const CString& path) {
+  for (INT_PTR i = 0; i < m_openRecordings.GetSize(); ++i) {
+    if (m_openRecordings[i] == path) {
+      m_openRecordings.RemoveAt(i);
+      return;
+    }
+  }
+}
+
+BOOL CLivePlotApp::IsRecordingOpen(const CString& path) const {
+  for (INT_PTR i = 0; i < m_openRecordings.GetSize(); ++i)
+    if (m_openRecordings[i] == path) return TRUE;
+  return FALSE;
 }

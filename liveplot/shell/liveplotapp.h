@@ -1,23 +1,97 @@
-// CLivePlotApp: the trend program's application object. The program is started in one of three ways: by
-// the acquisition program (observer mode), by the review program (reviewer mode), or by the user
-// (independent use, neither of the two). The document, its workspaces and the view ask which, since file
-// folders, messages and the peer program's commands depend on it.
+// CLivePlotApp: the trend program's application object. The program is started in one of four ways: by the
+// acquisition program (observer mode), by the review program (reviewer mode), by a person with one
+// recording to open directly ("/D:"), or on its own (plain start); the two last are independent use. The
+// browse edition Skimview is the same program under that name (without regard to case); started without
+// arguments it ends at once.
 //
-// The way of starting is the process's: it is set once from the command line while the program starts, and
-// answered without an application object (a workspace or document used on its own, as in the tests) as
-// independent use. Tests set it through the setter below. Main thread only.
+// The start reads the profile (the user folder + the program's ini name, version 1.0), creates the document
+// template on resource 129 (CLivePlotDoc, CChildFrame, CLivePlotView) and the main frame on resource 128,
+// and follows its command line (commandline.h): the direct open restores the main window from the profile,
+// opens the recording in a new document (61498 "SIG Datei kann nicht geoeffnet werden!" when it cannot,
+// and the program stays open without a document) and applies the workspace named by "Last Open"/"File
+// Name" (an empty name, or one that cannot be read, gives the standard workspace); the plain start
+// restores the main window and opens nothing. At the end the active workspace's name goes to "Last Open".
+//
+// The observer and reviewer starts with their DDE links come with the peer link. The way of starting is the
+// process's, answered without an application object (a workspace or document used on its own, as in the
+// tests) as independent use; tests set it through the setters below. Main thread only, but the object
+// tracker, which is thread-safe.
 #pragma once
 
+#include "platform/base/coll_ob.h"
+#include "platform/base/cstring.h"
 #include "platform/base/types.h"
-#include "platform/ui/app.h"
+#include "workbench/framework/kvtwinapp.h"
 
-class CLivePlotApp : public CWinApp {
+class CLivePlotDoc;
+class CMultiDocTemplate;
+class CObjTracker;
+
+class CLivePlotApp : public CKvtWinApp {
+  DECLARE_DYNAMIC(CLivePlotApp)
+
  public:
+  // The resources of the main frame and of the document template.
+  static constexpr UINT kFrameResource = 128;
+  static constexpr UINT kDocumentResource = 129;
+
+  CLivePlotApp();
+  ~CLivePlotApp() override;
+
   // Started by the acquisition program.
   static BOOL IsObserverMode();
   // Started by the review program.
   static BOOL IsReviewerMode();
-
-  // Tests only: the way of starting (both FALSE: independent use).
+  // The browse edition Skimview.
+  static BOOL IsBrowseMode();
+  // The graph list dialog is to open at the first view update (set by the observer start).
+  static BOOL IsAddRemoveAtStart();
+  // Tests only: the way of starting (both FALSE: independent use), the edition and the dialog at start.
   static void SetStartModesForTesting(BOOL observer, BOOL reviewer);
+  static void SetBrowseModeForTesting(BOOL browse);
+  static void SetAddRemoveAtStartForTesting(BOOL open);
+
+  // The running program's application object, or null.
+  static CLivePlotApp* Get();
+  // The documents' tracker (remote commands and completions ask it whether a document is still open).
+  static CObjTracker* GetObjTracker();
+  // TRUE while the document is tracked and not closed; `otherwise` when it is not tracked.
+  static BOOL IsDocumentAlive(const void* document, BOOL otherwise);
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  // The framework's pass over the documents; then, in independent use, the active workspace of the active
+  // child frame's document ("" without one) as "Last Open"/"File Name".
+  BOOL SaveAllModified() override;
+
+  // The start with this command line (InitInstance passes platform::ArgumentTextAsGiven). TRUE when the
+  // program is to run.
+  BOOL Start(const CString& commandLine);
+  // The command line's direct open: the flag and the recording.
+  BOOL IsDirectOpen() const { return m_bDirectOpen; }
+  CString GetDirectOpenPath() const { return m_strDirectOpenPath; }
+  // The document the start created (null after its recording failed to open).
+  CLivePlotDoc* GetCurrentDocument() const { return m_pCurrentDocument; }
+  CMultiDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+  // The recordings opened by a document of this run, in order; compared with case.
+  void AddOpenRecording(const CString& path);
+  void RemoveOpenRecording(const CString& path);
+  BOOL IsRecordingOpen(const CString& path) const;
+
+ private:
+  // The profile path and its version; the standard profile settings.
+  void PrepareProfile();
+  // The start paths of independent use.
+  BOOL StartDirectOpen();
+  void StartPlain();
+  // A message with the program's caption and the error icon over the owner.
+  static void ShowError(HWND owner, UINT textId);
+
+  CMultiDocTemplate* m_pDocTemplate = nullptr;
+  CLivePlotDoc* m_pCurrentDocument = nullptr;
+  BOOL m_bDirectOpen = FALSE;
+  CString m_strDirectOpenPath;
+  CStringArray m_openRecordings;
+  char* m_pszProfilePath = nullptr;
 };

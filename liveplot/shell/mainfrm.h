@@ -1,19 +1,52 @@
-// CMainFrame: the trend program's main frame. The workspaces ask it whether it shows the ICU view, the
-// frame of an intensive-care station, where messages use the Commons message box and the read-out columns
-// are wider.
+// CMainFrame: the trend program's MDI main window. It holds the status bar (pane 1 shows the cursor and
+// section times of the active workspace), counts the open documents and hands the end of a calculation
+// pass (WM_USER+1, lParam the document) to its document on the window thread; a document that closed
+// meanwhile is known to the application's object tracker, and its completion is dropped.
 //
-// There is one main frame per process; without one (a workspace used on its own, as in the tests) no ICU
-// view is shown. Tests set the answer through the setter below. Main thread only.
+// The workspaces ask whether the frame shows the ICU view, the frame of an intensive-care station; without
+// a main frame (a workspace used on its own, as in the tests) none shows. Tests set the answer through the
+// setter below. Main thread only.
 #pragma once
 
 #include "platform/base/types.h"
 #include "platform/ui/mdi.h"
+#include "platform/ui/statusbar.h"
 
 class CMainFrame : public CMDIFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+
  public:
+  // The end of a calculation pass, posted by the document's calculation thread.
+  static constexpr UINT kCalculationDone = WM_USER + 1;
+  // The status bar's control id.
+  static constexpr UINT kStatusBarId = 59393;
+
+  CMainFrame();
+  ~CMainFrame() override;
+
   // TRUE while the frame shows the ICU view.
   static BOOL IsICUView();
-
   // Tests only.
   static void SetICUViewForTesting(BOOL shown);
+
+  // The pane's text (a single blank for an empty one), repainted at once.
+  void SetStatusText(int pane, const CString& text);
+  CString GetStatusText(int pane) const;
+  // One open document more (TRUE) or less.
+  void UpdateDocumentCount(BOOL add);
+  int GetDocumentCount() const { return m_nDocumentCount; }
+  // The ICU toolbars' time scale; there are no ICU toolbars yet.
+  void UpdateICUTimeScale() {}
+  // The running program's main frame, or null.
+  static CMainFrame* Get();
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnClose();
+  afx_msg LRESULT OnCalculationDone(WPARAM, LPARAM document);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CStatusBar m_wndStatusBar;
+  int m_nDocumentCount = 0;
 };

@@ -2,16 +2,33 @@
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
+#include "commons/extdirw.h"
 #include "liveplot/shell/liveplotapp.h"
+#include "liveplot/shell/mainfrm.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
+#include "platform/base/sync.h"
+#include "platform/ui/app.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/window.h"
+#include "prompter/kvmsgbox.h"
+#include "workbench/framework/objtracker.h"
+#include "workbench/framework/workbenchmodule.h"
 
 IMPLEMENT_DYNCREATE(CLivePlotDoc, CDocument)
 
 namespace {
 
 constexpr const char kDocUnit[] = "LivePlotDoc";
+constexpr UINT kDocCaption = 61473;
+constexpr UINT kDocSaveWorkspaces = 61469;
+constexpr UINT kDocDefaultWorkspace = 61491;
+// The first tick after a workspace change.
+constexpr int kDocFirstTick = 5;
+// Hints of NotifyViews.
+constexpr LPARAM kDocHintGraphs = 3;
+constexpr LPARAM kDocHintWorkspace = 5;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -45,12 +62,87 @@ CString CutFolderNames(const CString& folder, int names) {
 
 }  // namespace
 
-CLivePlotDoc::CLivePlotDoc() = default;
+CLivePlotDoc::CLivePlotDoc() { CLivePlotApp::GetObjTracker()->Add(this); }
 
 CLivePlotDoc::~CLivePlotDoc() {
+  m_bStopRequest.store(TRUE);
+  JoinCalculationThread();
+  DeleteWorkspaces();
+  delete m_pSigFileManager;
+  CLivePlotApp::GetObjTracker()->CloseObject(this);
+}
+
+void CLivePlotDoc::DeleteWorkspaces() {
   while (!m_workspaces.IsEmpty()) delete m_workspaces.RemoveHead();
   m_nNumWorkspaces = 0;
+}
+
+BOOL CLivePlotDoc::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return FALSE;
+  if (CMainFrame* main = CMainFrame::Get()) main->UpdateDocumentCount(TRUE);
+  return TRUE;
+}
+
+void CLivePlotDoc::OnCloseDocument() {
+  SetCommandActive(TRUE);
+  if (m_bTimerRunning) StopRefreshTimer();
+  JoinCalculationThread();
+  CMainFrame* main = CMainFrame::Get();
+  if (!CLivePlotApp::IsObserverMode() && !CLivePlotApp::IsReviewerMode()) {
+    // The modified workspaces with a name of their own are saved together, or none; Cancel keeps the
+    // document.
+    const CString standard = KvtLoadString(kDocDefaultWorkspace);
+    BOOL modified = FALSE;
+    for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
+      CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+      if (workspace->GetName() != standard && workspace->IsModified()) modified = TRUE;
+    }
+    if (modified) {
+      const int answer = KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(kDocSaveWorkspaces),
+                                  KvtLoadString(kDocCaption), MB_YESNOCANCEL | MB_ICONSTOP) & KVID_BUTTONMASK;
+      if (answer != KVID_YES && answer != KVID_NO) {
+        ResumeRefresh();
+        return;
+      }
+      for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
+        CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+        if (workspace->GetName() == standard) continue;
+        try {
+          workspace->Save();
+        } catch (CException* e) {
+          e->Delete();
+        }
+      }
+    }
+    RequestStop();
+    if (CLivePlotApp* app = CLivePlotApp::Get()) app->RemoveOpenRecording(m_strSigFilePath);
+  } else {
+    RequestStop();
+  }
+  DeleteWorkspaces();
+  if (main) main->UpdateDocumentCount(FALSE);
+  if (!m_pSigFileManager) Report(__LINE__);
+  if (m_pSigFileManager) m_pSigFileManager->Close();
   delete m_pSigFileManager;
+  m_pSigFileManager = nullptr;
+  CDocument::OnCloseDocument();
+}
+
+void CLivePlotDoc::SetTitle(LPCSTR) {
+  if (CLivePlotApp::IsObserverMode()) {
+    CDocument::SetTitle("");
+    return;
+  }
+  if (!m_pSigFileManager) return;
+  char name[MAX_PATH] = {};
+  char drive[MAX_PATH] = {};
+  ExtractLogicalFName(m_strSigFilePath, name, sizeof name);
+  ExtractDrive(m_strSigFilePath, drive, sizeof drive);
+  const CString title = CString(name) + "  " + m_pSigFileManager->GetVolumeName() + "  [" + drive + "]  " +
+                        m_strActiveWorkspace;
+  CDocument::SetTitle(title);
+  // The main frame shows the active document's title beside its own.
+  if (auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) main->OnUpdateFrameTitle(TRUE);
 }
 
 void CLivePlotDoc::Report(LONG line) {
@@ -111,6 +203,9 @@ BOOL CLivePlotDoc::OpenWorkspace(const CString& name) {
   }
   m_strActiveWorkspace = name;
   AddWorkspace(workspace);
+  NotifyViews(nullptr, kDocHintWorkspace, nullptr);
+  NotifyViews(nullptr, kDocHintGraphs, nullptr);
+  StartRefreshTimer(kDocFirstTick);
   return TRUE;
 }
 
@@ -157,6 +252,106 @@ void CLivePlotDoc::RunCalculationPass(HWND mainFrame) {
   }
   ::PostMessage(mainFrame, kCalculationDone, 0, reinterpret_cast<LPARAM>(this));
   m_bCalculating.store(FALSE);
+}
+
+UINT CLivePlotDoc::CalculationThread(LPVOID parameter) {
+  const auto* block = static_cast<const ThreadBlock*>(parameter);
+  block->document->RunCalculationPass(block->mainFrame);
+  return 0;
+}
+
+void CLivePlotDoc::JoinCalculationThread() {
+  if (!m_pCalculationThread) return;
+  ::WaitForSingleObject(m_pCalculationThread->m_hThread, INFINITE);
+  delete m_pCalculationThread;
+  m_pCalculationThread = nullptr;
+}
+
+CWnd* CLivePlotDoc::MainFrameOfViews() const {
+  CLivePlotView* view = GetFirstView();
+  CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+  CFrameWnd* main = frame ? frame->GetParentFrame() : nullptr;
+  return main ? static_cast<CWnd*>(main) : AfxGetMainWnd();
+}
+
+void CLivePlotDoc::OnRefreshTimer() {
+  if (m_bStopRequest.load()) return;
+  StopRefreshTimer();
+  // The pass before has posted its completion already; its thread ends at once.
+  JoinCalculationThread();
+  CWnd* main = MainFrameOfViews();
+  m_threadBlock = {this, main ? main->m_hWnd : nullptr};
+  m_bCalculating.store(TRUE);
+  CWinThread* thread =
+      AfxBeginThread(&CalculationThread, &m_threadBlock, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+  if (!thread) {
+    m_bCalculating.store(FALSE);
+    return;
+  }
+  thread->m_bAutoDelete = FALSE;
+  m_pCalculationThread = thread;
+  thread->ResumeThread();
+}
+
+void CLivePlotDoc::OnCalculationDone() {
+  if (m_bCommandActive) return;
+  BOOL caughtUp = TRUE;
+  int period = 0;
+  for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
+    CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+    workspace->CheckAlarms();
+    workspace->UpdateAfterRefresh();
+    if (m_bStopRequest.load()) return;
+    if (!workspace->IsCaughtUp()) {
+      caughtUp = FALSE;
+      period = workspace->GetNextPeriod();
+    }
+  }
+  if (!caughtUp)
+    m_nNextPeriod = period;
+  else if (CLPWorkspace* active = GetActiveWorkspace())
+    m_nNextPeriod = active->GetNextPeriod();
+  // A stored recording worked through is not refreshed again until a command restarts the timer.
+  if (!caughtUp) StartRefreshTimer(m_nNextPeriod);
+}
+
+void CLivePlotDoc::StartRefreshTimer(int milliseconds) {
+  m_bTimerRunning = TRUE;
+  if (CLivePlotView* view = GetFirstView()) view->SetRefreshTimer(milliseconds);
+}
+
+void CLivePlotDoc::StopRefreshTimer() {
+  m_bTimerRunning = FALSE;
+  if (CLivePlotView* view = GetFirstView()) view->KillRefreshTimer();
+}
+
+void CLivePlotDoc::SuspendRefresh() {
+  m_bCommandActive = TRUE;
+  if (m_bTimerRunning) StopRefreshTimer();
+  JoinCalculationThread();
+}
+
+void CLivePlotDoc::ResumeRefresh() {
+  if (!m_bTimerRunning) StartRefreshTimer(kDocFirstTick);
+  m_bCommandActive = FALSE;
+}
+
+void CLivePlotDoc::RequestStop() {
+  m_bStopRequest.store(TRUE);
+  for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) m_workspaces.GetNext(pos)->MarkClosing();
+}
+
+void CLivePlotDoc::NotifyViews(CView* sender, LPARAM hint, CObject* object) {
+  CLivePlotView* view = GetFirstView();
+  CLPWorkspace* active = GetActiveWorkspace();
+  if (!view || !active) return;
+  if (hint == kDocHintGraphs) {
+    active->ArrangeGraphs();
+  } else if (hint == kDocHintWorkspace) {
+    SetTitle(nullptr);
+    if (CMainFrame* main = CMainFrame::Get()) main->UpdateICUTimeScale();
+  }
+  UpdateAllViews(sender, hint, object);
 }
 
 CLivePlotView* CLivePlotDoc::GetFirstView() const {

@@ -15,6 +15,19 @@
 // followed by "GraphList\", and its root (under which the folders are made) the folder less its last
 // three; a cut never reaches into the drive or the first separator, whatever the folder holds.
 //
+// Refresh. The view's timer 3 ticks (OnRefreshTimer): the timer is stopped and one calculation pass starts
+// on the calculation thread (RunCalculationPass), which posts WM_USER+1 to the main frame when it ends; the
+// main frame hands it back (OnCalculationDone), and the document starts the timer again with the period the
+// workspaces chose while one of them has not caught up (a stored recording worked through stays idle until
+// a command restarts the timer). Commands that change workspaces bracket their work with SuspendRefresh
+// and ResumeRefresh. The document owns the thread's handle and joins it; a completion that arrives after
+// the document closed is dropped through the application's object tracker, which the document joins when
+// made and leaves, closed, when destroyed.
+//
+// Closing in independent use asks 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a
+// name of its own is modified: Yes saves them, No saves nothing, Cancel keeps the document open and
+// refreshing.
+//
 // Threads. The document's own operations run on the main thread, RunCalculationPass on the calculation
 // thread; the stop request is the one field both touch while a pass runs. Failed preconditions are
 // reported with KvtDumpStack and KvtAssert under the source name "LivePlotDoc".
@@ -30,6 +43,7 @@
 
 class CSigFileManager;
 class CLivePlotView;
+class CWinThread;
 
 class CLivePlotDoc : public CDocument, public IGraphDocument {
   DECLARE_DYNCREATE(CLivePlotDoc)
@@ -38,11 +52,23 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // The message the pass posts to the main frame when it ends (lParam: the document).
   static constexpr UINT kCalculationDone = WM_USER + 1;
 
+  // The refresh timer of the view.
+  static constexpr UINT_PTR kRefreshTimer = 3;
+
+  // Joins the object tracker.
   CLivePlotDoc();
-  // Deletes the workspaces and the accessor.
+  // Joins a calculation thread that still runs, deletes the workspaces and the accessor and tells the tracker.
   ~CLivePlotDoc() override;
   CLivePlotDoc(const CLivePlotDoc&) = delete;
   CLivePlotDoc& operator=(const CLivePlotDoc&) = delete;
+
+  // One open document more for the main frame.
+  BOOL OnNewDocument() override;
+  // Stops the refresh and closes (asking about modified workspaces in independent use, see above).
+  void OnCloseDocument() override;
+  // The logical name of the recording, its volume, its drive in brackets and the active workspace, parted by
+  // two blanks (empty in observer mode); unchanged without an accessor. The argument is not used.
+  void SetTitle(LPCSTR title) override;
 
   // ---- Recording ------------------------------------------------------------------------------------------
 
@@ -88,6 +114,24 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
 
   // ---- Refresh --------------------------------------------------------------------------------------------
 
+  // A tick of the view's timer 3: the timer stops and a calculation pass starts (nothing after a stop request).
+  void OnRefreshTimer();
+  // The end of a pass, from the main frame: alarms and layout of every workspace, then the timer again while
+  // a workspace has not caught up.
+  void OnCalculationDone();
+  // The first view's timer 3 with that period, and stopped.
+  void StartRefreshTimer(int milliseconds);
+  void StopRefreshTimer();
+  BOOL IsRefreshTimerRunning() const { return m_bTimerRunning; }
+  int GetNextPeriod() const { return m_nNextPeriod; }
+  void SetCommandActive(BOOL active) { m_bCommandActive = active; }
+  // The timer stopped and the running pass waited for; resumed with a tick 5 ms later.
+  void SuspendRefresh();
+  void ResumeRefresh();
+  // The stop request, and every workspace's closing mark.
+  void RequestStop();
+  void SetCalculating(BOOL calculating) { m_bCalculating.store(calculating); }
+
   // One pass on the calculation thread: every workspace's refresh step in list order, then the completion
   // posted to the main frame window; nothing is posted when the stop request is (or becomes) set.
   void RunCalculationPass(HWND mainFrame);
@@ -95,15 +139,30 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   BOOL IsCalculating() const { return m_bCalculating.load(); }
   // Tests only: the stop request the document sets when it closes.
   void SetStopRequestForTesting(BOOL stop) { m_bStopRequest.store(stop); }
+  // Whether a calculation thread was started and not yet joined.
+  BOOL HasCalculationThread() const { return m_pCalculationThread != nullptr; }
 
   // The first view, or null.
   CLivePlotView* GetFirstView() const;
+
+  // ---- Views ----------------------------------------------------------------------------------------------
+
+  // Nothing without a view or an active workspace. Hint 3 arranges the active workspace's graphs, hint 5
+  // sets the title; then every view's update with the hint.
+  virtual void NotifyViews(CView* sender, LPARAM hint, CObject* object);
 
   // Not built yet, and doing nothing: the cursor time for the peer program.
   void SendMoveCursor(const CSTimeSpan& at) override;
 
  private:
   static void Report(LONG line);
+  static UINT CalculationThread(LPVOID parameter);
+  // Waits for the calculation thread, if one was started, and lets it go.
+  void JoinCalculationThread();
+  // Deletes every workspace and empties the list.
+  void DeleteWorkspaces();
+  // The main frame: the parent frame of the first view's frame.
+  CWnd* MainFrameOfViews() const;
 
   CSigFileManager* m_pSigFileManager = nullptr;
   CString m_strSigFilePath;
@@ -116,4 +175,14 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   std::atomic<BOOL> m_bStopRequest{FALSE};
   std::atomic<BOOL> m_bCalculating{FALSE};
   BOOL m_bIcuMode = FALSE;
+  int m_nNextPeriod = 0;
+  BOOL m_bTimerRunning = FALSE;
+  BOOL m_bCommandActive = FALSE;
+  // The calculation thread's object (not deleting itself), joined before the next pass and at close.
+  CWinThread* m_pCalculationThread = nullptr;
+  // What the calculation thread is handed.
+  struct ThreadBlock {
+    CLivePlotDoc* document = nullptr;
+    HWND mainFrame = nullptr;
+  } m_threadBlock;
 };

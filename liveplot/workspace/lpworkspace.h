@@ -122,6 +122,10 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // The height of the X axis under the last trend graph: 0 without trend graphs, else 20 pixels (40 with
   // large fonts), plus a horizontal scroll bar's while the data are longer than the shown seconds.
   int GetXAxisHeight();
+  // The graph lists a selection gives: the counts (at most 6 and 24) and the module indexes of the places,
+  // the places beyond the counts -1. A count out of range or an index outside the module list is reported
+  // and leaves the lists as they were.
+  void SetGraphLists(int digitalCount, const int* digitalPlaces, int trendCount, const int* trendPlaces);
   // The standard placement: a digital row of 80 pixels (less in a low view) and the trend graphs sharing
   // the rest, none higher than 160 pixels. Marks the workspace modified.
   void ApplyDefaultPlacement();
@@ -149,9 +153,15 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // Hands the stored cursor, shown range and section (marked with the flag) to the graphs.
   void ApplyViewState(int sectionFlag);
 
-  // Not built yet, and doing nothing: the status bar's times, the graph windows' section flag, section,
-  // selection and drags.
+  // The cursor's clock and elapsed times in pane 1 of the main frame's status bar (the active workspace's,
+  // for a position in the data range); the section's start, end and length likewise.
   void ShowCursorTime(double position) override;
+  void ShowSectionTimes(double from, double to);
+  // The hours shown across the trend graphs (0: fit to window); the cursor keeps its place in the window,
+  // and the views arrange the graphs again. Marks the workspace modified.
+  void SetTimeScale(float hours);
+
+  // Not built yet, and doing nothing: the graph windows' section flag, section, selection and drags.
   void SetSectionFlag(int flag) override;
   void FetchSection() override;
   void SelectGraphByName(const CString& name) override;
@@ -217,6 +227,11 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   template <class Keep>
   void KeepGraphs(int* places, int& count, Keep keep);
   bool IsActive() const;
+  // Whether the position lies in the data range of the first trend graph (or, unless trendOnly, of the
+  // first digital graph when there is no trend graph).
+  bool IsInFirstGraphRange(double position, bool trendOnly) const;
+  // The accessor's start time (the zero of the scale without a recording).
+  CSDateTime RecordingStart() const;
 
   // Layout: the first view, its client rectangle, and the usable height.
   CLivePlotView* FirstView() const;

@@ -10,8 +10,34 @@
 // whenever that second lies in the new range.
 #include <algorithm>
 
+#include "commons/datetime.h"
 #include "liveplot/modules/module.h"
+#include "liveplot/shell/mainfrm.h"
+#include "liveplot/workspace/liveplotdoc.h"
+#include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
+#include "liveplot/workspace/sigfilemanager.h"
+#include "platform/ui/app.h"
+#include "workbench/framework/workbenchmodule.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+// The status bar's texts: "Aufgezeichnete Zeit %s  Verstrichene Zeit %s " and "Anfang %s  Ende %s  Laenge %s".
+constexpr UINT kIdsCursorTimes = 41386;
+constexpr UINT kIdsSectionTimes = 41409;
+// The status bar's pane of the times.
+constexpr int kCursorTimePane = 1;
+// CSDateTime's clock time and CSTimeSpan's span text.
+constexpr UINT kCursorClockForm = 2;
+constexpr UINT kCursorSpanForm = 6;
+
+// The text in the main frame's pane of the times; nothing without a main frame.
+void ShowCursorPaneText(const CString& text) {
+  if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetStatusText(kCursorTimePane, text);
+}
+
+}  // namespace
 
 double CLPWorkspace::LimitToData(double position) const {
   const double last = m_nDataLength > 0 ? m_nDataLength - 1.0 : 0.0;
@@ -74,10 +100,98 @@ void CLPWorkspace::MarkSection(double from, double to, int flag) {
   from = LimitToData(from);
   to = LimitToData(to);
   ForEachGraph([&](CModule& module) { module.MarkSection(from, to, flag); });
-  // The section's times in the status bar come with the main frame's bar; the cursor's go there already.
-  if (flag) return;
+  if (flag) {
+    ShowSectionTimes(from, to);
+    return;
+  }
   CModule* last = TrendModule(m_nNumTrend - 1);
-  if (last && last->IsCursorVisible()) ShowCursorTime(last->GetCursor());
+  if (last && last->IsCursorVisible())
+    ShowCursorTime(last->GetCursor());
+  else
+    ShowCursorPaneText(CString());
+}
+
+bool CLPWorkspace::IsInFirstGraphRange(double position, bool trendOnly) const {
+  CModule* module = m_nNumTrend > 0 ? TrendModule(0) : (trendOnly ? nullptr : DigitalModule(0));
+  if (!module) return false;
+  double first = 0, last = 0, step = 0;
+  module->GetXDataRange(&first, &last, &step);
+  return first <= position && position <= last;
+}
+
+CSDateTime CLPWorkspace::RecordingStart() const {
+  CSigFileManager* manager = m_pDocument ? m_pDocument->GetSigFileManager() : nullptr;
+  return manager ? manager->GetStartTime() : CSDateTime();
+}
+
+void CLPWorkspace::ShowCursorTime(double position) {
+  if (!IsActive() || (m_nNumDigital == 0 && m_nNumTrend == 0) || !IsInFirstGraphRange(position, false)) return;
+  const CString clock = (RecordingStart() + CSTimeSpan(position)).AsString(kCursorClockForm);
+  const CString elapsed = CSTimeSpan(position).AsString(kCursorSpanForm);
+  CString text;
+  text.Format(KvtLoadString(kIdsCursorTimes), clock.GetString(), elapsed.GetString());
+  ShowCursorPaneText(text);
+}
+
+void CLPWorkspace::ShowSectionTimes(double from, double to) {
+  if (!IsActive() || m_nNumTrend == 0 || !IsInFirstGraphRange(from, true) || !IsInFirstGraphRange(to, true)) return;
+  if (from > to) std::swap(from, to);
+  const CSDateTime start = RecordingStart();
+  const CString begin = (start + CSTimeSpan(from)).AsString(kCursorClockForm);
+  const CString end = (start + CSTimeSpan(to)).AsString(kCursorClockForm);
+  const CString length = CSTimeSpan(to - from).AsString(kCursorSpanForm);
+  CString text;
+  text.Format(KvtLoadString(kIdsSectionTimes), begin.GetString(), end.GetString(), length.GetString());
+  ShowCursorPaneText(text);
+}
+
+void CLPWorkspace::SetTimeScale(float hours) {
+  if (hours == m_fTimeScale) return;
+  m_fTimeScale = hours;
+  const double shown = hours != 0 ? hours : (m_pDocument ? m_pDocument->GetRecordingHours() : 0.0f);
+  m_bModified = TRUE;
+  double from = 0, to = 0, cursor = 0;
+  for (int p = 0; p < m_nNumTrend; ++p) {
+    CModule* module = TrendModule(p);
+    if (!module) continue;
+    module->GetXRange(&from, &to);
+    cursor = module->GetCursor();
+    module->SetTimeScale(static_cast<float>(shown));
+  }
+  if (m_nNumTrend == 0) return;
+  const double seconds = shown * 3600.0;
+  double first = 0, dataEnd = 0, step = 0;
+  if (CModule* module = TrendModule(0)) module->GetXDataRange(&first, &dataEnd, &step);
+  double newFrom = 0, newTo = seconds - 1;
+  if (static_cast<float>(seconds - 1) < static_cast<float>(dataEnd)) {
+    if (cursor == dataEnd)
+      newFrom = cursor - seconds + 1;
+    else if (cursor == from)
+      newFrom = from;
+    else
+      newFrom = to > from ? cursor - ((cursor - from) / (to - from)) * seconds + 1 : cursor;
+    if (newFrom < 0) newFrom = 0;
+    newTo = newFrom + seconds - 1;
+    if (dataEnd < newTo) {
+      newTo = dataEnd;
+      newFrom = dataEnd - seconds + 1;
+    }
+  }
+  SetXRange(newFrom, newTo);
+  DisplayCursor(cursor, kGraphCursorValue);
+  StoreXRange(newFrom, newTo);
+  StoreCursor(cursor);
+  // The views arrange the graphs for the new scale.
+  if (m_pDocument) {
+    for (POSITION pos = m_pDocument->GetFirstViewPosition(); pos;) {
+      CView* view = m_pDocument->GetNextView(pos);
+      if (!::IsWindow(view->m_hWnd)) continue;
+      CRect client;
+      view->GetClientRect(&client);
+      view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+    }
+  }
+  m_bScroll = seconds < m_nDataLength ? 1 : 0;
 }
 
 void CLPWorkspace::ResetViewState() {
@@ -104,10 +218,8 @@ void CLPWorkspace::ApplyViewState(int sectionFlag) {
     MarkSection(m_dSectionStart, std::min(m_dSectionEnd, last), sectionFlag);
 }
 
-// Not built yet: the status bar's times (the main frame's), the section the windows mark with the mouse,
-// the selection of a graph by a click and the drags that move and resize graphs.
-void CLPWorkspace::ShowCursorTime(double) {}
-
+// Not built yet: the section the windows mark with the mouse, the selection of a graph by a click and the
+// drags that move and resize graphs.
 void CLPWorkspace::SetSectionFlag(int) {}
 
 void CLPWorkspace::FetchSection() {}

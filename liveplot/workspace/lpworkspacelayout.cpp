@@ -49,6 +49,24 @@ int CLPWorkspace::UsableHeight(const CRect& client) {
   return height > 0 ? height : 0;
 }
 
+void CLPWorkspace::SetGraphLists(int digitalCount, const int* digitalPlaces, int trendCount, const int* trendPlaces) {
+  const auto fits = [&](int count, int most, const int* places) {
+    if (count < 0 || count > most) return false;
+    for (int p = 0; p < count; ++p)
+      if (places[p] < 0 || places[p] >= m_nNumModules) return false;
+    return true;
+  };
+  if (!fits(digitalCount, kDigitalPlaces, digitalPlaces) || !fits(trendCount, kTrendPlaces, trendPlaces)) {
+    Report(__LINE__);
+    return;
+  }
+  for (int p = 0; p < kDigitalPlaces; ++p) m_digitalPlaces[p] = p < digitalCount ? digitalPlaces[p] : -1;
+  for (int p = 0; p < kTrendPlaces; ++p) m_trendPlaces[p] = p < trendCount ? trendPlaces[p] : -1;
+  m_nNumDigital = digitalCount;
+  m_nNumTrend = trendCount;
+  if (m_nSelectedGraph >= digitalCount + trendCount) m_nSelectedGraph = -1;
+}
+
 void CLPWorkspace::ApplyDefaultPlacement() {
   if (m_nNumDigital == 0 && m_nNumTrend == 0) return;
   CRect client(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "archivist/storage/diskvolume.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
@@ -304,4 +305,12 @@ void CSigFileManager::MakeEvaluators() {
     evaluator.window.assign(static_cast<size_t>(std::max(evaluator.lastOffset - evaluator.firstOffset + 1, 0)),
                             nullptr);
   }
+}
+
+CString CSigFileManager::GetVolumeName() const {
+  CString name;
+  if (!m_pFile || m_strPath.IsEmpty()) return name;
+  CDiskVolume volume(m_strPath, 1);
+  if (!volume.GetVolumeName(name)) name.Empty();
+  return name;
 }

@@ -123,6 +123,9 @@ class CSigFileManager : public CObject {
   // same order for as long as the count does.
   UINT GetOpenCount() const { return m_nOpenCount; }
   CString GetFilePath() const { return m_strPath; }
+  // With a file open, the name of the storage volume that holds it (empty for a file on no volume); empty
+  // when closed.
+  CString GetVolumeName() const;
   // "Patientenname: <first> <last>, Patienten ID: <id>, Datum: <yyyy-mm-dd of the creation>".
   CString GetPatientText() const { return m_strPatientText; }
   // The file's true sampling frequency (Hz), the recording montage's base frequency and the samples of one

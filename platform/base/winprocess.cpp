@@ -345,19 +345,37 @@ int StartupShowCommand(int otherwise) {
   return *end == '\0' && command >= 0 && command <= 11 ? static_cast<int>(command) : otherwise;
 }
 
+namespace {
+
+// The starter's text when it gives exactly the arguments received: a variable that outlived its start
+// (handed on by a program not built on the platform) is not this program's.
+bool StarterText(const std::vector<std::string>& received, std::string* text) {
+  const char* given = std::getenv(kArgumentTextVariable);
+  if (!given) return false;
+  *text = Utf8ToCp1252(given);
+  const std::vector<CString> items = SplitCommandLine(("x " + *text).c_str());
+  bool same = items.size() == received.size() + 1;
+  for (size_t i = 0; same && i < received.size(); ++i) same = received[i] == static_cast<LPCSTR>(items[i + 1]);
+  return same;
+}
+
+}  // namespace
+
 CString ArgumentText() {
   const std::vector<std::string> received = ReceivedArguments();
-  // The starter's text counts only when it gives exactly the arguments received: a variable that outlived
-  // its start (handed on by a program not built on the platform) is not this program's.
-  if (const char* given = std::getenv(kArgumentTextVariable)) {
-    const std::string text = Utf8ToCp1252(given);
-    const std::vector<CString> items = SplitCommandLine(("x " + text).c_str());
-    bool same = items.size() == received.size() + 1;
-    for (size_t i = 0; same && i < received.size(); ++i) same = received[i] == static_cast<LPCSTR>(items[i + 1]);
-    if (same) return text.c_str();
-  }
+  std::string text;
+  if (StarterText(received, &text)) return text.c_str();
   std::string joined;
   for (const std::string& argument : received) joined += (joined.empty() ? "" : " ") + QuotedArgument(argument);
+  return joined.c_str();
+}
+
+CString ArgumentTextAsGiven() {
+  const std::vector<std::string> received = ReceivedArguments();
+  std::string text;
+  if (StarterText(received, &text)) return text.c_str();
+  std::string joined;
+  for (const std::string& argument : received) joined += (joined.empty() ? "" : " ") + argument;
   return joined.c_str();
 }
 

@@ -119,6 +119,10 @@ std::vector<CString> SplitCommandLine(LPCSTR commandLine);
 // rules of its own. Started otherwise (from a shell, or by a program not built on the platform), the arguments
 // it received, joined by blanks, each quoted where needed so that SplitCommandLine gives them back.
 CString ArgumentText();
+// The same text for a program that reads its switches and quoted values by rules of its own, whoever started
+// it: the starter's text as ArgumentText gives it, and otherwise the received arguments joined by single
+// blanks as they are (an argument with blanks or quotes is not quoted again).
+CString ArgumentTextAsGiven();
 
 // The show command that the starting program gave in its start information, or `otherwise` when it gave
 // none.

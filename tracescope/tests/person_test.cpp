@@ -51,7 +51,7 @@
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
-#include "startedprogram.h"
+#include "testsupport/startedprogram.h"
 #include "testsupport/xserver.h"
 
 namespace {
@@ -81,7 +81,7 @@ constexpr UINT kFftLength = 21831;
 constexpr UINT kRestartInterval = 21833;
 // Started as in a remote session, a program of the build tree keeps its user root in the user's data
 // folder (the test's own), seeded from DEFTEMPLATE, as an installed program does.
-constexpr const char* kRemoteSession = "SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22";
+using shelltest::kRemoteSession;
 
 // The program's windows, a line each, for failure messages.
 std::string Dump(const Windows& windows) {

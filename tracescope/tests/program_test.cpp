@@ -27,7 +27,7 @@
 #include "workbench/framework/aboutdlg.h"
 #include "shelltest.h"
 #include "shippedlayout.h"
-#include "startedprogram.h"
+#include "testsupport/startedprogram.h"
 #include "testsupport/xserver.h"
 #include "standins/filetypes/registration.h"
 #include "tracescope/document/dspfile.h"

@@ -5,6 +5,7 @@
 // under its own class name ("CNotingKitModule"), so that workspace files re-create it.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ class CNotingKitModule : public CKitModule {
   // While set, the next block handed to a module of this name sets the document's stop request (after
   // the module took it in) and clears this.
   static void StopAt(CLivePlotDoc* document, const char* name);
+  // While set, the next block handed to a module of this name is held (before the module takes it in) until
+  // Release; AwaitHeld waits until a block is held.
+  static void HoldAt(const char* name);
+  static void AwaitHeld();
+  static void Release();
 
   int ProcessBlock(UINT firstRecord, UINT records) override;
   int InitCalculation() override;
@@ -40,4 +46,7 @@ class CNotingKitModule : public CKitModule {
   static std::vector<Block> s_blocks;
   static CLivePlotDoc* s_stopDocument;
   static std::string s_stopName;
+  static std::condition_variable s_holding;
+  static std::string s_holdName;
+  static bool s_held;
 };

@@ -97,7 +97,10 @@ std::string WorkspaceTest::WorkspaceFileBytes(const CString& name) const {
 }
 
 CLPWorkspace* WorkspaceTest::Open(const CString& name) {
-  return document->OpenWorkspace(name) ? document->FindWorkspace(name) : nullptr;
+  const BOOL opened = document->OpenWorkspace(name);
+  // The tests take the refresh steps themselves: the view's timer, which a workspace shown starts, is stopped.
+  document->StopRefreshTimer();
+  return opened ? document->FindWorkspace(name) : nullptr;
 }
 
 void WorkspaceTest::AnswerBoxes(int count) {

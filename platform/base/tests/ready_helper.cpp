@@ -2,7 +2,8 @@
 //   "ready_helper --ready-after <ms> <exit code>" looks at its empty message queue after <ms> milliseconds
 //   (which reports it ready to its starter), then ends a little later with the exit code;
 //   "ready_helper --show" ends with the show command its starter gave it (99 when none);
-//   "ready_helper --argument-text <file> ..." writes its arguments' text (platform::ArgumentText) into the file;
+//   "ready_helper --argument-text <file> ..." writes its arguments' text (platform::ArgumentText) into the file,
+//   "ready_helper --argument-text-as-given <file> ..." the text as given (platform::ArgumentTextAsGiven);
 //   "ready_helper --dde <made> <go>" makes a DDE instance, then the file <made>, waits (at most 30 s) for the
 //   file <go> and only then looks at its empty queue.
 #include <unistd.h>
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--argument-text") == 0) {
     std::ofstream out(argv[2], std::ios::binary);
     out << static_cast<LPCSTR>(platform::ArgumentText());
+    return out ? 0 : 101;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--argument-text-as-given") == 0) {
+    std::ofstream out(argv[2], std::ios::binary);
+    out << static_cast<LPCSTR>(platform::ArgumentTextAsGiven());
     return out ? 0 : 101;
   }
   if (argc == 4 && std::strcmp(argv[1], "--dde") == 0) {

@@ -185,6 +185,21 @@ TEST_F(StartedPrograms, AProgramReadsItsArgumentsAsTheCommandLineWroteThem) {
   }
 }
 
+TEST_F(StartedPrograms, AProgramReadingItsOwnRulesGetsItsArgumentsAsGiven) {
+  const std::string out = m_temp.path() + "/given.txt";
+  const std::string head = "--argument-text-as-given " + out;
+  // From a shell: one argument with quotes and blanks comes back unchanged, the arguments joined by one blank.
+  const std::vector<CString> arguments = {"--argument-text-as-given", out.c_str(), "/D:\"/a b/c.SIG\"", "x  y"};
+  platform::Process process;
+  ASSERT_TRUE(process.Start(kReady.c_str(), arguments, nullptr, nullptr));
+  ASSERT_TRUE(process.Wait(30000));
+  EXPECT_EQ(testsupport::ReadBytes(out), head + " /D:\"/a b/c.SIG\" x  y");
+  // Started through CreateProcess: the starter's text, quotes and doubled blanks as written.
+  const std::string text = head + "  /V /F:\"/r/a b.SIG\" /W:\"/l/x\"#";
+  EXPECT_EQ(ExitCode(Start(kReady + " " + text)), 0u);
+  EXPECT_EQ(testsupport::ReadBytes(out), text);
+}
+
 TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
   PROCESS_INFORMATION info = Start(std::string(kReady) + " --ready-after 300 7");
   DWORD code = 0;

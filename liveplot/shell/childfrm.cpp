@@ -1,0 +1,20 @@
+#include "liveplot/shell/childfrm.h"
+
+#include "bedrock/assertion.h"
+
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+
+CChildFrame::CChildFrame() = default;
+
+CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::ActivateFrame(int nCmdShow) {
+  CMDIFrameWnd* frame = GetMDIFrame();
+  if (!frame) {
+    KvtDumpStack();
+    KvtAssert(nullptr, "ChildFrm", __LINE__);
+  } else if (!frame->MDIGetActive()) {
+    nCmdShow = SW_SHOWMAXIMIZED;
+  }
+  CMDIChildWnd::ActivateFrame(nCmdShow);
+}

@@ -1,0 +1,45 @@
+#include "liveplot/shell/commandline.h"
+
+#include <cstring>
+
+namespace lpcommandline {
+
+namespace {
+
+constexpr char kDirectOpen[] = "/D:";
+
+}  // namespace
+
+bool HasSwitch(const CString& text, LPCSTR switchText) { return text.Find(switchText) >= 0; }
+
+bool QuotedValue(const CString& text, LPCSTR switchText, bool quoteFollows, CString* value) {
+  value->Empty();
+  int open = -1;
+  if (quoteFollows) {
+    const int at = text.Find(CString(switchText) + "\"");
+    if (at < 0) return false;
+    open = at + static_cast<int>(std::strlen(switchText));
+  } else {
+    const int at = text.Find(switchText);
+    if (at < 0) return false;
+    open = text.Find('"', at + static_cast<int>(std::strlen(switchText)));
+    if (open < 0) return false;
+  }
+  const int close = text.Find('"', open + 1);
+  if (close < 0) return false;
+  *value = text.Mid(open + 1, close - open - 1);
+  return true;
+}
+
+bool DirectOpenPath(const CString& text, CString* path) {
+  if (QuotedValue(text, kDirectOpen, true, path)) return true;
+  path->Empty();
+  if (text.Find(kDirectOpen) != 0 || text.Find('"') >= 0) return false;
+  CString rest = text.Mid(static_cast<int>(std::strlen(kDirectOpen)));
+  rest.Trim();
+  if (rest.IsEmpty()) return false;
+  *path = rest;
+  return true;
+}
+
+}  // namespace lpcommandline

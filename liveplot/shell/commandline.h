@@ -1,0 +1,27 @@
+// LivePlot's command line, read as one text (platform::ArgumentTextAsGiven): it is not split into
+// arguments; each switch is found by searching the whole text for its first occurrence, with case.
+//
+// A quoted value runs from the double quote after its switch to the next double quote: "/O:", "/Y:",
+// "/F:" and the direct-open "/D:" are found by their text followed by a double quote, "/W:" by its text
+// alone (its value then opens at the next double quote). A value without its closing quote gives no value.
+//
+// The direct open: "/D:" followed by a quoted path, or, as a person types it at a shell, a text that begins
+// with "/D:" and holds no double quote at all, which names the recording by the rest of the text, trimmed
+// of blanks. The log-on's unquoted "/D:" of the recorder follows "/U:" and "/P:" and never begins the text.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/base/types.h"
+
+namespace lpcommandline {
+
+// Whether the switch occurs in the text (with case).
+bool HasSwitch(const CString& text, LPCSTR switchText);
+// The value of a quoted switch: true and the text between the quotes, false (value emptied) when the
+// switch is absent or its value has no closing quote. quoteFollows: the switch counts only directly
+// followed by a double quote.
+bool QuotedValue(const CString& text, LPCSTR switchText, bool quoteFollows, CString* value);
+// The recording of the direct open; false (path emptied) when the text asks for none.
+bool DirectOpenPath(const CString& text, CString* path);
+
+}  // namespace lpcommandline

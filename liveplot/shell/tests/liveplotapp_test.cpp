@@ -1,0 +1,388 @@
+// The trend program's start, refresh and close in this process: the application object started with a
+// command line over a recording of the module test kit, its frames and view on the offscreen platform, and
+// the refresh run on the test clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commons/commonsutil.h"
+#include "commons/datetime.h"
+#include "liveplot/shell/commandline.h"
+#include "liveplot/workspace/liveplotview.h"
+#include "liveplot/workspace/sigfilemanager.h"
+#include "notingmodule.h"
+#include "platform/base/paths.h"
+#include "platform/base/privateprofile.h"
+#include "platform/base/replacefile.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/testdriver.h"
+#include "prompter/kvmsgbox.h"
+#include "shelltest.h"
+#include "workspacetest.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+// ---- The command line -----------------------------------------------------------------------------------------
+
+TEST(LivePlotCommandLine, FindsTheDirectOpenAndTheQuotedValuesAsWritten) {
+  const CString review =
+      "/V /F:\"/r/a b.SIG\" /W:\"/l/TEMPLATE\\LivePlot\\Workspace\\Reviewer\\EMPTY\" /H:1 /S:1 /L:0 /T:648 /R:1920 "
+      "/B:1050#";
+  struct Case {
+    const char* text;
+    bool direct;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/D:\"/a b/c.SIG\"", true, "/a b/c.SIG"},
+      // A shell's argument without quotes names the recording by the rest of the text.
+      {"/D:/a b/c.SIG", true, "/a b/c.SIG"},
+      {"/D:  /a b/c.SIG  ", true, "/a b/c.SIG"},
+      // The search is case-sensitive; a value without its closing quote is none.
+      {"/d:\"/a.SIG\"", false, ""},
+      {"/D:\"/a b/c.SIG", false, ""},
+      {"/D:", false, ""},
+      {"", false, ""},
+      // The recorder's log-on domain and the review program's line open nothing directly.
+      {"/O:\"REG\" /U:ana /P: /D:LAB#", false, ""},
+      {review.GetString(), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CString path = "alt";
+    EXPECT_EQ(lpcommandline::DirectOpenPath(c.text, &path), c.direct);
+    EXPECT_EQ(path, c.path);
+  }
+  CString value;
+  EXPECT_TRUE(lpcommandline::QuotedValue(review, "/F:", true, &value));
+  EXPECT_EQ(value, "/r/a b.SIG");
+  EXPECT_TRUE(lpcommandline::QuotedValue(review, "/W:", false, &value));
+  EXPECT_EQ(value, "/l/TEMPLATE\\LivePlot\\Workspace\\Reviewer\\EMPTY");
+  EXPECT_FALSE(lpcommandline::QuotedValue(review, "/O:", true, &value));
+  EXPECT_EQ(value, "");
+  EXPECT_TRUE(lpcommandline::HasSwitch(review, "/V"));
+  EXPECT_FALSE(lpcommandline::HasSwitch(review, "/v"));
+}
+
+// ---- Start ----------------------------------------------------------------------------------------------------
+
+class LivePlotStart : public ShellTest {
+ protected:
+  // The graphs of the start's workspace: a cerebral function monitor and a noting trend of the kit.
+  void PutTwoGraphs(const CString& name) {
+    cfm = workspacetest::CfmModule("CFM C3", "C3", 0, 10);
+    cfm->SetPlacement(0, 0.5);
+    trend = workspacetest::KitModule<CNotingKitModule>("Trend C4", "C4", 0, 0, 0.5, 0.5);
+    PutWorkspace(name, {cfm.get(), trend.get()});
+  }
+  std::unique_ptr<CDedModuleCFM> cfm;
+  std::unique_ptr<CNotingKitModule> trend;
+};
+
+TEST_F(LivePlotStart, AProfileOfAnotherMajorVersionStartsOverWithVersionOne) {
+  const CString profile = CString(KvtGetUserPath()) + KvtGetAppIniFileName();
+  ASSERT_TRUE(WritePrivateProfileString("Version", "Major", "2", profile));
+  ASSERT_TRUE(WritePrivateProfileString("Last Open", "File Name", "Alt", profile));
+  ASSERT_TRUE(Start(""));
+  char major[16] = {}, last[16] = {};
+  GetPrivateProfileString("Version", "Major", "", major, sizeof major, profile);
+  GetPrivateProfileString("Last Open", "File Name", "(none)", last, sizeof last, profile);
+  EXPECT_STREQ(major, "1");
+  EXPECT_STREQ(last, "(none)");
+  // The plain start opens nothing, and its end names no workspace as the last one open.
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+  EXPECT_TRUE(app->SaveAllModified());
+  EXPECT_EQ(LastOpen(), "");
+}
+
+TEST_F(LivePlotStart, ADirectOpenComputesInStepsUntilCaughtUpAndThenStaysIdle) {
+  // 2,000 s of a stored recording: three steps of 800 records.
+  const std::string path = MakeRecording(2000);
+  PutTwoGraphs("Nacht");
+  SetLastOpen("Nacht");
+  ASSERT_TRUE(Start(CString("/D:\"") + path.c_str() + "\""));
+  CLivePlotDoc* document = Document();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(Frame()->GetDocumentCount(), 1);
+  EXPECT_TRUE(app->IsRecordingOpen(path.c_str()));
+  ASSERT_EQ(document->GetActiveWorkspaceName(), "Nacht");
+  // The logical name, the volume (none for a local file), the drive in brackets and the workspace.
+  EXPECT_EQ(document->GetTitle(), "TREND    []  Nacht");
+  BOOL maximised = FALSE;
+  CMDIChildWnd* child = Frame()->MDIGetActive(&maximised);
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(maximised);
+
+  // The first tick 5 ms after the workspace opened, then a step every 50 ms until a pass finds nothing new.
+  const std::vector<int> periods = RunRefresh();
+  EXPECT_EQ(periods, (std::vector<int>{5, 50, 50, 50}));
+  CLPWorkspace* workspace = document->GetActiveWorkspace();
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_TRUE(workspace->IsCaughtUp());
+  EXPECT_EQ(workspace->GetDataLength(), 2000);
+  // Both graphs have their windows in the view, and the stored recording stays idle.
+  ASSERT_NE(workspace->GetModule(0)->GetGraphRect().bottom, 0);
+  const UINT end = workspace->GetProcessedEnd();
+  EXPECT_FALSE(document->IsRefreshTimerRunning());
+  clock.Advance(10000);
+  uitest::PumpMessages();
+  EXPECT_FALSE(document->IsCalculating());
+  EXPECT_EQ(workspace->GetProcessedEnd(), end);
+
+  // The active workspace is the one the next direct open applies.
+  SetLastOpen("");
+  EXPECT_TRUE(app->SaveAllModified());
+  EXPECT_EQ(LastOpen(), "Nacht");
+}
+
+TEST_F(LivePlotStart, TheDirectOpenFallsBackToTheStandardWorkspace) {
+  const std::string path = MakeRecording(60);
+  struct Case {
+    const char* lastOpen;
+    bool box;
+  };
+  // A user's first direct open applies the standard workspace without a message; a workspace that cannot
+  // be read says so first.
+  for (const Case& c : {Case{"", false}, Case{"Defekt", true}, Case{"Fehlt", true}}) {
+    SCOPED_TRACE(c.lastOpen);
+    TearDown();
+    SetUp();
+    PutWorkspace("Defekt", {});
+    const CString defekt = CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\Defekt.lpw";
+    const BYTE damaged[] = {2, 0, 0};
+    ASSERT_TRUE(platform::ReplaceFileContents(defekt, damaged, sizeof damaged));
+    SetLastOpen(c.lastOpen);
+    boxes.clear();
+    if (c.box) AnswerBox(KVID_OK);
+    ASSERT_TRUE(Start(CString("/D:") + path.c_str()));
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetActiveWorkspaceName(), shelltest::kDefaultWorkspace);
+    const CString title = Document()->GetTitle();
+    EXPECT_EQ(title.Right(static_cast<int>(strlen(shelltest::kDefaultWorkspace))), shelltest::kDefaultWorkspace);
+    ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(boxes[0].text, "Arbeitsbereich nicht anwendbar");
+    }
+  }
+}
+
+TEST_F(LivePlotStart, ARecordingThatCannotBeOpenedLeavesTheProgramWithoutADocument) {
+  AnswerBox(KVID_OK);
+  ASSERT_TRUE(Start(CString("/D:\"") + (folder / "FEHLT.SIG").c_str() + "\""));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "SIG Datei kann nicht ge\xF6" "ffnet werden!");
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_EQ(Frame()->MDIGetActive(), nullptr);
+  EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+  EXPECT_FALSE(app->IsRecordingOpen((folder / "FEHLT.SIG").c_str()));
+}
+
+TEST(LivePlotOpenRecordings, TheListKeepsItsPathsComparedWithCase) {
+  CLivePlotApp app;
+  app.AddOpenRecording("/r/A.SIG");
+  app.AddOpenRecording("/r/B.SIG");
+  EXPECT_TRUE(app.IsRecordingOpen("/r/A.SIG"));
+  EXPECT_FALSE(app.IsRecordingOpen("/r/a.SIG"));
+  app.RemoveOpenRecording("/r/a.SIG");
+  EXPECT_TRUE(app.IsRecordingOpen("/r/A.SIG"));
+  app.RemoveOpenRecording("/r/A.SIG");
+  EXPECT_FALSE(app.IsRecordingOpen("/r/A.SIG"));
+  EXPECT_TRUE(app.IsRecordingOpen("/r/B.SIG"));
+}
+
+// ---- Refresh and close ----------------------------------------------------------------------------------------
+
+// Each case starts the program over a recording of 2,000 s (about a second a start on a loaded machine; the
+// save question's table starts it three times).
+class LivePlotRefresh : public LivePlotStart {
+ protected:
+  void SetUp() override {
+    LivePlotStart::SetUp();
+    path = MakeRecording(2000);
+    PutTwoGraphs("Nacht");
+    SetLastOpen("Nacht");
+    ASSERT_TRUE(Start(CString("/D:\"") + path.c_str() + "\""));
+    ASSERT_NE(Document(), nullptr);
+  }
+  // The file of the workspace, gone.
+  CString RemoveWorkspaceFile() {
+    const CString file = Document()->GetWorkspacePath("Nacht");
+    std::string native;
+    EXPECT_TRUE(platform::NativePath(file, &native));
+    std::remove(native.c_str());
+    return native.c_str();
+  }
+  static bool Exists(const CString& native) { return std::filesystem::exists(native.GetString()); }
+  // The first tick (the 5 ms asked for, rounded up to the system's least timer period of 10 ms) starts a
+  // pass, which is held in the trend's module until CNotingKitModule::Release.
+  void HoldFirstPass() {
+    CNotingKitModule::TakeBlocks();
+    CNotingKitModule::HoldAt("Trend C4");
+    clock.Advance(10);
+    uitest::PumpMessages();
+    CNotingKitModule::AwaitHeld();
+  }
+  std::string path;
+};
+
+TEST_F(LivePlotRefresh, APassPostsItsEndToTheMainFrameWhichHandsItToTheDocument) {
+  CLivePlotDoc* document = Document();
+  HoldFirstPass();
+  // The tick stopped the timer; the pass runs on its thread.
+  EXPECT_FALSE(document->IsRefreshTimerRunning());
+  EXPECT_TRUE(document->IsCalculating());
+  CNotingKitModule::Release();
+  // The main frame's WM_USER+1 carries the document, which starts the next period.
+  MSG msg{};
+  // The pass ends on its thread; nothing here takes its message meanwhile.
+  while (document->IsCalculating()) std::this_thread::yield();
+  ASSERT_TRUE(::PeekMessage(&msg, Frame()->m_hWnd, CMainFrame::kCalculationDone, CMainFrame::kCalculationDone,
+                            PM_NOREMOVE));
+  EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(document));
+  uitest::PumpMessages();
+  EXPECT_TRUE(document->IsRefreshTimerRunning());
+  EXPECT_EQ(document->GetNextPeriod(), 50);
+  EXPECT_EQ(CNotingKitModule::TakeBlocks().size(), 1u);
+}
+
+TEST_F(LivePlotRefresh, ClosingWhileAPassRunsWaitsForItAndDropsItsCompletion) {
+  CLivePlotDoc* document = Document();
+  HoldFirstPass();
+  // The pass goes on once the close waits for it.
+  std::thread release([] { CNotingKitModule::Release(); });
+  document->OnCloseDocument();
+  release.join();
+  EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+  EXPECT_FALSE(app->IsRecordingOpen(path.c_str()));
+  // The completion, if the pass got to post it, reaches a document that is gone: dropped.
+  EXPECT_FALSE(CLivePlotApp::IsDocumentAlive(document, TRUE));
+  Frame()->SendMessage(CMainFrame::kCalculationDone, 0, reinterpret_cast<LPARAM>(document));
+  uitest::PumpMessages();
+  EXPECT_EQ(Frame()->MDIGetActive(), nullptr);
+}
+
+TEST_F(LivePlotRefresh, SuspendStopsTheTimerAndWaitsAndResumeTicksFiveMillisecondsLater) {
+  CLivePlotDoc* document = Document();
+  HoldFirstPass();
+  std::thread release([] { CNotingKitModule::Release(); });
+  document->SuspendRefresh();
+  release.join();
+  EXPECT_FALSE(document->IsRefreshTimerRunning());
+  EXPECT_FALSE(document->IsCalculating());
+  // The pass's completion while the command runs does nothing; the command restarts the refresh.
+  uitest::PumpMessages();
+  EXPECT_FALSE(document->IsRefreshTimerRunning());
+  const UINT end = document->GetActiveWorkspace()->GetProcessedEnd();
+  document->ResumeRefresh();
+  EXPECT_TRUE(document->IsRefreshTimerRunning());
+  CNotingKitModule::TakeBlocks();
+  // It asks for 5 ms, which the system's timers round up to their least period of 10 ms.
+  clock.Advance(9);
+  uitest::PumpMessages();
+  EXPECT_TRUE(document->IsRefreshTimerRunning());
+  clock.Advance(1);
+  uitest::PumpMessages();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return document->GetActiveWorkspace()->GetProcessedEnd() > end; }, 20000));
+}
+
+TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
+  struct Case {
+    int answer;
+    bool saved, closed;
+  };
+  // The Yes/No/Cancel box's Cancel is the platform's cancel button (Escape presses it).
+  for (const Case& c : {Case{KVID_YES, true, true}, Case{KVID_NO, false, true}, Case{IDCANCEL, false, false}}) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    RunRefresh();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    const CString file = RemoveWorkspaceFile();
+    boxes.clear();
+    AnswerBox(c.answer);
+    document->OnCloseDocument();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Wollen Sie den Arbeitsbereich speichern?");
+    EXPECT_EQ(Exists(file), c.saved);
+    EXPECT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
+    if (c.closed) continue;
+    // Cancel keeps the document, refreshing again 5 ms later.
+    EXPECT_EQ(Frame()->MDIGetActive()->GetActiveDocument(), document);
+    EXPECT_TRUE(document->IsRefreshTimerRunning());
+    EXPECT_FALSE(document->IsStopRequested());
+    document->GetActiveWorkspace()->SetModified(FALSE);
+  }
+}
+
+// ---- View and frame -------------------------------------------------------------------------------------------
+
+TEST_F(LivePlotRefresh, TheCursorAndTheSectionShowTheirTimesInTheStatusBar) {
+  RunRefresh();
+  CLPWorkspace* workspace = Document()->GetActiveWorkspace();
+  const CSDateTime start = Document()->GetSigFileManager()->GetStartTime();
+  const auto cursorText = [&](double at) {
+    CString text;
+    text.Format("Aufgezeichnete Zeit %s  Verstrichene Zeit %s ", CString((start + CSTimeSpan(at)).AsString(2)).GetString(),
+                CString(CSTimeSpan(at).AsString(6)).GetString());
+    return text;
+  };
+  // A cursor beyond the data stays at its last second: 2,000 s of data.
+  workspace->DisplayCursor(3725, kGraphCursorValue);
+  EXPECT_EQ(Frame()->GetStatusText(1), cursorText(1999));
+  workspace->DisplayCursor(100, kGraphCursorValue);
+  EXPECT_EQ(Frame()->GetStatusText(1), cursorText(100));
+  // The graph with a window (the monitor's; the kit's trend has none) shows the cursor.
+  EXPECT_TRUE(workspace->GetModule(0)->IsCursorVisible());
+  EXPECT_EQ(workspace->GetModule(0)->GetCursor(), 100);
+
+  CString expected;
+  workspace->MarkSection(200, 80, 1);
+  expected.Format("Anfang %s  Ende %s  L\xE4nge %s", CString((start + CSTimeSpan(80)).AsString(2)).GetString(),
+                  CString((start + CSTimeSpan(200)).AsString(2)).GetString(), CString(CSTimeSpan(120).AsString(6)).GetString());
+  EXPECT_EQ(Frame()->GetStatusText(1), expected);
+}
+
+TEST_F(LivePlotRefresh, TheViewFramesItsGraphsAndTheSelectedOneAndArrangesThemWhenResized) {
+  RunRefresh();
+  CLPWorkspace* workspace = Document()->GetActiveWorkspace();
+  CLivePlotView* view = Document()->GetFirstView();
+  workspace->SetSelectedGraph(1);
+  view->SetLayout(0, 2, nullptr, nullptr, view->GetXAxisHeight(), 1);
+  uitest::DrawingRecorder recorder(view->m_hWnd);
+  view->UpdateWindow();
+  std::vector<std::pair<COLORREF, int>> pens;
+  for (const auto& record : recorder.Records())
+    if (record.kind == platform::ui::DrawRecord::Kind::Polyline) pens.emplace_back(record.pen.color, record.pen.width);
+  const CRect first = workspace->GetModule(0)->GetGraphRect(), second = workspace->GetModule(1)->GetGraphRect();
+  int grey = 0, orange = 0;
+  for (const auto& [colour, width] : pens) {
+    if (colour == RGB(180, 180, 180) && width == 1) ++grey;
+    if (colour == RGB(232, 106, 28) && width == 2) ++orange;
+  }
+  // Four lines of each graph's frame, and the selected one's again.
+  EXPECT_EQ(grey, 8);
+  EXPECT_EQ(orange, 4);
+  ASSERT_FALSE(first.IsRectEmpty());
+
+  // A lower frame arranges the graphs for the new height.
+  CFrameWnd* child = view->GetParentFrame();
+  child->ShowWindow(SW_RESTORE);
+  child->SetWindowPos(nullptr, 0, 0, 800, 400, SWP_NOZORDER | SWP_NOMOVE);
+  uitest::PumpMessages();
+  CRect client;
+  view->GetClientRect(&client);
+  const CRect lower = workspace->GetModule(1)->GetGraphRect();
+  EXPECT_LT(lower.bottom, second.bottom);
+  EXPECT_LE(lower.bottom, client.bottom + 1);
+  EXPECT_LT(CRect(workspace->GetModule(0)->GetGraphRect()).Height(), first.Height());
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// A person at the trend program: LivePlot started from a shell on an X server of the test's own, over a
+// recording of the recording tool and a workspace of the workspace tool, driven through its own windows
+// (the UI test driver for other processes); skipped without Xvfb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/paths.h"
+#include "platform/base/privateprofile.h"
+#include "platform/ui/programdriver.h"
+#include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/startedprogram.h"
+#include "testsupport/surroundings.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/xserver.h"
+
+namespace {
+
+using Window = uitest::ProgramDriver::Window;
+using Windows = std::vector<Window>;
+
+using shelltest::kRemoteSession;
+constexpr UINT kAppExit = 57665;
+
+std::string Dump(const Windows& windows) {
+  std::string out;
+  for (const Window& w : windows)
+    out += std::to_string(w.handle) + " in " + std::to_string(w.parent) + " " + w.className + " \"" + w.text + "\"" +
+           (w.visible ? " visible" : "") + " message \"" + w.message + "\"\n";
+  return out;
+}
+
+// The share of the picture's columns in the right tenth that hold ink: pixels neither of the picture's most
+// common colour (the background) nor white.
+double InkedShareOfLastTenth(const uitest::WindowPicture& picture) {
+  std::map<COLORREF, size_t> colours;
+  for (COLORREF c : picture.pixels) ++colours[c];
+  COLORREF background = 0;
+  size_t most = 0;
+  for (const auto& [colour, count] : colours)
+    if (count > most) most = count, background = colour;
+  const int first = picture.width * 9 / 10;
+  int inked = 0;
+  for (int x = first; x < picture.width; ++x) {
+    bool ink = false;
+    for (int y = 0; y < picture.height && !ink; ++y) ink = picture.At(x, y) != background && picture.At(x, y) != RGB(255, 255, 255);
+    inked += ink;
+  }
+  return picture.width > first ? static_cast<double>(inked) / (picture.width - first) : 0;
+}
+
+class LivePlotPerson : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
+    ASSERT_TRUE(server.Start()) << "no X server came up";
+    // The program's folders and profile of an earlier case go.
+    std::filesystem::remove_all(User() + "LivePlot");
+    std::filesystem::remove(Profile());
+  }
+  static std::string User() { return shelltest::StartedProgramUserFolder(); }
+  static std::string Profile() { return User() + "LivePlot.ini"; }
+  // A tool of the build run as its user runs it, with the program's user folder.
+  void Run(const std::string& tool, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{testsupport::BuildProgram(tool)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(argv, &out, &errors, {kRemoteSession});
+    ASSERT_TRUE(end.exited && end.status == 0) << tool << ": " << errors;
+  }
+  std::string MakeRecording(int seconds) {
+    const std::string path = folder / "DEMO.SIG";
+    Run("sigtool", {"create", path, "--seconds", std::to_string(seconds), "--channels", "8"});
+    return path;
+  }
+  void Start(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> environment = uitest::ProgramDriver::Environment();
+    environment.push_back("QT_QPA_PLATFORM");
+    environment.push_back("DISPLAY=" + server.Name());
+    environment.push_back(kRemoteSession);
+    std::vector<std::string> argv{testsupport::BuildProgram(program)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    child = std::make_unique<testsupport::ChildProcess>();
+    ASSERT_TRUE(child->StartProgram(argv, environment));
+    driver = std::make_unique<uitest::ProgramDriver>(child->Pid());
+  }
+  bool AwaitMain(const std::string& titlePart, Window* main) {
+    return driver->Await([&](const Window& w) { return !w.parent && w.visible && (w.text == "LivePlot" || w.text.rfind("LivePlot - ", 0) == 0) &&
+                                                       w.text.find(titlePart) != std::string::npos; },
+                         main);
+  }
+  // Answers the program's message box (the suite's box, a dialog with the program's caption) and gives its
+  // text and caption.
+  std::string AnswerMessageBox() {
+    Window box;
+    if (!driver->Await([](const Window& w) { return !w.parent && w.visible && w.text == "LivePlot Message Box"; }, &box))
+      return "";
+    std::string text;
+    Window button;
+    for (const Window& w : driver->Windows()) {
+      if (w.parent != box.handle || !w.visible) continue;
+      if (w.className == "STATIC" && !w.text.empty()) text = w.text;
+      if (w.className == "BUTTON") button = w;
+    }
+    EXPECT_TRUE(driver->Press(button.handle));
+    return text + "|" + box.text;
+  }
+  void Exit(uint64_t main) {
+    ASSERT_TRUE(driver->Command(main, kAppExit));
+    const testsupport::ChildEnd end = child->Wait(std::chrono::milliseconds(30000));
+    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
+  }
+  std::string LastOpen() {
+    char text[256] = {};
+    GetPrivateProfileString("Last Open", "File Name", "(none)", text, sizeof text, platform::SuitePath(Profile()).c_str());
+    return text;
+  }
+
+  testsupport::TempFolder folder{"liveplot-person"};
+  testsupport::XServer server;
+  std::unique_ptr<testsupport::ChildProcess> child;
+  std::unique_ptr<uitest::ProgramDriver> driver;
+};
+
+// About 5 s: the program computes ten minutes of a recording on the X server and is looked at.
+TEST_F(LivePlotPerson, ADirectOpenShowsTheWorkspacesTrendsOverTheWholeRecordingAndEnds) {
+  const std::string recording = MakeRecording(600);
+  Run("lpworkspace", {"create", "Demo", "--cdsa", "C3", "--cfm", "C3", "--last-open"});
+  Start("LivePlot", {"/D:\"" + recording + "\""});
+  // The logical name, the volume (none for a local file), the drive in brackets and the workspace.
+  Window main;
+  ASSERT_TRUE(AwaitMain("DEMO    []  Demo", &main)) << Dump(driver->Windows());
+  for (const char* graph : {"CDSA C3", "CFM C3"}) {
+    SCOPED_TRACE(graph);
+    Window window;
+    ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == graph; }, &window))
+        << Dump(driver->Windows());
+    // The trend reaches the end of the shown recording once the document has worked it through.
+    uitest::WindowPicture picture;
+    EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
+      picture = driver->Grab(window.handle);
+      return picture.width > 100 && InkedShareOfLastTenth(picture) > 0.8;
+    }));
+  }
+  Exit(main.handle);
+  EXPECT_EQ(LastOpen(), "Demo");
+}
+
+// About 5 s: three starts of the program on the X server.
+TEST_F(LivePlotPerson, AStartThatFindsNothingToShowKeepsTheProgramOpenWithoutADocument) {
+  // A recording that cannot be opened: the message over the main window, and no document.
+  Start("LivePlot", {"/D:" + (folder / "FEHLT.SIG")});
+  EXPECT_EQ(AnswerMessageBox(), "SIG Datei kann nicht ge\xF6" "ffnet werden!|LivePlot Message Box");
+  Window main;
+  ASSERT_TRUE(AwaitMain("", &main));
+  EXPECT_EQ(main.text, "LivePlot");
+  Exit(main.handle);
+
+  // A workspace that cannot be read gives the standard workspace after its message.
+  const std::string recording = MakeRecording(60);
+  std::filesystem::create_directories(User() + "LivePlot/Workspace/Independent");
+  testsupport::WriteBytes(User() + "LivePlot/Workspace/Independent/Defekt.lpw", std::string("\x02\x00", 2));
+  WritePrivateProfileString("Last Open", "File Name", "Defekt", platform::SuitePath(Profile()).c_str());
+  Start("LivePlot", {"/D:" + recording});
+  EXPECT_EQ(AnswerMessageBox(), "Arbeitsbereich nicht anwendbar|LivePlot Message Box");
+  ASSERT_TRUE(AwaitMain("[]  Standard-Arbeitsbereich", &main)) << Dump(driver->Windows());
+  Exit(main.handle);
+  EXPECT_EQ(LastOpen(), "Standard-Arbeitsbereich");
+
+  // Started without arguments the window takes its place from the profile, and nothing opens.
+  WritePrivateProfileString("Application Window", "Left", "100", platform::SuitePath(Profile()).c_str());
+  WritePrivateProfileString("Application Window", "Top", "80", platform::SuitePath(Profile()).c_str());
+  WritePrivateProfileString("Application Window", "Right", "900", platform::SuitePath(Profile()).c_str());
+  WritePrivateProfileString("Application Window", "Bottom", "700", platform::SuitePath(Profile()).c_str());
+  WritePrivateProfileString("Application Window", "State", "1", platform::SuitePath(Profile()).c_str());
+  Start("LivePlot", {});
+  ASSERT_TRUE(AwaitMain("", &main));
+  EXPECT_EQ(main.text, "LivePlot");
+  EXPECT_EQ(main.rect.Width(), 800);
+  EXPECT_EQ(main.rect.left, 100);
+  Exit(main.handle);
+
+  // The browse edition without arguments ends at once, without a window.
+  std::string out, errors;
+  const testsupport::ChildEnd end = testsupport::RunProgram(
+      {testsupport::BuildProgram("Skimview")}, &out, &errors, {kRemoteSession, "DISPLAY=" + server.Name()});
+  EXPECT_TRUE(end.exited) << errors;
+}
+
+}  // namespace
