@@ -29,6 +29,9 @@ constexpr double kNoValueMarker = 1.0000000116860974e-07;
 inline bool IsGapMarker(double value) { return value == kGapMarker; }
 inline bool IsNoValueMarker(double value) { return value == kNoValueMarker; }
 
+// step + seconds, stopping at the largest UINT.
+inline UINT AdvanceSteps(UINT step, UINT seconds) { return seconds > ~0u - step ? ~0u : step + seconds; }
+
 // One section of the recording laid over the steps: its samples in the recording's numbering (as the
 // recording accessor gives them), its times, and its steps.
 struct tagSTEPSECTION {

@@ -50,8 +50,10 @@ nativerecording::SignalSpec KitSignal(const SampleValue& value) {
 // ---- KitRecording -----------------------------------------------------------------------------------------------
 
 KitRecording::KitRecording(std::string path, std::vector<SectionSpec> sections, SampleValue value, LONG records,
-                           std::vector<nativerecording::GroupSpec> groups, std::vector<nativerecording::ItemSpec> items)
+                           std::vector<nativerecording::GroupSpec> groups, std::vector<nativerecording::ItemSpec> items,
+                           const SignalShape& shape)
     : m_path(std::move(path)), m_sections(std::move(sections)), m_signal(KitSignal(value)) {
+  if (shape) shape(m_signal);
   std::vector<nativerecording::GroupSpec> all = {{kRecordingStartId, "Aufzeichnungsbeginn", 0, 0, 7, 0},
                                                  {kPushButtonSectionId, "Taster", 1, 0, 7, 1}};
   all.insert(all.end(), groups.begin(), groups.end());

@@ -55,6 +55,9 @@ SampleValue PerSecond(std::vector<float> values);
 
 // The channels of the kit's recordings: "C3" and "C4" (EEG) and "EKG" (ECG), all at 256 Hz.
 nativerecording::SignalSpec KitSignal(const SampleValue& value);
+// What a test changes of the kit's signal before the recording is written (channels added after the
+// kit's three, the calibration's body positions); the sample values reach every channel.
+using SignalShape = std::function<void(nativerecording::SignalSpec&)>;
 
 class KitRecording {
  public:
@@ -64,7 +67,8 @@ class KitRecording {
   // kit's two (the recording start and the section group): an item of group 2 is one of the first of them.
   // Check IsWritten.
   KitRecording(std::string path, std::vector<SectionSpec> sections, SampleValue value, LONG records = -1,
-               std::vector<nativerecording::GroupSpec> groups = {}, std::vector<nativerecording::ItemSpec> items = {});
+               std::vector<nativerecording::GroupSpec> groups = {}, std::vector<nativerecording::ItemSpec> items = {},
+               const SignalShape& shape = nullptr);
   bool IsWritten() const { return m_written; }
   const std::string& GetPath() const { return m_path; }
   // The records the sections hold, and those written so far.
