@@ -174,6 +174,10 @@ CWindowLayout::Laid CWindowLayout::Lay(const CStepSections& sections, UINT first
       WritePairs(pairs, p, t1, length, at.lastPair);
       break;
     }
+    // A section that has ended keeps the latest window's pair over the seconds after it, as it would have
+    // had the block begun before that window: the zeros of a resumed block are only for the section that
+    // is still being recorded.
+    if (!computed && m_resume == Resume::kZero && i < last && p != t0) WritePairs(pairs, p, t1, length, at.lastPair);
     // The pause after the section.
     if (t1 < std::min<long long>(t2, length))
       pairs.WriteGap(static_cast<UINT>(t1), static_cast<UINT>(std::min<long long>(t2, length)));

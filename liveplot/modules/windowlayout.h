@@ -43,7 +43,8 @@ class CWindowLayout {
   // or on the first condition alone.
   enum class Continue { kWithinSecondsAndSamples, kWithinSamples };
   // What the seconds from the pending window's second on hold at the start of a block, before its windows
-  // are laid: the latest pair (0 at a section's first second), or 0.
+  // are laid: the latest pair (0 at a section's first second), or 0 (a section that has ended since gets
+  // the latest pair back when no further window of it is complete).
   enum class Resume { kLatestPair, kZero };
   // The pair of a window's n samples (valid for the call only).
   using WindowPair = std::function<tagMAXMIN(const float* samples)>;

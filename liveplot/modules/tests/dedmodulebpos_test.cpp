@@ -428,6 +428,28 @@ TEST_F(BposModuleTest, TheChannelGivesTheSameCodesInBlocksOfAnySize) {
   EXPECT_EQ(Reports(), 0);
 }
 
+TEST_F(BposModuleTest, AnEndedSectionKeepsItsLastEpochsCodeWhateverTheBlocks) {
+  // 45 s, a pause of 15 s, 60 s; the second marker is 15 s long, so that the first section ends half-way
+  // into its second epoch. POS: "Right" (200) for 30 s, then "Prone" (400).
+  auto value = [](UINT channel, LONG second, LONG) { return channel == 3 ? (second < 30 ? 200.0f : 400.0f) : 0.0f; };
+  const LONG r = modulekit::kSamplesRecord;
+  const std::vector<nativerecording::ItemSpec> markers = {
+      BposMarker(2, 0, 0, 30 * r - 1, ""), BposMarker(2, 30, 30 * r, 45 * r - 1, ""),
+      BposMarker(2, 60, 45 * r, 75 * r - 1, ""), BposMarker(2, 90, 75 * r, 105 * r - 1, "")};
+  modulekit::KitRecording recording(folder / "ended.sig", {{45, 15}, {60, 0}}, value, -1, {BposStaging()}, markers,
+                                    BposSignal);
+  ASSERT_TRUE(recording.Open(manager));
+  const std::vector<int> expected = BposJoined({BposRun(45, 3), BposRun(15, -1), BposRun(60, 1)});
+  for (UINT records : {105u, 7u, 1u}) {
+    CDedModuleBpos module;
+    Channel(module, 3, 1);
+    std::unique_ptr<modulekit::KitWorkspace> workspace = Follow(module);
+    workspace->PassToEnd(records);
+    EXPECT_EQ(BposCodes(module), expected) << records;
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(BposModuleTest, EventsSetTheCodeFromTheirSecondOn) {
   // 20 s, a pause of 60 s, 20 s. Position names: "Aufrecht" 0, "Bauch" 1, "Links" 2, "Rechts" 3, "Rücken" 4.
   const LONG r = modulekit::kSamplesRecord;
@@ -480,7 +502,7 @@ TEST_F(BposModuleTest, EpochMarkersGiveTheirPositionsAndAnEpochGoesOnAfterAPause
   const std::vector<int> expected = BposJoined({BposRun(30, 0), BposRun(15, 1), BposRun(15, -1), BposRun(15, 4),
                                                 BposRun(30, 2), BposRun(30, 3), BposRun(30, 4), BposRun(30, 4),
                                                 BposRun(15, -1)});
-  for (UINT records : {195u, 11u, 44u}) {
+  for (UINT records : {195u, 11u, 44u, 50u}) {
     CDedModuleBpos module;
     module.SetDefaults();
     module.SetSource(2, -1, "", 1, -1, "");
