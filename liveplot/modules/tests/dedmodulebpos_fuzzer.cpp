@@ -28,6 +28,7 @@
 #include "liveplot/modules/dedmodulebpos.h"
 #include "modulekit.h"
 #include "platform/ui/testdriver.h"
+#include "stdmodulefixture.h"
 #include "testsupport/fuzzbytes.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
@@ -64,19 +65,6 @@ std::string BposSeed(unsigned source) {
   for (unsigned value : {10u, 60u, 130u, 200u, 250u, 30u, 90u, 170u}) put(value);
   for (unsigned value : {7u, 11u, 3u}) put(value);
   return out;
-}
-
-// The first sample of a moment of the recording (the section it lies in, or the next one's first).
-LONG BposSampleAt(const std::vector<modulekit::SectionSpec>& sections, double second) {
-  double start = 0;
-  LONG record = 0;
-  for (const modulekit::SectionSpec& section : sections) {
-    if (second < start + section.seconds)
-      return (record + static_cast<LONG>(std::max(second - start, 0.0))) * modulekit::kSamplesRecord;
-    start += section.seconds + section.pause;
-    record += section.seconds;
-  }
-  return record * modulekit::kSamplesRecord;
 }
 
 }  // namespace
@@ -130,18 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!staged || at >= records) continue;
     const LONG end = std::min(at + seconds, records);
     nativerecording::ItemSpec marker{3, at * modulekit::kSamplesRecord, end * modulekit::kSamplesRecord - 1, "W"};
-    // Markers begin on a second that is a multiple of 10 of the recording's time where they can.
-    double second = 0, start = 0;
-    LONG first = 0;
-    for (const modulekit::SectionSpec& section : sections) {
-      if (at < first + section.seconds) {
-        second = start + (at - first);
-        break;
-      }
-      start += section.seconds + section.pause;
-      first += section.seconds;
-    }
-    marker.beginSeconds = second;
+    marker.beginSeconds = stdmoduletest::SecondOfRecord(sections, at);
     const char* bpos = kBposFuzzTexts[text % (sizeof kBposFuzzTexts / sizeof kBposFuzzTexts[0])];
     if (*bpos) marker.properties = {{"Bpos", bpos}};
     items.push_back(marker);
@@ -153,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (unsigned e = 0; e < events; ++e) {
     second += in.Byte() / 8.0;
     const unsigned name = in.Byte();
-    LONG begin = BposSampleAt(sections, second);
+    LONG begin = stdmoduletest::SampleAt(sections, second);
     if (damage) begin += static_cast<int16_t>(in.Word());
     nativerecording::ItemSpec event{2, begin, begin, kBposFuzzNames[name % 7]};
     event.beginSeconds = second;
