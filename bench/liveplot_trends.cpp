@@ -36,6 +36,12 @@
 // refresh's blocks, against a plain loop over the same blocks' samples that takes the same windows'
 // extremes into a per-second array; and one pass of the markers' trend laid anew from second 0 once the data
 // have caught up, against a plain loop over the same items that lays each marker's pressures over its epoch.
+//
+// The body-position module over a staged day of a "POS" channel at 256 Hz with five calibrated positions and
+// 2,880 epoch markers of 30 s among 100,000 status items: the channel classified per epoch in the stored
+// refresh's blocks, against a plain loop that classifies the same epochs of the same blocks' samples (every
+// fourth sample's nearest position, the most votes); and one rebuild pass from the markers' "Bpos"
+// property, against a plain loop over the same items that lays the same codes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,6 +57,7 @@
 #include "fftwplain.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
@@ -1425,6 +1432,211 @@ void BM_HeartRateBaseline(benchmark::State& state) {
 BENCHMARK(BM_HeartRateModule)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HeartRateBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- The body-position module ----------------------------------------------------------------------------------
+
+constexpr LONG kBposEpochs = kTrendRecords / 30;
+constexpr LONG kBposItems = 100000;
+
+// The position of second n: one of the five nominal values (100 to 500) for runs of 7 minutes, with a ripple.
+float BposWave(UINT, LONG sample) {
+  const LONG second = sample / static_cast<LONG>(kTrendRate);
+  return static_cast<float>(100 * (1 + (second / 420) % 5) + 40 * std::sin(0.05 * sample));
+}
+
+// The day of the body-position channel, staged: an epoch marker every 30 s with its "Bpos" value, and
+// annotations between them up to 100,000 status items.
+class BposDay {
+ public:
+  static BposDay& Get() {
+    static BposDay day;
+    return day;
+  }
+  std::string path;
+
+ private:
+  BposDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    bedrock::SetModuleFolder(m_folder.path() + "/");
+    uitest::StartToolkit();
+    path = m_folder / "positions.sig";
+    nativerecording::SignalSpec signal;
+    signal.channels = {{"POS", 22, kTrendRate}};
+    signal.samplesRecord = kTrendRate;
+    signal.adMin = -32768;
+    signal.worldMin = -3276.8f;
+    signal.adMax = 32767;
+    signal.worldMax = 3276.7f;
+    signal.value = &BposWave;
+    const char* keys[] = {"Supine", "Right", "Left", "Prone", "Upright"};
+    for (WORD uid = 1; uid <= 5; ++uid) {
+      signal.bodyPositions.emplace_back(static_cast<WORD>(100 * uid), keys[uid - 1]);
+      signal.bodyPositionKeys.emplace_back(keys[uid - 1], uid);
+    }
+    const std::vector<nativerecording::GroupSpec> groups = {
+        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
+        nativerecording::StageGroup(),
+        nativerecording::AnnotationGroup()};
+    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
+    for (auto& item : items) item.beginSeconds = 0;
+    // The annotations spread over the epochs, so that the items are 100,000 in all.
+    const long long notes = kBposItems - 2 - kBposEpochs;
+    for (LONG e = 0; e < kBposEpochs; ++e) {
+      const LONG perEpoch = static_cast<LONG>(notes * (e + 1) / kBposEpochs - notes * e / kBposEpochs) + 1;
+      const LONG begin = e * 30 * static_cast<LONG>(kTrendRate);
+      nativerecording::ItemSpec marker{2, begin, begin + 30 * static_cast<LONG>(kTrendRate) - 1, "W"};
+      marker.beginSeconds = 30.0 * e;
+      CString bpos;
+      bpos.Format("%d", 2 + static_cast<int>(e % 5));
+      marker.properties = {{"Bpos", bpos}};
+      items.push_back(marker);
+      for (LONG a = 0; a < perEpoch - 1; ++a) {
+        const LONG at = begin + (a + 1) * 25 * static_cast<LONG>(kTrendRate) / perEpoch;
+        nativerecording::ItemSpec note{3, at, at, "Notiz"};
+        note.beginSeconds = static_cast<double>(at) / kTrendRate;
+        items.push_back(note);
+      }
+    }
+    if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-bpos"};
+};
+
+bool OpenBposDay(benchmark::State& state, CSigFileManager& manager) {
+  if (manager.Open(FALSE, BposDay::Get().path.c_str(), FALSE)) return true;
+  state.SkipWithError("the recording does not open");
+  return false;
+}
+
+// The module of a source, bound to the day.
+std::unique_ptr<CDedModuleBpos> MakeBposModule(benchmark::State& state, CSigFileManager& manager, int source) {
+  auto module = std::make_unique<CDedModuleBpos>();
+  module->SetDefaults();
+  module->SetSource(source, 0, "POS", 1, -1, "");
+  module->SetSigFileManager(&manager);
+  module->AttachToRecording();
+  if (!module->IsCompatible()) state.SkipWithError("the module does not fit the recording");
+  return module;
+}
+
+// Source 0 over the day in the stored refresh's blocks, its reading left out of the time.
+void BM_BposChannel(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  std::unique_ptr<CDedModuleBpos> module = MakeBposModule(state, manager, CDedModuleBpos::kSourceChannel);
+  for (auto _ : state) {
+    RefreshModules(state, manager, {module.get()});
+    benchmark::DoNotOptimize(module->Codes().Get(kTrendRecords - 1));
+  }
+  state.counters["epochs"] = module->GetFillPosition() / 30;
+  manager.Close();
+}
+
+// The same epochs classified by a plain loop over the same blocks' samples: each block joined behind the
+// samples of the pending epoch, each complete epoch's every fourth sample voting for its nearest position,
+// the most votes written to the epoch's seconds.
+void BM_BposChannelLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  // The calibration's values as the accessor offers them (uid 5 down to 1).
+  UINT count = 0;
+  int* thresholds = nullptr;
+  int* uids = nullptr;
+  CString* names = nullptr;
+  CString* keys = nullptr;
+  manager.GetBodyPositions(&count, &thresholds, &names, &keys, &uids);
+  const std::vector<int> nominal(thresholds, thresholds + count);
+  const UINT positions = static_cast<UINT>(nominal.size());
+  std::vector<UINT> votes(positions);
+  const size_t epoch = 30 * kTrendRate;
+  std::vector<int> codes(kTrendRecords + 1);
+  std::vector<float> pending;
+  for (auto _ : state) {
+    pending.clear();
+    size_t second = 0;
+    PassStoredBlocks(
+        state, manager, false,
+        [&](UINT first, UINT count) {
+          float* samples = nullptr;
+          UINT n = 0;
+          manager.GetChannelSamples(0, 0, first, count, &samples, &n);
+          pending.insert(pending.end(), samples, samples + n);
+          size_t at = 0;
+          for (; at + epoch <= pending.size(); at += epoch) {
+            std::fill(votes.begin(), votes.end(), 0u);
+            for (size_t i = at; i < at + epoch; i += 4) {
+              UINT best = 0;
+              double distance = std::fabs(static_cast<double>(pending[i]) - nominal[0]);
+              for (UINT j = 1; j < positions; ++j) {
+                const double d = std::fabs(static_cast<double>(pending[i]) - nominal[j]);
+                if (d < distance) {
+                  best = j;
+                  distance = d;
+                }
+              }
+              ++votes[best];
+            }
+            UINT most = 0;
+            for (UINT j = 1; j < positions; ++j)
+              if (votes[j] > votes[most]) most = j;
+            std::fill(codes.begin() + static_cast<long>(second), codes.begin() + static_cast<long>(second + 30),
+                      static_cast<int>(most));
+            second += 30;
+          }
+          pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+        },
+        {0});
+    benchmark::DoNotOptimize(codes[kTrendRecords - 1]);
+  }
+  manager.Close();
+}
+
+// One rebuild pass of source 2 over the whole day (the sections built before, out of the time).
+void BM_BposMarkers(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  std::unique_ptr<CDedModuleBpos> module = MakeBposModule(state, manager, CDedModuleBpos::kSourceMarkers);
+  const UINT records = manager.GetNumRecordsAvailable();
+  manager.UpdateSections(records);
+  module->InitCalculation();
+  for (auto _ : state) {
+    module->SetCalcState(0);
+    module->ProcessBlock(0, records);
+    module->CheckAlarm();
+    benchmark::DoNotOptimize(module->Codes().Get(kTrendRecords - 1));
+  }
+  state.counters["items"] = manager.GetNumStatusItems();
+  manager.Close();
+}
+
+// The same codes laid by a plain loop over the same items: each epoch marker's "Bpos" code for its 30 s.
+void BM_BposMarkerLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  manager.UpdateSections(manager.GetNumRecordsAvailable());
+  std::vector<int> codes(kTrendRecords + 1);
+  const int items = manager.GetNumStatusItems();
+  for (auto _ : state) {
+    size_t second = 0;
+    for (int i = 0; i < items; ++i) {
+      const CStatusItem* item = manager.GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupID() != StsGroupId::kSleepStages) continue;
+      const int bpos = std::atoi(item->GetPropertyValueAt("Bpos"));
+      const int code = bpos >= 3 && bpos <= 6 ? 6 - bpos : 4;
+      const size_t end = std::min<size_t>(second + 30, kTrendRecords);
+      std::fill(codes.begin() + static_cast<long>(second), codes.begin() + static_cast<long>(end), code);
+      second = end;
+    }
+    benchmark::DoNotOptimize(codes[kTrendRecords - 1]);
+  }
+  manager.Close();
+}
+
+BENCHMARK(BM_BposChannelLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BposChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BposMarkerLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_BposMarkers)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1435,5 +1647,7 @@ int main(int argc, char** argv) {
                                                   {"BM_PapChannelModule", "BM_PapChannelLoop"},
                                                   {"BM_PapMarkersModule", "BM_PapMarkersLoop"},
                                                   {"BM_SpectralModule", "BM_SpectralLoop"},
-                                                  {"BM_HeartRateModule", "BM_HeartRateBaseline"}});
+                                                  {"BM_HeartRateModule", "BM_HeartRateBaseline"},
+                                                  {"BM_BposChannel", "BM_BposChannelLoop"},
+                                                  {"BM_BposMarkers", "BM_BposMarkerLoop"}});
 }

@@ -5,15 +5,6 @@
 
 #include "liveplot/workspace/sigfilemanager.h"
 
-namespace {
-
-// s + n, stopping at the largest UINT.
-UINT Advance(UINT step, UINT seconds) {
-  return seconds > std::numeric_limits<UINT>::max() - step ? std::numeric_limits<UINT>::max() : step + seconds;
-}
-
-}  // namespace
-
 UINT CStepSections::WholeSeconds(const CSDateTime& from, const CSDateTime& to) {
   const LONG seconds = CSTimeSpan(to - from).GetTotalSeconds();
   return seconds > 0 ? static_cast<UINT>(seconds) : 0;
@@ -24,7 +15,7 @@ UINT CStepSections::StepAfter(const CSDateTime& origin, const CSDateTime& time) 
   // A damaged event's time may be no number at all; it lies at no later step than the origin.
   if (!std::isfinite(static_cast<double>(span)) || static_cast<double>(span) < 0) return 0;
   const LONG seconds = span.GetTotalSeconds();
-  return Advance(static_cast<UINT>(seconds), span.GetMilliSeconds() >= 500 ? 1 : 0);
+  return AdvanceSteps(static_cast<UINT>(seconds), span.GetMilliSeconds() >= 500 ? 1 : 0);
 }
 
 void CStepSections::Build(const tagSECTION* sections, int count) {
@@ -42,8 +33,8 @@ void CStepSections::Build(const tagSECTION* sections, int count) {
     out.begin = *in.pStartTime;
     out.end = *in.pEndTime;
     out.nStart = start;
-    out.nDataEnd = Advance(start, WholeSeconds(out.begin, out.end));
-    out.nNextStart = i + 1 < count ? Advance(out.nDataEnd, WholeSeconds(out.end, *sections[i + 1].pStartTime))
+    out.nDataEnd = AdvanceSteps(start, WholeSeconds(out.begin, out.end));
+    out.nNextStart = i + 1 < count ? AdvanceSteps(out.nDataEnd, WholeSeconds(out.end, *sections[i + 1].pStartTime))
                                    : out.nDataEnd;
     start = out.nNextStart;
   }

@@ -32,6 +32,9 @@ inline bool IsNoValueMarker(double value) { return value == kNoValueMarker; }
 // A value as the value texts show it: cut (not rounded) to six decimals.
 inline double CutToMicro(double v) { return std::trunc(v * 1e6) / 1e6; }
 
+// step + seconds, stopping at the largest UINT.
+inline UINT AdvanceSteps(UINT step, UINT seconds) { return seconds > ~0u - step ? ~0u : step + seconds; }
+
 // One section of the recording laid over the steps: its samples in the recording's numbering (as the
 // recording accessor gives them), its times, and its steps.
 struct tagSTEPSECTION {

@@ -8,12 +8,30 @@ namespace {
 
 // The longest window the lay-out takes: its samples must fit a 32-bit count.
 constexpr double kLongestWindow = 1u << 30;
+// The most seconds of samples kept while the recording has no section.
+constexpr double kKeptSeconds = 3600;
 
-// Pairs [from, to) below the length become `pair`.
-void WritePairs(CStepArray<tagMAXMIN>& pairs, long long from, long long to, UINT length, const tagMAXMIN& pair) {
+// Seconds [from, to) below the length become `pair`.
+void WritePairs(CWindowLayout::Output& output, long long from, long long to, UINT length, const tagMAXMIN& pair) {
+  const long long begin = std::max<long long>(from, 0);
   const long long end = std::min<long long>(to, length);
-  for (long long s = std::max<long long>(from, 0); s < end; ++s) pairs.Set(static_cast<UINT>(s), pair);
+  if (begin < end) output.Write(static_cast<UINT>(begin), static_cast<UINT>(end), pair);
 }
+
+// The pair array as an output: a gap keeps the first value and marks the second.
+class PairOutput final : public CWindowLayout::Output {
+ public:
+  explicit PairOutput(CStepArray<tagMAXMIN>& pairs) : m_pairs(pairs) {}
+  void Write(UINT from, UINT to, const tagMAXMIN& pair) override {
+    for (UINT s = from; s < to; ++s) m_pairs.Set(s, pair);
+  }
+  void WriteGap(UINT from, UINT to) override {
+    for (UINT s = from; s < to; ++s) m_pairs.Set(s, {m_pairs.Get(s).dMax, kGapMarker});
+  }
+
+ private:
+  CStepArray<tagMAXMIN>& m_pairs;
+};
 
 }  // namespace
 
@@ -32,6 +50,28 @@ bool CWindowLayout::Start(UINT seconds, double frequency, UINT ratio, UINT perRe
   m_window.reset(new (std::nothrow) float[static_cast<size_t>(samples) + 10]);
   if (!m_window) return false;
   m_nWindow = static_cast<UINT>(samples);
+  return true;
+}
+
+bool CWindowLayout::Keep(UINT firstRecord, const float* block, UINT count) {
+  if (m_nWindow == 0 || !block || count == 0) return true;
+  const long long blockFirst = static_cast<long long>(firstRecord) * m_nPerRecord;
+  Position& at = m_position;
+  const bool joins = at.carryCount > 0 && at.carryFirst + at.carryCount == blockFirst;
+  const long long first = joins ? at.carryFirst : blockFirst;
+  const long long end = blockFirst + count;
+  const long long most = static_cast<long long>(std::floor(kKeptSeconds * m_dFrequency));
+  const long long from = std::max(first, end - std::max(most, static_cast<long long>(m_nWindow)));
+  const long long kept = end - from;
+  std::unique_ptr<float[]> carry(new (std::nothrow) float[static_cast<size_t>(kept)]);
+  if (!carry) return false;
+  for (long long s = from; s < end; ++s)
+    carry[static_cast<size_t>(s - from)] =
+        s >= blockFirst ? block[s - blockFirst] : m_carry[at.carryOffset + static_cast<size_t>(s - at.carryFirst)];
+  m_carry = std::move(carry);
+  at.carryFirst = from;
+  at.carryOffset = 0;
+  at.carryCount = static_cast<UINT>(kept);
   return true;
 }
 
@@ -60,6 +100,12 @@ bool CWindowLayout::Gather(const Samples& samples, long long first, UINT count, 
 CWindowLayout::Laid CWindowLayout::Lay(const CStepSections& sections, UINT firstRecord, const float* block,
                                        UINT count, CStepArray<tagMAXMIN>& pairs, UINT length,
                                        const WindowPair& pair) {
+  PairOutput output(pairs);
+  return Lay(sections, firstRecord, block, count, output, length, pair);
+}
+
+CWindowLayout::Laid CWindowLayout::Lay(const CStepSections& sections, UINT firstRecord, const float* block,
+                                       UINT count, Output& pairs, UINT length, const WindowPair& pair) {
   if (m_nWindow == 0 || !block || count == 0) return Laid::kLaid;
   // The position is worked on in a copy and kept only when the block was taken in whole.
   Position at = m_position;
@@ -98,7 +144,7 @@ CWindowLayout::Laid CWindowLayout::Lay(const CStepSections& sections, UINT first
       continue;
     }
     // Seconds not yet covered by a complete window: none at the section's start, else the latest pair.
-    WritePairs(pairs, p, t1, length, t0 == p ? tagMAXMIN{0, 0} : at.lastPair);
+    WritePairs(pairs, p, t1, length, t0 == p || m_resume == Resume::kZero ? tagMAXMIN{0, 0} : at.lastPair);
     // The windows. Each complete one covers the seconds from p to t1 until the next one takes over from
     // p + L on; written once each, the seconds end up as that rule leaves them.
     bool computed = false;
@@ -128,9 +174,13 @@ CWindowLayout::Laid CWindowLayout::Lay(const CStepSections& sections, UINT first
       WritePairs(pairs, p, t1, length, at.lastPair);
       break;
     }
+    // A section that has ended keeps the latest window's pair over the seconds after it, as it would have
+    // had the block begun before that window: the zeros of a resumed block are only for the section that
+    // is still being recorded.
+    if (!computed && m_resume == Resume::kZero && i < last && p != t0) WritePairs(pairs, p, t1, length, at.lastPair);
     // The pause after the section.
-    for (long long s = t1; s < std::min<long long>(t2, length); ++s)
-      pairs.Set(static_cast<UINT>(s), {pairs.Get(static_cast<UINT>(s)).dMax, kGapMarker});
+    if (t1 < std::min<long long>(t2, length))
+      pairs.WriteGap(static_cast<UINT>(t1), static_cast<UINT>(std::min<long long>(t2, length)));
     if (i == last) {
       // The samples from the pending window on are carried to the next block, as far as they join up
       // with the block's end.

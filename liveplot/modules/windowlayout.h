@@ -1,7 +1,8 @@
 // CWindowLayout: consecutive windows of a fixed number of seconds laid over one channel of the recording's
 // sections while the blocks of records come in, each window's pair of values written to every second it
 // covers: the channel trends that reduce a window of samples to a pair per second (the cerebral function
-// monitor's margins, the PAP channel's largest and smallest pressure).
+// monitor's margins, the PAP channel's largest and smallest pressure) or to one code (the body position
+// classified per epoch, written through an Output of its own).
 //
 // Channel samples are counted from the file's first record: record r holds the channel's samples c r to
 // c (r + 1) - 1, and a section's samples of the recording's rate become channel samples by the ratio r of
@@ -10,8 +11,8 @@
 // the section's seconds run from t0 to t1, the pause after it to t2 (CStepSections). For each section:
 //   - a section before the window pending from the last block is passed over;
 //   - its seconds from the pending window's second p on are set first: to 0 when p is the section's first
-//     second, else to the last window's pair, so that seconds not yet covered by a complete window show the
-//     latest pair;
+//     second (or always, when the lay-out resumes with zeros), else to the last window's pair, so that
+//     seconds not yet covered by a complete window show the latest pair;
 //   - each window whose samples are all there (it ends at or before b1 and within the samples taken in)
 //     gives its pair to the seconds from p to t1, and p moves on by L while the next window starts before
 //     b1 (and, by the lay-out's rule, while at least L seconds of the section remain from p); the window at
@@ -41,10 +42,24 @@ class CWindowLayout {
   // section's last channel sample and at least L seconds of the section remain from the window's second,
   // or on the first condition alone.
   enum class Continue { kWithinSecondsAndSamples, kWithinSamples };
+  // What the seconds from the pending window's second on hold at the start of a block, before its windows
+  // are laid: the latest pair (0 at a section's first second), or 0 (a section that has ended since gets
+  // the latest pair back when no further window of it is complete).
+  enum class Resume { kLatestPair, kZero };
   // The pair of a window's n samples (valid for the call only).
   using WindowPair = std::function<tagMAXMIN(const float* samples)>;
+  // Where the windows' values go: a pair for the seconds [from, to), and the gap of a pause's seconds
+  // [from, to); the lay-out keeps both below the length it is given.
+  class Output {
+   public:
+    virtual void Write(UINT from, UINT to, const tagMAXMIN& pair) = 0;
+    virtual void WriteGap(UINT from, UINT to) = 0;
 
-  explicit CWindowLayout(Continue rule) : m_rule(rule) {}
+   protected:
+    ~Output() = default;
+  };
+
+  explicit CWindowLayout(Continue rule, Resume resume = Resume::kLatestPair) : m_rule(rule), m_resume(resume) {}
 
   // Puts the lay-out back to the start: windows of `seconds` s over a channel of `frequency` Hz, `ratio`
   // recording samples to a channel sample and `perRecord` channel samples a record; n = floor(L fs); the
@@ -56,9 +71,19 @@ class CWindowLayout {
   // is as it was before the block (pairs already written are those the block gives again).
   enum class Laid { kLaid, kNoCarry };
   // Lays the windows of a block of channel samples that begins with record `firstRecord` over the
-  // sections, writing pairs below `length`.
+  // sections, writing pairs below `length` (a pause's seconds get the gap marker in their second value,
+  // the first stays).
   Laid Lay(const CStepSections& sections, UINT firstRecord, const float* block, UINT count,
            CStepArray<tagMAXMIN>& pairs, UINT length, const WindowPair& pair);
+  // The same, writing through the output.
+  Laid Lay(const CStepSections& sections, UINT firstRecord, const float* block, UINT count, Output& output,
+           UINT length, const WindowPair& pair);
+
+  // Before the recording has a section: keeps the block's channel samples (joined to those kept before
+  // when they follow them, at most an hour of the channel, the latest) as the carry, so that the first
+  // windows find the samples of the blocks that came before their section. False when they cannot be
+  // allocated (the carry is as it was).
+  bool Keep(UINT firstRecord, const float* block, UINT count);
 
   // The second the pending window's pair goes to (the seconds before it are final).
   UINT GetNextSecond() const { return m_position.nextSecond; }
@@ -97,6 +122,7 @@ class CWindowLayout {
   long long WindowStart(long long b0, long long k) const;
 
   Continue m_rule;
+  Resume m_resume;
   UINT m_nSeconds = 0;
   double m_dFrequency = 0;
   UINT m_nRatio = 0;

@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string path = *g_cpapFolder / "CPAPFUZZ.SIG";
   CSigFile::Delete(path.c_str());
-  modulekit::KitRecording recording(path, sections, samples, -1, groups, items, {{"C3", 1, 256}, {"PRES", 18, 256}});
+  modulekit::KitRecording recording(path, sections, samples, -1, groups, items, modulekit::KitChannels({{"C3", 1, 256}, {"PRES", 18, 256}}));
   if (!recording.IsWritten()) return 0;
   CSigFileManager manager;
   if (!recording.Open(manager)) return 0;

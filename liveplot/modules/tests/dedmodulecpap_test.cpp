@@ -326,7 +326,7 @@ TEST_F(CpapModuleTest, AnOlderRecordLoadsWithoutGroupNameOrPlacement) {
 }
 
 TEST_F(CpapModuleTest, ACopyTakesTheSettingsButNotTheChannelNameOrThePlacement) {
-  modulekit::KitRecording recording(folder / "copy.sig", {{40, 0}}, CpapPressure, -1, {}, {}, kCpapChannels);
+  modulekit::KitRecording recording(folder / "copy.sig", {{40, 0}}, CpapPressure, -1, {}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   CDedModuleCPAP module;
@@ -390,7 +390,7 @@ TEST_F(CpapModuleTest, TheTextsFollowTheSourceAndTheDisplay) {
   }
 
   // Pairs over a recording with a pause: a gap second, and a pair cut to six decimals.
-  modulekit::KitRecording recording(folder / "texts.sig", {{10, 5}, {10, 0}}, CpapPressure, -1, {}, {}, kCpapChannels);
+  modulekit::KitRecording recording(folder / "texts.sig", {{10, 5}, {10, 0}}, CpapPressure, -1, {}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   Configure(module, ChannelAnswers(1, "Maske", 10));
@@ -412,7 +412,7 @@ TEST_F(CpapModuleTest, TheTextsFollowTheSourceAndTheDisplay) {
 TEST_F(CpapModuleTest, TheChannelGivesTheExtremesOfEachWindowInBlocksOfAnySize) {
   // 95 s, a pause of 60 s, 70 s.
   const std::vector<SectionSpec> sections = {{95, 60}, {70, 0}};
-  modulekit::KitRecording recording(folder / "channel.sig", sections, CpapPressure, -1, {}, {}, kCpapChannels);
+  modulekit::KitRecording recording(folder / "channel.sig", sections, CpapPressure, -1, {}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   const std::vector<float> schlauch = ChannelSamples(2, 165);
@@ -429,7 +429,7 @@ TEST_F(CpapModuleTest, TheChannelGivesTheExtremesOfEachWindowInBlocksOfAnySize) 
   for (LONG e = 0; e < 5; ++e)
     epochs.push_back(MarkerAt(2, e < 3 ? 30.0 * e : 60.0 + 30 * e, "", 30 * e * r, 30 * (e + 1) * r - 1));
   modulekit::KitRecording scored(folder / "scored.sig", staged, CpapPressure, -1, {nativerecording::StageGroup()},
-                                 epochs, kCpapChannels);
+                                 epochs, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(scored.IsWritten());
   ASSERT_TRUE(scored.Open(manager));
   EXPECT_EQ(FedInAnyBlocks(ChannelAnswers(2, "Schlauch", 10, 1), {60, 70}),
@@ -438,7 +438,7 @@ TEST_F(CpapModuleTest, TheChannelGivesTheExtremesOfEachWindowInBlocksOfAnySize) 
 }
 
 TEST_F(CpapModuleTest, SecondsNotYetCoveredShowTheLastPair) {
-  modulekit::KitRecording recording(folder / "growing.sig", {{100, 0}}, CpapPressure, 45, {}, {}, kCpapChannels);
+  modulekit::KitRecording recording(folder / "growing.sig", {{100, 0}}, CpapPressure, 45, {}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   CDedModuleCPAP module;
@@ -470,7 +470,7 @@ TEST_F(CpapModuleTest, EventsGiveThePressuresOfTheirNamesFromTheirSecond) {
   };
   modulekit::KitRecording recording(folder / "events.sig", {{60, 60}, {60, 0}}, CpapPressure, -1,
                                     {PapGroup("Titration"), PapGroup("Andere"), nativerecording::AnnotationGroup()},
-                                    events, kCpapChannels);
+                                    events, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   // The numbers are read with a point whatever the locale.
@@ -489,7 +489,7 @@ TEST_F(CpapModuleTest, EventsGiveThePressuresOfTheirNamesFromTheirSecond) {
 
   // A group without usable events: (0, 0) for every recorded second.
   modulekit::KitRecording unusable(folder / "unusable.sig", {{60, 60}, {60, 0}}, CpapPressure, -1,
-                                   {PapGroup("Titration")}, {EventAt(2, 10, "Titration", 10 * r)}, kCpapChannels);
+                                   {PapGroup("Titration")}, {EventAt(2, 10, "Titration", 10 * r)}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(unusable.IsWritten());
   ASSERT_TRUE(unusable.Open(manager));
   expected.assign(180, {0, 0});
@@ -501,7 +501,7 @@ TEST_F(CpapModuleTest, EventsGiveThePressuresOfTheirNamesFromTheirSecond) {
 TEST_F(CpapModuleTest, EventsAreLaidAnewOnceTheDataHaveCaughtUp) {
   const LONG r = modulekit::kSamplesRecord;
   modulekit::KitRecording recording(folder / "anew.sig", {{60, 0}}, CpapPressure, 30, {PapGroup("Titration")},
-                                    {EventAt(2, 5, "CPAP:8", 5 * r)}, kCpapChannels);
+                                    {EventAt(2, 5, "CPAP:8", 5 * r)}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   for (int source : {CDedModuleCPAP::kSourceEvents, CDedModuleCPAP::kSourceChannel}) {
@@ -533,7 +533,7 @@ TEST_F(CpapModuleTest, MarkersGiveThePressuresOfTheEpochsInTheirOrder) {
       MarkerAt(2, 160, "8", 100 * r, 150 * r - 1), MarkerAt(2, 210, "9", 150 * r, 200 * r - 1)};
   const std::vector<SectionSpec> sections = {{100, 60}, {100, 0}};
   modulekit::KitRecording recording(folder / "markers.sig", sections, CpapPressure, -1, {nativerecording::StageGroup()},
-                                    markers, kCpapChannels);
+                                    markers, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   // The n-th marker gives the n-th epoch, whatever its own time; epochs beyond the markers (-1, -1).
@@ -553,7 +553,7 @@ TEST_F(CpapModuleTest, EachSourceBindsToWhatTheRecordingHas) {
   const LONG r = modulekit::kSamplesRecord;
   modulekit::KitRecording recording(folder / "binding.sig", {{40, 0}}, CpapPressure, -1,
                                     {PapGroup("Titration"), PapGroup("Nacht")}, {EventAt(3, 5, "CPAP:8", 5 * r)},
-                                    kCpapChannels);
+                                    modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   struct Case {
@@ -600,7 +600,7 @@ TEST_F(CpapModuleTest, EachSourceBindsToWhatTheRecordingHas) {
       "Nacht");
   // Staged, markers and the channel over epochs fit.
   modulekit::KitRecording staged(folder / "staged.sig", {{40, 0}}, CpapPressure, -1, {nativerecording::StageGroup()},
-                                 {MarkerAt(2, 0, "7", 0, 30 * r - 1)}, kCpapChannels);
+                                 {MarkerAt(2, 0, "7", 0, 30 * r - 1)}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(staged.IsWritten());
   ASSERT_TRUE(staged.Open(manager));
   for (const tagCPAPANSWERS& answers :
@@ -615,7 +615,7 @@ TEST_F(CpapModuleTest, EachSourceBindsToWhatTheRecordingHas) {
 }
 
 TEST_F(CpapModuleTest, TheDialogRestartsOnlyWhatChangesThePairs) {
-  modulekit::KitRecording recording(folder / "dialog.sig", {{40, 0}}, CpapPressure, -1, {}, {}, kCpapChannels);
+  modulekit::KitRecording recording(folder / "dialog.sig", {{40, 0}}, CpapPressure, -1, {}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   CDedModuleCPAP module;
@@ -697,7 +697,7 @@ TEST_F(CpapModuleTest, TheDialogRestartsOnlyWhatChangesThePairs) {
 }
 
 TEST_F(CpapModuleTest, EachGraphTypeHasItsWindowAndItsOperations) {
-  modulekit::KitRecording recording(folder / "window.sig", {{40, 0}}, CpapPressure, -1, {}, {}, kCpapChannels);
+  modulekit::KitRecording recording(folder / "window.sig", {{40, 0}}, CpapPressure, -1, {}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   platform::ui::SetScreen(1920, 1080, 96);

@@ -47,10 +47,9 @@ SampleValue PerSecond(std::vector<float> values) {
   };
 }
 
-nativerecording::SignalSpec KitSignal(const SampleValue& value, std::vector<nativerecording::ChannelSpec> channels) {
+nativerecording::SignalSpec KitSignal(const SampleValue& value) {
   nativerecording::SignalSpec signal;
   signal.channels = {{"C3", 1, kRate}, {"C4", 1, kRate}, {"EKG", 8, kRate}};
-  if (!channels.empty()) signal.channels = std::move(channels);
   signal.samplesRecord = kSamplesRecord;
   // A converter of 0.1 units a count, so that values of a tenth are stored exactly.
   signal.adMin = -32768;
@@ -64,12 +63,17 @@ nativerecording::SignalSpec KitSignal(const SampleValue& value, std::vector<nati
   return signal;
 }
 
+SignalShape KitChannels(std::vector<nativerecording::ChannelSpec> channels) {
+  return [channels = std::move(channels)](nativerecording::SignalSpec& signal) { signal.channels = channels; };
+}
+
 // ---- KitRecording -----------------------------------------------------------------------------------------------
 
 KitRecording::KitRecording(std::string path, std::vector<SectionSpec> sections, SampleValue value, LONG records,
                            std::vector<nativerecording::GroupSpec> groups, std::vector<nativerecording::ItemSpec> items,
-                           std::vector<nativerecording::ChannelSpec> channels)
-    : m_path(std::move(path)), m_sections(std::move(sections)), m_signal(KitSignal(value, std::move(channels))) {
+                           const SignalShape& shape)
+    : m_path(std::move(path)), m_sections(std::move(sections)), m_signal(KitSignal(value)) {
+  if (shape) shape(m_signal);
   std::vector<nativerecording::GroupSpec> all = {{kRecordingStartId, "Aufzeichnungsbeginn", 0, 0, 7, 0},
                                                  {kPushButtonSectionId, "Taster", 1, 0, 7, 1}};
   all.insert(all.end(), groups.begin(), groups.end());

@@ -58,9 +58,13 @@ using SampleValue = std::function<float(UINT channel, LONG second, LONG sample)>
 // Every channel's samples of second n hold values[n] (0 beyond the table).
 SampleValue PerSecond(std::vector<float> values);
 
-// The channels of the kit's recordings: "C3" and "C4" (EEG) and "EKG" (ECG), all at 256 Hz, unless the test
-// names channels of its own (at 256 Hz, the kit's rate).
-nativerecording::SignalSpec KitSignal(const SampleValue& value, std::vector<nativerecording::ChannelSpec> channels = {});
+// The channels of the kit's recordings: "C3" and "C4" (EEG) and "EKG" (ECG), all at 256 Hz.
+nativerecording::SignalSpec KitSignal(const SampleValue& value);
+// What a test changes of the kit's signal before the recording is written (channels added after the
+// kit's three or in their place, the calibration's body positions); the sample values reach every channel.
+using SignalShape = std::function<void(nativerecording::SignalSpec&)>;
+// The shape that puts the test's own channels in place of the kit's (at 256 Hz, the kit's rate).
+SignalShape KitChannels(std::vector<nativerecording::ChannelSpec> channels);
 
 class KitRecording {
  public:
@@ -68,10 +72,10 @@ class KitRecording {
   // recording starts and push-button sections are written for all of them, so that the last section
   // stays open while records are missing, as it is while it is recorded. The test's groups follow the
   // kit's two (the recording start and the section group): an item of group 2 is one of the first of them.
-  // The channels are the kit's unless the test names its own (KitSignal). Check IsWritten.
+  // The channels are the kit's unless the test's shape changes them (KitChannels). Check IsWritten.
   KitRecording(std::string path, std::vector<SectionSpec> sections, SampleValue value, LONG records = -1,
                std::vector<nativerecording::GroupSpec> groups = {}, std::vector<nativerecording::ItemSpec> items = {},
-               std::vector<nativerecording::ChannelSpec> channels = {});
+               const SignalShape& shape = nullptr);
   bool IsWritten() const { return m_written; }
   const std::string& GetPath() const { return m_path; }
   // The records the sections hold, and those written so far.

@@ -1,11 +1,12 @@
 // Fuzz target of the trend modules' settings records: the input is one object record as a workspace or
 // graph-list file holds it (the class, then the settings), read as the workspace reader reads a module, of
-// any kind registered in the program (the kinds link themselves in, the standard module "CStdModule" and the
-// heart-rate module "CDedModuleECG" among them; the kept corpus holds the kinds' golden records). A record
-// either loads or ends with an archive error, never allocates what a count announces beyond the bytes left,
-// and a module that loads stores the same record after a second load, answers for its values and describes
-// itself without data, and stays usable without a window; a standard, spectral function or heart-rate module
-// that loads also copies whole, a PAP pressure module all but its channel name.
+// any kind registered in the program (the kinds link themselves in, the standard module "CStdModule", the
+// heart-rate module "CDedModuleECG" and the body-position module "CDedModuleBpos" among them; the kept corpus
+// holds the kinds' golden records). A record either loads or ends with an archive error, never allocates what
+// a count announces beyond the bytes left, and a module that loads stores the same record after a second
+// load, answers for its values and describes itself without data, and stays usable without a window; a
+// standard, spectral function, heart-rate or body-position module that loads also copies whole, a PAP
+// pressure module all but its channel name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "bedrock/assertion.h"
 #include "cdspectrarecord.h"
 #include "kitmodule.h"
+#include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmodulespectral.h"
@@ -143,6 +145,19 @@ std::vector<std::vector<BYTE>> SpectralSeeds() {
           spectralrecord::Record(one)};
 }
 
+// The body-position module's records: its defaults and one of every setting.
+std::vector<std::vector<BYTE>> BposSeeds() {
+  CDedModuleBpos plain;
+  plain.SetDefaults();
+  CDedModuleBpos full;
+  full.SetDefaults();
+  full.SetName("Lage Nacht");
+  full.SetSource(CDedModuleBpos::kSourceEvents, -1, "POS", 0, 7, "Lage");
+  full.SetColor(RGB(0, 128, 0));
+  full.SetPlacement(0.5, 0.25);
+  return {StoreModuleRecord(plain), StoreModuleRecord(full)};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -162,6 +177,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     for (const std::vector<BYTE>& seed : HeartRateSeeds())
       std::ofstream(folder + "/seed-hr-" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    for (const std::vector<BYTE>& seed : BposSeeds())
+      std::ofstream(folder + "/seed-bpos-" + std::to_string(n++), std::ios::binary)
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     break;
   }
@@ -221,6 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.SetPlacement(0, 0);
     heartRate->SetPlacement(0, 0);
     if (StoreModuleRecord(copy) != StoreModuleRecord(*heartRate) || copy.GetCalcState() != 0) std::abort();
+  }
+  if (auto* bpos = dynamic_cast<CDedModuleBpos*>(module.get())) {
+    CDedModuleBpos copy;
+    copy.CopySettings(*bpos);
+    copy.GetTypeAndSource(&type, &montage, &channel);
+    if (type != kModuleBodyPosition || copy.GetCalcState() != 0 || copy.GetGroupName() != bpos->GetGroupName())
+      std::abort();
   }
   module->DisplayCursor(1, 0);
   module->SetTimeScale(1.0f);
