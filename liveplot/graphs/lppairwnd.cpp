@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "bedrock/assertion.h"
 #include "liveplot/modules/modulesteps.h"
@@ -32,7 +33,7 @@ class CLPPairWnd::Plot : public CPlotColumns {
     if (printer) {
       m_equalHeight = static_cast<int>(wnd->ScrToPr(dc, 1, TRUE));
       if (m_form.printedGapInset) {
-        m_gapLeft = static_cast<int>(wnd->ScrToPr(dc, 1, FALSE));
+        m_gapInset = static_cast<int>(wnd->ScrToPr(dc, 1, FALSE));
         m_gapTop = m_equalHeight;
       }
     } else {
@@ -105,9 +106,15 @@ class CLPPairWnd::Plot : public CPlotColumns {
     Fill(x, y1 == 0 ? 1 : y1, 1, y1 == y2 ? m_equalHeight : y2 - y1, &m_bar);
   }
   void DrawGap(int x, int width, bool) override {
-    if (x < m_gapLeft) {
-      width -= m_gapLeft - x;
-      x = m_gapLeft;
+    // The inset is printer pixels: as many columns as it covers whole (the overflow page's columns are
+    // printer pixels, a normal page's are items).
+    const int left = m_gapInset == 0 ? INT_MIN
+                                     : SaturatingCast<int>(static_cast<double>(m_gapInset) *
+                                                           std::abs(m_dc->GetWindowExt().cx) /
+                                                           std::max(std::abs(m_dc->GetViewportExt().cx), 1));
+    if (x < left) {
+      width -= left - x;
+      x = left;
     }
     if (width > 0) Fill(x, 0, width, h - m_gapTop, &m_gap);
   }
@@ -126,7 +133,7 @@ class CLPPairWnd::Plot : public CPlotColumns {
   bool m_taken = false;
   double m_low = 0, m_high = 0, m_lastLow = 0;
   int m_equalHeight = 1;
-  int m_gapLeft = INT_MIN;
+  int m_gapInset = 0;
   int m_gapTop = 0;
   CBrush m_gap, m_bar, m_window;
   CPen m_beyond;

@@ -40,8 +40,9 @@ struct PairForm {
   bool clearsColumns = false;
   // What a gap's fill on the screen leaves free at the top of the plot, in pixels.
   int gapTopMargin = 0;
-  // On paper a gap starts no further left than one screen pixel (in printer pixels) and leaves one
-  // screen pixel free at the top; else it fills its columns over the whole plot height.
+  // On paper a gap starts no further left than one screen pixel (in printer pixels) right of the plot's
+  // left edge, in whole columns, and leaves one screen pixel free at the top; else it fills its columns
+  // over the whole plot height.
   bool printedGapInset = false;
 };
 
