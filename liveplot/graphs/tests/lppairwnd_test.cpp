@@ -448,8 +448,9 @@ TEST_F(PairPlots, TheMinimumMaximumAxisClearingAndGapsAreItsOwn) {
   size_t clearAt = records.size(), barAt = records.size();
   for (size_t i = 0; i < records.size(); ++i) {
     if (records[i].kind != DrawRecord::Kind::Blt) continue;
-    if (CRect(records[i].rect) == Column(0, 0, cell, 0, 48)) clearAt = std::min(clearAt, i);
-    if (CRect(records[i].rect) == Column(0, 0, cell, 48, 144)) barAt = std::min(barAt, i);
+    const CRect drawn(records[i].rect);
+    if (drawn.EqualRect(Column(0, 0, cell, 0, 48))) clearAt = std::min(clearAt, i);
+    if (drawn.EqualRect(Column(0, 0, cell, 48, 144))) barAt = std::min(barAt, i);
   }
   EXPECT_LT(clearAt, barAt);
   maxMin.DestroyWindow();
@@ -544,6 +545,14 @@ TEST_F(PairPlots, PrintedPagesDrawScaleBarsAndTitleInTheirWindowsOrder) {
     const int plotTop = area.top + cfm.PrinterTitle(printerDC);
     EXPECT_EQ(gaps[0].top, plotTop + onePixelHigh);
     EXPECT_EQ(gaps[0].left, fills[1].right);
+
+    // A gap from the first item starts at the plot's left edge: the screen pixel's inset is less than an
+    // item of 600 printer pixels.
+    pairs.Set(0, {7, kGapMarker});
+    const std::vector<CRect> first = PatternFills(plottest::PrintPdfPage(cfm, folder, 1, area));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].left, area.left + w);
+    EXPECT_EQ(first[0].right, fills[0].right);
 
     // A page of more items than printer columns: the overflow plot.
     cfm.printed.clear();
