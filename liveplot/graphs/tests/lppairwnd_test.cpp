@@ -509,6 +509,14 @@ TEST_F(PairPlots, PrintedPagesDrawScaleBarsAndTitleInTheirWindowsOrder) {
     return r.kind == DrawRecord::Kind::Polyline && r.pen.color == kScaleGrey;
   };
   const auto titleText = [](const DrawRecord& r) { return r.kind == DrawRecord::Kind::Text && r.text == "CFM"; };
+  // The title on the print rectangle's top line.
+  const auto expectTitleAtTop = [&](const std::vector<DrawRecord>& records) {
+    for (const DrawRecord* t : plottest::Texts(records)) {
+      if (t->text == "CFM") {
+        EXPECT_EQ(t->points[0].y, area.top);
+      }
+    }
+  };
   {
     SCOPED_TRACE("the monitor");
     CStepArray<tagMAXMIN> pairs;
@@ -534,11 +542,7 @@ TEST_F(PairPlots, PrintedPagesDrawScaleBarsAndTitleInTheirWindowsOrder) {
     const std::vector<CRect> fills = plottest::Fills(records, kPlot);
     ASSERT_EQ(fills.size(), 4u);
     EXPECT_EQ(fills[1].Height(), onePixelHigh) << "equal ends, a screen pixel high";
-    for (const DrawRecord* t : plottest::Texts(records)) {
-      if (t->text == "CFM") {
-        EXPECT_EQ(t->points[0].y, area.top);
-      }
-    }
+    expectTitleAtTop(records);
     // The gap of items 2 and 3 (the page ends with the data), a screen pixel short of the top.
     const std::vector<CRect> gaps = PatternFills(records);
     ASSERT_EQ(gaps.size(), 1u);
@@ -574,11 +578,7 @@ TEST_F(PairPlots, PrintedPagesDrawScaleBarsAndTitleInTheirWindowsOrder) {
     ASSERT_GE(bars, 0);
     EXPECT_LT(bars, axis) << "the bars before the base's axes";
     EXPECT_LT(axis, firstIndex(records, titleText));
-    for (const DrawRecord* t : plottest::Texts(records)) {
-      if (t->text == "CFM") {
-        EXPECT_EQ(t->points[0].y, area.top);
-      }
-    }
+    expectTitleAtTop(records);
     const std::vector<CRect> gaps = PatternFills(records);
     ASSERT_EQ(gaps.size(), 1u);
     const int plotTop = area.top + maxMin.PrinterTitle(printerDC);
