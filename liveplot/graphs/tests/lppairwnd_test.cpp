@@ -83,8 +83,8 @@ TEST_F(PairWindows, ThePlotColourLeavesTheBasesOwn) {
 }
 
 TEST_F(PairWindows, TheMonitorAndTheMinimumMaximumLookAsTheirReferences) {
-  // Ten minutes of a monitor's margins on its scale (10 uV at 10, 100 uV at 20), with a gap and two
-  // seconds without signal.
+  // Ten minutes of a monitor's margins on its scale (10 uV at 10, 100 uV at 20), with a gap, two seconds
+  // without signal and half a minute beyond the range.
   std::vector<tagMAXMIN> cfmTable;
   for (int i = 0; i < 600; ++i) {
     const double lower = 5 + 3 * std::sin(i / 50.0);
@@ -92,6 +92,8 @@ TEST_F(PairWindows, TheMonitorAndTheMinimumMaximumLookAsTheirReferences) {
   }
   for (int i = 200; i < 260; ++i) cfmTable[i].dMin = kGapMarker;
   cfmTable[400] = cfmTable[401] = {kNoValueMarker, kNoValueMarker};
+  // Half a minute above the shown range: red marks along the top.
+  for (int i = 480; i < 510; ++i) cfmTable[i] = {30, 27};
   CStepArray<tagMAXMIN> cfmPairs;
   CLPCFMWnd cfm("CFM C3-P3", " ");
   Build(cfm, cfmPairs, cfmTable, 0, 25);
