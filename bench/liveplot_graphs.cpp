@@ -9,6 +9,12 @@
 // the items showing one spectrum and the rows of equal value into one rectangle each; against the same page
 // filled with one rectangle per item and printer row (goal: at most 0.5 x). The recording is emptied after
 // each page, and in the baseline after each item, so that it never holds millions of rectangles at once.
+//
+// And the cerebral function monitor window over 24 hours (86,400 pairs, with ten gaps of ten minutes and
+// a second beyond the shown range every 97 seconds) in a plot of 1,600 x 240 pixels, the whole day in its
+// overflow plot, painted through the window's own paint into its memory bitmap; against the same window
+// painting the same pairs with the Workbench base's overflow plot (CEvent2FWnd::DoDrawOverflowPlot)
+// through the same EvalEv2, which drew it before it had its own (goal: at most 1.5 x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +25,9 @@
 
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
+#include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/graphs/lptimefreqwnd.h"
+#include "liveplot/modules/modulesteps.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
@@ -242,15 +250,94 @@ void BM_ColorMapPrintedPageUnmerged(benchmark::State& state) {
   }
 }
 
+// The monitor window whose overflow plot is its own, or for the baseline the Workbench base's.
+class DayMonitorWindow : public CLPCFMWnd {
+ public:
+  using CLPCFMWnd::CLPCFMWnd;
+  bool baseline = false;
+
+ protected:
+  void DoDrawOverflowPlot(CDC* dc) override {
+    if (baseline)
+      CEvent2FWnd::DoDrawOverflowPlot(dc);
+    else
+      CLPCFMWnd::DoDrawOverflowPlot(dc);
+  }
+};
+
+// A day of a monitor's margins on its scale and the window showing the whole of it.
+class DayMonitor {
+ public:
+  static DayMonitor& Get() {
+    static DayMonitor monitor;
+    return monitor;
+  }
+
+  void Paint(bool baseline) {
+    window.baseline = baseline;
+    window.Invalidate(FALSE);
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+
+  CStepArray<tagMAXMIN> pairs;
+  CWnd host;
+  DayMonitorWindow window{"CFM C3-P3", " "};
+
+ private:
+  DayMonitor() {
+    DayMap::Get();
+    pairs.Grow(kDaySeconds, 0, tagMAXMIN{});
+    for (UINT s = 0; s < kDaySeconds; ++s) {
+      const double lower = 5 + 3 * std::sin(s / 500.0) + (s % 13) * 0.05;
+      tagMAXMIN pair{lower + 8 + 2 * std::cos(s / 230.0) + (s % 7) * 0.1, lower};
+      if (s % 97 == 0) pair = {30, 26};
+      if ((s / 600) % 14 == 5) pair.dMin = kGapMarker;
+      pairs.Set(s, pair);
+    }
+    host.CreateEx(0, nullptr, "cfm", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth + 100, kHeight + 100), nullptr, 0);
+    window.SetStyle(31);
+    window.SetXDataRange(0, kDaySeconds - 1, 1);
+    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
+    window.SetAutoModeOn(FALSE);
+    window.SetValueBuffer(&pairs);
+    window.SetYRange(0, 25);
+    window.SetColor(RGB(0, 128, 0));
+    window.Create("CFM C3-P3", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 10);
+    window.SetLargeFont(0);
+    window.SetTimeMode(1);
+    // The plot 1,600 x 240 pixels: the Y axis, the title and the X axis bands around it (the title band
+    // follows the height: a few steps settle it).
+    for (int i = 0; i < 4; ++i)
+      window.MoveWindow(0, 0, static_cast<int>(window.GetYAxisPlacement()) + kWidth,
+                        static_cast<int>(window.GetTitlePlacement()) + window.GetXAxisHeight() + kHeight, FALSE);
+    window.SetXRange(0, kDaySeconds - 1);
+    Paint(false);
+  }
+};
+
+void BM_MonitorDayPaint(benchmark::State& state) {
+  DayMonitor& monitor = DayMonitor::Get();
+  for (auto _ : state) monitor.Paint(false);
+}
+
+void BM_MonitorDayBasePaint(benchmark::State& state) {
+  DayMonitor& monitor = DayMonitor::Get();
+  for (auto _ : state) monitor.Paint(true);
+}
+
 BENCHMARK(BM_ColorMapPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorMapPlainBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorMapPrintedPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorMapPrintedPageUnmerged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorDayPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorDayBasePaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"},
-                               {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"}});
+                               {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"},
+                               {"BM_MonitorDayPaint", "BM_MonitorDayBasePaint"}});
 }
