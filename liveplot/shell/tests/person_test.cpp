@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "liveplot/modules/tests/beatstandin.h"
+#include "liveplot/modules/tests/modulekit.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/programdriver.h"
@@ -117,6 +119,26 @@ class LivePlotPerson : public testing::Test {
     const testsupport::ChildEnd end = child->Wait(std::chrono::milliseconds(30000));
     EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
   }
+  // Starts the program over the recording with the workspace "Demo" last open and waits until each graph's
+  // window shows its trend up to the end of the shown recording, once the document has worked it through.
+  void ShowsTrends(const std::string& recording, const std::string& title, const std::vector<std::string>& graphs) {
+    Start("LivePlot", {"/D:\"" + recording + "\""});
+    Window main;
+    ASSERT_TRUE(AwaitMain(title, &main)) << Dump(driver->Windows());
+    for (const std::string& graph : graphs) {
+      SCOPED_TRACE(graph);
+      Window window;
+      ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == graph; }, &window))
+          << Dump(driver->Windows());
+      uitest::WindowPicture picture;
+      EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
+        picture = driver->Grab(window.handle);
+        return picture.width > 100 && InkedShareOfLastTenth(picture) > 0.8;
+      }));
+    }
+    Exit(main.handle);
+    EXPECT_EQ(LastOpen(), "Demo");
+  }
   std::string LastOpen() {
     char text[256] = {};
     GetPrivateProfileString("Last Open", "File Name", "(none)", text, sizeof text, platform::SuitePath(Profile()).c_str());
@@ -133,24 +155,31 @@ class LivePlotPerson : public testing::Test {
 TEST_F(LivePlotPerson, ADirectOpenShowsTheWorkspacesTrendsOverTheWholeRecordingAndEnds) {
   const std::string recording = MakeRecording(600);
   Run("lpworkspace", {"create", "Demo", "--cdsa", "C3", "--cfm", "C3", "--last-open"});
-  Start("LivePlot", {"/D:\"" + recording + "\""});
   // The logical name, the volume (none for a local file), the drive in brackets and the workspace.
-  Window main;
-  ASSERT_TRUE(AwaitMain("DEMO    []  Demo", &main)) << Dump(driver->Windows());
-  for (const char* graph : {"CDSA C3", "CFM C3"}) {
-    SCOPED_TRACE(graph);
-    Window window;
-    ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == graph; }, &window))
-        << Dump(driver->Windows());
-    // The trend reaches the end of the shown recording once the document has worked it through.
-    uitest::WindowPicture picture;
-    EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
-      picture = driver->Grab(window.handle);
-      return picture.width > 100 && InkedShareOfLastTenth(picture) > 0.8;
-    }));
-  }
-  Exit(main.handle);
-  EXPECT_EQ(LastOpen(), "Demo");
+  ShowsTrends(recording, "DEMO    []  Demo", {"CDSA C3", "CFM C3"});
+}
+
+// About 5 s, as the case above: a channel's mean in the trend window and its minimum/maximum in the
+// minimum/maximum window.
+TEST_F(LivePlotPerson, StandardGraphsShowAChannelsMeanAndItsMinimumAndMaximum) {
+  const std::string recording = MakeRecording(600);
+  Run("lpworkspace", {"create", "Demo", "--std", "C3", "--range", "-20:20", "--std", "C3", "--statistic", "maxmin",
+                      "--range", "-80:80", "--last-open"});
+  ShowsTrends(recording, "DEMO    []  Demo", {"STD mean C3", "STD maxmin C3"});
+}
+
+// About 5 s: five minutes of an ECG at 72 beats a minute through the beat-detector stand-in's own detector,
+// registered where the program looks in-process servers up (the stand-in's hive, which the program started
+// from here shares).
+TEST_F(LivePlotPerson, TheHeartRateGraphShowsTheRateOfTheRecordingsEcg) {
+  const modulekit::BeatStandIn standIn;
+  ASSERT_TRUE(standIn.IsReady());
+  const std::string recording = folder / "EKG.SIG";
+  const modulekit::KitRecording ecg(recording, {{300, 0}}, modulekit::SyntheticEcg(60.0 / 72));
+  ASSERT_TRUE(ecg.IsWritten());
+  Run("lpworkspace", {"create", "Demo", "--ecg", "EKG", "--window", "30", "--step", "30", "--range", "40:100",
+                      "--last-open"});
+  ShowsTrends(recording, "EKG    []  Demo", {"ECG EKG"});
 }
 
 // About 5 s: three starts of the program on the X server.
