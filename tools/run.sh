@@ -30,7 +30,8 @@ fi
 echo "== LivePlot: a demonstration workspace over a recording of ten minutes"
 rm -f "$demo"/trend.* "$demo"/TREND.*
 "$build/bin/sigtool" create "$demo/trend.sig" --channels 8 --rate 256 --seconds 600
-"$build/bin/lpworkspace" create Demo --cdsa C3 --cfm C3 --last-open
+"$build/bin/lpworkspace" create Demo --cdsa C3 --cfm C3 --std C3 --range -20:20 --std C3 --statistic maxmin \
+  --range -80:80 --last-open
 echo "== LivePlot: on a desktop, open the recording with its workspace Demo with"
 echo "     $build/bin/LivePlot /D:$demo/trend.sig"
 for b in "$build"/bin/bench_*; do

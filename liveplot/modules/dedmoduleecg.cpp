@@ -67,12 +67,6 @@ constexpr UINT kEcgDiagramLabel = 41494;
 constexpr UINT kEcgYMaxLabel = 41546;
 constexpr UINT kEcgDecimalsLabel = 61480;
 
-// The coefficients the settings dialog sets.
-constexpr float kEcgCoefALargeT = 17.0f;
-constexpr float kEcgCoefA = 12.0f;
-constexpr float kEcgCoefB = 0.66f;
-constexpr float kEcgCoefC = 0.1f;
-
 CString EcgNumber(const char* format, double value) {
   CString text;
   text.Format(format, value);

@@ -40,6 +40,12 @@
 class CDigitalBaseWnd;
 class CLivePlotWnd;
 struct IBeatDetector;
+
+// The detector coefficients the settings dialog sets (A with and without large T-wave elimination, B, C).
+constexpr float kEcgCoefALargeT = 17.0f;
+constexpr float kEcgCoefA = 12.0f;
+constexpr float kEcgCoefB = 0.66f;
+constexpr float kEcgCoefC = 0.1f;
 struct tagCHANREC;
 
 class CDedModuleECG : public CPlotModule {

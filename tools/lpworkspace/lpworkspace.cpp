@@ -3,17 +3,30 @@
 //   lpworkspace create NAME [GRAPH...] [--time-scale HOURS] [--last-open]
 //     GRAPH:  --cdsa LABEL [--name TEXT] [--segment S]     colour density spectral array of the EEG channel
 //             --cfm LABEL [--name TEXT] [--window S]       cerebral function monitor of the EEG channel
+//             --std LABEL [--name TEXT] [--window S] [--step S] [--statistic mean|maxmin|sd] [--range MIN:MAX]
+//                                                          the channel's statistic over windows of W s every S s
+//             --pap LABEL [--name TEXT] [--window S] [--range MIN:MAX]
+//                                                          largest and smallest pressure of the channel per window
+//             --spectral GROUP --wave KEY[,KEY...] [--name TEXT] [--range MIN:MAX]
+//                                                          the summed power properties of the group's events
+//             --ecg LABEL [--name TEXT] [--window S] [--step S] [--range MIN:MAX]
+//                                                          heart rate of the ECG channel over windows of W s
+//             --bpos LABEL [--name TEXT]                   body position classified from the position channel
 //
 //   Each graph's module is made by its class name and loads its settings from its stored record, filled with
-//   the options (the channel by its label, the graph's name, default "<KIND> <LABEL>", and its lengths in
-//   seconds); the graphs are the workspace's trend graphs in the order given, placed by the standard
-//   placement. The workspace is written into the user folder's "LivePlot\Workspace\Independent\NAME.lpw"
-//   with the time scale (hours shown, default 0: fit to window); with --last-open LivePlot's profile names it
-//   as the workspace last open, which the program's direct open applies. Prints the file written.
+//   the options (the channel or the event group by its name, the graph's name, default "<KIND> <LABEL>", the
+//   standard graph's "STD <STATISTIC> <LABEL>", its lengths in seconds, its line graph's Y range); the
+//   graphs are the workspace's trend graphs in the order given, placed by the standard placement. The
+//   workspace is written into the user folder's "LivePlot\Workspace\Independent\NAME.lpw" with the time
+//   scale (hours shown, default 0: fit to window); with --last-open LivePlot's profile names it as the
+//   workspace last open, which the program's direct open applies. Prints the file written.
 //
-// A kind of graph is one entry of kKinds below: its option, its module's class name and the fields of its
-// stored record. Exit code 0 on success, 1 when the workspace cannot be written, 2 on bad usage.
+// A kind of graph is one entry of kKinds below: its options, its module's class name and how its stored
+// record is written (by the module's own writer where its settings can be set, else field by field). Exit
+// code 0 on success, 1 when the workspace cannot be written, 2 on bad usage.
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,7 +35,13 @@
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
+#include "liveplot/modules/dedmodulebpos.h"
+#include "liveplot/modules/dedmodulecpap.h"
+#include "liveplot/modules/dedmoduleecg.h"
+#include "liveplot/modules/dedmodulespectral.h"
 #include "liveplot/modules/module.h"
+#include "liveplot/modules/modulerecord.h"
+#include "liveplot/modules/stdmodule.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/base/archive.h"
@@ -40,10 +59,16 @@ struct Graph {
   CString label;
   CString name;
   LONG length = 0;
+  LONG step = 0;
+  int statistic = kStdMean;
+  std::vector<CString> keys;
+  double yMin = 0, yMax = 0;
 };
 
-// A kind of graph: the option that adds it, its module's class, the option of its length in seconds with
-// the default and the lengths its record takes, and the fields of its stored record (after the class record).
+// A kind of graph: the option that adds it, its module's class, the prefix of its default name, the option
+// of its length in seconds with the default and the lengths its record takes, the option of its step (none
+// when null; the lengths its record takes are the window's), whether it takes a statistic, wave keys and a Y
+// range with their defaults, and the fields of its stored record (after the class record).
 struct Kind {
   const char* option;
   const char* className;
@@ -51,13 +76,31 @@ struct Kind {
   const char* lengthOption;
   LONG defaultLength;
   bool (*lengthFits)(LONG seconds);
+  const char* stepOption;
+  LONG defaultStep;
+  bool statistic;
+  bool keys;
+  bool range;
+  double defaultYMin, defaultYMax;
   void (*record)(CArchive& ar, const Graph& graph);
 };
 
 constexpr DWORD kCfmColour = 0x008000;
+constexpr DWORD kRed = 0x0000C8;
+// The statistics of the standard graph by their option, in their codes' order.
+const char* const kStatistics[] = {"mean", "maxmin", "sd"};
+
+bool AnyWindow(LONG s) { return s >= 1 && s <= modulerecord::kLongestWindowSeconds; }
+
+// The standard module with its settings open to the tool, so that its record is its own writer's.
+class StdRecordWriter : public CStdModule {
+ public:
+  using CStdModule::Settings;
+};
 
 const Kind kKinds[] = {
-    {"--cdsa", "CDedModuleCDSpectra", "CDSA", "--segment", 30, [](LONG s) { return s >= 1 && s <= 3600; },
+    {"--cdsa", "CDedModuleCDSpectra", "CDSA", "--segment", 30, [](LONG s) { return s >= 1 && s <= 3600; }, nullptr, 0,
+     false, false, false, 0, 0,
      [](CArchive& ar, const Graph& g) {
        // Version, type 7, name, montage index and name, channel index and label, no synchronisation, the
        // segment, no overlap, a 1-s FFT (the segment's when shorter), 0 to 30 Hz, the colour map 0 to 100
@@ -66,7 +109,8 @@ const Kind kKinds[] = {
        ar << LONG{2} << LONG{kModuleCdsa} << g.name << LONG{0} << CString() << LONG{0} << g.label << LONG{0} << g.length
           << LONG{0} << fft << LONG{0} << LONG{30} << LONG{0} << LONG{100} << LONG{1} << -1.0 << -1.0;
      }},
-    {"--cfm", "CDedModuleCFM", "CFM", "--window", 10, [](LONG s) { return s == 5 || s == 10 || s == 30; },
+    {"--cfm", "CDedModuleCFM", "CFM", "--window", 10, [](LONG s) { return s == 5 || s == 10 || s == 30; }, nullptr, 0,
+     false, false, false, 0, 0,
      [](CArchive& ar, const Graph& g) {
        // Version, type 6, name, montage index and name, channel index and label, the window, the display
        // scale 0 to 24 with 20 % zoom steps, the colour, not placed, no alarm limits, no alarm.
@@ -74,12 +118,92 @@ const Kind kKinds[] = {
        ar << 0.0 << 24.0 << LONG{20} << kCfmColour << -1.0 << -1.0 << 999999.0 << -999999.0 << LONG{999} << LONG{999}
           << LONG{0};
      }},
+    {"--std", "CStdModule", "STD", "--window", 10, AnyWindow, "--step", 5, true, false, true, 0, 10,
+     [](CArchive& ar, const Graph& g) {
+       // The channel's statistic per window as a line graph: the minimum/maximum window for the pairs, else
+       // the trend window.
+       StdRecordWriter module;
+       module.SetDefaults();
+       tagSTDSETTINGS& s = module.Settings();
+       s.strName = g.name;
+       s.nDataType = kStdDataChannel;
+       s.nMontageIndex = 0;
+       s.strChannelLabel = g.label;
+       s.analysis.nAnalysisType = kStdValue;
+       s.analysis.nValueMode = kStdValueWindow;
+       s.analysis.nValueWindowLength = g.length;
+       s.analysis.nValueStepLength = g.step;
+       s.analysis.nWindowValueStatistic = g.statistic;
+       s.nDisplayStyle = kStdLineGraph;
+       s.scales.dLineYMin = g.yMin;
+       s.scales.dLineYMax = g.yMax;
+       s.nGraphType = g.statistic == kStdMaxMin ? kStdMaxMinWindow : kStdTrendWindow;
+       s.bOutline = 1;
+       module.Serialize(ar);
+     }},
+    {"--pap", "CDedModuleCPAP", "PAP", "--window", 30, AnyWindow, nullptr, 0, false, false, true, 0, 20,
+     [](CArchive& ar, const Graph& g) {
+       // The marker 5, version 2, type 4, name, the channel source with the channel's index and label, no
+       // epochs, the window, no event group, the line graph in the minimum/maximum window, the Y range with
+       // 20 % steps, 2 decimals, the colour, not placed.
+       ar << LONG{5} << LONG{2} << LONG{kModulePap} << g.name << LONG{CDedModuleCPAP::kSourceChannel} << LONG{0}
+          << g.label << LONG{0} << g.length << LONG{-1} << CString() << LONG{CDedModuleCPAP::kLineGraph}
+          << LONG{CDedModuleCPAP::kMaxMinWindow} << g.yMin << g.yMax << LONG{20} << LONG{2} << DWORD{0xFF0000} << -1.0
+          << -1.0;
+     }},
+    {"--spectral", "CDedModuleSpectral", "SPECTRAL", nullptr, 0, nullptr, nullptr, 0, false, true, true, 0, 10,
+     [](CArchive& ar, const Graph& g) {
+       // One wave, the power summed over the keys, as a line graph.
+       CDedModuleSpectral module;
+       module.SetDefaults();
+       tagSPECTRALSETTINGS& s = module.Settings();
+       s.strName = g.name;
+       s.strEventGroupName = g.label;
+       s.bSingleWaveform = 1;
+       for (const CString& key : g.keys) {
+         s.wave1.indexes.push_back(-1);
+         s.wave1.names.push_back(key);
+       }
+       s.nPowerMeasure = kSpectralPower;
+       s.nDisplayType = kSpectralLine;
+       s.scales.dLineYMin = g.yMin;
+       s.scales.dLineYMax = g.yMax;
+       s.nGraphType = kSpectralTrendWindow;
+       s.bLineDrawing = 1;
+       module.Serialize(ar);
+     }},
+    {"--ecg", "CDedModuleECG", "ECG", "--window", 60, AnyWindow, "--step", 60, false, false, true, 30, 150,
+     [](CArchive& ar, const Graph& g) {
+       // The marker 5, version 2, type 2, name, montage index and name, channel index and label, time-window
+       // averaging with the window and step, no large T-wave elimination, the detector the settings dialog
+       // sets, implausible intervals left out, a line graph with the Y range in both ranges, 1 decimal, the
+       // colour, the trend window drawing lines, not placed, no alarm limits, no alarm, no flashing.
+       ar << LONG{5} << LONG{2} << LONG{kModuleHeartRate} << g.name << LONG{0} << CString() << LONG{0} << g.label
+          << LONG{0} << g.length << g.step << LONG{0} << kEcgCoefA << LONG{0} << kEcgCoefB << kEcgCoefC << LONG{1}
+          << LONG{1} << LONG{1} << g.yMin << g.yMax << LONG{20} << g.yMin << g.yMax << LONG{20} << LONG{1} << kRed
+          << LONG{CDedModuleECG::kTrendGraph} << LONG{1} << -1.0 << -1.0 << 999999.0 << -999999.0 << LONG{999}
+          << LONG{999} << LONG{0} << LONG{0};
+     }},
+    {"--bpos", "CDedModuleBpos", "BPOS", nullptr, 0, nullptr, nullptr, 0, false, false, false, 0, 0,
+     [](CArchive& ar, const Graph& g) {
+       // The channel source, each second classified.
+       CDedModuleBpos module;
+       module.SetDefaults();
+       module.SetName(g.name);
+       module.SetSource(CDedModuleBpos::kSourceChannel, 0, g.label, 0, -1, CString());
+       module.Serialize(ar);
+     }},
 };
 
 int Usage() {
   std::fputs(
       "usage: lpworkspace create NAME [GRAPH...] [--time-scale HOURS] [--last-open]\n"
-      "       GRAPH: --cdsa LABEL [--name TEXT] [--segment S] | --cfm LABEL [--name TEXT] [--window S]\n",
+      "       GRAPH: --cdsa LABEL [--name TEXT] [--segment S] | --cfm LABEL [--name TEXT] [--window S]\n"
+      "            | --std LABEL [--name TEXT] [--window S] [--step S] [--statistic mean|maxmin|sd] [--range MIN:MAX]\n"
+      "            | --pap LABEL [--name TEXT] [--window S] [--range MIN:MAX]\n"
+      "            | --spectral GROUP --wave KEY[,KEY...] [--name TEXT] [--range MIN:MAX]\n"
+      "            | --ecg LABEL [--name TEXT] [--window S] [--step S] [--range MIN:MAX]\n"
+      "            | --bpos LABEL [--name TEXT]\n",
       stderr);
   return 2;
 }
@@ -101,6 +225,42 @@ bool ParseLong(const char* text, LONG* value) {
   if (!*text || *end || parsed < 0 || parsed > 100000) return false;
   *value = static_cast<LONG>(parsed);
   return true;
+}
+
+// A Y range "MIN:MAX" with MIN below MAX.
+bool ParseRange(const char* text, double* min, double* max) {
+  char* end = nullptr;
+  const double low = std::strtod(text, &end);
+  if (end == text || *end != ':') return false;
+  const char* rest = end + 1;
+  const double high = std::strtod(rest, &end);
+  if (end == rest || *end || !(low < high) || !std::isfinite(low) || !std::isfinite(high)) return false;
+  *min = low;
+  *max = high;
+  return true;
+}
+
+// Wave keys "KEY[,KEY...]", none empty.
+bool ParseKeys(const char* text, std::vector<CString>* keys) {
+  std::vector<CString> parsed;
+  std::string rest = text;
+  for (;;) {
+    const size_t comma = rest.find(',');
+    const std::string key = rest.substr(0, comma);
+    if (key.empty()) return false;
+    parsed.push_back(platform::Utf8ToCp1252(key).c_str());
+    if (comma == std::string::npos) break;
+    rest.erase(0, comma + 1);
+  }
+  *keys = std::move(parsed);
+  return true;
+}
+
+// The statistic's code by its option value; -1 for none.
+int StatisticOf(const std::string& text) {
+  for (int code = 0; code < static_cast<int>(std::size(kStatistics)); ++code)
+    if (text == kStatistics[code]) return code;
+  return -1;
 }
 
 // The graph's module, made by its class name and loaded from its record; null when the class is no module
@@ -140,17 +300,29 @@ int Create(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     const bool hasValue = i + 1 < argc;
+    const Kind* last = graphs.empty() ? nullptr : graphs.back().kind;
     if (const Kind* kind = KindOf(option); kind && hasValue) {
       Graph graph;
       graph.kind = kind;
       graph.label = platform::Utf8ToCp1252(argv[++i]).c_str();
       graph.length = kind->defaultLength;
+      graph.step = kind->defaultStep;
+      graph.yMin = kind->defaultYMin;
+      graph.yMax = kind->defaultYMax;
       graphs.push_back(graph);
-    } else if (option == "--name" && hasValue && !graphs.empty()) {
+    } else if (option == "--name" && hasValue && last) {
       graphs.back().name = platform::Utf8ToCp1252(argv[++i]).c_str();
-    } else if (!graphs.empty() && graphs.back().kind->lengthOption == option && hasValue) {
-      if (!ParseLong(argv[++i], &graphs.back().length) || !graphs.back().kind->lengthFits(graphs.back().length))
-        return Usage();
+    } else if (last && last->lengthOption && option == last->lengthOption && hasValue) {
+      if (!ParseLong(argv[++i], &graphs.back().length) || !last->lengthFits(graphs.back().length)) return Usage();
+    } else if (last && last->stepOption && option == last->stepOption && hasValue) {
+      if (!ParseLong(argv[++i], &graphs.back().step) || !last->lengthFits(graphs.back().step)) return Usage();
+    } else if (last && last->statistic && option == "--statistic" && hasValue) {
+      graphs.back().statistic = StatisticOf(argv[++i]);
+      if (graphs.back().statistic < 0) return Usage();
+    } else if (last && last->keys && option == "--wave" && hasValue) {
+      if (!ParseKeys(argv[++i], &graphs.back().keys)) return Usage();
+    } else if (last && last->range && option == "--range" && hasValue) {
+      if (!ParseRange(argv[++i], &graphs.back().yMin, &graphs.back().yMax)) return Usage();
     } else if (option == "--time-scale" && hasValue) {
       char* end = nullptr;
       timeScale = std::strtof(argv[++i], &end);
@@ -162,6 +334,9 @@ int Create(int argc, char** argv) {
     }
   }
   if (graphs.size() > CLPWorkspace::kTrendPlaces) return Usage();
+  // A spectral graph shows its group's events by their wave keys.
+  for (const Graph& graph : graphs)
+    if (graph.kind->keys && graph.keys.empty()) return Usage();
 
   // The document names the workspace's file as the program started by a person does.
   CLivePlotDoc document;
@@ -173,7 +348,11 @@ int Create(int argc, char** argv) {
   int places[CLPWorkspace::kTrendPlaces] = {};
   for (size_t g = 0; g < graphs.size(); ++g) {
     Graph& graph = graphs[g];
-    if (graph.name.IsEmpty()) graph.name = CString(graph.kind->prefix) + " " + graph.label;
+    if (graph.name.IsEmpty()) {
+      graph.name = graph.kind->prefix;
+      if (graph.kind->statistic) graph.name += CString(" ") + kStatistics[graph.statistic];
+      graph.name += " " + graph.label;
+    }
     for (size_t other = 0; other < g; ++other) {
       if (graphs[other].name == graph.name) {
         std::fprintf(stderr, "lpworkspace: two graphs are named %s\n", platform::Cp1252ToUtf8(graph.name.GetString()).c_str());

@@ -26,24 +26,7 @@
 
 namespace {
 
-constexpr UINT kEkg = 2;  // the kit's ECG channel
-
-// The kit's ECG channel: a beat every `period` seconds (0: none) as an R wave with P and T waves, in
-// microvolts, with a little noise; the EEG channels are 0.
-modulekit::SampleValue Ecg(double period) {
-  return [period](UINT channel, LONG second, LONG sample) {
-    if (channel != kEkg || period <= 0) return 0.0f;
-    const double t = second + sample / 256.0;
-    const double phase = std::fmod(t, period);
-    auto wave = [phase](double at, double width, double height) {
-      const double x = (phase - at) / width;
-      return height * std::exp(-0.5 * x * x);
-    };
-    const unsigned hash = static_cast<unsigned>(second * 7919 + sample * 104729) * 2654435761u;
-    return static_cast<float>(wave(0.1, 0.02, 80) - wave(0.18, 0.008, 120) + wave(0.2, 0.012, 900) -
-                              wave(0.225, 0.01, 200) + wave(0.45, 0.05, 220) + 15 * ((hash >> 16) / 32768.0 - 1.0));
-  };
-}
+constexpr UINT kEkg = modulekit::kEkgChannel;
 
 // Beats every `interval` samples from `first` up to `end`.
 std::vector<uint32_t> Every(uint32_t interval, uint32_t first, uint32_t end) {
@@ -116,7 +99,7 @@ class EcgModuleTest : public testing::Test {
 };
 
 TEST_F(EcgModuleTest, TheComponentIsConfiguredByteForByte) {
-  modulekit::KitRecording recording(folder / "parameters.sig", {{10, 0}}, Ecg(0));
+  modulekit::KitRecording recording(folder / "parameters.sig", {{10, 0}}, modulekit::SyntheticEcg(0));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   for (int largeT : {0, 1}) {
@@ -158,7 +141,7 @@ TEST_F(EcgModuleTest, TheComponentIsConfiguredByteForByte) {
 }
 
 TEST_F(EcgModuleTest, AComponentThatCannotBeHadLeavesTheModuleUninitialised) {
-  modulekit::KitRecording recording(folder / "refusals.sig", {{10, 0}}, Ecg(0));
+  modulekit::KitRecording recording(folder / "refusals.sig", {{10, 0}}, modulekit::SyntheticEcg(0));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   struct Case {
@@ -302,7 +285,7 @@ TEST_F(EcgModuleTest, TheTextsFollowTheSettings) {
             "Alarm Grenzwert, T1: 3\r\nAlarm Grenzwert, T2: 0");
 
   // Value texts: six decimals cut, the markers by name.
-  modulekit::KitRecording recording(folder / "texts.sig", {{10, 0}}, Ecg(0));
+  modulekit::KitRecording recording(folder / "texts.sig", {{10, 0}}, modulekit::SyntheticEcg(0));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   CDedModuleECG values;
@@ -325,7 +308,7 @@ TEST_F(EcgModuleTest, TheTextsFollowTheSettings) {
 }
 
 TEST_F(EcgModuleTest, TheDialogSetsTheDetectorAndRecomputesOnlyWhatChangesTheRates) {
-  modulekit::KitRecording recording(folder / "dialog.sig", {{40, 0}}, Ecg(0));
+  modulekit::KitRecording recording(folder / "dialog.sig", {{40, 0}}, modulekit::SyntheticEcg(0));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   standIn.Script(Every(256, 0, 20 * 256));
@@ -436,7 +419,7 @@ TEST_F(EcgModuleTest, TheTrendCoversEverySecondOfAGrowingRecording) {
   // Two sections 60 s apart; 100 records there when the trend starts, the rest grows in blocks of 7.
   const std::vector<uint32_t> beats = Every(256, 0, 240 * 256);
   standIn.Script(beats);
-  modulekit::KitRecording recording(folder / "growing.sig", {{120, 60}, {120, 0}}, Ecg(0), 100);
+  modulekit::KitRecording recording(folder / "growing.sig", {{120, 60}, {120, 0}}, modulekit::SyntheticEcg(0), 100);
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   CDedModuleECG module;
@@ -488,7 +471,7 @@ TEST_F(EcgModuleTest, AlarmsAreReportedForNewRates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     standIn.Script(beats);
-    modulekit::KitRecording recording(folder / ("alarms" + std::to_string(n++) + ".sig"), {{150, 0}}, Ecg(0),
+    modulekit::KitRecording recording(folder / ("alarms" + std::to_string(n++) + ".sig"), {{150, 0}}, modulekit::SyntheticEcg(0),
                                       c.atStart);
     ASSERT_TRUE(recording.IsWritten());
     ASSERT_TRUE(recording.Open(manager));
@@ -516,7 +499,7 @@ TEST_F(EcgModuleTest, AlarmsAreReportedForNewRates) {
 
 TEST_F(EcgModuleTest, TheDetectorFindsTheBeatsOfASyntheticEcg) {
   // 72 beats a minute.
-  modulekit::KitRecording recording(folder / "ecg.sig", {{300, 0}}, Ecg(60.0 / 72));
+  modulekit::KitRecording recording(folder / "ecg.sig", {{300, 0}}, modulekit::SyntheticEcg(60.0 / 72));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   standIn.Detector();
@@ -532,7 +515,7 @@ TEST_F(EcgModuleTest, TheDetectorFindsTheBeatsOfASyntheticEcg) {
 }
 
 TEST_F(EcgModuleTest, TheGraphWindowsAreATrendWindowOrADigitalReadout) {
-  modulekit::KitRecording recording(folder / "window.sig", {{40, 0}}, Ecg(0));
+  modulekit::KitRecording recording(folder / "window.sig", {{40, 0}}, modulekit::SyntheticEcg(0));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   standIn.Script(Every(200, 0, 40 * 256));

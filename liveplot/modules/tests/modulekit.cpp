@@ -1,6 +1,7 @@
 #include "modulekit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -61,6 +62,21 @@ nativerecording::SignalSpec KitSignal(const SampleValue& value) {
       return value(channel, sample / kSamplesRecord, sample % kSamplesRecord);
     };
   return signal;
+}
+
+SampleValue SyntheticEcg(double period) {
+  return [period](UINT channel, LONG second, LONG sample) {
+    if (channel != kEkgChannel || period <= 0) return 0.0f;
+    const double t = second + sample / 256.0;
+    const double phase = std::fmod(t, period);
+    auto wave = [phase](double at, double width, double height) {
+      const double x = (phase - at) / width;
+      return height * std::exp(-0.5 * x * x);
+    };
+    const unsigned hash = static_cast<unsigned>(second * 7919 + sample * 104729) * 2654435761u;
+    return static_cast<float>(wave(0.1, 0.02, 80) - wave(0.18, 0.008, 120) + wave(0.2, 0.012, 900) -
+                              wave(0.225, 0.01, 200) + wave(0.45, 0.05, 220) + 15 * ((hash >> 16) / 32768.0 - 1.0));
+  };
 }
 
 SignalShape KitChannels(std::vector<nativerecording::ChannelSpec> channels) {

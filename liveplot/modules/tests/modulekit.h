@@ -60,6 +60,11 @@ SampleValue PerSecond(std::vector<float> values);
 
 // The channels of the kit's recordings: "C3" and "C4" (EEG) and "EKG" (ECG), all at 256 Hz.
 nativerecording::SignalSpec KitSignal(const SampleValue& value);
+// The kit's ECG channel (index 2).
+constexpr UINT kEkgChannel = 2;
+// A synthetic ECG in the kit's ECG channel: a beat every `period` seconds (0: none) as an R wave with P and T
+// waves, in microvolts, with a little noise; the EEG channels are 0.
+SampleValue SyntheticEcg(double period);
 // What a test changes of the kit's signal before the recording is written (channels added after the
 // kit's three or in their place, the calibration's body positions); the sample values reach every channel.
 using SignalShape = std::function<void(nativerecording::SignalSpec&)>;

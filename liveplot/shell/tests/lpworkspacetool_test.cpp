@@ -2,10 +2,17 @@
 // back by the workspace reader, and the options it refuses.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "liveplot/modules/dedmodulebpos.h"
+#include "liveplot/modules/dedmodulecpap.h"
+#include "liveplot/modules/dedmoduleecg.h"
+#include "liveplot/modules/dedmodulespectral.h"
 #include "liveplot/modules/module.h"
+#include "liveplot/modules/stdmodule.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/base/archive.h"
@@ -24,6 +31,18 @@ testsupport::ChildEnd Tool(std::vector<std::string> arguments, std::string* out 
   arguments.insert(arguments.begin(), testsupport::BuildProgram("lpworkspace"));
   std::string errors;
   return testsupport::RunProgram(arguments, out, &errors, {kRemoteSession});
+}
+
+// The workspace the tool wrote under the name, read back by the workspace reader.
+std::unique_ptr<CLPWorkspace> ReadWorkspace(CLivePlotDoc& document, const std::string& name) {
+  CLPWorkspace* made = nullptr;
+  if (CLPWorkspace::Create(&document, &made) != 0) return nullptr;
+  std::unique_ptr<CLPWorkspace> workspace(made);
+  const std::string file = shelltest::StartedProgramUserFolder() + "LivePlot/Workspace/Independent/" + name + ".lpw";
+  CFile stored(platform::SuitePath(file).c_str(), CFile::modeRead);
+  CArchive ar(&stored, CArchive::load);
+  workspace->Serialize(ar, 1);
+  return workspace;
 }
 
 TEST(LivePlotWorkspaceTool, WritesTheWorkspaceOfItsGraphsAndNamesItLastOpen) {
@@ -75,6 +94,124 @@ TEST(LivePlotWorkspaceTool, WritesTheWorkspaceOfItsGraphsAndNamesItLastOpen) {
   EXPECT_STREQ(last, "Demo");
 }
 
+TEST(LivePlotWorkspaceTool, EachKindReadsBackWithItsSettings) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* className;
+    int type;
+    const char* name;
+    int graphType;
+    double yMin, yMax;  // the Y range the module answers (not asked when yMin > yMax)
+    std::function<void(CModule&)> settings;
+  };
+  const Case cases[] = {
+      {{"--std", "C3"}, "CStdModule", kModuleStandard, "STD mean C3", kStdTrendWindow, 0, 10,
+       [](CModule& m) {
+         const tagSTDSETTINGS& s = dynamic_cast<CStdModule&>(m).GetSettings();
+         EXPECT_EQ(s.nDataType, kStdDataChannel);
+         EXPECT_EQ(s.strChannelLabel, "C3");
+         EXPECT_EQ(s.analysis.nAnalysisType, kStdValue);
+         EXPECT_EQ(s.analysis.nValueMode, kStdValueWindow);
+         EXPECT_EQ(s.analysis.nValueWindowLength, 10);
+         EXPECT_EQ(s.analysis.nValueStepLength, 5);
+         EXPECT_EQ(s.analysis.nWindowValueStatistic, kStdMean);
+         EXPECT_EQ(s.nDisplayStyle, kStdLineGraph);
+         EXPECT_EQ(s.bOutline, 1);
+       }},
+      {{"--std", "F4", "--statistic", "maxmin", "--window", "60", "--step", "30", "--range", "-60:60.5"}, "CStdModule",
+       kModuleStandard, "STD maxmin F4", kStdMaxMinWindow, -60, 60.5,
+       [](CModule& m) {
+         const tagSTDSETTINGS& s = dynamic_cast<CStdModule&>(m).GetSettings();
+         EXPECT_EQ(s.strChannelLabel, "F4");
+         EXPECT_EQ(s.analysis.nValueWindowLength, 60);
+         EXPECT_EQ(s.analysis.nValueStepLength, 30);
+         EXPECT_EQ(s.analysis.nWindowValueStatistic, kStdMaxMin);
+       }},
+      {{"--std", "C3", "--statistic", "sd", "--name", "Streuung"}, "CStdModule", kModuleStandard, "Streuung",
+       kStdTrendWindow, 0, 10,
+       [](CModule& m) {
+         EXPECT_EQ(dynamic_cast<CStdModule&>(m).GetSettings().analysis.nWindowValueStatistic, kStdDeviation);
+       }},
+      {{"--pap", "PRES", "--window", "20", "--range", "2:18"}, "CDedModuleCPAP", kModulePap, "PAP PRES",
+       CDedModuleCPAP::kMaxMinWindow, 2, 18,
+       [](CModule& m) {
+         const auto& pap = dynamic_cast<CDedModuleCPAP&>(m);
+         EXPECT_EQ(pap.GetSource(), CDedModuleCPAP::kSourceChannel);
+         EXPECT_EQ(pap.GetChannelName(), "PRES");
+         EXPECT_EQ(pap.GetWindowLength(), 20);
+         EXPECT_EQ(pap.GetOverStageEpoch(), 0);
+       }},
+      {{"--spectral", "Spektrum", "--wave", "Alpha,Alpha2"}, "CDedModuleSpectral", kModuleSpectral,
+       "SPECTRAL Spektrum", kSpectralTrendWindow, 0, 10,
+       [](CModule& m) {
+         const tagSPECTRALSETTINGS& s = dynamic_cast<CDedModuleSpectral&>(m).GetSettings();
+         EXPECT_EQ(s.strEventGroupName, "Spektrum");
+         EXPECT_EQ(s.bSingleWaveform, 1);
+         EXPECT_EQ(s.wave1.names, (std::vector<CString>{"Alpha", "Alpha2"}));
+         EXPECT_EQ(s.nPowerMeasure, kSpectralPower);
+         EXPECT_EQ(s.nDisplayType, kSpectralLine);
+       }},
+      {{"--ecg", "EKG", "--window", "30", "--step", "10"}, "CDedModuleECG", kModuleHeartRate, "ECG EKG",
+       CDedModuleECG::kTrendGraph, 30, 150,
+       [](CModule& m) {
+         const auto& ecg = dynamic_cast<CDedModuleECG&>(m);
+         EXPECT_EQ(ecg.GetChannelName(), "EKG");
+         EXPECT_EQ(ecg.GetAveraging(), 0);
+         EXPECT_EQ(ecg.GetExcludeNoisyRR(), 1);
+         float a = 0, b = 0, c = 0;
+         int mode = -1, detectorSwitch = -1;
+         ecg.GetDetector(&a, &b, &c, &mode, &detectorSwitch);
+         EXPECT_EQ(a, kEcgCoefA);
+         EXPECT_EQ(b, kEcgCoefB);
+         EXPECT_EQ(c, kEcgCoefC);
+         EXPECT_EQ(detectorSwitch, 1);
+         // The window and step as the description gives them.
+         CString description;
+         m.GetDescription(description);
+         EXPECT_NE(std::string(description).find("30"), std::string::npos) << description;
+         EXPECT_NE(std::string(description).find("10"), std::string::npos) << description;
+       }},
+      {{"--bpos", "POS"}, "CDedModuleBpos", kModuleBodyPosition, "BPOS POS", CDedModuleBpos::kGraphType, 1, 0,
+       [](CModule& m) {
+         const auto& bpos = dynamic_cast<CDedModuleBpos&>(m);
+         EXPECT_EQ(bpos.GetSource(), CDedModuleBpos::kSourceChannel);
+         EXPECT_EQ(bpos.GetChannelName(), "POS");
+         EXPECT_EQ(bpos.GetOverEpoch(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"create", "Art"};
+    std::string line;
+    for (const std::string& option : c.options) arguments.push_back(option), line += option + " ";
+    SCOPED_TRACE(line);
+    const testsupport::ChildEnd end = Tool(arguments);
+    ASSERT_TRUE(end.exited && end.status == 0);
+    CLivePlotDoc document;
+    document.m_bAutoDelete = FALSE;
+    const std::unique_ptr<CLPWorkspace> workspace = ReadWorkspace(document, "Art");
+    ASSERT_TRUE(workspace);
+    ASSERT_EQ(workspace->GetNumTrendGraphs(), 1);
+    CModule* module = workspace->GetModule(workspace->GetTrendPlace(0));
+    ASSERT_NE(module, nullptr);
+    EXPECT_STREQ(module->GetRuntimeClass()->m_lpszClassName, c.className);
+    int type = -1, montage = -1, channel = -1;
+    module->GetTypeAndSource(&type, &montage, &channel);
+    EXPECT_EQ(type, c.type);
+    CString name;
+    module->GetName(name);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(module->GetGraphType(), c.graphType);
+    if (c.yMin <= c.yMax) {
+      double min = -1, max = -1;
+      int increment = -1;
+      module->GetYRange(&min, &max, &increment);
+      EXPECT_DOUBLE_EQ(min, c.yMin);
+      EXPECT_DOUBLE_EQ(max, c.yMax);
+    }
+    c.settings(*module);
+  }
+}
+
 TEST(LivePlotWorkspaceTool, RefusesWhatNoWorkspaceHolds) {
   const std::vector<std::vector<std::string>> refused = {
       {"create"},
@@ -85,6 +222,19 @@ TEST(LivePlotWorkspaceTool, RefusesWhatNoWorkspaceHolds) {
       {"create", "X", "--cfm", "C3", "--cfm", "C3"},
       {"create", "X", "--time-scale", "25"},
       {"create", "X", "--name", "ohne Diagramm"},
+      {"create", "X", "--std", "C3", "--statistic", "median"},
+      {"create", "X", "--std", "C3", "--step", "0"},
+      {"create", "X", "--std", "C3", "--window", "86401"},
+      {"create", "X", "--std", "C3", "--range", "10:10"},
+      {"create", "X", "--std", "C3", "--range", "5"},
+      {"create", "X", "--std", "C3", "--std", "C3"},
+      {"create", "X", "--pap", "PRES", "--window", "0"},
+      {"create", "X", "--pap", "PRES", "--step", "10"},
+      {"create", "X", "--spectral", "Spektrum"},
+      {"create", "X", "--spectral", "Spektrum", "--wave", "Alpha,"},
+      {"create", "X", "--ecg", "EKG", "--statistic", "mean"},
+      {"create", "X", "--bpos", "POS", "--range", "0:5"},
+      {"create", "X", "--bpos", "POS", "--window", "30"},
       {"remove", "X"},
   };
   for (const auto& arguments : refused) {

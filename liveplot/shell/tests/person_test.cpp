@@ -3,12 +3,16 @@
 // (the UI test driver for other processes); skipped without Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "liveplot/modules/tests/beatstandin.h"
+#include "liveplot/modules/tests/modulekit.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/programdriver.h"
@@ -53,6 +57,47 @@ double InkedShareOfLastTenth(const uitest::WindowPicture& picture) {
     inked += ink;
   }
   return picture.width > first ? static_cast<double>(inked) / (picture.width - first) : 0;
+}
+
+// Where a trend's colour lies in the right tenth of the picture: the share of the columns that hold it, and
+// the highest and lowest row holding it as shares of the picture's height (0 the top).
+struct ColourBand {
+  double columns = 0;
+  double top = 1, bottom = 0;
+};
+ColourBand BandOfLastTenth(const uitest::WindowPicture& picture, COLORREF colour) {
+  ColourBand band;
+  const int first = picture.width * 9 / 10;
+  int held = 0;
+  for (int x = first; x < picture.width; ++x) {
+    bool holds = false;
+    for (int y = 0; y < picture.height; ++y) {
+      if (picture.At(x, y) != colour) continue;
+      holds = true;
+      band.top = std::min(band.top, static_cast<double>(y) / picture.height);
+      band.bottom = std::max(band.bottom, static_cast<double>(y) / picture.height);
+    }
+    held += holds;
+  }
+  if (picture.width > first) band.columns = static_cast<double>(held) / (picture.width - first);
+  return band;
+}
+
+// What a graph's window shows once its trend reaches the end of the shown recording.
+struct Look {
+  std::string graph;
+  std::function<bool(const uitest::WindowPicture&)> shows = [](const uitest::WindowPicture& picture) {
+    return InkedShareOfLastTenth(picture) > 0.8;
+  };
+};
+
+// A trend drawn in its colour over the right tenth (in more than the share of its columns), every row of it
+// between the two shares of the height.
+Look DrawnWithin(std::string graph, COLORREF colour, double top, double bottom, double columns = 0.8) {
+  return {std::move(graph), [=](const uitest::WindowPicture& picture) {
+            const ColourBand band = BandOfLastTenth(picture, colour);
+            return band.columns > columns && band.top >= top && band.bottom <= bottom;
+          }};
 }
 
 class LivePlotPerson : public testing::Test {
@@ -117,6 +162,25 @@ class LivePlotPerson : public testing::Test {
     const testsupport::ChildEnd end = child->Wait(std::chrono::milliseconds(30000));
     EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
   }
+  // Starts the program over the recording with the workspace "Demo" last open and waits until each graph's
+  // window shows its trend up to the end of the shown recording, once the document has worked it through.
+  void ShowsTrends(const std::string& recording, const std::string& title, const std::vector<Look>& looks) {
+    Start("LivePlot", {"/D:\"" + recording + "\""});
+    Window main;
+    ASSERT_TRUE(AwaitMain(title, &main)) << Dump(driver->Windows());
+    for (const Look& look : looks) {
+      SCOPED_TRACE(look.graph);
+      Window window;
+      ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == look.graph; }, &window))
+          << Dump(driver->Windows());
+      EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
+        const uitest::WindowPicture picture = driver->Grab(window.handle);
+        return picture.width > 100 && look.shows(picture);
+      }));
+    }
+    Exit(main.handle);
+    EXPECT_EQ(LastOpen(), "Demo");
+  }
   std::string LastOpen() {
     char text[256] = {};
     GetPrivateProfileString("Last Open", "File Name", "(none)", text, sizeof text, platform::SuitePath(Profile()).c_str());
@@ -133,24 +197,40 @@ class LivePlotPerson : public testing::Test {
 TEST_F(LivePlotPerson, ADirectOpenShowsTheWorkspacesTrendsOverTheWholeRecordingAndEnds) {
   const std::string recording = MakeRecording(600);
   Run("lpworkspace", {"create", "Demo", "--cdsa", "C3", "--cfm", "C3", "--last-open"});
-  Start("LivePlot", {"/D:\"" + recording + "\""});
   // The logical name, the volume (none for a local file), the drive in brackets and the workspace.
-  Window main;
-  ASSERT_TRUE(AwaitMain("DEMO    []  Demo", &main)) << Dump(driver->Windows());
-  for (const char* graph : {"CDSA C3", "CFM C3"}) {
-    SCOPED_TRACE(graph);
-    Window window;
-    ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == graph; }, &window))
-        << Dump(driver->Windows());
-    // The trend reaches the end of the shown recording once the document has worked it through.
-    uitest::WindowPicture picture;
-    EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
-      picture = driver->Grab(window.handle);
-      return picture.width > 100 && InkedShareOfLastTenth(picture) > 0.8;
-    }));
-  }
-  Exit(main.handle);
-  EXPECT_EQ(LastOpen(), "Demo");
+  ShowsTrends(recording, "DEMO    []  Demo", {{"CDSA C3"}, {"CFM C3"}});
+}
+
+// About 5 s, as the case above: a channel's mean in the trend window and its minimum/maximum in the
+// minimum/maximum window. The channel is a sine of 50 uV with a little noise, so its mean over 10 s lies near
+// 0, in the middle of the range of -20 to 20 (where the zero line covers it in the columns in which it
+// rounds to the line's row), and its largest and smallest samples near 50 and -50, which the band from them
+// in the range of -80 to 80 reaches above and below the middle.
+TEST_F(LivePlotPerson, StandardGraphsShowAChannelsMeanAndItsMinimumAndMaximum) {
+  const std::string recording = MakeRecording(600);
+  Run("lpworkspace", {"create", "Demo", "--std", "C3", "--range", "-20:20", "--std", "C3", "--statistic", "maxmin",
+                      "--range", "-80:80", "--last-open"});
+  constexpr COLORREF kStdColour = 0xFF0000;
+  Look band{"STD maxmin C3", [](const uitest::WindowPicture& picture) {
+              const ColourBand b = BandOfLastTenth(picture, kStdColour);
+              return b.columns > 0.8 && b.top < 0.35 && b.bottom > 0.65;
+            }};
+  ShowsTrends(recording, "DEMO    []  Demo", {DrawnWithin("STD mean C3", kStdColour, 0.4, 0.6, 0.1), band});
+}
+
+// About 5 s: five minutes of an ECG at 72 beats a minute through the beat-detector stand-in's own detector,
+// registered where the program looks in-process servers up (the stand-in's hive, which the program started
+// from here shares).
+TEST_F(LivePlotPerson, TheHeartRateGraphShowsTheRateOfTheRecordingsEcg) {
+  const modulekit::BeatStandIn standIn;
+  ASSERT_TRUE(standIn.IsReady());
+  const std::string recording = folder / "EKG.SIG";
+  const modulekit::KitRecording ecg(recording, {{300, 0}}, modulekit::SyntheticEcg(60.0 / 72));
+  ASSERT_TRUE(ecg.IsWritten());
+  Run("lpworkspace", {"create", "Demo", "--ecg", "EKG", "--window", "30", "--step", "30", "--range", "40:100",
+                      "--last-open"});
+  // 72 in the range of 40 to 100 lies a little above the middle.
+  ShowsTrends(recording, "EKG    []  Demo", {DrawnWithin("ECG EKG", RGB(200, 0, 0), 0.3, 0.6)});
 }
 
 // About 5 s: three starts of the program on the X server.
