@@ -323,12 +323,13 @@ void CDedModuleBpos::FillFromMarkers() {
     const UINT dataEnd = std::min(section.nDataEnd, m_codes.GetCapacity());
     while (m_nFill < dataEnd) {
       // The rest of an epoch begun before: within the section; what does not fit (the section was open at
-      // the last block and has ended since) goes on after its pause.
+      // the last block and has ended since) goes on after its pause. A rest that ends with the section
+      // leaves the next epoch to the next section, as an epoch that ends there does.
       const UINT rest = std::min(m_nOverflow, section.nDataEnd - m_nFill);
       WriteCodes(m_nFill, m_nFill + rest, m_nCurrentCode);
       m_nFill += rest;
       m_nOverflow -= rest;
-      if (m_nOverflow > 0) break;
+      if (m_nOverflow > 0 || m_nFill >= dataEnd) break;
       const int from = static_cast<int>(std::min<UINT>(m_nNextItem, 0x7FFFFFFF));
       const int found = from >= noMarkerFrom ? -1 : FindMarker(from);
       if (found < 0) {

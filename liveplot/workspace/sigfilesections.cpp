@@ -219,6 +219,12 @@ void CSigFileManager::BuildStagedSections(long long samples) {
         }
         ended = true;
         last = l - 1;
+        // An incomplete epoch that would begin a section ends the run with none: a later epoch must not
+        // close a section over it, which would reach beyond what was read.
+        if (first == l) {
+          started = ended = false;
+          continue;
+        }
       } else if (l + 1 < epochs) {
         const long long nextBegin = SectionSample(m_epochs[l + 1].nBeginSample);
         for (const Start& start : m_starts) {

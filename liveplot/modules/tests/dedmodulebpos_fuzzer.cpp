@@ -3,12 +3,12 @@
 // staging with epoch markers of any length and "Bpos" text, events of a body-position group with any
 // name, time and sample) and the module's source, which the kit's writer and the recording accessor make
 // and the module is fed at once and in blocks of the input's sizes, the accessor reading each block as the
-// refresh does. Whatever the recording holds, every code is a position of the module's table or -1, no
-// more seconds are known than the recording's duration, and the texts answer; the marker source with
-// markers an epoch long, and the event source with its events in time order and their samples at their
-// times, give fed in blocks what they give fed at once, and so does the channel source but for the
-// seconds after the last complete epoch of the last section, which hold that epoch's code or, until
-// another epoch is complete, 0.
+// refresh does. Whatever the recording holds, the sections lie in the records read, every code is a
+// position of the module's table or -1, no more seconds are known than the recording's duration, and the
+// texts answer; the marker source with markers of any length, and the event source with its events in
+// time order and their samples at their times, give fed in blocks what they give fed at once, and so does
+// the channel source but for the seconds after the last complete epoch of the last section, which hold
+// that epoch's code or, until another epoch is complete, 0.
 //
 // Input: a byte of flags (damage, staging, the epoch option, source bits), the sections (count, then
 // seconds and pause of each), the epoch length, the markers (count, then per marker its length in seconds
@@ -113,11 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     groups.push_back(nativerecording::StageGroup({{"EpochLength", length}}));
   }
   LONG at = 0;
-  // Whether every marker is an epoch long (a staging of the recorder's own).
-  bool regular = true;
   for (unsigned m = 0; m < markers; ++m) {
     const LONG seconds = static_cast<LONG>(in.Byte() % 60 + 1);
-    regular = regular && seconds == epoch;
     const unsigned text = in.Byte();
     if (!staged || at >= records) continue;
     const LONG end = std::min(at + seconds, records);
@@ -175,6 +172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const UINT block = whole ? available : in.Byte() % 24 + 1;
       const UINT count = std::min(block, available - next);
       manager.UpdateSections(next + count);
+      tagSECTION* sections = nullptr;
+      int made = 0;
+      manager.GetSections(&sections, &made);
+      for (int k = 0; k < made; ++k)
+        if (sections[k].nEndSample > static_cast<DWORD>(next + count) * modulekit::kSamplesRecord) std::abort();
       if (source == 0 && !manager.ReadBlock(&montage, &pos, &withTime, 1, static_cast<int>(next), count)) std::abort();
       module.ProcessBlock(next, count);
       module.CheckAlarm();
@@ -194,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!setUp(whole) || !setUp(blocks)) return 0;
   const std::vector<int> expected = feed(whole, true);
   const std::vector<int> fed = feed(blocks, false);
-  if (((source == 1 && !damage) || (source == 2 && regular)) && fed != expected) std::abort();
+  if (((source == 1 && !damage) || source == 2) && fed != expected) std::abort();
   if (source == 0) {
     // The seconds of the last section after its last complete epoch are 0 until a block completes
     // another: fed in blocks they hold that epoch's code or 0.

@@ -488,28 +488,51 @@ TEST_F(BposModuleTest, EventsSetTheCodeFromTheirSecondOn) {
 }
 
 TEST_F(BposModuleTest, EpochMarkersGiveTheirPositionsAndAnEpochGoesOnAfterAPause) {
-  // 45 s, a pause of 15 s, 150 s; epochs of 30 s. The second marker is 15 s long: its epoch goes on after
-  // the pause with code 4. The last marker is 60 s long: the seconds after its epoch have no marker.
   const LONG r = modulekit::kSamplesRecord;
-  const std::vector<nativerecording::ItemSpec> markers = {
-      BposMarker(2, 0, 0, 30 * r - 1, "6"),           BposMarker(2, 30, 30 * r, 45 * r - 1, "5"),
-      BposMarker(2, 60, 45 * r, 75 * r - 1, "4"),     BposMarker(2, 90, 75 * r, 105 * r - 1, "3"),
-      BposMarker(2, 120, 105 * r, 135 * r - 1, "2"),  BposMarker(2, 150, 135 * r, 195 * r - 1, ""),
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<modulekit::SectionSpec> sections;
+    std::vector<nativerecording::ItemSpec> markers;
+    std::vector<int> expected;
+    std::vector<UINT> blocks;
   };
-  modulekit::KitRecording recording(folder / "markers.sig", {{45, 15}, {150, 0}}, nullptr, -1, {BposStaging()},
-                                    markers, BposSignal);
-  ASSERT_TRUE(recording.Open(manager));
-  const std::vector<int> expected = BposJoined({BposRun(30, 0), BposRun(15, 1), BposRun(15, -1), BposRun(15, 4),
-                                                BposRun(30, 2), BposRun(30, 3), BposRun(30, 4), BposRun(30, 4),
-                                                BposRun(15, -1)});
-  for (UINT records : {195u, 11u, 44u, 50u}) {
-    CDedModuleBpos module;
-    module.SetDefaults();
-    module.SetSource(2, -1, "", 1, -1, "");
-    std::unique_ptr<modulekit::KitWorkspace> workspace = Follow(module);
-    EXPECT_EQ(module.GetPositionCount(), 5u);
-    workspace->PassToEnd(records);
-    EXPECT_EQ(BposCodes(module), expected) << records;
+  const Case cases[] = {
+      // 45 s, a pause of 15 s, 150 s; epochs of 30 s. The second marker is 15 s long: its epoch goes on after
+      // the pause with code 4. The last marker is 60 s long: the seconds after its epoch have no marker.
+      {"an epoch over a pause", "markers.sig",
+       {{45, 15}, {150, 0}},
+       {BposMarker(2, 0, 0, 30 * r - 1, "6"), BposMarker(2, 30, 30 * r, 45 * r - 1, "5"),
+        BposMarker(2, 60, 45 * r, 75 * r - 1, "4"), BposMarker(2, 90, 75 * r, 105 * r - 1, "3"),
+        BposMarker(2, 120, 105 * r, 135 * r - 1, "2"), BposMarker(2, 150, 135 * r, 195 * r - 1, "")},
+       BposJoined({BposRun(30, 0), BposRun(15, 1), BposRun(15, -1), BposRun(15, 4), BposRun(30, 2), BposRun(30, 3),
+                   BposRun(30, 4), BposRun(30, 4), BposRun(15, -1)}),
+       {195, 11, 44, 50}},
+      // 60 s, a pause of 20 s, 60 s; markers of 20 s, then 30 s in the second section. The first section's
+      // two epochs take the first two markers; the third, which ends with the first section, is the
+      // second section's first epoch's. In blocks the second epoch's rest ends with the first section
+      // once the third marker is complete.
+      {"markers shorter than the epoch", "short.sig",
+       {{60, 20}, {60, 0}},
+       {BposMarker(2, 0, 0, 20 * r - 1, "6"), BposMarker(2, 20, 20 * r, 40 * r - 1, "5"),
+        BposMarker(2, 40, 40 * r, 60 * r - 1, "4"), BposMarker(2, 80, 60 * r, 90 * r - 1, "3"),
+        BposMarker(2, 110, 90 * r, 120 * r - 1, "")},
+       BposJoined({BposRun(30, 0), BposRun(30, 1), BposRun(20, -1), BposRun(30, 2), BposRun(30, 3)}),
+       {120, 20, 7, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modulekit::KitRecording recording(folder / c.file, c.sections, nullptr, -1, {BposStaging()}, c.markers, BposSignal);
+    ASSERT_TRUE(recording.Open(manager));
+    for (UINT records : c.blocks) {
+      CDedModuleBpos module;
+      module.SetDefaults();
+      module.SetSource(2, -1, "", 1, -1, "");
+      std::unique_ptr<modulekit::KitWorkspace> workspace = Follow(module);
+      EXPECT_EQ(module.GetPositionCount(), 5u);
+      workspace->PassToEnd(records);
+      EXPECT_EQ(BposCodes(module), c.expected) << records;
+    }
   }
   EXPECT_EQ(Reports(), 0);
 }

@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count < 0 || (count > 0 && sections == nullptr)) std::abort();
     const long long samples = static_cast<long long>(read) * manager.GetSamplesRecord();
     for (int s = 0; s < count; ++s)
-      if (!manager.HasSleepStaging() && sections[s].nEndSample > samples) std::abort();
+      if (sections[s].nEndSample > samples) std::abort();
   };
   while (in.Left()) {
     const unsigned op = in.Byte();

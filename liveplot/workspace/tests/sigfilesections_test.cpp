@@ -120,6 +120,10 @@ TEST_F(SigFileSectionsTest, WithStagingSectionsAreMadeOfWholeEpochs) {
       {"a start between two epochs", {StartGroup(), Stages()},
        WithEpochs({Event(0, 0, 0), Event(0, 2 * kEpoch, 2 * kEpoch, 60)}, 4), 130, 120,
        {{0, 2 * kEpoch - 1, 0, 60}, {2 * kEpoch, 4 * kEpoch - 1, 60, 120}}, 0},
+      // The epoch after that start is not complete yet: no section over it, nor over the epoch after it.
+      {"an incomplete epoch after a start", {StartGroup(), Stages()},
+       WithEpochs({Event(0, 0, 0), Event(0, 2 * kEpoch, 2 * kEpoch, 60)}, 4), 130, 75, {{0, 2 * kEpoch - 1, 0, 60}},
+       0},
       // Epochs start on multiples of 10 s: one a second early moves up to it; another second is reported.
       {"a start at second 9", {StartGroup(), Stages()}, WithEpochs({Event(0, 0, 0, 9)}, 4), 130, 120,
        {{0, 4 * kEpoch - 1, 10, 130}}, 0},
