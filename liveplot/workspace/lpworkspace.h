@@ -313,7 +313,7 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   int FindTrendPlace(const CString& name) const;
   // The bottom + 1 of what stands above a trend place (0 for nothing) and the top - 1 of the graph below (the
   // client bottom for the last one).
-  void GetDragLimits(int place, const CRect& client, int* upper, int* lower);
+  void GetDragLimits(int place, const CRect& client, long long* upper, long long* lower);
   // Stores a trend graph's dragged rectangle and placement, marks the change and has the views arrange it.
   void StoreDraggedGraph(int place, const CRect& rect, int xAxis);
   // The graph index of the module of that name (digital places first), -1 when it stands in none.

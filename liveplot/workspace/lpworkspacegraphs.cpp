@@ -11,6 +11,7 @@
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/ui/dialog.h"
+#include "workbench/plot/saturatingcast.h"
 
 namespace {
 
@@ -343,15 +344,16 @@ void CLPWorkspace::SelectGraphByName(const CString& name) {
   NotifyGraphs();
 }
 
-void CLPWorkspace::GetDragLimits(int place, const CRect& client, int* upper, int* lower) {
+void CLPWorkspace::GetDragLimits(int place, const CRect& client, long long* upper, long long* lower) {
   *upper = 0;
   if (place > 0)
-    *upper = TrendModule(place - 1)->GetGraphRect().bottom + 1;
+    *upper = TrendModule(place - 1)->GetGraphRect().bottom + 1LL;
   else if (m_nNumDigital > 0)
-    *upper = DigitalModule(0)->GetGraphRect().bottom + 1;
-  *lower = place == m_nNumTrend - 1 ? client.bottom : TrendModule(place + 1)->GetGraphRect().top - 1;
+    *upper = DigitalModule(0)->GetGraphRect().bottom + 1LL;
+  *lower = place == m_nNumTrend - 1 ? client.bottom : TrendModule(place + 1)->GetGraphRect().top - 1LL;
 }
 
+// The rectangles come from placements of any size (saturated to ints): the drags reckon in 64 bits.
 void CLPWorkspace::ResizeGraphByDrag(const CString& name, BOOL topEdge, int startY, int endY) {
   const int place = startY != endY ? FindTrendPlace(name) : -1;
   CLivePlotView* view = FirstView();
@@ -359,26 +361,25 @@ void CLPWorkspace::ResizeGraphByDrag(const CString& name, BOOL topEdge, int star
   CRect client;
   view->GetClientRect(&client);
   const int xAxis = GetXAxisHeight();
-  const bool last = place == m_nNumTrend - 1;
-  CRect rect(TrendModule(place)->GetGraphRect());
-  int upper = 0, lower = 0;
+  const RECT rect = TrendModule(place)->GetGraphRect();
+  long long top = rect.top, bottom = rect.bottom, upper = 0, lower = 0;
   GetDragLimits(place, client, &upper, &lower);
-  const int least = kLeastDragged + (last ? xAxis : 0);
-  const int down = endY - startY, up = startY - endY;
+  const long long least = kLeastDragged + (place == m_nNumTrend - 1 ? xAxis : 0);
+  const long long down = static_cast<long long>(endY) - startY, up = -down;
   if (topEdge && down > 0) {
-    if (rect.bottom - rect.top <= least) return;
-    rect.top += std::min(down, rect.bottom - rect.top - least);
+    if (bottom - top <= least) return;
+    top += std::min(down, bottom - top - least);
   } else if (topEdge) {
-    if (rect.top <= upper) return;
-    rect.top -= std::min(up, rect.top - upper);
+    if (top <= upper) return;
+    top -= std::min(up, top - upper);
   } else if (down > 0) {
-    if (lower <= rect.bottom) return;
-    rect.bottom += std::min(down, lower - rect.bottom);
+    if (lower <= bottom) return;
+    bottom += std::min(down, lower - bottom);
   } else {
-    if (rect.bottom - rect.top <= least) return;
-    rect.bottom -= std::min(up, rect.bottom - rect.top - least);
+    if (bottom - top <= least) return;
+    bottom -= std::min(up, bottom - top - least);
   }
-  StoreDraggedGraph(place, rect, xAxis);
+  StoreDraggedGraph(place, CRect(rect.left, SaturatingCast<int>(top), rect.right, SaturatingCast<int>(bottom)), xAxis);
 }
 
 void CLPWorkspace::MoveTrendGraphByDrag(const CString& name, int startY, int endY) {
@@ -391,19 +392,20 @@ void CLPWorkspace::MoveTrendGraphByDrag(const CString& name, int startY, int end
   double first = 0, end = 0, step = 0;
   TrendModule(m_nNumTrend - 1)->GetXDataRange(&first, &end, &step);
   const int xAxis = XAxisHeightOver(end);
-  CRect rect(TrendModule(place)->GetGraphRect());
-  int upper = 0, lower = 0;
+  const RECT rect = TrendModule(place)->GetGraphRect();
+  long long upper = 0, lower = 0;
   GetDragLimits(place, client, &upper, &lower);
-  int by = 0;
+  long long by = 0;
   if (endY < startY) {
     if (upper >= rect.top) return;
-    by = -std::min(startY - endY, rect.top - upper);
+    by = -std::min(static_cast<long long>(startY) - endY, rect.top - upper);
   } else {
     if (rect.bottom >= lower) return;
-    by = std::min(endY - startY, lower - rect.bottom);
+    by = std::min(static_cast<long long>(endY) - startY, lower - rect.bottom);
   }
-  rect.OffsetRect(0, by);
-  StoreDraggedGraph(place, rect, xAxis);
+  StoreDraggedGraph(place,
+                    CRect(rect.left, SaturatingCast<int>(rect.top + by), rect.right, SaturatingCast<int>(rect.bottom + by)),
+                    xAxis);
 }
 
 void CLPWorkspace::StoreDraggedGraph(int place, const CRect& rect, int xAxis) {
@@ -415,7 +417,7 @@ void CLPWorkspace::StoreDraggedGraph(int place, const CRect& rect, int xAxis) {
   if (usable > 0) {
     const int axis = place == m_nNumTrend - 1 ? xAxis : 0;
     module->SetPlacement(static_cast<double>(rect.top) / usable,
-                         static_cast<double>(rect.bottom - rect.top + 1 - axis) / usable);
+                         (static_cast<double>(rect.bottom) - rect.top + 1 - axis) / usable);
   }
   m_bModified = TRUE;
   NotifyGraphs();
