@@ -115,10 +115,7 @@ int CLPWorkspace::Load(const CString& name) {
   } else {
     const CString path = m_pDocument->GetWorkspacePath(name);
     try {
-      CFile file(path, CFile::modeRead | CFile::shareExclusive);
-      CArchive ar(&file, CArchive::load, 4096);
-      Serialize(ar, 1);
-      ar.Close();
+      ReadFrom(path);
     } catch (CException* e) {
       e->Delete();
       ShowUnreadable();
@@ -133,6 +130,13 @@ int CLPWorkspace::Load(const CString& name) {
   m_fFitScale = m_pDocument->GetRecordingHours();
   ResetViewState();
   return 1;
+}
+
+void CLPWorkspace::ReadFrom(const CString& path) {
+  CFile file(path, CFile::modeRead | CFile::shareExclusive);
+  CArchive ar(&file, CArchive::load, 4096);
+  Serialize(ar, 1);
+  ar.Close();
 }
 
 void CLPWorkspace::ReadPlaces(CArchive& ar, int trendPlaces) {
@@ -262,10 +266,7 @@ void CLPWorkspace::WriteModuleList(CArchive& ar) {
 void CLPWorkspace::LoadGraphList(const CString& name) {
   const CString path = m_pDocument->GetGraphListPath(name);
   try {
-    CFile file(path, CFile::modeRead | CFile::shareExclusive);
-    CArchive ar(&file, CArchive::load, 4096);
-    Serialize(ar, 0);
-    ar.Close();
+    ReadFrom(path);
   } catch (CException*) {
     // A list refused part-way keeps the modules read so far, counted, and places none of them: the places
     // it held may name modules that never came.

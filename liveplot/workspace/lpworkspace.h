@@ -278,6 +278,8 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // A message with the program's caption over the main window.
   static void ShowMessage(const CString& text, UINT style);
 
+  // Reads a workspace or graph-list file (the layout its own); its open and read errors are raised.
+  void ReadFrom(const CString& path);
   // Reading the file's parts.
   void ReadPlaces(CArchive& ar, int trendPlaces);
   void ReadModuleElements(CArchive& ar, DWORD_PTR count);
