@@ -24,6 +24,7 @@
 #include "platform/base/file.h"
 #include "platform/base/paths.h"
 #include "platform/base/replacefile.h"
+#include "platform/ui/testdriver.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "workspacetest.h"
@@ -259,6 +260,7 @@ TEST_F(WorkspaceGraphs, DeletingAndRenamingTheFile) {
       holder = std::make_unique<CFile>(path, CFile::modeRead | CFile::shareExclusive);
       AnswerBoxes(2);
     }
+    uitest::TakeBeeps();
     workspace->Rename("Neu");
     EXPECT_EQ(std::string(workspace->GetName()), held ? "Demo" : "Neu");
     EXPECT_EQ(NativeBytes(held ? path : renamed).empty(), false);
@@ -272,6 +274,8 @@ TEST_F(WorkspaceGraphs, DeletingAndRenamingTheFile) {
       ASSERT_EQ(boxes.size(), 2u);
       EXPECT_EQ(boxes[0].text, "Arbeitsbereich kann nicht umbenannt werdenDemo");
       EXPECT_EQ(boxes[1].text, "Arbeitsbereich kann nicht gel\xF6scht werdenDemo");
+      // Both boxes sound their stop icon.
+      EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>({MB_ICONSTOP, MB_ICONSTOP}));
       holder.reset();
     }
     TearDown();
@@ -402,6 +406,7 @@ TEST_F(WorkspaceGraphs, SortingMovesEachKindToItsListAndSaysOnceWhatOverflows) {
       if (std::string(workspace->GetSelectedGraphName()) == c.selected) break;
     }
     AnswerBoxes(static_cast<int>(c.messages.size()));
+    uitest::TakeBeeps();
     workspace->SortGraphLists();
     EXPECT_EQ(workspace->GetNumDigitalGraphs(), c.digitalAfter);
     EXPECT_EQ(workspace->GetNumTrendGraphs(), c.trendAfter);
@@ -426,6 +431,8 @@ TEST_F(WorkspaceGraphs, SortingMovesEachKindToItsListAndSaysOnceWhatOverflows) {
     std::vector<std::string> shown;
     for (const auto& box : boxes) shown.push_back(box.text);
     EXPECT_EQ(shown, c.messages);
+    // Each with the exclamation icon.
+    EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>(c.messages.size(), MB_ICONEXCLAMATION));
     TearDown();
     SetUp();
   }
