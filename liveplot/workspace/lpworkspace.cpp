@@ -12,6 +12,7 @@
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
 #include "liveplot/workspace/liveplotdoc.h"
+#include "liveplot/workspace/liveplotview.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -29,6 +30,10 @@ constexpr const char kWorkspaceUnit[] = "LPWorkspace";
 constexpr UINT kIdsCaption = 61473;
 constexpr UINT kIdsDefaultWorkspace = 61491;
 constexpr const char kUnreadable[] = "Arbeitsbereich nicht anwendbar";
+constexpr const char kNotDeleted[] = "Arbeitsbereich kann nicht gel\xF6scht werden";
+constexpr const char kNotRenamed[] = "Arbeitsbereich kann nicht umbenannt werden";
+// The document's hint that arranges the graphs again.
+constexpr LPARAM kHintGraphs = 3;
 
 // The current layout's marker and format version, and the version from which the colour scale is stored.
 constexpr LONG kCurrentLayout = 2;
@@ -110,10 +115,7 @@ int CLPWorkspace::Load(const CString& name) {
   } else {
     const CString path = m_pDocument->GetWorkspacePath(name);
     try {
-      CFile file(path, CFile::modeRead | CFile::shareExclusive);
-      CArchive ar(&file, CArchive::load, 4096);
-      Serialize(ar, 1);
-      ar.Close();
+      ReadFrom(path);
     } catch (CException* e) {
       e->Delete();
       ShowUnreadable();
@@ -128,6 +130,13 @@ int CLPWorkspace::Load(const CString& name) {
   m_fFitScale = m_pDocument->GetRecordingHours();
   ResetViewState();
   return 1;
+}
+
+void CLPWorkspace::ReadFrom(const CString& path) {
+  CFile file(path, CFile::modeRead | CFile::shareExclusive);
+  CArchive ar(&file, CArchive::load, 4096);
+  Serialize(ar, 1);
+  ar.Close();
 }
 
 void CLPWorkspace::ReadPlaces(CArchive& ar, int trendPlaces) {
@@ -254,6 +263,23 @@ void CLPWorkspace::WriteModuleList(CArchive& ar) {
   for (POSITION pos = m_modules.GetHeadPosition(); pos;) ar.WriteObject(m_modules.GetNext(pos));
 }
 
+void CLPWorkspace::LoadGraphList(const CString& name) {
+  const CString path = m_pDocument->GetGraphListPath(name);
+  try {
+    ReadFrom(path);
+  } catch (CException*) {
+    // A list refused part-way keeps the modules read so far, counted, and places none of them: the places
+    // it held may name modules that never came.
+    m_nNumModules = static_cast<int>(m_modules.GetCount());
+    ClearLayout();
+    m_nSelectedGraph = -1;
+    throw;
+  }
+  RestartCalculation();
+  m_fFitScale = m_pDocument->GetRecordingHours();
+  ResetViewState();
+}
+
 // ---- Saving -------------------------------------------------------------------------------------------------
 
 void CLPWorkspace::Save() {
@@ -261,6 +287,11 @@ void CLPWorkspace::Save() {
   const CString path = m_pDocument->GetWorkspacePath(m_strName);
   if (Write(path, 1) != 1) AfxThrowFileException(m_nWriteCause, m_nWriteOsError, path);
   m_bModified = FALSE;
+}
+
+void CLPWorkspace::SaveGraphList(const CString& name) {
+  const CString path = m_pDocument->GetGraphListPath(name);
+  if (Write(path, 0) != 1) AfxThrowFileException(m_nWriteCause, m_nWriteOsError, path);
 }
 
 int CLPWorkspace::Write(const CString& path, int layout) {
@@ -317,6 +348,40 @@ void CLPWorkspace::EnsureFolders() {
   make(user + "LivePlot\\Workspace\\Reviewer");
   make(user + "LivePlot\\GraphList");
 }
+
+// ---- The file and the graphs of a shown workspace ------------------------------------------------------------
+
+int CLPWorkspace::DeleteFile() {
+  TakeDownGraphs();
+  if (!::DeleteFile(m_pDocument->GetWorkspacePath(m_strName))) {
+    ShowMessage(kNotDeleted + m_strName, MB_ICONSTOP);
+    return 0;
+  }
+  return 1;
+}
+
+void CLPWorkspace::Rename(const CString& newName) {
+  if (!::MoveFile(m_pDocument->GetWorkspacePath(m_strName), m_pDocument->GetWorkspacePath(newName))) {
+    ShowMessage(kNotRenamed + m_strName, MB_ICONSTOP);
+    return;
+  }
+  // The modules keep the name they were given for their alarm reports.
+  m_strName = newName;
+}
+
+void CLPWorkspace::TakeDownGraphs() {
+  m_pDocument->StopRefreshTimer();
+  ForEachGraph([](CModule& module) { module.DestroyGraphWindow(); });
+  if (CLivePlotView* view = FirstView()) view->SetLayout(0, 0, m_digitalPlaces, m_trendPlaces, 0, -1);
+}
+
+void CLPWorkspace::BringUpGraphs() {
+  CreateGraphWindows(TRUE);
+  ApplyViewState(m_nSectionFlag);
+  NotifyGraphs();
+}
+
+void CLPWorkspace::NotifyGraphs() { m_pDocument->NotifyViews(nullptr, kHintGraphs, nullptr); }
 
 // ---- The module list and the places -------------------------------------------------------------------------
 

@@ -38,6 +38,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "liveplot/graphs/graphlinks.h"
 #include "platform/base/coll_ob.h"
@@ -56,6 +57,9 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   static constexpr int kTrendPlaces = 24;
   // The most channel sources: every placed graph may have one.
   static constexpr int kMostSources = kDigitalPlaces + kTrendPlaces;
+  // The digital row's height, and the tallest trend graph of a placement, in pixels.
+  static constexpr int kDigitalRow = 80;
+  static constexpr int kTallestTrend = 160;
   // Names the workspace gives a meaning of its own.
   static constexpr const char kRestartWorkspace[] = "RestartWorkspace";
 
@@ -97,6 +101,24 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void Clear();
   // Creates the workspace and graph-list folders that do not exist yet.
   void EnsureFolders();
+  // Reads the graph list of that name (the document's path) into the workspace, its modules appended: then
+  // every module's calculation starts anew and the view state is reset. A file that cannot be opened or read
+  // raises its error (a file error, or the archive's error of a refused file); the modules read so far stay,
+  // with no graph placed.
+  void LoadGraphList(const CString& name);
+  // Writes the workspace's modules and colour scale as the graph list of that name. A file that cannot be
+  // created, or written whole, raises its CFileException (the stored list as it was).
+  void SaveGraphList(const CString& name);
+  // Takes the graphs down and deletes the workspace file: 1, or 0 after a message.
+  int DeleteFile();
+  // Renames the workspace file and the workspace (the modules keep the name they were given); a file that
+  // cannot be renamed keeps both after a message.
+  void Rename(const CString& newName);
+  // Stops the document's refresh timer, destroys every placed graph's windows (digital places first) and
+  // gives the first view an empty layout.
+  void TakeDownGraphs();
+  // Creates and lays out the graph windows again with the stored view state, then the views' hint 3.
+  void BringUpGraphs();
 
   // ---- Graph lists and layout -----------------------------------------------------------------------------
 
@@ -112,7 +134,32 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   int GetTrendPlace(int place) const;
   int GetSelectedGraph() const { return m_nSelectedGraph; }
   void SetSelectedGraph(int graph) { m_nSelectedGraph = graph; }
+  // Destroys the windows of the module at a list index and deletes it; the places close up over it and the
+  // selection follows its graph (-1 when it was the removed one). 1, or 0 (reported) for an index outside
+  // the list.
+  int RemoveModule(int index);
+  // The first module of that name in list order; null (reported) when no module carries it.
+  CModule* FindModuleByName(const CString& name) const;
+  // The names of the modules at a place, and of the selected graph (empty when none is selected).
+  CString GetDigitalGraphName(int place) const;
+  CString GetTrendGraphName(int place) const;
+  CString GetSelectedGraphName() const;
+  // The compatible read-outs outside the digital list, and the compatible modules of the other kinds outside
+  // the trend list, as module indexes in list order (the array is the workspace's until the next call);
+  // the name of the module of a candidate.
+  void GetUnplacedDigitalModules(int* count, const int** candidates);
+  void GetUnplacedTrendModules(int* count, const int** candidates);
+  CString GetUnplacedDigitalName(int position) const;
+  CString GetUnplacedTrendName(int position) const;
+  // The Y range (lower, upper, zoom step in percent) and the graph kind of the module at a trend place.
+  void GetTrendGraphYRange(int place, double* lower, double* upper, int* zoom) const;
+  int GetTrendGraphType(int place) const;
+  // The placed graphs whose alarm status is not 0; the modules of type 7 (colour density spectral arrays).
+  int CountAlarmedGraphs() const;
+  int GetNumCDSAModules() const;
+  void SetColorScale(int lower, int upper, int linear);
   int GetCopyCounter() const { return m_nCopyCounter; }
+  void SetCopyCounter(int counter) { m_nCopyCounter = counter; }
   void GetColorScale(int* lower, int* upper, int* linear) const;
   int GetRefreshInterval() const { return m_nRefreshInterval; }
   float GetTimeScale() const { return m_fTimeScale; }
@@ -135,6 +182,19 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // Creates the graph windows of every place in the first view (keep: an existing window is re-configured
   // in place), with time scale, time mode and tool, then arranges them when the scroll bar came or went.
   void CreateGraphWindows(BOOL keep);
+  // Moves the read-outs of the trend list to the digital list and the other kinds of the digital list to the
+  // trend list (those moved unplaced); a list that overflows drops the rest with one message. The selected
+  // graph is found again by its name.
+  void SortGraphLists();
+  // Places every unplaced graph among the placed ones, which stay where they are (squeezed below a new
+  // digital row); modules in neither list become unplaced.
+  void PlaceNewGraphs();
+  // Every module unplaced.
+  void ClearPlacements();
+  // The large fonts in every placed graph, the last trend graph's X ticks (3 with, 5 without), and the
+  // graphs arranged again.
+  void SetLargeFont(BOOL large);
+  BOOL IsLargeFont() const { return m_bLargeFont; }
 
   // ---- Cursor, section and time window (IGraphWorkspace) --------------------------------------------------
 
@@ -161,10 +221,16 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // and the views arrange the graphs again. Marks the workspace modified.
   void SetTimeScale(float hours);
 
-  // Not built yet, and doing nothing: the graph windows' section flag, section, selection and drags.
+  // Not built yet, and doing nothing: the graph windows' section flag and section.
   void SetSectionFlag(int flag) override;
   void FetchSection() override;
+  // Selects the placed graph of that name (digital places first) and has the views arrange the graphs;
+  // nothing in the ICU view or without graphs.
   void SelectGraphByName(const CString& name) override;
+  // A drag of the top or bottom edge of a trend graph, and of the whole graph, from start y to end y: cut at
+  // the neighbours and at the least height (25 pixels, the last graph's with its X axis); the new
+  // rectangle and placement are stored, the workspace marked modified and the views arrange the graphs.
+  // Nothing for a read-out or an empty drag.
   void ResizeGraphByDrag(const CString& name, BOOL topEdge, int startY, int endY) override;
   void MoveTrendGraphByDrag(const CString& name, int startY, int endY) override;
 
@@ -212,6 +278,8 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // A message with the program's caption over the main window.
   static void ShowMessage(const CString& text, UINT style);
 
+  // Reads a workspace or graph-list file (the layout its own); its open and read errors are raised.
+  void ReadFrom(const CString& path);
   // Reading the file's parts.
   void ReadPlaces(CArchive& ar, int trendPlaces);
   void ReadModuleElements(CArchive& ar, DWORD_PTR count);
@@ -236,6 +304,26 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // Layout: the first view, its client rectangle, and the usable height.
   CLivePlotView* FirstView() const;
   int UsableHeight(const CRect& client);
+  // The share of each graph in a placement of that usable height: one part for the read-out row and one for
+  // each trend graph, none above 160 pixels.
+  double PlacementShare(int height) const;
+  // The pixels of a new digital row: 80, or what two pixels for each trend graph leave of a low view.
+  int NewRowPixels(int height) const;
+  // The X axis's height while the trend graphs hold that many seconds of data.
+  int XAxisHeightOver(double dataLength);
+  // The trend place of the module of that name, -1 when it stands in none.
+  int FindTrendPlace(const CString& name) const;
+  // The bottom + 1 of what stands above a trend place (0 for nothing) and the top - 1 of the graph below (the
+  // client bottom for the last one).
+  void GetDragLimits(int place, const CRect& client, long long* upper, long long* lower);
+  // Stores a trend graph's dragged rectangle and placement, marks the change and has the views arrange it.
+  void StoreDraggedGraph(int place, const CRect& rect, int xAxis);
+  // The graph index of the module of that name (digital places first), -1 when it stands in none.
+  int FindGraph(const CString& name) const;
+  // The module indexes of one kind outside a place list: read-outs or not.
+  void CollectCandidates(std::vector<int>& candidates, const int* places, int count, bool readouts);
+  // Sends the document's hint 3 (the graphs arranged again).
+  void NotifyGraphs();
   // Shown hours (the time scale, or the fit scale for 0) and shown seconds W.
   double ShownHours() const;
   double ShownSeconds() const { return ShownHours() * 3600.0; }
@@ -291,6 +379,8 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   int m_sourceChannels[kMostSources] = {};
   int m_sourceHeartRate[kMostSources] = {};
   int m_nNumSources = 0;
+  std::vector<int> m_digitalCandidates;
+  std::vector<int> m_trendCandidates;
   // Why the last Write failed, for the file error of Save.
   int m_nWriteCause = 0;
   LONG m_nWriteOsError = -1;

@@ -218,14 +218,8 @@ void CLPWorkspace::ApplyViewState(int sectionFlag) {
     MarkSection(m_dSectionStart, std::min(m_dSectionEnd, last), sectionFlag);
 }
 
-// Not built yet: the section the windows mark with the mouse, the selection of a graph by a click and the
-// drags that move and resize graphs.
+// Not built yet: the section the windows mark with the mouse.
 void CLPWorkspace::SetSectionFlag(int) {}
 
 void CLPWorkspace::FetchSection() {}
 
-void CLPWorkspace::SelectGraphByName(const CString&) {}
-
-void CLPWorkspace::ResizeGraphByDrag(const CString&, BOOL, int, int) {}
-
-void CLPWorkspace::MoveTrendGraphByDrag(const CString&, int, int) {}

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The digital row's height, and the tallest trend graph of the standard placement, in pixels.
-constexpr int kDigitalRow = 80;
-constexpr int kTallestTrend = 160;
 // The X axis under the last trend graph.
 constexpr int kXAxis = 20;
 constexpr int kLargeXAxis = 40;
@@ -37,16 +34,29 @@ CLivePlotView* CLPWorkspace::FirstView() const { return m_pDocument ? m_pDocumen
 
 double CLPWorkspace::ShownHours() const { return m_fTimeScale != 0 ? m_fTimeScale : m_fFitScale; }
 
-int CLPWorkspace::GetXAxisHeight() {
+int CLPWorkspace::GetXAxisHeight() { return XAxisHeightOver(m_nDataLength); }
+
+int CLPWorkspace::XAxisHeightOver(double dataLength) {
   if (m_nNumTrend == 0) return 0;
   int height = m_bLargeFont ? kLargeXAxis : kXAxis;
-  if (static_cast<float>(ShownSeconds()) < static_cast<float>(m_nDataLength)) height += ::GetSystemMetrics(SM_CYHSCROLL);
+  if (static_cast<float>(ShownSeconds()) < static_cast<float>(dataLength)) height += ::GetSystemMetrics(SM_CYHSCROLL);
   return height;
 }
 
 int CLPWorkspace::UsableHeight(const CRect& client) {
   const int height = client.bottom + 1 - GetXAxisHeight();
   return height > 0 ? height : 0;
+}
+
+double CLPWorkspace::PlacementShare(int height) const {
+  const double share = 1.0 / (m_nNumTrend + (m_nNumDigital > 0 ? 1 : 0));
+  if (SaturatingCast<int>(std::floor(height * share)) > kTallestTrend && height > 0)
+    return static_cast<double>(kTallestTrend) / height;
+  return share;
+}
+
+int CLPWorkspace::NewRowPixels(int height) const {
+  return kDigitalRow + 2 * m_nNumTrend < height ? kDigitalRow : height - 2 * m_nNumTrend;
 }
 
 void CLPWorkspace::SetGraphLists(int digitalCount, const int* digitalPlaces, int trendCount, const int* trendPlaces) {
@@ -72,20 +82,18 @@ void CLPWorkspace::ApplyDefaultPlacement() {
   CRect client(0, 0, 0, 0);
   if (CLivePlotView* view = FirstView()) view->GetClientRect(&client);
   const int height = UsableHeight(client);
-  const int shares = m_nNumTrend + (m_nNumDigital > 0 ? 1 : 0);
-  double share = 1.0 / shares;
+  double share = PlacementShare(height);
   // The share of a view without height is kept as it is: no pixel limits it.
   const auto limit = [&](int pixels) {
     if (pixels > kTallestTrend && height > 0) share = static_cast<double>(kTallestTrend) / height;
   };
-  int pixels = SaturatingCast<int>(std::floor(height * share));
-  limit(pixels);
+  int pixels = SaturatingCast<int>(std::floor(height * (1.0 / (m_nNumTrend + (m_nNumDigital > 0 ? 1 : 0)))));
   double row = 0;
   if (m_nNumDigital > 0) {
     if (pixels == kDigitalRow) {
       row = share;
     } else {
-      const int rowPixels = kDigitalRow + 2 * m_nNumTrend < height ? kDigitalRow : height - 2 * m_nNumTrend;
+      const int rowPixels = NewRowPixels(height);
       row = height > 0 ? static_cast<double>(rowPixels) / height : 0;
       if (m_nNumTrend > 0) {
         pixels = (height - rowPixels) / m_nNumTrend;
@@ -124,7 +132,7 @@ void CLPWorkspace::ArrangeGraphs() {
     const int pixels = row == -1 ? kDigitalRow + 1 : SaturatingCast<int>(row * height);
     int rowPixels = pixels;
     if (pixels < kDigitalRow)
-      rowPixels = kDigitalRow + 2 * m_nNumTrend < height ? kDigitalRow : height - 2 * m_nNumTrend;
+      rowPixels = NewRowPixels(height);
     else if (pixels > kDigitalRow)
       rowPixels = kDigitalRow;
     newRow = static_cast<double>(rowPixels) / height;

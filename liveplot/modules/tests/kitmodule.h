@@ -103,6 +103,7 @@ class CKitModule : public CPlotModule {
   void SetDigitalFlash(int flash) override;
   void SetSigFileManager(CSigFileManager* manager) override { m_pManager = manager; }
   void SetWorkspaceName(CString name) override { m_strWorkspace = name; }
+  CString GetWorkspaceName() const { return m_strWorkspace; }
   void SetDefaults() override;
   void SetLiveMode(int live) override { m_bLive = live; }
   void SetCurrentTool(int tool) override;

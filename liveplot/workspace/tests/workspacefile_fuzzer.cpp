@@ -5,10 +5,14 @@
 // noting class of the workspace tests), the colour density spectral array, the cerebral function monitor
 // and the standard module.
 //
-// A file either loads or is refused with the message box of an unreadable workspace, never deletes a module
-// twice and never allocates what a count announces beyond the bytes there. A workspace that loads keeps its
-// counts and places within their limits, writes a file that reads back and writes again byte for byte,
-// lays its graphs out and takes a refresh step.
+// The same input is also read as a graph list through CLPWorkspace::LoadGraphList, into the default
+// workspace, among whose seeds are lists that SaveGraphList wrote.
+//
+// A file either loads or is refused with the message box of an unreadable workspace (a graph list with its
+// error), never deletes a module twice and never allocates what a count announces beyond the bytes there. A
+// workspace that loads keeps its counts and places within their limits, writes a file that reads back and
+// writes again byte for byte, lays its graphs out and takes a refresh step. A graph list, read or refused,
+// leaves a workspace within its limits whose graphs are sorted, placed, laid out, dragged and removed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -120,11 +124,13 @@ void PutFile(const CString& name, const uint8_t* data, size_t size) {
   platform::ReplaceFileContents(g.document->GetWorkspacePath(name), data, size);
 }
 
-std::string FileBytes(const CString& name) {
+std::string PathBytes(const CString& path) {
   std::string native;
-  if (!platform::NativePath(g.document->GetWorkspacePath(name), &native)) return std::string();
+  if (!platform::NativePath(path, &native)) return std::string();
   return testsupport::ReadBytes(native);
 }
+
+std::string FileBytes(const CString& name) { return PathBytes(g.document->GetWorkspacePath(name)); }
 
 void CheckLimits(const CLPWorkspace& workspace) {
   const int modules = workspace.GetNumModules();
@@ -148,6 +154,52 @@ std::unique_ptr<CLPWorkspace> Loaded(const CString& name) {
   if (!owned->Load(name)) owned.reset();
   uitest::TakeUnexpectedDialogs();
   return owned;
+}
+
+// Reads the graph list of that name into the workspace; false when it was refused.
+bool ReadGraphList(CLPWorkspace& workspace, const CString& name) {
+  bool read = true;
+  try {
+    workspace.LoadGraphList(name);
+  } catch (CException* e) {
+    e->Delete();
+    read = false;
+  }
+  uitest::TakeUnexpectedDialogs();
+  return read;
+}
+
+// The input as a graph list: read into the default workspace, written and read back when it was read, then
+// the graphs sorted, placed, laid out, dragged and removed whatever the list held.
+void FuzzGraphList(const uint8_t* data, size_t size) {
+  platform::ReplaceFileContents(g.document->GetGraphListPath("Fuzz"), data, size);
+  std::unique_ptr<CLPWorkspace> workspace = Loaded("Standard-Arbeitsbereich");
+  if (!workspace) std::abort();
+  const bool read = ReadGraphList(*workspace, "Fuzz");
+  CheckLimits(*workspace);
+  if (read) {
+    workspace->SaveGraphList("Fuzz2");
+    std::unique_ptr<CLPWorkspace> again = Loaded("Standard-Arbeitsbereich");
+    if (!again || !ReadGraphList(*again, "Fuzz2")) std::abort();
+    again->SaveGraphList("Fuzz3");
+    if (PathBytes(g.document->GetGraphListPath("Fuzz2")) != PathBytes(g.document->GetGraphListPath("Fuzz3")))
+      std::abort();
+  }
+  workspace->SortGraphLists();
+  workspace->PlaceNewGraphs();
+  workspace->CreateGraphWindows(FALSE);
+  if (workspace->GetNumTrendGraphs() > 0) {
+    const CString name = workspace->GetTrendGraphName(0);
+    workspace->ResizeGraphByDrag(name, TRUE, 10, 400);
+    workspace->ResizeGraphByDrag(name, FALSE, 400, -400);
+    workspace->MoveTrendGraphByDrag(name, 300, 0);
+  }
+  workspace->SetLargeFont(TRUE);
+  if (workspace->GetNumModules() > 0) workspace->RemoveModule(0);
+  CheckLimits(*workspace);
+  workspace->ArrangeGraphs();
+  uitest::PumpMessages();
+  uitest::TakeUnexpectedDialogs();
 }
 
 }  // namespace
@@ -176,9 +228,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (int i = 1; i < *argc; ++i) {
     if ((*argv)[i][0] == '-') continue;
     const std::string corpus = (*argv)[i];
-    for (const auto& [name, bytes] : Seeds())
+    for (const auto& [name, bytes] : Seeds()) {
       std::ofstream(corpus + "/" + name, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      // Each seed's modules as the graph list that SaveGraphList writes.
+      PutFile("Seed", bytes.data(), bytes.size());
+      if (std::unique_ptr<CLPWorkspace> seed = Loaded("Seed")) {
+        seed->SaveGraphList("Seed");
+        std::ofstream(corpus + "/" + name + "-saved-list", std::ios::binary)
+            << PathBytes(g.document->GetGraphListPath("Seed"));
+      }
+    }
     break;
   }
   return 0;
@@ -186,6 +246,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
+  FuzzGraphList(data, size);
   PutFile("Fuzz", data, size);
   std::unique_ptr<CLPWorkspace> workspace = Loaded("Fuzz");
   if (!workspace) return 0;
