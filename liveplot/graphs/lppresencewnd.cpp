@@ -1,6 +1,7 @@
 #include "liveplot/graphs/lppresencewnd.h"
 
 #include "bedrock/assertion.h"
+#include "workbench/plot/plotframe.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -101,3 +102,13 @@ void CLPPresenceWnd::DisplayWindowTitle(BOOL) {
 }
 
 void CLPPresenceWnd::RedrawXYCoordinates(CDC*) {}
+
+void CLPPresenceWnd::RedrawCoordinates(CDC* dc) {
+  RedrawXAxis(dc);
+  const UINT rows = m_uNumYDataItem;
+  KVT_ASSERT(rows > 0, kPresenceUnit);
+  if (rows == 0) return;
+  CPlotFrame frame(dc, this, RowFrameLayout(dc), m_pTitleFont, kPresenceUnit);
+  frame.DrawBandTicks(rows);
+  frame.DrawBandLabels(rows, [this](UINT row) { return CString(FormatYValue(row)); });
+}
