@@ -88,25 +88,15 @@ class BposProbe : public CLPBposWnd {
   using CLPBposWnd::RedrawCoordinates;
   int TickLength() const { return static_cast<int>(m_uTickLength); }
   std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
-    CClientDC window(this);
-    CRect client;
-    GetClientRect(&client);
-    CDC dc;
-    CBitmap bitmap;
-    EXPECT_TRUE(dc.CreateCompatibleDC(&window));
-    EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&window, client.Width(), client.Height()));
-    CBitmap* previous = dc.SelectObject(&bitmap);
-    uitest::DrawingRecorder recorder(&dc);
-    EXPECT_TRUE(SetBaseMapMode(&dc));
-    if (axes)
-      RedrawCoordinates(&dc);
-    else if (overflow)
-      DoDrawOverflowPlot(&dc);
-    else
-      DoDrawPlot(&dc);
-    std::vector<platform::ui::DrawRecord> records = recorder.Records();
-    dc.SelectObject(previous);
-    return records;
+    return graphtest::RecordPlot(*this, [&](CDC* dc) {
+      EXPECT_TRUE(SetBaseMapMode(dc));
+      if (axes)
+        RedrawCoordinates(dc);
+      else if (overflow)
+        DoDrawOverflowPlot(dc);
+      else
+        DoDrawPlot(dc);
+    });
   }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphtest.h"
+#include "plotwindowtest.h"
 
 namespace {
 
@@ -85,4 +86,98 @@ TEST_F(PresenceWindow, TheReadOutNamesWhatIsPresentAtTheCursor) {
   }
   window.DestroyWindow();
   EXPECT_EQ(Reports(), 0);
+}
+
+namespace {
+
+class PresenceProbe : public CLPPresenceWnd {
+ public:
+  using CLPPresenceWnd::CLPPresenceWnd;
+  std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
+    return graphtest::RecordPlot(*this, [&](CDC* dc) {
+      EXPECT_TRUE(SetBaseMapMode(dc));
+      if (axes)
+        RedrawCoordinates(dc);
+      else if (overflow)
+        DoDrawOverflowPlot(dc);
+      else
+        DoDrawPlot(dc);
+    });
+  }
+};
+
+const COLORREF kBrown = RGB(200, 120, 0);
+
+}  // namespace
+
+class PresencePlot : public graphtest::GraphTest {
+ protected:
+  void Build(PresenceProbe& window, const std::vector<double>& table, int width, int height, DWORD style) {
+    graphtest::Fill(values, table);
+    window.SetStyle(style);
+    window.SetXDataRange(0, table.size() - 1.0, 1);
+    window.SetAutoModeOn(FALSE);
+    window.SetValueBuffer(&values);
+    window.SetColor(kBrown);
+    ASSERT_TRUE(window.Create("Apnoe", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 10));
+    window.SetLargeFont(0);
+    window.SetXRange(0, table.size() - 1.0);
+  }
+  CStepArray<double> values;
+};
+
+TEST_F(PresencePlot, EachEventHasItsBandAndGapsFillTheHeightOnce) {
+  // Three events over 120 pixels without bands: row 0 the top 40, row 2 the bottom 40; ten pixels an item.
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", kPresenceEvents);
+  Build(window, {5, 5, -1, 0, 2}, 50, 120, 0);
+  const std::vector<platform::ui::DrawRecord> records = window.Draw(false);
+  // Events 0 and 2 in the first two seconds, event 1 in the last.
+  EXPECT_EQ(plottest::Fills(records, kBrown),
+            (std::vector<CRect>{CRect(0, 0, 20, 40), CRect(40, 40, 50, 80), CRect(0, 80, 20, 120)}));
+  const std::vector<CRect> white = plottest::Fills(records, RGB(255, 255, 255));
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 40, 20, 80)), white.end());
+  EXPECT_EQ(plottest::Fills(records, 0, true), std::vector<CRect>{CRect(20, 0, 30, 120)});
+  window.DestroyWindow();
+}
+
+TEST_F(PresencePlot, TheOverflowPlotMarksAColumnWhenAnyOfItsItemsHasTheEvent) {
+  // 7,200 items on 600 pixels: twelve a column; event 0 only in item 131 (column 11).
+  std::vector<double> table(7200, 0);
+  table[131] = 1;
+  PresenceProbe window("Apnoe", "Ereignis", 1, "Atmung", kPresenceEvents);
+  Build(window, table, 600, 120, 0);
+  const std::vector<CRect> marks = plottest::Fills(window.Draw(true), kBrown);
+  EXPECT_EQ(marks, std::vector<CRect>{CRect(11, 0, 12, 120)});
+  window.DestroyWindow();
+}
+
+TEST_F(PresencePlot, RowsAreNamedAtTheMiddleOfTheirBandsAndLongNamesShortened) {
+  const CString names[3] = {"A", "Obstruktive Apnoe mit langer Beschreibung", "C"};
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", names);
+  Build(window, std::vector<double>(60, 1), 400, 150, 31);
+  const std::vector<platform::ui::DrawRecord> records = window.Draw(false, true);
+  const int yAxis = static_cast<int>(window.GetYAxisPlacement());
+  const int top = static_cast<int>(window.GetTitlePlacement());
+  CRect client;
+  window.GetClientRect(&client);
+  const double p = (client.Height() - static_cast<int>(window.GetXAxisPlacement()) - top) / 3.0;
+  std::vector<int> ticks;
+  for (const auto& l : plottest::Lines(records))
+    if (l.first.x == yAxis - 1 && l.first.y == l.second.y && l.second.x < l.first.x) ticks.push_back(l.first.y);
+  std::vector<int> expected;
+  for (int k = 0; k < 3; ++k) expected.push_back(static_cast<int>(top + p / 2 + k * p));
+  EXPECT_EQ(ticks, expected);
+  std::vector<std::string> texts;
+  for (const graphtest::DrawnText& t : graphtest::TextsOf(records))
+    if (t.text.find(':') == std::string::npos) texts.push_back(t.text);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "A");
+  EXPECT_EQ(texts[2], "C");
+  // The long name keeps its first characters and the dots, and fits left of the ticks.
+  ASSERT_GT(texts[1].size(), 3u);
+  EXPECT_EQ(texts[1].substr(texts[1].size() - 3), "...");
+  EXPECT_EQ(std::string(names[1]).rfind(texts[1].substr(0, texts[1].size() - 3), 0), 0u);
+  EXPECT_LE(graphtest::TextSize(window, window.GetTitleFont(), texts[1].c_str()).cx, yAxis);
+  EXPECT_EQ(Reports(), 0);
+  window.DestroyWindow();
 }
