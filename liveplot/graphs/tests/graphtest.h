@@ -50,24 +50,34 @@ inline std::vector<DrawnText> TextsOf(const std::vector<platform::ui::DrawRecord
   return texts;
 }
 
-// What draw(dc) draws on a memory context of the window's client size, as its paint does (draw sets the
-// window's base mapping first).
-template <class Window, class Draw>
-std::vector<platform::ui::DrawRecord> RecordPlot(Window& window, Draw draw) {
-  CClientDC client(&window);
-  CRect rect;
-  window.GetClientRect(&rect);
-  CDC dc;
-  CBitmap bitmap;
-  EXPECT_TRUE(dc.CreateCompatibleDC(&client));
-  EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&client, rect.Width(), rect.Height()));
-  CBitmap* previous = dc.SelectObject(&bitmap);
-  uitest::DrawingRecorder recorder(&dc);
-  draw(&dc);
-  std::vector<platform::ui::DrawRecord> records = recorder.Records();
-  dc.SelectObject(previous);
-  return records;
-}
+// A window whose axes and plots a test draws on a memory context of its client size in its base mapping,
+// as its paint does, and gets what they draw.
+template <class Window>
+class DrawProbe : public Window {
+ public:
+  using Window::Window;
+  std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
+    CClientDC client(this);
+    CRect rect;
+    this->GetClientRect(&rect);
+    CDC dc;
+    CBitmap bitmap;
+    EXPECT_TRUE(dc.CreateCompatibleDC(&client));
+    EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&client, rect.Width(), rect.Height()));
+    CBitmap* previous = dc.SelectObject(&bitmap);
+    uitest::DrawingRecorder recorder(&dc);
+    EXPECT_TRUE(this->SetBaseMapMode(&dc));
+    if (axes)
+      this->RedrawCoordinates(&dc);
+    else if (overflow)
+      this->DoDrawOverflowPlot(&dc);
+    else
+      this->DoDrawPlot(&dc);
+    std::vector<platform::ui::DrawRecord> records = recorder.Records();
+    dc.SelectObject(previous);
+    return records;
+  }
+};
 
 // Builds a plot window as its module does: the style with the X axis, the data of `seconds` seconds, the
 // recording's start, no automatic range, then feed(window) (its arrays, Y range and colour), Create in the

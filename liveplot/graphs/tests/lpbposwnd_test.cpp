@@ -80,24 +80,12 @@ using Line = std::pair<CPoint, CPoint>;
 const COLORREF kGreen = RGB(0, 128, 0);
 const COLORREF kBlack = RGB(0, 0, 0);
 
-// The window with its plots in reach, drawn on a recording context in the window's base mapping.
-class BposProbe : public CLPBposWnd {
+// The window's plots drawn as its paint draws them, and its tick length.
+class BposProbe : public graphtest::DrawProbe<CLPBposWnd> {
  public:
-  using CLPBposWnd::CLPBposWnd;
+  using DrawProbe::DrawProbe;
   using CLPBposWnd::CanShowCursorVal;
-  using CLPBposWnd::RedrawCoordinates;
   int TickLength() const { return static_cast<int>(m_uTickLength); }
-  std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
-    return graphtest::RecordPlot(*this, [&](CDC* dc) {
-      EXPECT_TRUE(SetBaseMapMode(dc));
-      if (axes)
-        RedrawCoordinates(dc);
-      else if (overflow)
-        DoDrawOverflowPlot(dc);
-      else
-        DoDrawPlot(dc);
-    });
-  }
 };
 
 }  // namespace

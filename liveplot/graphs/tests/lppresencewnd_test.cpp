@@ -90,21 +90,7 @@ TEST_F(PresenceWindow, TheReadOutNamesWhatIsPresentAtTheCursor) {
 
 namespace {
 
-class PresenceProbe : public CLPPresenceWnd {
- public:
-  using CLPPresenceWnd::CLPPresenceWnd;
-  std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
-    return graphtest::RecordPlot(*this, [&](CDC* dc) {
-      EXPECT_TRUE(SetBaseMapMode(dc));
-      if (axes)
-        RedrawCoordinates(dc);
-      else if (overflow)
-        DoDrawOverflowPlot(dc);
-      else
-        DoDrawPlot(dc);
-    });
-  }
-};
+using PresenceProbe = graphtest::DrawProbe<CLPPresenceWnd>;
 
 const COLORREF kBrown = RGB(200, 120, 0);
 
