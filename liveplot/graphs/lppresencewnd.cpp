@@ -30,7 +30,11 @@ CLPPresenceWnd::CLPPresenceWnd(CString title, CString axisLabel, int events, CSt
     : CLPGraphWnd(title, axisLabel, "00000.00", PresenceForm()),
       m_nEvents(events),
       m_strGroupName(groupName),
-      m_pEventNames(eventNames) {}
+      m_pEventNames(eventNames) {
+  // Printed pages show the gaps, marks 2 units wide and the base line in black.
+  m_bPrintGapsAndBlackBase = true;
+  m_nPrintedMarkWidth = 2;
+}
 
 CLPPresenceWnd::~CLPPresenceWnd() = default;
 

@@ -14,6 +14,7 @@
 #include "graphtest.h"
 #include "platform/ui/moduleresources.h"
 #include "plotwindowtest.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -226,5 +227,48 @@ TEST_F(BodyPositionPlot, TheRowsAxisWritesTheNamesAtTheirTicks) {
     if (t.at.x + graphtest::TextSize(window, window.GetTitleFont(), t.text.c_str()).cx == yAxis - tick - 2)
       names.push_back(t.text);
   EXPECT_EQ(names, (std::vector<std::string>{"R\xFC" "cken", "Aufrecht", "Rechts", "Links", "Bauch"}));
+  window.DestroyWindow();
+}
+
+TEST_F(BodyPositionPlot, APrintedPageEndsItsGapsAtItsLastItem) {
+  testsupport::TempFolder folder("bposprint");
+  const RECT area{0, 0, 4800, 800};
+  // A page of 10 items, 480 printer pixels each, of which the data fill 6: items 3 to 5 without position.
+  BposProbe window("Lage", "Bpos", 5, kBposNames);
+  Build(window, {1, 2, 2, -1, -1, -1}, 10, 100);
+  window.SetXRange(0, 9);
+  const std::vector<platform::ui::DrawRecord> page = plottest::PrintPdfPage(window, folder, 1, area);
+  const std::vector<CRect> gaps = plottest::Fills(page, 0, true);
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0].left, 3 * 480);
+  EXPECT_EQ(gaps[0].right, 6 * 480);
+  // The step line in the graph colour; without the X axis the base line on the plot's bottom edge, black.
+  EXPECT_FALSE(plottest::Lines(page, kGreen).empty());
+  bool base = false;
+  for (const Line& l : plottest::Lines(page, kBlack)) base |= l.first.x == 0 && l.second.x == area.right && l.first.y == l.second.y;
+  EXPECT_TRUE(base);
+
+  // 3,600 items on the same page: the overflow page fills its gap over the run length x pixels per item.
+  std::vector<int> table(3600, 2);
+  std::fill(table.begin() + 3000, table.end(), -1);
+  BposProbe many("Lage", "Bpos", 5, kBposNames);
+  Build(many, table, 3600, 600);
+  const std::vector<CRect> runs = plottest::Fills(plottest::PrintPdfPage(many, folder, 1, area), 0, true);
+  ASSERT_EQ(runs.size(), 1u);
+  // About 4/3 printer pixels an item (the page's ratio is the printer's, within a pixel over the run).
+  const double perItem = 4800.0 / 3600;
+  EXPECT_NEAR(runs[0].left, 3000 * perItem, 2);
+  EXPECT_NEAR(runs[0].Width(), 600 * perItem, 2);
+  EXPECT_EQ(Reports(), 0);
+  window.DestroyWindow();
+  many.DestroyWindow();
+}
+
+TEST_F(BodyPositionPlot, WithoutPositionsNothingIsPrintedInTheTitle) {
+  testsupport::TempFolder folder("bpostitle");
+  BposProbe window("Lage", "Bpos", 0, nullptr);
+  Build(window, {0, 0}, 2, 100, 31);
+  for (const graphtest::DrawnText& t : graphtest::TextsOf(plottest::PrintPdfPage(window, folder, 1, RECT{0, 0, 4800, 800})))
+    EXPECT_TRUE(t.text != "Bpos" && t.text != "Lage") << t.text;
   window.DestroyWindow();
 }

@@ -9,6 +9,7 @@
 
 #include "graphtest.h"
 #include "plotwindowtest.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -166,4 +167,39 @@ TEST_F(PresencePlot, RowsAreNamedAtTheMiddleOfTheirBandsAndLongNamesShortened) {
   EXPECT_LE(graphtest::TextSize(window, window.GetTitleFont(), texts[1].c_str()).cx, yAxis);
   EXPECT_EQ(Reports(), 0);
   window.DestroyWindow();
+}
+
+TEST_F(PresencePlot, APrintedPageFillsPresentRunsAndGapsAndMarksTwoUnitsWide) {
+  testsupport::TempFolder folder("presenceprint");
+  const RECT area{0, 0, 4800, 900};
+  // Ten items of 480 printer pixels, three bands of 300: event 0 in items 0 and 1, a gap in 4 and 5.
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", kPresenceEvents);
+  Build(window, {1, 1, 0, 0, -1, -1, 4, 4, 0, 0}, 100, 120, 0);
+  const std::vector<platform::ui::DrawRecord> page = plottest::PrintPdfPage(window, folder, 1, area);
+  const std::vector<CRect> present = plottest::Fills(page, kBrown);
+  ASSERT_EQ(present.size(), 2u);
+  EXPECT_EQ(present[0].Width(), 2 * 480);
+  EXPECT_EQ(present[0].left, 0);
+  EXPECT_EQ(present[1].left, 6 * 480);
+  EXPECT_TRUE(plottest::Fills(page, RGB(255, 255, 255)).empty());
+  const std::vector<CRect> gaps = plottest::Fills(page, 0, true);
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0], CRect(4 * 480, 0, 6 * 480, 900));
+  bool base = false;
+  for (const auto& l : plottest::Lines(page)) base |= l.first.x == 0 && l.second.x == area.right && l.first.y == l.second.y;
+  EXPECT_TRUE(base);
+
+  // 7,200 items on the page: the overflow page marks 2 units wide and clears no band.
+  std::vector<double> table(7200, 0);
+  table[100] = 1;
+  PresenceProbe many("Apnoe", "Ereignis", 1, "Atmung", kPresenceEvents);
+  Build(many, table, 600, 120, 0);
+  const std::vector<platform::ui::DrawRecord> overflow = plottest::PrintPdfPage(many, folder, 1, area);
+  const std::vector<CRect> marks = plottest::Fills(overflow, kBrown);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].Width(), 2);
+  EXPECT_TRUE(plottest::Fills(overflow, RGB(255, 255, 255)).empty());
+  EXPECT_EQ(Reports(), 0);
+  window.DestroyWindow();
+  many.DestroyWindow();
 }
