@@ -9,6 +9,11 @@
 // the items showing one spectrum and the rows of equal value into one rectangle each; against the same page
 // filled with one rectangle per item and printer row (goal: at most 0.5 x). The recording is emptied after
 // each page, and in the baseline after each item, so that it never holds millions of rectangles at once.
+//
+// And the presence window of 31 events over the same day (with the hour's gap) in a plot 1,600 pixels wide,
+// so in its overflow plot: its whole paint into its memory bitmap (axes, rows and title row included),
+// against the Workbench base's own overflow plot of the same values through the same EvalPr into a memory
+// bitmap of the same size (goal: at most 1.5 x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
+#include "liveplot/graphs/lppresencewnd.h"
 #include "liveplot/graphs/lptimefreqwnd.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
@@ -247,10 +253,96 @@ BENCHMARK(BM_ColorMapPlainBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ColorMapPrintedPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorMapPrintedPageUnmerged)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------------------
+// The presence window
+
+constexpr int kPresenceEvents = 31;
+constexpr int kPresenceHeight = 400;
+
+// The window with the Workbench base's overflow plot and the base mapping in reach.
+class BasePresence : public CLPPresenceWnd {
+ public:
+  using CLPPresenceWnd::CLPPresenceWnd;
+  using CLPPresenceWnd::SetBaseMapMode;
+  void BaseOverflowPlot(CDC* dc) { CPresenceWnd::DoDrawOverflowPlot(dc); }
+};
+
+// A day of 31 events, event r present for a minute in every (r + 2) minutes, and the window showing it.
+class PresenceDay {
+ public:
+  static PresenceDay& Get() {
+    static PresenceDay day;
+    return day;
+  }
+
+  CStepArray<double> values;
+  CString names[kPresenceEvents];
+  CWnd host;
+  BasePresence window{"Ereignisse", "Atmung", kPresenceEvents, "Atmung", names};
+
+ private:
+  PresenceDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    uitest::StartToolkit();
+    for (int r = 0; r < kPresenceEvents; ++r) names[r].Format("Ereignis %d", r + 1);
+    values.Reallocate(kDaySeconds, 0, 0.0);
+    for (UINT s = 0; s < kDaySeconds; ++s) {
+      double bits = 0;
+      for (int r = 0; r < kPresenceEvents; ++r)
+        if (s / 60 % static_cast<UINT>(r + 2) == 0) bits += static_cast<double>(1u << r);
+      values.Set(s, s >= kGapFrom && s < kGapTo ? -1.0 : bits);
+    }
+    host.CreateEx(0, nullptr, "presence", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kPresenceHeight), nullptr, 0);
+    window.SetStyle(31);
+    window.SetXDataRange(0, kDaySeconds - 1, 1);
+    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
+    window.SetAutoModeOn(FALSE);
+    window.SetValueBuffer(&values);
+    window.SetColor(RGB(200, 120, 0));
+    window.Create("Ereignisse", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kPresenceHeight), &host, 10);
+    window.SetLargeFont(0);
+    window.SetTimeMode(1);
+    window.SetXRange(0, kDaySeconds - 1);
+  }
+};
+
+void BM_PresencePaint(benchmark::State& state) {
+  PresenceDay& day = PresenceDay::Get();
+  for (auto _ : state) {
+    day.window.Invalidate(FALSE);
+    day.window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+}
+
+void BM_PresenceBaseOverflowPlot(benchmark::State& state) {
+  PresenceDay& day = PresenceDay::Get();
+  CClientDC client(&day.window);
+  CRect rect;
+  day.window.GetClientRect(&rect);
+  CDC memory;
+  CBitmap bitmap;
+  memory.CreateCompatibleDC(&client);
+  bitmap.CreateCompatibleBitmap(&client, rect.Width(), rect.Height());
+  CBitmap* previous = memory.SelectObject(&bitmap);
+  for (auto _ : state) {
+    day.window.SetBaseMapMode(&memory);
+    day.window.BaseOverflowPlot(&memory);
+    memory.SetMapMode(MM_TEXT);
+    memory.SetWindowOrg(0, 0);
+    memory.SetViewportOrg(0, 0);
+  }
+  memory.SelectObject(previous);
+}
+
+BENCHMARK(BM_PresencePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresenceBaseOverflowPlot)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"},
-                               {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"}});
+                               {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"},
+                               {"BM_PresencePaint", "BM_PresenceBaseOverflowPlot"}});
 }
