@@ -43,6 +43,17 @@ constexpr UINT kGapFrom = 10 * 3600, kGapTo = 11 * 3600;
 constexpr int kWidth = 1600, kHeight = 240;
 constexpr UINT kColors = 32;
 
+// The host of a window over the day, and the window's first settings as its module makes them: the time
+// axis and scroll bar, the day's data, its start at 8:00, no automatic range.
+template <class Window>
+void StartDayWindow(CWnd& host, const char* name, int height, Window& window) {
+  host.CreateEx(0, nullptr, name, WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, height), nullptr, 0);
+  window.SetStyle(31);
+  window.SetXDataRange(0, kDaySeconds - 1, 1);
+  window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
+  window.SetAutoModeOn(FALSE);
+}
+
 // The window with the printer's mapping of a page in reach.
 class PrintedWindow : public CLPTimeFreqWnd {
  public:
@@ -87,11 +98,7 @@ class DayMap {
     for (UINT s = 0; s < kDaySeconds; ++s)
       columns.Set(s, s >= kGapFrom && s < kGapTo ? -1 : static_cast<short>(s / kSpectrumSeconds + 1));
     for (UINT i = 0; i < kColors; ++i) colours.push_back(RGB(i * 8, 255 - std::abs(16 - static_cast<int>(i)) * 14, 255 - i * 8));
-    host.CreateEx(0, nullptr, "cdsa", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
-    window.SetStyle(31);
-    window.SetXDataRange(0, kDaySeconds - 1, 1);
-    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
-    window.SetAutoModeOn(FALSE);
+    StartDayWindow(host, "cdsa", kHeight, window);
     window.SetSpectraBuffer(&spectra);
     window.SetColumnBuffer(&columns);
     window.SetYGrid(0, 64, 0.5);
@@ -292,11 +299,7 @@ class PresenceDay {
         if (s / 60 % static_cast<UINT>(r + 2) == 0) bits += static_cast<double>(1u << r);
       values.Set(s, s >= kGapFrom && s < kGapTo ? -1.0 : bits);
     }
-    host.CreateEx(0, nullptr, "presence", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kPresenceHeight), nullptr, 0);
-    window.SetStyle(31);
-    window.SetXDataRange(0, kDaySeconds - 1, 1);
-    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
-    window.SetAutoModeOn(FALSE);
+    StartDayWindow(host, "presence", kPresenceHeight, window);
     window.SetValueBuffer(&values);
     window.SetColor(RGB(200, 120, 0));
     window.Create("Ereignisse", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kPresenceHeight), &host, 10);
