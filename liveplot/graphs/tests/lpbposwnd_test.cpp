@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,6 +87,7 @@ class BposProbe : public graphtest::DrawProbe<CLPBposWnd> {
  public:
   using DrawProbe::DrawProbe;
   using CLPBposWnd::CanShowCursorVal;
+  using CLPBposWnd::PrDoDrawOverflowPlot;
   int TickLength() const { return static_cast<int>(m_uTickLength); }
 };
 
@@ -270,5 +272,32 @@ TEST_F(BodyPositionPlot, WithoutPositionsNothingIsPrintedInTheTitle) {
   Build(window, {0, 0}, 2, 100, 31);
   for (const graphtest::DrawnText& t : graphtest::TextsOf(plottest::PrintPdfPage(window, folder, 1, RECT{0, 0, 4800, 800})))
     EXPECT_TRUE(t.text != "Bpos" && t.text != "Lage") << t.text;
+  window.DestroyWindow();
+}
+
+TEST_F(BodyPositionPlot, FailedPreconditionsAreReportedAndDrawingGoesOn) {
+  testsupport::TempFolder folder("bposasserts");
+  BposProbe window("Lage", "Bpos", 5, kBposNames);
+  Build(window, {1, 7, 2, 2}, 4, 100, 31);
+  ASSERT_TRUE(window.CanShowCursorVal());
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"the overflow plot while the items fit", [&] { window.Draw(true); }},
+      {"the overflow page while the items fit",
+       [&] {
+         plottest::BarePrinter printer(window, RECT{0, 0, 4800, 800});
+         window.PrDoDrawOverflowPlot(&printer.dc, 0, 4, 4);
+       }},
+      {"a cursor code not below the position count", [&] { window.DisplayCursor(1, 0); }},
+  };
+  for (const auto& c : cases) {
+    const int before = Reports();
+    c.act();
+    EXPECT_GT(Reports(), before) << c.what;
+  }
+  // The window still paints.
+  EXPECT_FALSE(plottest::Lines(window.Draw(false), kGreen).empty());
   window.DestroyWindow();
 }
