@@ -276,27 +276,11 @@ TEST_F(BodyPositionPlot, WithoutPositionsNothingIsPrintedInTheTitle) {
 }
 
 TEST_F(BodyPositionPlot, FailedPreconditionsAreReportedAndDrawingGoesOn) {
-  testsupport::TempFolder folder("bposasserts");
   BposProbe window("Lage", "Bpos", 5, kBposNames);
   Build(window, {1, 7, 2, 2}, 4, 100, 31);
   ASSERT_TRUE(window.CanShowCursorVal());
-  const struct {
-    const char* what;
-    std::function<void()> act;
-  } cases[] = {
-      {"the overflow plot while the items fit", [&] { window.Draw(true); }},
-      {"the overflow page while the items fit",
-       [&] {
-         plottest::BarePrinter printer(window, RECT{0, 0, 4800, 800});
-         window.PrDoDrawOverflowPlot(&printer.dc, 0, 4, 4);
-       }},
-      {"a cursor code not below the position count", [&] { window.DisplayCursor(1, 0); }},
-  };
-  for (const auto& c : cases) {
-    const int before = Reports();
-    c.act();
-    EXPECT_GT(Reports(), before) << c.what;
-  }
+  graphtest::ExpectReported(window, 4, asserts,
+                            {{"a cursor code not below the position count", [&] { window.DisplayCursor(1, 0); }}});
   // The window still paints.
   EXPECT_FALSE(plottest::Lines(window.Draw(false), kGreen).empty());
   window.DestroyWindow();

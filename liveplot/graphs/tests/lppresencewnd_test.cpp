@@ -208,26 +208,9 @@ TEST_F(PresencePlot, APrintedPageFillsPresentRunsAndGapsAndMarksTwoUnitsWide) {
 TEST_F(PresencePlot, FailedPreconditionsAreReportedAndDrawingGoesOn) {
   PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", kPresenceEvents);
   Build(window, {1, 2, 4}, 300, 120, 31);
-  const struct {
-    const char* what;
-    std::function<void()> act;
-  } cases[] = {
-      {"the overflow plot while the items fit", [&] { window.Draw(true); }},
-      {"the overflow page while the items fit",
-       [&] {
-         plottest::BarePrinter printer(window, RECT{0, 0, 4800, 800});
-         window.PrDoDrawOverflowPlot(&printer.dc, 0, 3, 3);
-       }},
-      {"no rows on the axis", [&] {
-         window.SetNumYDataItem(0);
-         window.Draw(false, true);
-       }},
-  };
-  // The overflow plots are the Workbench base's, which reports under its own name: every report counts.
-  for (const auto& c : cases) {
-    const size_t before = asserts.Units().size();
-    c.act();
-    EXPECT_GT(asserts.Units().size(), before) << c.what;
-  }
+  graphtest::ExpectReported(window, 3, asserts, {{"no rows on the axis", [&] {
+                                                 window.SetNumYDataItem(0);
+                                                 window.Draw(false, true);
+                                               }}});
   window.DestroyWindow();
 }
