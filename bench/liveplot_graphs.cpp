@@ -15,6 +15,11 @@
 // overflow plot, painted through the window's own paint into its memory bitmap; against the same window
 // painting the same pairs with the Workbench base's overflow plot (CEvent2FWnd::DoDrawOverflowPlot)
 // through the same EvalEv2, which drew it before it had its own (goal: at most 1.5 x).
+//
+// And the presence window of 31 events over the same day (with the hour's gap) in a plot 1,600 pixels wide,
+// so in its overflow plot: its whole paint into its memory bitmap (axes, rows and title row included),
+// against the Workbench base's own overflow plot of the same values through the same EvalPr into a memory
+// bitmap of the same size (goal: at most 1.5 x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
 #include "liveplot/graphs/lpcfmwnd.h"
+#include "liveplot/graphs/lppresencewnd.h"
 #include "liveplot/graphs/lptimefreqwnd.h"
 #include "liveplot/modules/modulesteps.h"
 #include "platform/ui/printing.h"
@@ -44,6 +50,17 @@ constexpr UINT kRows = 129;
 constexpr UINT kGapFrom = 10 * 3600, kGapTo = 11 * 3600;
 constexpr int kWidth = 1600, kHeight = 240;
 constexpr UINT kColors = 32;
+
+// The host of a window over the day, and the window's first settings as its module makes them: the time
+// axis and scroll bar, the day's data, its start at 8:00, no automatic range.
+template <class Window>
+void StartDayWindow(CWnd& host, const char* name, int height, Window& window) {
+  host.CreateEx(0, nullptr, name, WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, height), nullptr, 0);
+  window.SetStyle(31);
+  window.SetXDataRange(0, kDaySeconds - 1, 1);
+  window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
+  window.SetAutoModeOn(FALSE);
+}
 
 // The window with the printer's mapping of a page in reach.
 class PrintedWindow : public CLPTimeFreqWnd {
@@ -89,11 +106,7 @@ class DayMap {
     for (UINT s = 0; s < kDaySeconds; ++s)
       columns.Set(s, s >= kGapFrom && s < kGapTo ? -1 : static_cast<short>(s / kSpectrumSeconds + 1));
     for (UINT i = 0; i < kColors; ++i) colours.push_back(RGB(i * 8, 255 - std::abs(16 - static_cast<int>(i)) * 14, 255 - i * 8));
-    host.CreateEx(0, nullptr, "cdsa", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
-    window.SetStyle(31);
-    window.SetXDataRange(0, kDaySeconds - 1, 1);
-    window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
-    window.SetAutoModeOn(FALSE);
+    StartDayWindow(host, "cdsa", kHeight, window);
     window.SetSpectraBuffer(&spectra);
     window.SetColumnBuffer(&columns);
     window.SetYGrid(0, 64, 0.5);
@@ -333,11 +346,93 @@ BENCHMARK(BM_ColorMapPrintedPageUnmerged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitorDayPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitorDayBasePaint)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------------------
+// The presence window
+
+constexpr int kPresenceEvents = 31;
+constexpr int kPresenceHeight = 400;
+
+// The window with the Workbench base's overflow plot and the base mapping in reach.
+class BasePresence : public CLPPresenceWnd {
+ public:
+  using CLPPresenceWnd::CLPPresenceWnd;
+  using CLPPresenceWnd::SetBaseMapMode;
+  void BaseOverflowPlot(CDC* dc) { CPresenceWnd::DoDrawOverflowPlot(dc); }
+};
+
+// A day of 31 events, event r present for a minute in every (r + 2) minutes, and the window showing it.
+class PresenceDay {
+ public:
+  static PresenceDay& Get() {
+    static PresenceDay day;
+    return day;
+  }
+
+  CStepArray<double> values;
+  CString names[kPresenceEvents];
+  CWnd host;
+  BasePresence window{"Ereignisse", "Atmung", kPresenceEvents, "Atmung", names};
+
+ private:
+  PresenceDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    uitest::StartToolkit();
+    for (int r = 0; r < kPresenceEvents; ++r) names[r].Format("Ereignis %d", r + 1);
+    values.Reallocate(kDaySeconds, 0, 0.0);
+    for (UINT s = 0; s < kDaySeconds; ++s) {
+      double bits = 0;
+      for (int r = 0; r < kPresenceEvents; ++r)
+        if (s / 60 % static_cast<UINT>(r + 2) == 0) bits += static_cast<double>(1u << r);
+      values.Set(s, s >= kGapFrom && s < kGapTo ? -1.0 : bits);
+    }
+    StartDayWindow(host, "presence", kPresenceHeight, window);
+    window.SetValueBuffer(&values);
+    window.SetColor(RGB(200, 120, 0));
+    window.Create("Ereignisse", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kPresenceHeight), &host, 10);
+    window.SetLargeFont(0);
+    window.SetTimeMode(1);
+    window.SetXRange(0, kDaySeconds - 1);
+  }
+};
+
+void BM_PresencePaint(benchmark::State& state) {
+  PresenceDay& day = PresenceDay::Get();
+  for (auto _ : state) {
+    day.window.Invalidate(FALSE);
+    day.window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+}
+
+void BM_PresenceBaseOverflowPlot(benchmark::State& state) {
+  PresenceDay& day = PresenceDay::Get();
+  CClientDC client(&day.window);
+  CRect rect;
+  day.window.GetClientRect(&rect);
+  CDC memory;
+  CBitmap bitmap;
+  memory.CreateCompatibleDC(&client);
+  bitmap.CreateCompatibleBitmap(&client, rect.Width(), rect.Height());
+  CBitmap* previous = memory.SelectObject(&bitmap);
+  for (auto _ : state) {
+    day.window.SetBaseMapMode(&memory);
+    day.window.BaseOverflowPlot(&memory);
+    memory.SetMapMode(MM_TEXT);
+    memory.SetWindowOrg(0, 0);
+    memory.SetViewportOrg(0, 0);
+  }
+  memory.SelectObject(previous);
+}
+
+BENCHMARK(BM_PresencePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresenceBaseOverflowPlot)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"},
                                {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"},
-                               {"BM_MonitorDayPaint", "BM_MonitorDayBasePaint"}});
+                               {"BM_MonitorDayPaint", "BM_MonitorDayBasePaint"},
+                               {"BM_PresencePaint", "BM_PresenceBaseOverflowPlot"}});
 }

@@ -16,6 +16,7 @@
 
 #include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/hypno/hypwnd.h"
+#include "workbench/plot/plotsteps.h"
 
 class CLPBposWnd : public CLPGraphWnd<CHypWnd> {
   DECLARE_DYNAMIC(CLPBposWnd)
@@ -47,12 +48,26 @@ class CLPBposWnd : public CLPGraphWnd<CHypWnd> {
  protected:
   // The printed title row; nothing without positions.
   void PrDisplayWindowTitle(CDC* dc) override;
-  // CHypWnd's plots, their step line in the graph colour.
+  // The X axis, then the position rows: a tick at the plot's top (the highest code's name), one at its
+  // bottom (code 0's) and one for each code between, the names in the title font. Without two positions
+  // there are no rows.
+  void RedrawCoordinates(CDC* dc) override;
+  // The step line in the graph colour, 1 unit wide: per item a segment at its code's row and a riser at the
+  // boundary to the next item's position; an undrawn item (-2) leaves the line open, a gap (-1, or beyond
+  // the data) breaks it and takes the gap brush over the plot's height (without the bitmap a solid brush of
+  // the graph colour on the screen, black in the overflow plot and on paper). The overflow plot draws per
+  // pixel column a stroke from the highest to the lowest row met there. Without the X axis the base line
+  // is drawn one pixel above the plot's bottom (on paper on it, in black).
   void DoDrawPlot(CDC* dc) override;
   void DoDrawOverflowPlot(CDC* dc) override;
+  void PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) override;
+  void PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) override;
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The steps of the codes within the data range, drawn on canvas with the base's rows.
+  CPlotSteps Steps(CPlotCanvas& canvas);
+
   int m_nPositions;
   const CString* m_pNames;
   CLentArray<int> m_codes;

@@ -4,6 +4,8 @@
 // since a declaration that follows the definition in the same unit makes the compiler drop it.
 #include "liveplot/graphs/lphypwnd.h"
 
+#include <algorithm>
+
 #include "platform/base/exceptions.h"
 #include "platform/ui/dialog.h"
 #include "workbench/hypno/hypwnd.h"
@@ -40,6 +42,20 @@ void CLPGraphWnd<CSleepHypWnd>::DrawAxesAndPlot(CDC* dc) {
 template <class Base>
 void CLPGraphWnd<Base>::PrDisplayWindowTitle(CDC* dc) {
   this->PrintTitleRow(dc);
+}
+
+template <class Base>
+PlotFrameLayout CLPGraphWnd<Base>::RowFrameLayout(CDC* dc) {
+  PlotFrameLayout layout = this->GetFrameLayout();
+  // Measured in device pixels, whatever mapping dc is in.
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  if (this->m_pTitleFont) dc->SelectObject(this->m_pTitleFont);
+  const int zero = dc->GetTextExtent("0").cx;
+  dc->RestoreDC(saved);
+  layout.yTickLength = std::min(zero, layout.yTickLength);
+  layout.yLabelOffset = layout.yTickLength + 2;
+  return layout;
 }
 
 template <class Base>

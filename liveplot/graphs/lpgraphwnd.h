@@ -22,6 +22,7 @@
 #pragma once
 
 #include "liveplot/graphs/lptrendwnd.h"
+#include "workbench/plot/plotframe.h"
 
 // How a window's common behaviour differs from the others'.
 struct GraphForm {
@@ -52,6 +53,10 @@ class CLPGraphWnd : public CLPTrendWnd<Base> {
   virtual void DrawAxesAndPlot(CDC* dc);
   // The printed title row (CLPTrendWnd::PrintTitleRow).
   void PrDisplayWindowTitle(CDC* dc) override;
+  // The screen frame of a window's rows (the body positions, the events), drawn after the X axis in the
+  // title font: its ticks as long as the smaller of the width of "0" in that font (measured on dc) and the
+  // base's tick length, its row names right-aligned 2 pixels left of their ticks.
+  PlotFrameLayout RowFrameLayout(CDC* dc);
 
   // The message handlers, which each window's map lists (LP_GRAPH_WINDOW_MESSAGES) in this order.
   afx_msg void OnLButtonDown(UINT flags, CPoint point);

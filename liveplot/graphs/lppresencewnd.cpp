@@ -1,6 +1,7 @@
 #include "liveplot/graphs/lppresencewnd.h"
 
 #include "bedrock/assertion.h"
+#include "workbench/plot/plotframe.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -29,7 +30,11 @@ CLPPresenceWnd::CLPPresenceWnd(CString title, CString axisLabel, int events, CSt
     : CLPGraphWnd(title, axisLabel, "00000.00", PresenceForm()),
       m_nEvents(events),
       m_strGroupName(groupName),
-      m_pEventNames(eventNames) {}
+      m_pEventNames(eventNames) {
+  // Printed pages show the gaps, marks 2 units wide and the base line in black.
+  m_bPrintGapsAndBlackBase = true;
+  m_nPrintedMarkWidth = 2;
+}
 
 CLPPresenceWnd::~CLPPresenceWnd() = default;
 
@@ -101,3 +106,13 @@ void CLPPresenceWnd::DisplayWindowTitle(BOOL) {
 }
 
 void CLPPresenceWnd::RedrawXYCoordinates(CDC*) {}
+
+void CLPPresenceWnd::RedrawCoordinates(CDC* dc) {
+  RedrawXAxis(dc);
+  const UINT rows = m_uNumYDataItem;
+  KVT_ASSERT(rows > 0, kPresenceUnit);
+  if (rows == 0) return;
+  CPlotFrame frame(dc, this, RowFrameLayout(dc), m_pTitleFont, kPresenceUnit);
+  frame.DrawBandTicks(rows);
+  frame.DrawBandLabels(rows, [this](UINT row) { return CString(FormatYValue(row)); });
+}

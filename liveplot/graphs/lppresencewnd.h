@@ -39,6 +39,10 @@ class CLPPresenceWnd : public CLPGraphWnd<CPresenceWnd> {
   void DisplayWindowTitle(BOOL fromPaint) override;
   // Nothing: the title row and the plot are drawn anew where they change.
   void RedrawXYCoordinates(CDC* dc) override;
+  // The X axis, then a tick and the name of each row at the middle of its band, in the title font; a
+  // name too wide for the Y axis is shortened with "..." (to "..." alone). Without rows (reported) only
+  // the X axis.
+  void RedrawCoordinates(CDC* dc) override;
 
   int GetEventCount() const { return m_nEvents; }
   const CString& GetGroupName() const { return m_strGroupName; }

@@ -55,6 +55,19 @@ class CPresenceWnd::Rows : public CPlotCanvas {
     height = SaturatingCast<int>(std::ceil(m_band));
     m_present.CreateSolidBrush(wnd->m_crColor);
     if (!printer) m_absent.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    if (printer && wnd->m_bPrintGapsAndBlackBase) FillGapsOnPaper(wnd->m_crColor);
+  }
+  // The base line (CPlotCanvas::BaseLine) of the rows, on paper on the plot's bottom edge, there in black
+  // when the window asks for it.
+  void RowsBaseLine(bool blackOnPaper) {
+    if (!m_printer) {
+      BaseLine(1);
+      return;
+    }
+    CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* previous = blackOnPaper ? m_dc->SelectObject(&black) : nullptr;
+    BaseLine(0);
+    if (previous) m_dc->SelectObject(previous);
   }
 
   // The bottom of row k's band; the band is `height` units high.
@@ -283,7 +296,7 @@ void CPresenceWnd::WalkItems(Rows& rows, double first, UINT count) {
       if (ValueAt(x, 0) != kNone && IsAnnotationAt(x)) rows.Mark(column(i), 1);
     }
   }
-  rows.BaseLine(rows.Printer() ? 0 : 1);
+  rows.RowsBaseLine(m_bPrintGapsAndBlackBase);
 }
 
 void CPresenceWnd::WalkColumns(Rows& rows, const PlotItemRange& range, double walkLast,
@@ -309,7 +322,8 @@ void CPresenceWnd::WalkColumns(Rows& rows, const PlotItemRange& range, double wa
       i += range.TakeColumnGroup(i, [&](double item) {
         if (!present && ValueAt(item, k) == kPresent) present = true;
       });
-      if (present && rows.Meets(column - 2, k, column + 3, 0)) rows.Run(column, k, 1, kPresent);
+      if (present && rows.Meets(column - 2, k, column + 3, 0))
+        rows.Run(column, k, rows.Printer() ? m_nPrintedMarkWidth : 1, kPresent);
     }
   }
   if (m_bShowAnnotationsOn) {
@@ -319,7 +333,7 @@ void CPresenceWnd::WalkColumns(Rows& rows, const PlotItemRange& range, double wa
         rows.Mark(range.LastColumnLimited(x), rows.Printer() ? 2 : 1);
     }
   }
-  rows.BaseLine(rows.Printer() ? 0 : 1);
+  rows.RowsBaseLine(m_bPrintGapsAndBlackBase);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -85,6 +85,12 @@ class CPresenceWnd : public CRawBaseWnd {
   DECLARE_MESSAGE_MAP()
 
  protected:
+  // How a deriving window prints its rows: gap runs in the gap brush (a solid brush of the colour without
+  // the bitmap) instead of blank, the overflow plot's marks `m_nPrintedMarkWidth` units wide and the base
+  // line in black.
+  bool m_bPrintGapsAndBlackBase = false;
+  int m_nPrintedMarkWidth = 1;
+
   UINT m_uNumYDataItem = 1;
   COLORREF m_crColor = RGB(0, 0, 0);
   BOOL m_bCapture = FALSE;

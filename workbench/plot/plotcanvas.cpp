@@ -72,7 +72,13 @@ void CPlotCanvas::Mark(int x, int width) {
 void CPlotCanvas::Gap(int x, int width) { Gap(x, 0, width, h); }
 
 void CPlotCanvas::Gap(int x, int y, int width, int height) {
-  if (!m_printer) Fill(x, y, width, height, &m_gap);
+  if (!m_printer || m_paperGaps) Fill(x, y, width, height, &m_gap);
+}
+
+void CPlotCanvas::FillGapsOnPaper(COLORREF fallback) {
+  if (!m_printer || m_paperGaps) return;
+  CreateGapBrush(m_gap, fallback);
+  m_paperGaps = true;
 }
 
 void CPlotCanvas::LineTo(int x, int y) {

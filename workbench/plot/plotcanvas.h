@@ -34,9 +34,11 @@ class CPlotCanvas {
   // An annotation mark over the whole plot height, width units wide, where it meets the paint rectangle.
   void Mark(int x, int width);
   // A run of items without values over the whole plot height, or over the band from y, height units high;
-  // on paper it stays blank.
+  // on paper it stays blank unless the drawing fills its gaps there (FillGapsOnPaper).
   void Gap(int x, int width);
   void Gap(int x, int y, int width, int height);
+  // On paper the gap runs take the gap brush too, a solid brush of fallback without the bitmap.
+  void FillGapsOnPaper(COLORREF fallback);
   void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
   // A line from the pen's position; a line that does not meet the paint rectangle (with a pixel on each
   // side) only moves the pen, so that what follows goes on from the right point.
@@ -54,6 +56,7 @@ class CPlotCanvas {
   CRawBaseWnd* m_wnd;
   CDC* m_dc;
   bool m_printer;
+  bool m_paperGaps = false;
 
  private:
   CRect m_paint;

@@ -39,6 +39,8 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
   // On paper an item at most two device pixels wide gets a mark two items wide.
   auto markWidth = [&](int column) { return printer && m_canvas.DeviceWidth(column) <= 2 ? 2 : 1; };
   bool afterGap = true;
+  // Whether the pen's point ends a line, and whether holes lie between it and the item.
+  bool open = false, afterHole = false;
   for (UINT i = 0; i < count;) {
     const double x = xOf(i);
     const int code = codeOf(i);
@@ -50,6 +52,7 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
       if (m_canvas.Meets(column, 0, column + width, m_canvas.h, 0)) m_canvas.Gap(column, width);
       i = j;
       afterGap = true;
+      open = afterHole = false;
       continue;
     }
     const bool nextCounts = xOf(i + 1) <= nextLast;
@@ -62,11 +65,20 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
     }
     afterGap = false;
     ++i;
-    if (code == m_hole) continue;
+    if (code == m_hole) {
+      afterHole = true;
+      open = open && holeJoins;
+      continue;
+    }
     const int y = Y(code);
     const bool shown = m_canvas.Meets(column, 0, column + 1, m_canvas.h, 1);
     if (beforeStep && shown) beforeStep(column, code, y);
-    dc->MoveTo(column, y);
+    if (open && afterHole)
+      m_canvas.LineTo(column, y);
+    else
+      dc->MoveTo(column, y);
+    open = true;
+    afterHole = false;
     if (shown)
       dc->LineTo(column + 1, y);
     else

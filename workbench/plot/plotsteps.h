@@ -28,6 +28,9 @@ class CPlotSteps {
   // Called for each item with a step before its segment is drawn, with the item's logical column, its code
   // and its height (a fill under the step).
   std::function<void(int column, int code, int y)> beforeStep;
+  // An item with the hole code leaves the line open: the next step joins the pen's point instead of
+  // starting afresh (the body position's undrawn items); else the line breaks there.
+  bool holeJoins = false;
   // Called for each pixel column with steps before its lines are drawn, with the column, the code of the
   // column's last item and the highest height of its steps.
   std::function<void(int column, int lastCode, int highest)> beforeColumn;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "assertcounter.h"
+#include "plotwindowtest.h"
 #include "commons/datetime.h"
 #include "liveplot/modules/valuearray.h"
 #include "platform/ui/gdiobject.h"
@@ -48,6 +50,61 @@ inline std::vector<DrawnText> TextsOf(const std::vector<platform::ui::DrawRecord
   for (const platform::ui::DrawRecord& r : records)
     if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back({r.text, r.points[0], r.state.textColor});
   return texts;
+}
+
+// A window whose axes and plots a test draws on a memory context of its client size in its base mapping,
+// as its paint does, and gets what they draw.
+template <class Window>
+class DrawProbe : public Window {
+ public:
+  using Window::Window;
+  std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
+    CClientDC client(this);
+    CRect rect;
+    this->GetClientRect(&rect);
+    CDC dc;
+    CBitmap bitmap;
+    EXPECT_TRUE(dc.CreateCompatibleDC(&client));
+    EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&client, rect.Width(), rect.Height()));
+    CBitmap* previous = dc.SelectObject(&bitmap);
+    uitest::DrawingRecorder recorder(&dc);
+    EXPECT_TRUE(this->SetBaseMapMode(&dc));
+    if (axes)
+      this->RedrawCoordinates(&dc);
+    else if (overflow)
+      this->DoDrawOverflowPlot(&dc);
+    else
+      this->DoDrawPlot(&dc);
+    std::vector<platform::ui::DrawRecord> records = recorder.Records();
+    dc.SelectObject(previous);
+    return records;
+  }
+};
+
+// A failed precondition a test provokes: what it is and the call that meets it.
+struct ProvokedReport {
+  const char* what;
+  std::function<void()> act;
+};
+
+// Each call reports (counted under any source name, the Workbench bases' included) and returns. The
+// overflow plots of a probe whose items fit its pixels, on the screen and on a page of `items` items, come
+// first; then the window's own.
+template <class Probe>
+void ExpectReported(Probe& window, UINT items, const wbtest::AssertCounter& asserts,
+                    const std::vector<ProvokedReport>& own) {
+  std::vector<ProvokedReport> cases = {
+      {"the overflow plot while the items fit", [&] { window.Draw(true); }},
+      {"the overflow page while the items fit", [&] {
+         plottest::BarePrinter printer(window, RECT{0, 0, 4800, 800});
+         window.PrDoDrawOverflowPlot(&printer.dc, 0, items, items);
+       }}};
+  cases.insert(cases.end(), own.begin(), own.end());
+  for (const ProvokedReport& c : cases) {
+    const size_t before = asserts.Units().size();
+    c.act();
+    EXPECT_GT(asserts.Units().size(), before) << c.what;
+  }
 }
 
 // Builds a plot window as its module does: the style with the X axis, the data of `seconds` seconds, the

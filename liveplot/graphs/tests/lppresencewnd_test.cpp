@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphtest.h"
+#include "plotwindowtest.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -85,4 +88,129 @@ TEST_F(PresenceWindow, TheReadOutNamesWhatIsPresentAtTheCursor) {
   }
   window.DestroyWindow();
   EXPECT_EQ(Reports(), 0);
+}
+
+namespace {
+
+using PresenceProbe = graphtest::DrawProbe<CLPPresenceWnd>;
+
+const COLORREF kBrown = RGB(200, 120, 0);
+
+}  // namespace
+
+class PresencePlot : public graphtest::GraphTest {
+ protected:
+  void Build(PresenceProbe& window, const std::vector<double>& table, int width, int height, DWORD style) {
+    graphtest::Fill(values, table);
+    window.SetStyle(style);
+    window.SetXDataRange(0, table.size() - 1.0, 1);
+    window.SetAutoModeOn(FALSE);
+    window.SetValueBuffer(&values);
+    window.SetColor(kBrown);
+    ASSERT_TRUE(window.Create("Apnoe", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 10));
+    window.SetLargeFont(0);
+    window.SetXRange(0, table.size() - 1.0);
+  }
+  CStepArray<double> values;
+};
+
+TEST_F(PresencePlot, EachEventHasItsBandAndGapsFillTheHeightOnce) {
+  // Three events over 120 pixels without bands: row 0 the top 40, row 2 the bottom 40; ten pixels an item.
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", kPresenceEvents);
+  Build(window, {5, 5, -1, 0, 2}, 50, 120, 0);
+  const std::vector<platform::ui::DrawRecord> records = window.Draw(false);
+  // Events 0 and 2 in the first two seconds, event 1 in the last.
+  EXPECT_EQ(plottest::Fills(records, kBrown),
+            (std::vector<CRect>{CRect(0, 0, 20, 40), CRect(40, 40, 50, 80), CRect(0, 80, 20, 120)}));
+  const std::vector<CRect> white = plottest::Fills(records, RGB(255, 255, 255));
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 40, 20, 80)), white.end());
+  EXPECT_EQ(plottest::Fills(records, 0, true), std::vector<CRect>{CRect(20, 0, 30, 120)});
+  window.DestroyWindow();
+}
+
+TEST_F(PresencePlot, TheOverflowPlotMarksAColumnWhenAnyOfItsItemsHasTheEvent) {
+  // 7,200 items on 600 pixels: twelve a column; event 0 only in item 131 (column 11).
+  std::vector<double> table(7200, 0);
+  table[131] = 1;
+  PresenceProbe window("Apnoe", "Ereignis", 1, "Atmung", kPresenceEvents);
+  Build(window, table, 600, 120, 0);
+  const std::vector<CRect> marks = plottest::Fills(window.Draw(true), kBrown);
+  EXPECT_EQ(marks, std::vector<CRect>{CRect(11, 0, 12, 120)});
+  window.DestroyWindow();
+}
+
+TEST_F(PresencePlot, RowsAreNamedAtTheMiddleOfTheirBandsAndLongNamesShortened) {
+  const CString names[3] = {"A", "Obstruktive Apnoe mit langer Beschreibung", "C"};
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", names);
+  Build(window, std::vector<double>(60, 1), 400, 150, 31);
+  const std::vector<platform::ui::DrawRecord> records = window.Draw(false, true);
+  const int yAxis = static_cast<int>(window.GetYAxisPlacement());
+  const int top = static_cast<int>(window.GetTitlePlacement());
+  CRect client;
+  window.GetClientRect(&client);
+  const double p = (client.Height() - static_cast<int>(window.GetXAxisPlacement()) - top) / 3.0;
+  std::vector<int> ticks;
+  for (const auto& l : plottest::Lines(records))
+    if (l.first.x == yAxis - 1 && l.first.y == l.second.y && l.second.x < l.first.x) ticks.push_back(l.first.y);
+  std::vector<int> expected;
+  for (int k = 0; k < 3; ++k) expected.push_back(static_cast<int>(top + p / 2 + k * p));
+  EXPECT_EQ(ticks, expected);
+  std::vector<std::string> texts;
+  for (const graphtest::DrawnText& t : graphtest::TextsOf(records))
+    if (t.text.find(':') == std::string::npos) texts.push_back(t.text);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "A");
+  EXPECT_EQ(texts[2], "C");
+  // The long name keeps its first characters and the dots, and fits left of the ticks.
+  ASSERT_GT(texts[1].size(), 3u);
+  EXPECT_EQ(texts[1].substr(texts[1].size() - 3), "...");
+  EXPECT_EQ(std::string(names[1]).rfind(texts[1].substr(0, texts[1].size() - 3), 0), 0u);
+  EXPECT_LE(graphtest::TextSize(window, window.GetTitleFont(), texts[1].c_str()).cx, yAxis);
+  EXPECT_EQ(Reports(), 0);
+  window.DestroyWindow();
+}
+
+TEST_F(PresencePlot, APrintedPageFillsPresentRunsAndGapsAndMarksTwoUnitsWide) {
+  testsupport::TempFolder folder("presenceprint");
+  const RECT area{0, 0, 4800, 900};
+  // Ten items of 480 printer pixels, three bands of 300: event 0 in items 0 and 1, a gap in 4 and 5.
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", kPresenceEvents);
+  Build(window, {1, 1, 0, 0, -1, -1, 4, 4, 0, 0}, 100, 120, 0);
+  const std::vector<platform::ui::DrawRecord> page = plottest::PrintPdfPage(window, folder, 1, area);
+  const std::vector<CRect> present = plottest::Fills(page, kBrown);
+  ASSERT_EQ(present.size(), 2u);
+  EXPECT_EQ(present[0].Width(), 2 * 480);
+  EXPECT_EQ(present[0].left, 0);
+  EXPECT_EQ(present[1].left, 6 * 480);
+  EXPECT_TRUE(plottest::Fills(page, RGB(255, 255, 255)).empty());
+  const std::vector<CRect> gaps = plottest::Fills(page, 0, true);
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0], CRect(4 * 480, 0, 6 * 480, 900));
+  bool base = false;
+  for (const auto& l : plottest::Lines(page)) base |= l.first.x == 0 && l.second.x == area.right && l.first.y == l.second.y;
+  EXPECT_TRUE(base);
+
+  // 7,200 items on the page: the overflow page marks 2 units wide and clears no band.
+  std::vector<double> table(7200, 0);
+  table[100] = 1;
+  PresenceProbe many("Apnoe", "Ereignis", 1, "Atmung", kPresenceEvents);
+  Build(many, table, 600, 120, 0);
+  const std::vector<platform::ui::DrawRecord> overflow = plottest::PrintPdfPage(many, folder, 1, area);
+  const std::vector<CRect> marks = plottest::Fills(overflow, kBrown);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].Width(), 2);
+  EXPECT_TRUE(plottest::Fills(overflow, RGB(255, 255, 255)).empty());
+  EXPECT_EQ(Reports(), 0);
+  window.DestroyWindow();
+  many.DestroyWindow();
+}
+
+TEST_F(PresencePlot, FailedPreconditionsAreReportedAndDrawingGoesOn) {
+  PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", kPresenceEvents);
+  Build(window, {1, 2, 4}, 300, 120, 31);
+  graphtest::ExpectReported(window, 3, asserts, {{"no rows on the axis", [&] {
+                                                 window.SetNumYDataItem(0);
+                                                 window.Draw(false, true);
+                                               }}});
+  window.DestroyWindow();
 }
