@@ -31,9 +31,11 @@ CLPPresenceWnd::CLPPresenceWnd(CString title, CString axisLabel, int events, CSt
       m_nEvents(events),
       m_strGroupName(groupName),
       m_pEventNames(eventNames) {
-  // Printed pages show the gaps, marks 2 units wide and the base line in black.
+  // Printed pages show the gaps, marks 2 units wide and the base line in black; the overflow plot clears
+  // its rows a whole band height apart.
   m_bPrintGapsAndBlackBase = true;
   m_nPrintedMarkWidth = 2;
+  m_bOverflowBandsByWholeRows = true;
 }
 
 CLPPresenceWnd::~CLPPresenceWnd() = default;

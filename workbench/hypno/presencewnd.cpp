@@ -70,6 +70,12 @@ class CPresenceWnd::Rows : public CPlotCanvas {
     if (previous) m_dc->SelectObject(previous);
   }
 
+  // Clears row k's band over the first `width` columns in the window colour: from the band's own bottom,
+  // or, when byWholeRows, from h - height * (k + 1), the rows then a whole band height apart.
+  void ClearBand(UINT k, int width, bool byWholeRows) {
+    const int bottom = byWholeRows ? SaturatingCast<int>(h - height * (k + 1.0)) : Bottom(k);
+    Fill(0, bottom, width, height, &m_absent);
+  }
   // The bottom of row k's band; the band is `height` units high.
   int Bottom(UINT k) const { return SaturatingCast<int>(h - (k + 1.0) * m_band); }
   bool Meets(int x1, UINT k, int x2, int widen) const {
@@ -305,7 +311,7 @@ void CPresenceWnd::WalkColumns(Rows& rows, const PlotItemRange& range, double wa
     if (!rows.Printer()) {
       // A row whose band lies outside the paint rectangle is skipped whole.
       if (!rows.Meets(0, k, range.width, 0)) continue;
-      rows.Run(0, k, range.width, 0);
+      rows.ClearBand(k, range.width, m_bOverflowBandsByWholeRows);
     }
     auto isGap = [this, k](double item) { return ValueAt(item, k) == kNone; };
     for (long long i = 0; range.ItemX(i) <= walkLast;) {

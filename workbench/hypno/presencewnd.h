@@ -90,6 +90,9 @@ class CPresenceWnd : public CRawBaseWnd {
   // line in black.
   bool m_bPrintGapsAndBlackBase = false;
   int m_nPrintedMarkWidth = 1;
+  // How a deriving window's overflow plot clears its rows' bands: each at the bottom of a whole band height
+  // per row (ceil(H / n) * (k + 1) below the top) instead of at the row's own band.
+  bool m_bOverflowBandsByWholeRows = false;
 
   UINT m_uNumYDataItem = 1;
   COLORREF m_crColor = RGB(0, 0, 0);

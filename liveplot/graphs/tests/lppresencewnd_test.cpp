@@ -139,6 +139,17 @@ TEST_F(PresencePlot, TheOverflowPlotMarksAColumnWhenAnyOfItsItemsHasTheEvent) {
   window.DestroyWindow();
 }
 
+TEST_F(PresencePlot, TheOverflowPlotClearsItsRowsAWholeBandHeightApart) {
+  // Seven events over 120 pixels: bands of 120 / 7 = 17.14, cleared 18 high from 18 * (k + 1) below the
+  // top (a row's own band would start at 17, 34, 51 ...).
+  PresenceProbe window("Apnoe", "Ereignis", 7, "Atmung", kPresenceEvents);
+  Build(window, std::vector<double>(7200, 0), 600, 120, 0);
+  const std::vector<CRect> white = plottest::Fills(window.Draw(true), RGB(255, 255, 255));
+  for (int k = 0; k < 7; ++k)
+    EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 18 * k, 600, 18 * k + 18)), white.end()) << k;
+  window.DestroyWindow();
+}
+
 TEST_F(PresencePlot, RowsAreNamedAtTheMiddleOfTheirBandsAndLongNamesShortened) {
   const CString names[3] = {"A", "Obstruktive Apnoe mit langer Beschreibung", "C"};
   PresenceProbe window("Apnoe", "Ereignis", 3, "Atmung", names);
