@@ -302,18 +302,6 @@ CRawBaseWnd* CDedModuleBpos::GetPlotWindow() { return m_pWnd; }
 
 UINT CDedModuleBpos::PrGetXAxisPlacement(CDC*) { return m_pWnd ? m_pWnd->GetXAxisPlacement() : 0; }
 
-void CDedModuleBpos::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
-
-void CDedModuleBpos::SetPlacement(double top, double height) {
-  m_dTop = top;
-  m_dHeight = height;
-}
-
-void CDedModuleBpos::GetPlacement(double* top, double* height) {
-  *top = m_dTop;
-  *height = m_dHeight;
-}
-
 void CDedModuleBpos::SetTimeScale(float hours) {
   if (m_pWnd) m_pWnd->SetTimeScale(hours);
 }

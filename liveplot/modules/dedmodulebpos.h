@@ -119,10 +119,6 @@ class CDedModuleBpos : public CPlotModule {
   int GetDataLength() override { return static_cast<int>(m_frame.nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return m_nGraphType; }
-  void SetGraphRect(int left, int top, int right, int bottom) override;
-  RECT GetGraphRect() override { return m_rcGraph; }
-  void SetPlacement(double top, double height) override;
-  void GetPlacement(double* top, double* height) override;
   // The window's own placement (the device context is not used).
   UINT PrGetXAxisPlacement(CDC* dc) override;
 
@@ -181,7 +177,6 @@ class CDedModuleBpos : public CPlotModule {
   CString m_strGroup;
   COLORREF m_crColor = 0xFF0000;
   int m_nGraphType = kGraphType;
-  double m_dTop = -1, m_dHeight = -1;
 
   // Run-time state.
   CSigFileManager* m_pManager = nullptr;
@@ -190,7 +185,6 @@ class CDedModuleBpos : public CPlotModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   int m_bLargeFont = 0;
-  RECT m_rcGraph{};
 
   // The position table: names, the calibration's values (source 0), the vote counters, the group id
   // (source 1).

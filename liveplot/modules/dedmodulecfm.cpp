@@ -389,18 +389,6 @@ void CDedModuleCFM::DestroyGraphWindow() {
 
 CRawBaseWnd* CDedModuleCFM::GetPlotWindow() { return m_pWnd; }
 
-void CDedModuleCFM::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
-
-void CDedModuleCFM::SetPlacement(double top, double height) {
-  m_dTop = top;
-  m_dHeight = height;
-}
-
-void CDedModuleCFM::GetPlacement(double* top, double* height) {
-  *top = m_dTop;
-  *height = m_dHeight;
-}
-
 void CDedModuleCFM::SetTimeScale(float hours) {
   if (m_pWnd) m_pWnd->SetTimeScale(hours);
 }

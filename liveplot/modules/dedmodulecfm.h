@@ -112,10 +112,6 @@ class CDedModuleCFM : public CPlotModule {
   int GetDataLength() override { return static_cast<int>(m_frame.nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return kGraphType; }
-  void SetGraphRect(int left, int top, int right, int bottom) override;
-  RECT GetGraphRect() override { return m_rcGraph; }
-  void SetPlacement(double top, double height) override;
-  void GetPlacement(double* top, double* height) override;
 
   void GetDescription(CString& description) override;
   void GetValueText(CString& text, UINT step, int column) override;
@@ -155,7 +151,6 @@ class CDedModuleCFM : public CPlotModule {
   double m_dYUpper = 24;
   int m_nZoomStep = 20;
   COLORREF m_crColor = 0xFF0000;
-  double m_dTop = -1, m_dHeight = -1;
   tagALARMLIMITS m_limits;
   int m_nAlarmStatus = 2;
 
@@ -166,7 +161,6 @@ class CDedModuleCFM : public CPlotModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   int m_bLargeFont = 0;
-  RECT m_rcGraph{};
 
   // The calculation.
   tagBLOCKFRAME m_frame;

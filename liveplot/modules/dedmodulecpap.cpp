@@ -540,14 +540,3 @@ void CDedModuleCPAP::SetTimeMode(int mode) {
 
 int CDedModuleCPAP::GetValueTextWidth() { return m_pMaxMinWnd ? m_pMaxMinWnd->GetValueTextWidth() : 0; }
 
-void CDedModuleCPAP::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
-
-void CDedModuleCPAP::SetPlacement(double top, double height) {
-  m_dTop = top;
-  m_dHeight = height;
-}
-
-void CDedModuleCPAP::GetPlacement(double *top, double *height) {
-  *top = m_dTop;
-  *height = m_dHeight;
-}

@@ -158,10 +158,6 @@ class CDedModuleCPAP : public CPlotModule {
   int GetDataLength() override { return static_cast<int>(m_frame.nDataLength); }
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override;
-  void SetGraphRect(int left, int top, int right, int bottom) override;
-  RECT GetGraphRect() override { return m_rcGraph; }
-  void SetPlacement(double top, double height) override;
-  void GetPlacement(double *top, double *height) override;
 
   void GetDescription(CString &description) override;
   void GetValueText(CString &text, UINT step, int column) override;
@@ -232,7 +228,6 @@ class CDedModuleCPAP : public CPlotModule {
   int m_nYIncrement = 20;
   int m_nDecimals = 2;
   COLORREF m_crColor = 0xFF0000;
-  double m_dTop = -1, m_dHeight = -1;
 
   // Run-time state.
   CSigFileManager *m_pManager = nullptr;
@@ -241,7 +236,6 @@ class CDedModuleCPAP : public CPlotModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   int m_bLargeFont = 0;
-  RECT m_rcGraph{};
 
   // The calculation.
   tagBLOCKFRAME m_frame;

@@ -762,16 +762,6 @@ void CDedModuleECG::MoveGraph(int left, int top, int right, int bottom) {
   if (CWnd* window = CurrentWindow()) window->MoveWindow(left, top, right - left, bottom - top, TRUE);
 }
 
-void CDedModuleECG::SetPlacement(double top, double height) {
-  m_dTop = top;
-  m_dHeight = height;
-}
-
-void CDedModuleECG::GetPlacement(double* top, double* height) {
-  *top = m_dTop;
-  *height = m_dHeight;
-}
-
 // The printed axis is placed as on the screen.
 UINT CDedModuleECG::PrGetXAxisPlacement(CDC*) {
   // A read-out has no X axis and does not print.

@@ -138,10 +138,6 @@ class CDedModuleECG : public CPlotModule {
   int GetGraphType() override { return m_nGraphType; }
   int GetXAxisPlacement() override;
   void MoveGraph(int left, int top, int right, int bottom) override;
-  void SetGraphRect(int left, int top, int right, int bottom) override { m_rcGraph = {left, top, right, bottom}; }
-  RECT GetGraphRect() override { return m_rcGraph; }
-  void SetPlacement(double top, double height) override;
-  void GetPlacement(double* top, double* height) override;
   UINT PrGetXAxisPlacement(CDC* dc) override;
   CFont* GetPrBaseFont(CDC* dc) override;
   void OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) override;
@@ -201,7 +197,6 @@ class CDedModuleECG : public CPlotModule {
   COLORREF m_crColor = 0;
   int m_nGraphType = kTrendGraph;
   int m_bLineGraph = 0;
-  double m_dTop = -1, m_dHeight = -1;
   tagALARMLIMITS m_limits;
   int m_nAlarmStatus = 2;
   int m_bFlash = 0;
@@ -213,7 +208,6 @@ class CDedModuleECG : public CPlotModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   int m_bLargeFont = 0;
-  RECT m_rcGraph{};
   IBeatDetector* m_pDetector = nullptr;
 
   // The calculation.

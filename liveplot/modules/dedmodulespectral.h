@@ -191,8 +191,6 @@ class CDedModuleSpectral : public CPlotModule {
   int GetGraphType() override;
   int GetXAxisPlacement() override;
   void MoveGraph(int left, int top, int right, int bottom) override;
-  void SetGraphRect(int left, int top, int right, int bottom) override { m_rcGraph = {left, top, right, bottom}; }
-  RECT GetGraphRect() override { return m_rcGraph; }
   void SetPlacement(double top, double height) override;
   void GetPlacement(double* top, double* height) override;
   UINT PrGetXAxisPlacement(CDC* dc) override;
@@ -249,7 +247,6 @@ class CDedModuleSpectral : public CPlotModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   int m_bLargeFont = 0;
-  RECT m_rcGraph{};
 
   // The calculation.
   tagBLOCKFRAME m_frame;

@@ -6,6 +6,16 @@
 
 IMPLEMENT_DYNAMIC(CPlotModule, CModule)
 
+void CPlotModule::SetPlacement(double top, double height) {
+  m_dTop = top;
+  m_dHeight = height;
+}
+
+void CPlotModule::GetPlacement(double* top, double* height) {
+  *top = m_dTop;
+  *height = m_dHeight;
+}
+
 void CPlotModule::SetCurrentTool(int tool) {
   if (CRawBaseWnd* window = GetPlotWindow()) window->SetCurrentTool(tool);
 }

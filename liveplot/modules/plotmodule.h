@@ -49,9 +49,18 @@ class CPlotModule : public CModule {
   void OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT rect, UINT mode) override;
   void OnPrint(CDC* dc, CPrintInfo* info) override;
   void SetYAxisPlacement(UINT placement) override;
+  // The graph's rectangle in the view, and its place as a share of the view (top and height, -1 while
+  // unplaced) as workspace files store it.
+  void SetGraphRect(int left, int top, int right, int bottom) override { m_rcGraph = {left, top, right, bottom}; }
+  RECT GetGraphRect() override { return m_rcGraph; }
+  void SetPlacement(double top, double height) override;
+  void GetPlacement(double* top, double* height) override;
 
  protected:
   CPlotModule() = default;
   // The plot window of the current graph type; null when there is none.
   virtual CRawBaseWnd* GetPlotWindow() = 0;
+
+  double m_dTop = -1, m_dHeight = -1;
+  RECT m_rcGraph{};
 };

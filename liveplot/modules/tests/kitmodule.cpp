@@ -458,18 +458,6 @@ void CKitModule::MoveGraph(int left, int top, int right, int bottom) {
   if (m_pReadout) m_pReadout->MoveWindow(left, top, right - left, bottom - top, TRUE);
 }
 
-void CKitModule::SetGraphRect(int left, int top, int right, int bottom) { m_rcGraph = {left, top, right, bottom}; }
-
-void CKitModule::SetPlacement(double top, double height) {
-  m_dTop = top;
-  m_dHeight = height;
-}
-
-void CKitModule::GetPlacement(double* top, double* height) {
-  *top = m_dTop;
-  *height = m_dHeight;
-}
-
 void CKitModule::SetCurrentTool(int tool) {
   CPlotModule::SetCurrentTool(tool);
   if (m_pReadout) m_pReadout->SetCurrentTool(tool);

@@ -129,10 +129,6 @@ class CKitModule : public CPlotModule {
   int GetNumValuesPerStep() override { return 1; }
   int GetGraphType() override { return m_nGraphType; }
   void MoveGraph(int left, int top, int right, int bottom) override;
-  void SetGraphRect(int left, int top, int right, int bottom) override;
-  RECT GetGraphRect() override { return m_rcGraph; }
-  void SetPlacement(double top, double height) override;
-  void GetPlacement(double* top, double* height) override;
 
   void GetDescription(CString& description) override;
   void GetValueText(CString& text, UINT step, int column) override;
@@ -173,7 +169,6 @@ class CKitModule : public CPlotModule {
   tagALARMLIMITS m_limits;
   int m_nAlarmStatus = 2;
   int m_bFlash = 0;
-  double m_dTop = -1, m_dHeight = -1;
 
   // Run-time state.
   CSigFileManager* m_pManager = nullptr;
@@ -182,7 +177,6 @@ class CKitModule : public CPlotModule {
   int m_bCompatible = 0;
   int m_bInitialized = 0;
   tagBLOCKFRAME m_frame;
-  RECT m_rcGraph{};
   int m_bLargeFont = 0;
 
   // The block being analysed (the accessor's cache) and the sections.
