@@ -61,7 +61,7 @@
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/modules/dedmoduleecg.h"
 #include "liveplot/modules/beatdetector.h"
 #include "beatstandin.h"
@@ -99,9 +99,9 @@ void PrepareTrendBench(const testsupport::TempFolder& folder) {
   uitest::StartToolkit();
 }
 
-// A day of the channels at 256 Hz in 1-s records with a recording start and a sample section over it.
-void WriteTrendDay(const std::string& path, std::vector<nativerecording::ChannelSpec> channels,
-                   float (*value)(UINT channel, LONG sample)) {
+// The signal of the benchmark's days: the channels in 1-s records, 0.1 units a count.
+nativerecording::SignalSpec TrendSignal(std::vector<nativerecording::ChannelSpec> channels,
+                                        float (*value)(UINT channel, LONG sample)) {
   nativerecording::SignalSpec signal;
   signal.channels = std::move(channels);
   signal.samplesRecord = kTrendRate;
@@ -110,12 +110,27 @@ void WriteTrendDay(const std::string& path, std::vector<nativerecording::Channel
   signal.adMax = 32767;
   signal.worldMax = 3276.7f;
   signal.value = value;
-  const std::vector<nativerecording::GroupSpec> groups = {
-      {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-      {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
+  return signal;
+}
+
+// The groups (0 and 1) and items of a day's recording start and the sample section over the whole day,
+// which every day of the benchmark begins with.
+std::vector<nativerecording::GroupSpec> TrendSectionGroups() {
+  return {{StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
+          {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}};
+}
+std::vector<nativerecording::ItemSpec> TrendSectionItems() {
   std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
   for (auto& item : items) item.beginSeconds = 0;
-  if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
+  return items;
+}
+
+// A day of the channels at 256 Hz in 1-s records with a recording start and a sample section over it.
+void WriteTrendDay(const std::string& path, std::vector<nativerecording::ChannelSpec> channels,
+                   float (*value)(UINT channel, LONG sample)) {
+  if (!nativerecording::MakeRecording(path, kTrendRecords, TrendSectionGroups(), TrendSectionItems(),
+                                      TrendSignal(std::move(channels), value)))
+    std::abort();
 }
 
 // The recording, written once: a recording start and a sample section over the whole day.
@@ -730,16 +745,13 @@ const char* EventGroupName(int64_t events) { return events == 10000 ? "Zehntause
 // program ends when it cannot be written.
 void WriteOneChannelDay(const testsupport::TempFolder& folder, const std::string& path,
                         std::vector<nativerecording::GroupSpec> groups, const std::vector<nativerecording::ItemSpec>& events) {
-  KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-  bedrock::SetModuleFolder(folder.path() + "/");
-  uitest::StartToolkit();
+  PrepareTrendBench(folder);
   nativerecording::SignalSpec signal;
   signal.channels = {{"E1", 1, kTrendRate}};
   signal.samplesRecord = kTrendRate;
-  groups.insert(groups.begin(), {{StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-                                 {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}});
-  std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-  for (auto& item : items) item.beginSeconds = 0;
+  const std::vector<nativerecording::GroupSpec> sections = TrendSectionGroups();
+  groups.insert(groups.begin(), sections.begin(), sections.end());
+  std::vector<nativerecording::ItemSpec> items = TrendSectionItems();
   items.insert(items.end(), events.begin(), events.end());
   if (!nativerecording::MakeRecording(path, kTrendRecords, groups, items, signal)) std::abort();
 }
@@ -926,24 +938,13 @@ class PapDay {
 
  private:
   PapDay() {
-    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    uitest::StartToolkit();
+    PrepareTrendBench(m_folder);
     path = m_folder / "pap.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels = {{"PRES", 18, kTrendRate}};
-    signal.samplesRecord = kTrendRate;
-    signal.adMin = -32768;
-    signal.worldMin = -3276.8f;
-    signal.adMax = 32767;
-    signal.worldMax = 3276.7f;
-    signal.value = &PapPressure;
-    const std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1}, nativerecording::StageGroup(),
-        nativerecording::AnnotationGroup()};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
+    const nativerecording::SignalSpec signal = TrendSignal({{"PRES", 18, kTrendRate}}, &PapPressure);
+    std::vector<nativerecording::GroupSpec> groups = TrendSectionGroups();
+    groups.push_back(nativerecording::StageGroup());
+    groups.push_back(nativerecording::AnnotationGroup());
+    std::vector<nativerecording::ItemSpec> items = TrendSectionItems();
     const LONG annotations = kPapItems - 2 - kPapMarkers;
     for (LONG e = 0, a = 0; e < kPapMarkers; ++e) {
       const LONG begin = e * kPapEpoch * static_cast<LONG>(kTrendRate);
@@ -1455,30 +1456,18 @@ class BposDay {
 
  private:
   BposDay() {
-    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    uitest::StartToolkit();
+    PrepareTrendBench(m_folder);
     path = m_folder / "positions.sig";
-    nativerecording::SignalSpec signal;
-    signal.channels = {{"POS", 22, kTrendRate}};
-    signal.samplesRecord = kTrendRate;
-    signal.adMin = -32768;
-    signal.worldMin = -3276.8f;
-    signal.adMax = 32767;
-    signal.worldMax = 3276.7f;
-    signal.value = &BposWave;
+    nativerecording::SignalSpec signal = TrendSignal({{"POS", 22, kTrendRate}}, &BposWave);
     const char* keys[] = {"Supine", "Right", "Left", "Prone", "Upright"};
     for (WORD uid = 1; uid <= 5; ++uid) {
       signal.bodyPositions.emplace_back(static_cast<WORD>(100 * uid), keys[uid - 1]);
       signal.bodyPositionKeys.emplace_back(keys[uid - 1], uid);
     }
-    const std::vector<nativerecording::GroupSpec> groups = {
-        {StsGroupId::kRecordingStart, "Aufzeichnungsbeginn", 0, 0, 7, 0},
-        {StsGroupId::kSampleSection, "Sampleabschnitt", 1, 0, 7, 1},
-        nativerecording::StageGroup(),
-        nativerecording::AnnotationGroup()};
-    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kTrendRecords * kTrendRate - 1, ""}};
-    for (auto& item : items) item.beginSeconds = 0;
+    std::vector<nativerecording::GroupSpec> groups = TrendSectionGroups();
+    groups.push_back(nativerecording::StageGroup());
+    groups.push_back(nativerecording::AnnotationGroup());
+    std::vector<nativerecording::ItemSpec> items = TrendSectionItems();
     // The annotations spread over the epochs, so that the items are 100,000 in all.
     const long long notes = kBposItems - 2 - kBposEpochs;
     for (LONG e = 0; e < kBposEpochs; ++e) {

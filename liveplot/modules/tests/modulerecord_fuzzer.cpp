@@ -21,11 +21,11 @@
 #include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/modules/dedmoduleecg.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
-#include "spectralrecord.h"
+#include "wavepowerrecord.h"
 #include "teststdmodule.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
@@ -133,16 +133,16 @@ std::vector<std::vector<BYTE>> StdSeeds() {
 std::vector<std::vector<BYTE>> SpectralSeeds() {
   CDedModuleSpectral plain;
   plain.SetDefaults();
-  spectralrecord::Fields older = spectralrecord::Full();
+  wavepowerrecord::Fields older = wavepowerrecord::Full();
   older.version = 1;
-  spectralrecord::Fields one;
+  wavepowerrecord::Fields one;
   one.groupName = "Spektrum";
   one.wave1 = {{3, "Alpha"}};
   one.colorAgain = 0x00008000;
   one.display = 0;
   one.graphType = 0;
-  return {StoreModuleRecord(plain), spectralrecord::Record(spectralrecord::Full()), spectralrecord::Record(older),
-          spectralrecord::Record(one)};
+  return {StoreModuleRecord(plain), wavepowerrecord::Record(wavepowerrecord::Full()), wavepowerrecord::Record(older),
+          wavepowerrecord::Record(one)};
 }
 
 // The body-position module's records: its defaults and one of every setting.

@@ -78,7 +78,8 @@ tagSTDSETTINGS FullSettings() {
 void IdentificationToEpochFlag(RecordBytes& r) {
   r.Text("Apnoe pro Stunde").Text("Nacht").Int(1).Int(1).Text("Bipolar").Int(4).Text("C3-C4");
   char id[kStdGroupIdBytes] = {};
-  std::strcpy(id, stdmoduletest::kGroupId);
+  static_assert(sizeof stdmoduletest::kGroupId <= sizeof id, "the identifier with its zero fits the field");
+  std::memcpy(id, stdmoduletest::kGroupId, sizeof stdmoduletest::kGroupId);
   r.Raw(id, sizeof id);
   r.Int(3).Text("Atmung").Int(2).Int(0).Text("Apnoe").Int(2).Text("Hypopnoe");
   r.Int(5).Text("Stadien").Int(0).Int(1).Text("Stage");

@@ -10,7 +10,7 @@
 #include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmoduleecg.h"
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
 #include "liveplot/workspace/liveplotdoc.h"

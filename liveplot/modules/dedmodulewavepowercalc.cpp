@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"

@@ -9,8 +9,8 @@
 // values.
 //
 // Type code 5, registered as "CDedModuleSpectral" with schema 0. The class is written in two parts: its
-// settings, stored form, texts and windows (dedmodulespectral.cpp) and its binding to the recording, the
-// calculation over the file's status items and its alarms (dedmodulespectralcalc.cpp).
+// settings, stored form, texts and windows (dedmodulewavepower.cpp) and its binding to the recording, the
+// calculation over the file's status items and its alarms (dedmodulewavepowercalc.cpp).
 //
 // Settings record (after the class record; integers 4 bytes, doubles 8, texts length-prefixed): the marker
 // 5, the version (2 when storing), the type code, the name, the event group index, the event group name, the

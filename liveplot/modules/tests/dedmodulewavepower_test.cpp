@@ -2,7 +2,7 @@
 // event values, its trend laid over the sections in blocks of any size and while the recording grows, the
 // walk over the status items, its alarms, its binding to the group's property keys, its settings dialog,
 // its settings record, its texts and its graph windows.
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
-#include "spectralrecord.h"
+#include "wavepowerrecord.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -616,11 +616,11 @@ TEST_F(SpectralModuleTest, TheSettingsRecordKeepsEveryField) {
   // The record of a module set to its defaults, field by field.
   CDedModuleSpectral plain;
   plain.SetDefaults();
-  EXPECT_EQ(StoreModuleRecord(plain), spectralrecord::Record(spectralrecord::Fields()));
+  EXPECT_EQ(StoreModuleRecord(plain), wavepowerrecord::Record(wavepowerrecord::Fields()));
 
   // Every field set: what loads stores the same record, with the second colour in both places.
-  spectralrecord::Fields full = spectralrecord::Full();
-  std::unique_ptr<CModule> loaded = LoadModuleRecord(spectralrecord::Record(full));
+  wavepowerrecord::Fields full = wavepowerrecord::Full();
+  std::unique_ptr<CModule> loaded = LoadModuleRecord(wavepowerrecord::Record(full));
   ASSERT_NE(loaded, nullptr);
   ASSERT_TRUE(loaded->IsKindOf(RUNTIME_CLASS(CDedModuleSpectral)));
   auto& module = static_cast<CDedModuleSpectral&>(*loaded);
@@ -647,7 +647,7 @@ TEST_F(SpectralModuleTest, TheSettingsRecordKeepsEveryField) {
   EXPECT_EQ(s.bFlash, 1);
   EXPECT_EQ(module.GetCalcState(), 0);
   full.color = full.colorAgain;
-  EXPECT_EQ(StoreModuleRecord(module), spectralrecord::Record(full));
+  EXPECT_EQ(StoreModuleRecord(module), wavepowerrecord::Record(full));
 
   // A copy takes every setting but the placement.
   CDedModuleSpectral copy;
@@ -658,9 +658,9 @@ TEST_F(SpectralModuleTest, TheSettingsRecordKeepsEveryField) {
   EXPECT_EQ(StoreModuleRecord(copy), StoreModuleRecord(module));
 
   // A version-1 record ends after the placement and takes the alarm defaults.
-  spectralrecord::Fields older = spectralrecord::Full();
+  wavepowerrecord::Fields older = wavepowerrecord::Full();
   older.version = 1;
-  loaded = LoadModuleRecord(spectralrecord::Record(older));
+  loaded = LoadModuleRecord(wavepowerrecord::Record(older));
   ASSERT_NE(loaded, nullptr);
   const tagSPECTRALSETTINGS& o = static_cast<CDedModuleSpectral&>(*loaded).GetSettings();
   EXPECT_EQ(o.limits, tagALARMLIMITS());
@@ -669,18 +669,18 @@ TEST_F(SpectralModuleTest, TheSettingsRecordKeepsEveryField) {
   EXPECT_EQ(o.dHeight, 0.5);
 
   // A marker other than 5, and counts beyond the bytes left, end the load.
-  spectralrecord::Fields marker = spectralrecord::Full();
+  wavepowerrecord::Fields marker = wavepowerrecord::Full();
   marker.marker = 4;
-  EXPECT_EQ(modulekit::LoadFailure(spectralrecord::Record(marker)), CArchiveException::badSchema);
+  EXPECT_EQ(modulekit::LoadFailure(wavepowerrecord::Record(marker)), CArchiveException::badSchema);
   for (LONG count : {3, 1000000, 0x7FFFFFFF}) {
-    spectralrecord::Fields counts = spectralrecord::Full();
+    wavepowerrecord::Fields counts = wavepowerrecord::Full();
     counts.n1 = count;
-    EXPECT_EQ(modulekit::LoadFailure(spectralrecord::Record(counts)), CArchiveException::endOfFile) << count;
-    counts = spectralrecord::Full();
+    EXPECT_EQ(modulekit::LoadFailure(wavepowerrecord::Record(counts)), CArchiveException::endOfFile) << count;
+    counts = wavepowerrecord::Full();
     counts.n2 = count;
-    EXPECT_EQ(modulekit::LoadFailure(spectralrecord::Record(counts)), CArchiveException::endOfFile) << count;
+    EXPECT_EQ(modulekit::LoadFailure(wavepowerrecord::Record(counts)), CArchiveException::endOfFile) << count;
   }
-  const std::vector<BYTE> record = spectralrecord::Record(spectralrecord::Full());
+  const std::vector<BYTE> record = wavepowerrecord::Record(wavepowerrecord::Full());
   EXPECT_EQ(modulekit::LoadFailure(std::vector<BYTE>(record.begin(), record.end() - 1)), CArchiveException::endOfFile);
   EXPECT_EQ(Reports(), 0);
 }
@@ -713,11 +713,11 @@ TEST_F(SpectralModuleTest, TheTextsDescribeTheSettingsAndTheValues) {
        "Digitale Anzeige\r\nAnzahl Dezimalstellen: 3\r\nDigital Flash Aktiviert: Ja"},
   };
   for (const Case& c : cases) {
-    spectralrecord::Fields f = spectralrecord::Full();
+    wavepowerrecord::Fields f = wavepowerrecord::Full();
     f.display = c.display;
     f.measure = c.power;
     f.combination = c.combination;
-    std::unique_ptr<CModule> loaded = LoadModuleRecord(spectralrecord::Record(f));
+    std::unique_ptr<CModule> loaded = LoadModuleRecord(wavepowerrecord::Record(f));
     ASSERT_NE(loaded, nullptr);
     loaded->GetDescription(text);
     EXPECT_EQ(std::string(text), std::string("Name: Theta/Alpha\r\nTyp: Spektralfunktion\r\nGruppe: Spektrum\r\n"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "kitmodule.h"
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 #include "platform/base/archive.h"
 
-namespace spectralrecord {
+namespace wavepowerrecord {
 
 // The 35 fields in their stored order, with the values of a module set to its defaults; the colours are
 // the two stored ones (the reader keeps the second).
@@ -96,4 +96,4 @@ inline Fields Full() {
   return f;
 }
 
-}  // namespace spectralrecord
+}  // namespace wavepowerrecord

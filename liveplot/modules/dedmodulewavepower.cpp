@@ -1,6 +1,6 @@
 // The spectral function's settings: their defaults, stored form and copy, their editing in the module's
 // dialog, the description and value texts, and the graph windows with the operations that reach them.
-#include "liveplot/modules/dedmodulespectral.h"
+#include "liveplot/modules/dedmodulewavepower.h"
 
 #include <memory>
 
