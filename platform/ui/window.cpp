@@ -260,6 +260,10 @@ void ChangeFocus(HWND newFocus) {
 
 }  // namespace
 
+// WM_NULL to the thread itself: DispatchMessage passes it to no window, and a loop taking it counts it as
+// input for its idle work.
+void NoteToolkitChange() { ::PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0); }
+
 // What an HDROP stands for: the dropped files' names and the drop point in the window's client area.
 struct DropFiles {
   std::vector<CString> files;
@@ -385,9 +389,12 @@ class WindowBridge : public QObject {
         static_cast<QCloseEvent*>(e)->ignore();
         Dispatch(hWnd, WM_CLOSE, 0, 0);
         return true;
-      case QEvent::FocusIn:
+      case QEvent::FocusIn: {
+        const HWND before = g_focus;
         ChangeFocus(hWnd);
+        if (g_focus != before) NoteToolkitChange();
         return false;
+      }
       case QEvent::FocusOut: {
         // The window losing the focus to another learns it before its widget reacts to the loss: an edit
         // drops its selection then, which its WM_KILLFOCUS must still see. Deactivation and pop-ups keep
@@ -395,7 +402,10 @@ class WindowBridge : public QObject {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
         const HWND next = WindowOfWidget(QApplication::focusWidget());
-        if (next && next != hWnd && (g_focus == hWnd || g_focus == ComboEditWindow(hWnd))) ChangeFocus(next);
+        if (next && next != hWnd && (g_focus == hWnd || g_focus == ComboEditWindow(hWnd))) {
+          ChangeFocus(next);
+          NoteToolkitChange();
+        }
         return false;
       }
       // A disabled window, or one inside a disabled window, takes no input, as with the system; the

@@ -1074,8 +1074,10 @@ void ToolkitActivated(HWND hWnd, bool active) {
   if (!rec || rec->positioning || !IsTopLevel(rec)) return;
   if (active) {
     ActivateWindow(hWnd, true);
+    NoteToolkitChange();
   } else if (g_active == hWnd && !QGuiApplication::focusWindow()) {
     ActivateWindow(nullptr, true);
+    NoteToolkitChange();
   }
 }
 

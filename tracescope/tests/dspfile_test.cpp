@@ -755,7 +755,8 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
   const UINT runs = cache->GetRunCount(), loads = cache->GetLoadCount();
   std::vector<const CDspRec*> held;
   for (int r = 3; r <= 15; ++r) held.push_back(file->LookUpDisplayRecord(r));
-  EXPECT_EQ(cache->GetRunCount(), runs + 1);
+  // A machine of one processor makes no parts and formats the page record by record, with the same values.
+  EXPECT_EQ(cache->GetRunCount(), runs + (file->GetNumParts() >= 2 ? 1 : 0));
   EXPECT_EQ(cache->GetLoadCount(), loads + 13);
   for (size_t i = 0; i < held.size(); ++i) {
     ASSERT_NE(held[i], nullptr) << i;

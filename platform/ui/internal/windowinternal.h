@@ -196,6 +196,10 @@ void ToolkitStateChanged(HWND hWnd);
 // so that a window-manager change the window refuses can be undone.
 void NoteToolkitGeometry(HWND hWnd);
 void ToolkitActivated(HWND hWnd, bool active);
+// The toolkit changed the activation or the focus by itself, outside any message of the queue: a message
+// is posted to the thread so that its loop passes through its idle work again (bars and controls brought
+// up to date for the window now active), as after every input message.
+void NoteToolkitChange();
 // The pointer's screen position as input arrives, confined while ClipCursor holds; true when it moved it.
 bool ConfinePointer(POINT* screen);
 void NotePointerPosition(POINT screen);

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include "platform/base/module.h"
 #include "platform/ui/app.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "uifixture.h"
 
 namespace {
@@ -63,6 +67,47 @@ TEST_F(UiTest, RunCallsOnIdleUntilItIsDoneAndAgainAfterEachMessage) {
   ASSERT_TRUE(app.window.CreateEx(0, nullptr, "idle", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   EXPECT_EQ(app.Run(), 107);
   EXPECT_EQ(app.log, (std::vector<std::string>{"0", "1", "2", "message", "0", "1", "2"}));
+}
+
+// The window manager moves the focus while the loop waits, with no message of the queue: the loop still
+// passes through its idle work again, so the bars learn which window is active now.
+class FocusIdleApp : public CWinApp {
+ public:
+  FocusIdleApp() : CWinApp("FocusIdleApp") {}
+  BOOL OnIdle(LONG lCount) override {
+    log.push_back(std::to_string(lCount));
+    if (lCount < 1) return TRUE;
+    if (++rounds == 1) {
+      QTimer::singleShot(0, [this] {
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(platform::ui::Record(window.m_hWnd)->widget, &focusIn);
+      });
+      // Only so that a loop that never wakes ends the test instead of hanging it.
+      QTimer::singleShot(60000, [] { PostQuitMessage(99); });
+    } else {
+      PostQuitMessage(3);
+    }
+    return FALSE;
+  }
+  class FocusWindow : public CWnd {
+   public:
+    std::vector<std::string>* log = nullptr;
+    afx_msg void OnSetFocus(CWnd*) { log->push_back("focus"); }
+    DECLARE_MESSAGE_MAP()
+  } window;
+  std::vector<std::string> log;
+  int rounds = 0;
+};
+BEGIN_MESSAGE_MAP(FocusIdleApp::FocusWindow, CWnd)
+  ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+TEST_F(UiTest, AFocusTheToolkitMovesByItselfBringsTheIdleWorkAgain) {
+  FocusIdleApp app;
+  app.window.log = &app.log;
+  ASSERT_TRUE(app.window.CreateEx(0, nullptr, "focus", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  EXPECT_EQ(app.Run(), 3);
+  EXPECT_EQ(app.log, (std::vector<std::string>{"0", "1", "focus", "0", "1"}));
 }
 
 TEST_F(UiTest, ApplicationNamesAndMainWindow) {
