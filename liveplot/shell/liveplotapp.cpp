@@ -61,6 +61,8 @@ void CLivePlotApp::SetAddRemoveAtStartForTesting(BOOL open) { g_addRemoveAtStart
 
 CLivePlotApp* CLivePlotApp::Get() { return dynamic_cast<CLivePlotApp*>(AfxGetApp()); }
 
+CString CLivePlotApp::GetProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
+
 CObjTracker* CLivePlotApp::GetObjTracker() {
   // One for the process, made with the first document and kept to its end, so that a completion of a
   // document that closed meanwhile is still recognised.
@@ -80,7 +82,7 @@ BOOL CLivePlotApp::InitInstance() { return Start(platform::ArgumentTextAsGiven()
 
 void CLivePlotApp::PrepareProfile() {
   m_pszProfilePath = new char[kAppProfilePathSize];
-  std::snprintf(m_pszProfilePath, kAppProfilePathSize, "%s%s", KvtGetUserPath(), KvtGetAppIniFileName());
+  std::snprintf(m_pszProfilePath, kAppProfilePathSize, "%s", GetProfilePath().GetString());
   m_pszProfileName = m_pszProfilePath;
   VerifyIniFileVersion(m_pszProfilePath, 1, 0, FALSE);
   LoadStdProfileSettings(4);

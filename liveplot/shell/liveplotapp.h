@@ -53,6 +53,8 @@ class CLivePlotApp : public CKvtWinApp {
 
   // The running program's application object, or null.
   static CLivePlotApp* Get();
+  // The program's profile: the user folder + the program's ini name.
+  static CString GetProfilePath();
   // The documents' tracker (remote commands and completions ask it whether a document is still open).
   static CObjTracker* GetObjTracker();
   // TRUE while the document is tracked and not closed; `otherwise` when it is not tracked.
