@@ -35,6 +35,8 @@ BOOL g_observerMode = FALSE;
 BOOL g_reviewerMode = FALSE;
 BOOL g_browseMode = FALSE;
 BOOL g_addRemoveAtStart = FALSE;
+HWND g_openDialog = nullptr;
+CString g_lastSigFolder;
 
 }  // namespace
 
@@ -58,6 +60,11 @@ void CLivePlotApp::SetStartModesForTesting(BOOL observer, BOOL reviewer) {
 void CLivePlotApp::SetBrowseModeForTesting(BOOL browse) { g_browseMode = browse; }
 
 void CLivePlotApp::SetAddRemoveAtStartForTesting(BOOL open) { g_addRemoveAtStart = open; }
+
+void CLivePlotApp::SetOpenDialog(HWND dialog) { g_openDialog = dialog; }
+HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
+void CLivePlotApp::SetLastSigFolder(const CString& folder) { g_lastSigFolder = folder; }
+CString CLivePlotApp::GetLastSigFolder() { return g_lastSigFolder; }
 
 CLivePlotApp* CLivePlotApp::Get() { return dynamic_cast<CLivePlotApp*>(AfxGetApp()); }
 
