@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "liveplot/dialogs/dlgtrendingrate.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/mainfrm.h"
@@ -145,6 +146,13 @@ int CLPWorkspace::EditDigitalFlash() {
   if (!dialog || dialog->DoModal() != IDOK) return 0;
   if (dialog->WasFlashEdited()) m_bModified = TRUE;
   return 1;
+}
+
+void CLPWorkspace::EditRefreshRate() {
+  CDlgTrendingRate dialog(nullptr, m_nRefreshInterval);
+  if (dialog.DoModal() != IDOK) return;
+  m_bModified = TRUE;
+  m_nRefreshInterval = dialog.GetRate();
 }
 
 int CLPWorkspace::EditColorScale() {

@@ -32,24 +32,16 @@
 namespace {
 
 using workspacetest::Bytes;
+using workspacetest::HintDocument;
+using workspacetest::kHintGraphs;
+using workspacetest::PlacementOf;
 using workspacetest::Image;
 using workspacetest::KitModule;
 using workspacetest::Place;
 
 constexpr int kAxis = 20;
-constexpr LPARAM kHintGraphs = 3;
 // A placement that places nothing.
 constexpr double kUnplaced = -1;
-
-// A document that notes the hints of its view updates.
-class HintDocument : public CLivePlotDoc {
- public:
-  void NotifyViews(CView* sender, LPARAM hint, CObject* object) override {
-    hints.push_back(hint);
-    CLivePlotDoc::NotifyViews(sender, hint, object);
-  }
-  std::vector<LPARAM> hints;
-};
 
 // A graph of a test: its name, graph type and placement in pixels of the usable height (top -1: unplaced).
 struct GraphSpec {
@@ -76,12 +68,6 @@ int FileErrorOf(Call call) {
     return cause;
   }
   return CFileException::none;
-}
-
-std::pair<double, double> PlacementOf(CModule& module) {
-  double top = 0, height = 0;
-  module.GetPlacement(&top, &height);
-  return {top, height};
 }
 
 class WorkspaceGraphs : public workspacetest::WorkspaceTest {
