@@ -30,6 +30,9 @@ class CScriptedGraph : public CKitModule {
   void SetShownRange(double from, double to) { m_from = from, m_to = to; }
   void SetSectionShown(double from, double to) { m_section = true, m_sectionFrom = from, m_sectionTo = to; }
   void SetAxisHeight(UINT pixels) { m_axis = pixels; }
+  // The record its calculation reached, and a graph fed from no channel (source montage -1).
+  void SetProcessedEnd(UINT end) { m_processedEnd = end; }
+  void SetNoChannel() { m_noChannel = true; }
   void RefuseColors() { m_refuse = true; }
   int GetTool() const { return m_tool; }
   RECT GetPrintRect() const { return m_printRect; }
@@ -54,6 +57,12 @@ class CScriptedGraph : public CKitModule {
   }
   void DestroyGraphWindow() override { Note("DestroyGraphWindow"); }
   void MoveGraph(int, int, int, int) override {}
+  UINT GetProcessedEnd() override { return m_processedEnd; }
+  int GetTypeAndSource(int* type, int* montage, int* channel) override {
+    const int result = CKitModule::GetTypeAndSource(type, montage, channel);
+    if (m_noChannel) *montage = -1;
+    return result;
+  }
   // The calculation starts without a recording.
   int InitCalculation() override {
     Note("InitCalculation");
@@ -87,6 +96,8 @@ class CScriptedGraph : public CKitModule {
   UINT m_axis = 0;
   bool m_refuse = false;
   int m_initialised = 0;
+  UINT m_processedEnd = 0;
+  bool m_noChannel = false;
   RECT m_printRect{};
 };
 
