@@ -461,6 +461,10 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void PostRefreshCursor(BOOL wait);
   // Every placed graph's window destroyed.
   void DestroyGraphWindows();
+  // A list dialog run: 1 after OK (the workspace marked modified when the answer `edited` says so), 0 after
+  // Cancel or, reported at the line, without its entry.
+  template <class Dialog>
+  int RunListDialog(const typename Dialog::Args& args, int (Dialog::Answers::*edited)() const, LONG line);
   // The modules of the selected graph: any, or a trend graph only (null when there is none).
   CModule* SelectedModule() const;
   CModule* SelectedTrendModule() const;

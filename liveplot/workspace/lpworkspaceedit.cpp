@@ -44,6 +44,14 @@ std::unique_ptr<Dialog> OpenEditDialog(const typename Dialog::Args& args, LONG l
 
 // ---- The list dialogs ---------------------------------------------------------------------------------------
 
+template <class Dialog>
+int CLPWorkspace::RunListDialog(const typename Dialog::Args& args, int (Dialog::Answers::*edited)() const, LONG line) {
+  std::unique_ptr<Dialog> dialog = OpenEditDialog<Dialog>(args, line);
+  if (!dialog || dialog->DoModal() != IDOK) return 0;
+  if ((dialog->Answered().*edited)()) m_bModified = TRUE;
+  return 1;
+}
+
 void CLPWorkspace::DestroyGraphWindows() {
   ForEachGraph([](CModule& module) { module.DestroyGraphWindow(); });
 }
@@ -104,10 +112,7 @@ int CLPWorkspace::EditYScales() {
   args.pWorkspace = this;
   args.nTrend = m_nNumTrend;
   args.trendPlaces = TrendPlaces();
-  std::unique_ptr<CWsDlgModYScale> dialog = OpenEditDialog<CWsDlgModYScale>(args, __LINE__);
-  if (!dialog || dialog->DoModal() != IDOK) return 0;
-  if (dialog->WasScaleEdited()) m_bModified = TRUE;
-  return 1;
+  return RunListDialog<CWsDlgModYScale>(args, &tagMODYSCALEANSWERS::WasScaleEdited, __LINE__);
 }
 
 int CLPWorkspace::EditAlarms() {
@@ -118,10 +123,7 @@ int CLPWorkspace::EditAlarms() {
   args.nTrend = m_nNumTrend;
   args.trendPlaces = TrendPlaces();
   args.bNotIcu = m_pDocument->IsIcuMode() ? 0 : 1;
-  std::unique_ptr<CWsDlgModAlarm> dialog = OpenEditDialog<CWsDlgModAlarm>(args, __LINE__);
-  if (!dialog || dialog->DoModal() != IDOK) return 0;
-  if (dialog->WasAlarmEdited()) m_bModified = TRUE;
-  return 1;
+  return RunListDialog<CWsDlgModAlarm>(args, &tagMODALARMANSWERS::WasAlarmEdited, __LINE__);
 }
 
 int CLPWorkspace::EditColors() {
@@ -131,10 +133,7 @@ int CLPWorkspace::EditColors() {
   args.nTrend = m_nNumTrend;
   args.digitalPlaces = DigitalPlaces();
   args.trendPlaces = TrendPlaces();
-  std::unique_ptr<CWsDlgModColor> dialog = OpenEditDialog<CWsDlgModColor>(args, __LINE__);
-  if (!dialog || dialog->DoModal() != IDOK) return 0;
-  if (dialog->WasColorEdited()) m_bModified = TRUE;
-  return 1;
+  return RunListDialog<CWsDlgModColor>(args, &tagMODCOLORANSWERS::WasColorEdited, __LINE__);
 }
 
 int CLPWorkspace::EditDigitalFlash() {
@@ -142,10 +141,7 @@ int CLPWorkspace::EditDigitalFlash() {
   args.pWorkspace = this;
   args.nDigital = m_nNumDigital;
   args.digitalPlaces = DigitalPlaces();
-  std::unique_ptr<CWsDlgModDigFlash> dialog = OpenEditDialog<CWsDlgModDigFlash>(args, __LINE__);
-  if (!dialog || dialog->DoModal() != IDOK) return 0;
-  if (dialog->WasFlashEdited()) m_bModified = TRUE;
-  return 1;
+  return RunListDialog<CWsDlgModDigFlash>(args, &tagMODDIGFLASHANSWERS::WasFlashEdited, __LINE__);
 }
 
 void CLPWorkspace::EditRefreshRate() {

@@ -53,10 +53,7 @@ class WorkspaceEdit : public workspacetest::WorkspaceTest {
  protected:
   void SetUp() override {
     WorkspaceTest::SetUp();
-    auto noting = std::make_unique<HintDocument>();
-    hints = &noting->hints;
-    document = std::move(noting);
-    document->m_bAutoDelete = FALSE;
+    NoteHints();
   }
   // The scripted workspace with no hint sent yet.
   CLPWorkspace* Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
@@ -65,8 +62,6 @@ class WorkspaceEdit : public workspacetest::WorkspaceTest {
     hints->clear();
     return workspace;
   }
-
-  std::vector<LPARAM>* hints = nullptr;
 };
 
 // ---- The list dialogs ---------------------------------------------------------------------------------------

@@ -131,6 +131,12 @@ class WorkspaceTest : public testing::Test {
   static int StepToEnd(CLPWorkspace& workspace, int most = 100);
   // Failed preconditions reported under the source name.
   int Reports(const char* unit) const;
+  // The document made anew as one that notes the hints of its view updates in `hints`.
+  void NoteHints();
+  // Adds the modules `make` builds to the workspace: the read-outs and the trend graphs, each list in order
+  // as the places, then the unplaced modules.
+  static void AddGraphs(CLPWorkspace& workspace, const std::vector<Spec>& digital, const std::vector<Spec>& trend,
+                        const std::vector<Spec>& unplaced, const std::function<CModule*(const Spec&)>& make);
   // The default workspace holding scripted graphs noting to `log`: the read-outs and the trend graphs, each
   // list in order, then the unplaced modules; unmodified, with an empty log.
   CLPWorkspace* Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
@@ -149,6 +155,7 @@ class WorkspaceTest : public testing::Test {
   std::unique_ptr<modulekit::KitRecording> recording;
   std::vector<ShownBox> boxes;
   std::vector<std::string> log;
+  std::vector<LPARAM>* hints = nullptr;
   // The view goes before the document, with the host.
   std::unique_ptr<CLivePlotDoc> document;
   CWnd host;
