@@ -1,6 +1,13 @@
 #include "dialogtest.h"
 
+#include <filesystem>
+#include <memory>
 #include <ostream>
+
+#include "commons/commonsutil.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/paths.h"
+#include "testsupport/tempfolder.h"
 
 #include "liveplot/shell/liveplotapp.h"
 #include "platform/ui/window.h"
@@ -10,6 +17,46 @@ namespace dialogtest {
 
 std::ostream& operator<<(std::ostream& out, const Box& box) {
   return out << "{\"" << box.text << "\", " << (box.yesNo ? "Yes/No" : "OK") << ", " << box.icon << "}";
+}
+
+Box BoxOf(const CString& text, UINT style) {
+  Box box;
+  box.text = text.GetString();
+  box.yesNo = (style & 0x0F) == MB_YESNO;
+  if ((style & 0xF0) == MB_ICONSTOP) box.icon = 'S';
+  if ((style & 0xF0) == MB_ICONEXCLAMATION) box.icon = '!';
+  return box;
+}
+
+lpnames::Ask Asker(std::vector<Box>& asked, std::vector<int> answers) {
+  auto left = std::make_shared<std::vector<int>>(std::move(answers));
+  return [&asked, left](const CString& text, UINT style) {
+    asked.push_back(BoxOf(text, style));
+    if (left->empty()) return static_cast<int>(KVID_OK);
+    const int answer = left->front();
+    left->erase(left->begin());
+    return answer;
+  };
+}
+
+void PutFile(const CString& path, bool readOnly) {
+  std::string native;
+  ASSERT_TRUE(platform::NativePath(path, &native, true)) << path.GetString();
+  std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+  testsupport::WriteBytes(native, "");
+  if (readOnly) {
+    ASSERT_TRUE(::SetFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+  }
+}
+
+CString FreshUserFolder(const char* relative) {
+  const CString folder = CString(KvtGetUserPath()) + relative;
+  std::string native;
+  EXPECT_TRUE(platform::NativePath(folder, &native, true));
+  std::error_code ignored;
+  std::filesystem::remove_all(native, ignored);
+  std::filesystem::create_directories(native);
+  return folder;
 }
 
 void DialogTest::SetUp() {

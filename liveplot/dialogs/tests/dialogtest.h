@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "liveplot/dialogs/workspacenames.h"
 #include "platform/ui/testdriver.h"
 
 namespace dialogtest {
 
 constexpr char kCaption[] = "LivePlot Message Box";
+// The workspace name messages.
+constexpr char kOverwrite[] =
+    "Arbeitsbereichsname existiert bereits. Wollen Sie den vorhandenen Arbeitsbereich \374berschreiben?";
+constexpr char kTaken[] = "Arbeitsbereichsname existiert bereits.\nBitte geben Sie einen anderen Namen ein.";
+constexpr char kSeparators[] = "Der Name darf die Zeichen \\ und / nicht enthalten.";
 
 // A message box of the program as the person saw it.
 struct Box {
@@ -21,6 +27,15 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Box& box);
+// The box a message of that MB_* style shows.
+Box BoxOf(const CString& text, UINT style);
+// Asks as the name tests do: keeps each question, answers from the list in order (KVID_OK when it runs out).
+lpnames::Ask Asker(std::vector<Box>& asked, std::vector<int> answers);
+
+// An empty file at the suite path, its folders made; read-only when asked.
+void PutFile(const CString& path, bool readOnly = false);
+// The user folder's folder of that relative path (ending with a backslash), removed with what is in it.
+CString FreshUserFolder(const char* relative);
 
 class DialogTest : public testing::Test {
  protected:
