@@ -1,5 +1,7 @@
 #include "liveplot/dialogs/workspacenames.h"
 
+#include <algorithm>
+
 #include "commons/commonsutil.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "platform/base/filesystem.h"
@@ -88,8 +90,10 @@ std::vector<CString> ListGraphLists(const CString& folder) {
   return names;
 }
 
+int LastSeparator(const CString& path) { return std::max(path.ReverseFind('\\'), path.ReverseFind('/')); }
+
 bool FindExactFile(const CString& path, DWORD* attributes) {
-  const int slash = path.ReverseFind('\\');
+  const int slash = LastSeparator(path);
   const CString file = path.Mid(slash + 1);
   WIN32_FIND_DATA found{};
   const HANDLE search = FindFirstFile(path, &found);

@@ -1,9 +1,12 @@
 #include "dialogtest.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 
+#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
@@ -57,6 +60,33 @@ CString FreshUserFolder(const char* relative) {
   std::filesystem::remove_all(native, ignored);
   std::filesystem::create_directories(native);
   return folder;
+}
+
+std::vector<ULONG_PTR> HelpRecorder::asked;
+
+namespace {
+BOOL KeepHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  HelpRecorder::asked.push_back(context);
+  return TRUE;
+}
+}  // namespace
+
+HelpRecorder::HelpRecorder(const std::vector<std::pair<std::string, ULONG_PTR>>& topics)
+    : m_lock(testsupport::LockHelpMap()) {
+  const std::string program = bedrock::ModuleFile(nullptr);
+  const std::string name = program.substr(program.find_last_of('/') + 1);
+  m_map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
+  std::ofstream map(m_map);
+  map << "x HS_DEFAULT_HELP_PAGE 1\n";
+  for (const auto& [topic, context] : topics) map << "x HS_" << name << "_" << topic << " " << context << "\n";
+  map.close();
+  asked.clear();
+  m_previous = platform::ui::SetHelpHandler(KeepHelp);
+}
+
+HelpRecorder::~HelpRecorder() {
+  platform::ui::SetHelpHandler(m_previous);
+  std::remove(m_map.c_str());
 }
 
 void DialogTest::SetUp() {

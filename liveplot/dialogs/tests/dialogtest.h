@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "liveplot/dialogs/workspacenames.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/winhelp.h"
+#include "testsupport/filelock.h"
 
 namespace dialogtest {
 
@@ -36,6 +39,22 @@ lpnames::Ask Asker(std::vector<Box>& asked, std::vector<int> answers);
 void PutFile(const CString& path, bool readOnly = false);
 // The user folder's folder of that relative path (ending with a backslash), removed with what is in it.
 CString FreshUserFolder(const char* relative);
+
+// While it lives: the help map beside the test program gives the dialog topics ("IDD_...") of the program
+// these context numbers, and the platform's help handler keeps the numbers asked for.
+class HelpRecorder {
+ public:
+  explicit HelpRecorder(const std::vector<std::pair<std::string, ULONG_PTR>>& topics);
+  ~HelpRecorder();
+  HelpRecorder(const HelpRecorder&) = delete;
+  HelpRecorder& operator=(const HelpRecorder&) = delete;
+  static std::vector<ULONG_PTR> asked;
+
+ private:
+  testsupport::ExclusiveFileLock m_lock;
+  std::string m_map;
+  platform::ui::HelpHandler m_previous;
+};
 
 class DialogTest : public testing::Test {
  protected:

@@ -2,19 +2,14 @@
 // questions answered, refusals that keep the dialog open, the records of the open dialog, and help.
 #include "liveplot/dialogs/dlgworkspace.h"
 
-#include <filesystem>
-#include <fstream>
 
-#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "dialogtest.h"
 #include "liveplot/dialogs/opendialogrecord.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "platform/ui/window.h"
-#include "platform/ui/winhelp.h"
 #include "prompter/kvmsgbox.h"
-#include "testsupport/filelock.h"
 
 namespace {
 
@@ -245,21 +240,8 @@ TEST_F(WorkspaceDialogs, GraphListLoadClearsTheOwnersRecordHoweverItEndsAndAnEmp
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
-// The help requests as the platform's help handler hears them: the context numbers.
-std::vector<ULONG_PTR> g_help;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR data) {
-  g_help.push_back(data);
-  return TRUE;
-}
-
 TEST_F(WorkspaceDialogs, HelpButtonAndF1OpenTheChoosersTopic) {
-  const std::string program = bedrock::ModuleFile(nullptr);
-  const std::string folder = program.substr(0, program.find_last_of('/') + 1);
-  const std::string name = program.substr(program.find_last_of('/') + 1);
-  const testsupport::ExclusiveFileLock helpMap(folder + "QUILMARA.HH.lock");
-  std::ofstream(folder + "QUILMARA.HH") << "x HS_DEFAULT_HELP_PAGE 1\nx HS_" << name << "_IDD_WORKSPACE_NEW 130\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-  g_help.clear();
+  const dialogtest::HelpRecorder help({{"IDD_WORKSPACE_NEW", 130}});
   uitest::OnDialog(CDlgWorkspaceNew::IDD, [&](uitest::DialogDriver& d) {
     d.Click(CDlgWorkspaceNew::kHelp);
     uitest::TypeKey(::GetDlgItem(d.Handle(), CDlgWorkspaceNew::kList), VK_F1);
@@ -267,8 +249,7 @@ TEST_F(WorkspaceDialogs, HelpButtonAndF1OpenTheChoosersTopic) {
   });
   CDlgWorkspaceNew dialog(lists, 0, nullptr);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  platform::ui::SetHelpHandler(previous);
-  EXPECT_EQ(g_help, (std::vector<ULONG_PTR>{130, 130}));
+  EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{130, 130}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // folder: refusals with their messages, the overwrite questions and their answers, exact comparison.
 #include "liveplot/dialogs/workspacenames.h"
 
+#include "commons/commonsutil.h"
 #include "dialogtest.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
