@@ -218,8 +218,14 @@ void CLPWorkspace::ApplyViewState(int sectionFlag) {
     MarkSection(m_dSectionStart, std::min(m_dSectionEnd, last), sectionFlag);
 }
 
-// Not built yet: the section the windows mark with the mouse.
+// Not built yet: the section flag of the windows' mouse drags.
 void CLPWorkspace::SetSectionFlag(int) {}
 
-void CLPWorkspace::FetchSection() {}
+void CLPWorkspace::FetchSection() {
+  CModule* first = m_nNumTrend > 0 ? TrendModule(0) : nullptr;
+  m_bSectionMarked = first != nullptr && first->IsSectionMarked() ? 1 : 0;
+  m_dSectionStart = 0;
+  m_dSectionEnd = 0;
+  if (m_bSectionMarked) first->GetRectSection(&m_dSectionStart, &m_dSectionEnd);
+}
 
