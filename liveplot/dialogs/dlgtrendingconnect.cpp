@@ -7,8 +7,8 @@
 #include "bedrock/versiontext.h"
 #include "commons/waitdlg.h"
 #include "liveplot/dialogs/dialogmessage.h"
-#include "liveplot/dialogs/workspacenames.h"
 #include "liveplot/shell/liveplotapp.h"
+#include "liveplot/workspace/liveplotdoc.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -158,7 +158,7 @@ void CDlgTrendingConnect::OnBrowse() {
   if (dialog.DoModal() != IDOK) return;
   const CString path = dialog.GetPathName();
   SetDlgItemText(kFileEdit, path);
-  const int slash = lpnames::LastSeparator(path);
+  const int slash = CLivePlotDoc::LastSeparator(path);
   if (slash >= 0) CLivePlotApp::SetLastSigFolder(path.Left(slash));
 }
 

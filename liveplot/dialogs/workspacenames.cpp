@@ -1,6 +1,5 @@
 #include "liveplot/dialogs/workspacenames.h"
 
-#include <algorithm>
 
 #include "commons/commonsutil.h"
 #include "liveplot/workspace/liveplotdoc.h"
@@ -90,10 +89,8 @@ std::vector<CString> ListGraphLists(const CString& folder) {
   return names;
 }
 
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind('\\'), path.ReverseFind('/')); }
-
 bool FindExactFile(const CString& path, DWORD* attributes) {
-  const int slash = LastSeparator(path);
+  const int slash = CLivePlotDoc::LastSeparator(path);
   const CString file = path.Mid(slash + 1);
   WIN32_FIND_DATA found{};
   const HANDLE search = FindFirstFile(path, &found);

@@ -36,9 +36,6 @@ bool AcceptGraphListName(const CString& name, const CString& folder, const Ask& 
 // ".", in the platform's order; names beginning with "." (hidden files) are left out.
 std::vector<CString> ListGraphLists(const CString& folder);
 
-// The index of the path's last separator ("\" or "/", both separate the platform's paths), -1 without one.
-int LastSeparator(const CString& path);
-
 // Whether the file of exactly that name (with case) exists; its attributes then.
 bool FindExactFile(const CString& path, DWORD* attributes = nullptr);
 

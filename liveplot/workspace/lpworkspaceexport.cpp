@@ -37,8 +37,6 @@ constexpr char kExportExtension[] = "txt";
 constexpr char kTextExtension[] = ".txt";
 constexpr int kLogicalNameSize = 260;
 
-int LastSeparator(const CString& path) { return std::max(path.ReverseFind('\\'), path.ReverseFind('/')); }
-
 // "%H:%M:%S, %A, %B %d, %Y" of the local time now, with the English names of the C locale.
 CString CreateTime() {
   SYSTEMTIME local{};
@@ -75,7 +73,7 @@ void WriteRowStart(FILE* file, int row, const CSDateTime& start) {
 }  // namespace
 
 CString CLPWorkspace::ExportFilePath(const CString& chosen) {
-  const int name = LastSeparator(chosen) + 1;
+  const int name = CLivePlotDoc::LastSeparator(chosen) + 1;
   const int txt = chosen.Mid(name).Find(kTextExtension);
   return (txt >= 0 ? chosen.Left(name + txt) : chosen) + kTextExtension;
 }
@@ -98,7 +96,7 @@ int CLPWorkspace::ExportText() {
   char logical[kLogicalNameSize] = {};
   const char* logicalName = ExtractLogicalFName(sigPath, logical, sizeof logical);
   const CString defaultName = CString(logicalName != nullptr ? logicalName : "") + KvtLoadString(kIdsDefaultSuffix);
-  const CString folder = sigPath.Left(std::max(LastSeparator(sigPath), 0));
+  const CString folder = sigPath.Left(std::max(CLivePlotDoc::LastSeparator(sigPath), 0));
   CWnd* main = AfxGetMainWnd();
   CString chosen;
   INT_PTR answer = IDCANCEL;

@@ -127,4 +127,18 @@ std::vector<Box> DialogTest::TakeBoxes() {
   return taken;
 }
 
+const Ending kEndings[3] = {
+    {"OK", [](uitest::DialogDriver& d) { d.Click(IDOK); }, IDOK},
+    {"Cancel", [](uitest::DialogDriver& d) { d.Click(IDCANCEL); }, IDCANCEL},
+    {"close box", [](uitest::DialogDriver& d) { ::SendMessage(d.Handle(), WM_CLOSE, 0, 0); }, IDCANCEL},
+};
+
+void WorkspaceFolderTest::SetUp() {
+  DialogTest::SetUp();
+  independent = FreshUserFolder("LivePlot\\Workspace\\Independent\\");
+  FreshUserFolder("LivePlot\\Workspace\\Reviewer\\");
+  PutFile(independent + "Demo.lpw");
+  lists = FreshUserFolder("LivePlot\\GraphList\\");
+}
+
 }  // namespace dialogtest

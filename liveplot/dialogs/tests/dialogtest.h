@@ -71,4 +71,21 @@ class DialogTest : public testing::Test {
   std::vector<Box> boxes;
 };
 
+// The ways a person ends a dialog without a refusal: OK, Cancel and the close box, and the result each gives.
+struct Ending {
+  const char* how;
+  void (*end)(uitest::DialogDriver&);
+  INT_PTR result;
+};
+extern const Ending kEndings[3];
+
+// With the user folder's Independent and Reviewer workspace folders and its graph-list folder made empty,
+// and "Demo.lpw" in the Independent folder.
+class WorkspaceFolderTest : public DialogTest {
+ protected:
+  void SetUp() override;
+  CString independent;
+  CString lists;
+};
+
 }  // namespace dialogtest

@@ -10,6 +10,7 @@
 #include "archivist/testsupport/volumetest.h"
 #include "dialogtest.h"
 #include "liveplot/shell/liveplotapp.h"
+#include "liveplot/workspace/liveplotdoc.h"
 #include "platform/base/paths.h"
 #include "platform/base/systime.h"
 #include "platform/ui/commdlg.h"
@@ -210,7 +211,7 @@ TEST_P(TrendingConnect, BrowseTakesTheChosenFileAndKeepsItsFolderForTheRun) {
   std::filesystem::create_directories(m_temp / "Aufnahmen");
   testsupport::WriteBytes(native, "");
   const CString path = platform::SuitePath(native).c_str();
-  const CString folder = path.Left(lpnames::LastSeparator(path));
+  const CString folder = path.Left(CLivePlotDoc::LastSeparator(path));
   std::filesystem::create_directories(m_temp / "Vorher");
   const CString before = platform::SuitePath(m_temp / "Vorher").c_str();
   CLivePlotApp::SetLastSigFolder(before);

@@ -49,30 +49,10 @@ void ClickItem(HWND list, int item) {
 
 int Selected(HWND list) { return static_cast<int>(::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
 
-// The ways a person ends a dialog without a refusal.
-struct Ending {
-  const char* how;
-  void (*end)(uitest::DialogDriver&);
-  INT_PTR result;
-};
-const Ending kEndings[] = {
-    {"OK", [](uitest::DialogDriver& d) { d.Click(IDOK); }, IDOK},
-    {"Cancel", [](uitest::DialogDriver& d) { d.Click(IDCANCEL); }, IDCANCEL},
-    {"close box", [](uitest::DialogDriver& d) { ::SendMessage(d.Handle(), WM_CLOSE, 0, 0); }, IDCANCEL},
-};
+using dialogtest::Ending;
+using dialogtest::kEndings;
 
-class WorkspaceDialogs : public dialogtest::DialogTest {
- protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    independent = dialogtest::FreshUserFolder("LivePlot\\Workspace\\Independent\\");
-    dialogtest::FreshUserFolder("LivePlot\\Workspace\\Reviewer\\");
-    dialogtest::PutFile(independent + "Demo.lpw");
-    lists = dialogtest::FreshUserFolder("LivePlot\\GraphList\\");
-  }
-  CString independent;
-  CString lists;
-};
+class WorkspaceDialogs : public dialogtest::WorkspaceFolderTest {};
 
 TEST_F(WorkspaceDialogs, SaveAsAsksBeforeReplacingAndKeepsTheRefusedNameSelected) {
   uitest::OnDialog(CDlgWorkspaceSaveAs::IDD, [&](uitest::DialogDriver& d) {

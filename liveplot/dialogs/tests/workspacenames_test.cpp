@@ -27,15 +27,8 @@ struct NameCase {
   std::vector<Box> asked;
 };
 
-class WorkspaceNames : public dialogtest::DialogTest {
+class WorkspaceNames : public dialogtest::WorkspaceFolderTest {
  protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    independent = dialogtest::FreshUserFolder("LivePlot\\Workspace\\Independent\\");
-    dialogtest::FreshUserFolder("LivePlot\\Workspace\\Reviewer\\");
-    dialogtest::PutFile(independent + "Demo.lpw");
-  }
-
   template <class Accept>
   void Run(const std::vector<NameCase>& cases, Accept accept) {
     for (const NameCase& c : cases) {
@@ -45,8 +38,6 @@ class WorkspaceNames : public dialogtest::DialogTest {
       EXPECT_EQ(asked, c.asked);
     }
   }
-
-  CString independent;
 };
 
 TEST_F(WorkspaceNames, SaveAsRefusesEmptyReservedAndSeparatedNamesAndAsksBeforeReplacing) {
@@ -101,7 +92,7 @@ TEST_F(WorkspaceNames, TheFileTestedIsTheOneTheDocumentWritesInItsMode) {
 }
 
 TEST_F(WorkspaceNames, GraphListNamesAreTestedAgainstTheListsOfTheFolder) {
-  const CString folder = dialogtest::FreshUserFolder("Listen\\");
+  const CString folder = lists;
   for (const char* file : {"Liste1.glf", "korvanta-Schlaf.glf", "a.b.glf"}) dialogtest::PutFile(folder + file);
   dialogtest::PutFile(folder + "Liste2.glf", true);
   const auto replace = [](const char* name) { return Box{std::string(name) + "  besteht bereits. Ersetzen?", true, '!'}; };
