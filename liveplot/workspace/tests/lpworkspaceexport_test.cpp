@@ -129,7 +129,8 @@ TEST_F(WorkspaceExport, AllDataOfReadOutsTrendsAndAHypnogramAsTheGoldenFileHasTh
     return text;
   };
   KitModules(*workspace)[2]->SetShape(stages);
-  CLivePlotApp::SetOpenDialog(host.m_hWnd);
+  // A dialog recorded as open: the export's save dialog clears the record.
+  CLivePlotApp::SetOpenDialog(reinterpret_cast<HWND>(0x10));
   // The export does not follow the user's locale.
   const std::string locale = std::setlocale(LC_ALL, nullptr);
   std::setlocale(LC_ALL, "de_DE.UTF-8");
