@@ -68,6 +68,8 @@ bool CRecordingList::Load(const CSDateTime& now) {
   }
   const CSTimeSpan day(0, kListedHours, 0, 0, 0);
   for (UINT row = 0; row < rows; ++row) {
+    // Rows that went since the count are not read.
+    if (set->IsEOF()) break;
     CRecordingInfo info;
     set->Retrieve(&info);
     const CSDateTime start = info.GetStartTime();
