@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "graphtest.h"
+#include "hyprecording.h"
+#include "liveplot/modules/dedmodulehyp.h"
+#include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/app.h"
 #include "platform/ui/moduleresources.h"
 #include "plotwindowtest.h"
@@ -614,34 +617,41 @@ TEST_F(HypnogramPlot, FailedPreconditionsAreReportedAndDrawingGoesOn) {
   window.DestroyWindow();
 }
 
-TEST_F(HypnogramPlot, ANightLooksAsTheReference) {
-  // Two hours of 30-second epochs: wake, then cycles of stages 1 to 4 and REM with a gap, unscored epochs
-  // and movement; the REM epochs in REM periods.
-  const int pattern[] = {0, 0, 1, 2, 2, 3, 4, 4, 3, 2, 5, 5, 5, 2, 1, 6, 9, 9, -1, -1, 2, 3, 2, 5, 5, 0};
+TEST_F(HypnogramPlot, ANightFromTheModuleLooksAsTheReference) {
+  // The hypnogram module over a staged recording: epochs of 30 s of wake, stages 1 to 4, REM, movement and
+  // unscored ones, in two sections with a pause between them; two hours in the overflow plot, six minutes
+  // a pixel column or more a second; the time axis and the scroll bar under them.
+  const char* night[] = {"0", "0", "1", "2", "2", "3", "4", "4", "3", "2", "5", "5",
+                         "5", "2", "1", "6", "9", "9", "2", "3", "2", "5", "5", "0"};
   const struct {
     const char* name;
-    size_t seconds;
-  } cases[] = {{"hypnogram_normal", 360}, {"hypnogram_overflow", 7200}};
+    std::vector<modulekit::SectionSpec> sections;
+  } cases[] = {{"hypnogram_normal", {{240, 60}, {60, 0}}}, {"hypnogram_overflow", {{4800, 600}, {1800, 0}}}};
+  testsupport::TempFolder folder("hypnight");
   for (const auto& c : cases) {
-    std::vector<int> codes(c.seconds), flags(c.seconds);
-    const size_t epoch = c.seconds / (sizeof pattern / sizeof pattern[0]) + 1;
-    for (size_t i = 0; i < c.seconds; ++i) {
-      codes[i] = pattern[i / epoch];
-      flags[i] = codes[i] == 5 ? 1 : codes[i] == -1 ? -1 : 0;
-    }
-    graphtest::Fill(stages, codes);
-    graphtest::Fill(rem, flags);
-    std::vector<int> numbers(c.seconds);
-    for (size_t i = 0; i < c.seconds; ++i) numbers[i] = static_cast<int>(i / 30 + 1);
-    graphtest::Fill(epochs, numbers);
-    CLPHypWnd window("Hypnogramm", "Schlafstadium", 1, 2);
-    graphtest::BuildLikeModule(window, host, c.seconds, CSDateTime(2024, 3, 1, 23, 0, 0, 0), CRect(0, 0, 480, 170),
-                               [&](CLPHypWnd& w) { w.SetValueBuffers(&stages, &epochs, &rem); }, 1);
-    window.DisplayCursor(static_cast<double>(c.seconds) * 0.45, 0);
-    Paint(window);
-    ExpectPicture(window, c.name);
-    window.DestroyWindow();
+    std::vector<const char*> stageTexts;
+    const LONG epochs = modulekit::RecordsOf(c.sections) / 30;
+    for (LONG e = 0; e < epochs; ++e) stageTexts.push_back(night[e * 24 / epochs]);
+    hyptest::HypRecording staged(folder / (std::string(c.name) + ".sig"), c.sections, hyptest::HypStages(stageTexts));
+    CSigFileManager manager;
+    ASSERT_TRUE(staged.recording.Open(manager));
+    CDedModuleHyp module;
+    module.SetDefaults();
+    module.SetHypnogram(0, 1, 15);
+    modulekit::KitWorkspace workspace(manager, "Schlaflabor");
+    workspace.Add(module);
+    workspace.Bind();
+    ASSERT_TRUE(workspace.Prepare());
+    workspace.PassToEnd(600);
+    ASSERT_EQ(module.CreateGraphWindow(CRect(0, 0, 480, 190), 1, &host, 0, 0), 0);
+    module.SetTimeScale(static_cast<float>(module.GetDataLength() / 3600.0));
+    module.SetTimeMode(1);
+    CLPHypWnd* window = module.GetWindow();
+    ASSERT_NE(window, nullptr);
+    window->DisplayCursor(module.GetDataLength() * 0.45, 0);
+    Paint(*window);
+    ExpectPicture(*window, c.name);
+    module.DestroyGraphWindow();
   }
   EXPECT_EQ(HypReports(), 0);
 }
-
