@@ -48,12 +48,14 @@ inline std::vector<HypEvent> HypStages(const std::vector<const char*>& stages) {
   return events;
 }
 
-// A recording of the sections with the staging group (epochs of `epoch` s) and the events.
+// A recording of the sections with the staging group (epochs of `epoch` s) and the events, in the kit's
+// channels unless the shape changes them.
 struct HypRecording {
   HypRecording(std::string path, std::vector<modulekit::SectionSpec> sections, const std::vector<HypEvent>& events,
-               LONG records = -1, std::vector<std::pair<CString, CString>> staging = {{"EpochLength", "30"}})
+               LONG records = -1, std::vector<std::pair<CString, CString>> staging = {{"EpochLength", "30"}},
+               const modulekit::SignalShape& shape = nullptr)
       : recording(std::move(path), sections, nullptr, records, {nativerecording::StageGroup(std::move(staging))},
-                  HypMarkers(events, sections)) {}
+                  HypMarkers(events, sections), shape) {}
   modulekit::KitRecording recording;
 };
 
