@@ -75,6 +75,26 @@ void StartDayWindow(CWnd& host, const char* name, int height, Window& window) {
   window.SetAutoModeOn(FALSE);
 }
 
+// A window of the day in a plot of 1,600 x 240 pixels with the Y axis, the title and the X axis bands
+// around it (the title band follows the height: a few steps settle it), showing the whole day.
+template <class Window>
+void FitDayPlot(Window& window) {
+  for (int i = 0; i < 4; ++i)
+    window.MoveWindow(0, 0, static_cast<int>(window.GetYAxisPlacement()) + kWidth,
+                      static_cast<int>(window.GetTitlePlacement()) + window.GetXAxisHeight() + kHeight, FALSE);
+  window.SetXRange(0, kDaySeconds - 1);
+}
+
+// A whole paint of a window that paints its plot with its own overflow plot or, for the baseline, with its
+// Workbench base's.
+template <class Window>
+void PaintDayWindow(Window& window, bool baseline) {
+  window.baseline = baseline;
+  window.Invalidate(FALSE);
+  window.UpdateWindow();
+  uitest::PumpMessages();
+}
+
 // The window with the printer's mapping of a page in reach.
 class PrintedWindow : public CLPTimeFreqWnd {
  public:
@@ -299,12 +319,7 @@ class DayMonitor {
     return monitor;
   }
 
-  void Paint(bool baseline) {
-    window.baseline = baseline;
-    window.Invalidate(FALSE);
-    window.UpdateWindow();
-    uitest::PumpMessages();
-  }
+  void Paint(bool baseline) { PaintDayWindow(window, baseline); }
 
   CStepArray<tagMAXMIN> pairs;
   CWnd host;
@@ -332,12 +347,7 @@ class DayMonitor {
     window.Create("CFM C3-P3", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 10);
     window.SetLargeFont(0);
     window.SetTimeMode(1);
-    // The plot 1,600 x 240 pixels: the Y axis, the title and the X axis bands around it (the title band
-    // follows the height: a few steps settle it).
-    for (int i = 0; i < 4; ++i)
-      window.MoveWindow(0, 0, static_cast<int>(window.GetYAxisPlacement()) + kWidth,
-                        static_cast<int>(window.GetTitlePlacement()) + window.GetXAxisHeight() + kHeight, FALSE);
-    window.SetXRange(0, kDaySeconds - 1);
+    FitDayPlot(window);
     Paint(false);
   }
 };
@@ -465,12 +475,7 @@ class HypnogramDay {
     return day;
   }
 
-  void Paint(bool baseline) {
-    window.baseline = baseline;
-    window.Invalidate(FALSE);
-    window.UpdateWindow();
-    uitest::PumpMessages();
-  }
+  void Paint(bool baseline) { PaintDayWindow(window, baseline); }
 
   testsupport::TempFolder folder{"bench-liveplot-hypnogram"};
   CSigFileManager manager;
@@ -506,10 +511,7 @@ class HypnogramDay {
     window.Create("Hypnogramm", WS_CHILD | WS_VISIBLE | 8, CRect(0, 0, kWidth, kHeight), &host, 10);
     window.SetLargeFont(0);
     window.SetTimeMode(1);
-    for (int i = 0; i < 4; ++i)
-      window.MoveWindow(0, 0, static_cast<int>(window.GetYAxisPlacement()) + kWidth,
-                        static_cast<int>(window.GetTitlePlacement()) + window.GetXAxisHeight() + kHeight, FALSE);
-    window.SetXRange(0, kDaySeconds - 1);
+    FitDayPlot(window);
     window.DisplayCursor(kDaySeconds / 2, 0);
     Paint(false);
   }
