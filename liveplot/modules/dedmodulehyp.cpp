@@ -15,7 +15,6 @@
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/archive.h"
 #include "platform/ui/windowdefs.h"
-#include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/plot/rawbasewnd.h"
@@ -311,17 +310,12 @@ void CDedModuleHyp::WriteRem(UINT from, UINT to, int flag) {
 }
 
 int CDedModuleHyp::NextStage() {
-  for (int i = std::max(m_nScanIndex, 0); i < m_nStatusItems; ++i) {
-    const CStatusItem* item = m_pManager->GetStatusItemAt(i);
-    const CStatusGroup* group = item ? item->GetGroup() : nullptr;
-    if (!group || group->GetGroupID() != StsGroupId::kSleepStages) continue;
-    m_nScanIndex = i;
-    ++m_nEpochCounter;
-    return StageCode(item->GetPropertyValueAt(m_nHypType == 0 ? "Stage" : "Stage1"));
-  }
+  const int found = FindStageMarker(*m_pManager, m_nScanIndex, m_nStatusItems);
   // None from here on: later searches of the pass start at the end.
-  m_nScanIndex = std::max(m_nScanIndex, m_nStatusItems);
-  return kNoStage;
+  m_nScanIndex = std::max(m_nScanIndex, found);
+  if (found >= m_nStatusItems) return kNoStage;
+  ++m_nEpochCounter;
+  return StageCode(m_pManager->GetStatusItemAt(found)->GetPropertyValueAt(m_nHypType == 0 ? "Stage" : "Stage1"));
 }
 
 void CDedModuleHyp::StagePass() {

@@ -44,7 +44,7 @@ float AllKindsSample(const SampleValue& ecg, UINT channel, LONG second, LONG sam
 
 std::vector<nativerecording::GroupSpec> AllKindsGroups() {
   nativerecording::GroupSpec bpos{StsGroupId::kBodyPosition, "Lage", 3, 0, 7, 0};
-  bpos.defaultEvents = {"R\xFC" "cken", "Rechts", "Links", "Bauch", "Aufrecht"};
+  bpos.defaultEvents = {"R\374cken", "Rechts", "Links", "Bauch", "Aufrecht"};
   return {nativerecording::StageGroup(), bpos, {StsGroupId::kPap, "Titration", 3, 0, 7, 0},
           {kSpectralGroupId, "Spektrum", 3, 0, 7, 1}};
 }
@@ -60,7 +60,7 @@ std::vector<nativerecording::ItemSpec> AllKindsItems(LONG seconds) {
                          {"PAP", std::to_string(5 + e % 8).c_str()}};
     items.push_back(marker);
   }
-  const char* const positions[] = {"R\xFC" "cken", "Rechts", "Links", "Bauch", "Aufrecht"};
+  const char* const positions[] = {"R\374cken", "Rechts", "Links", "Bauch", "Aufrecht"};
   for (LONG s = 5, e = 0; s < seconds; s += 60, ++e) {
     nativerecording::ItemSpec item{kBposGroup, s * kSamplesRecord, s * kSamplesRecord, positions[e % 5]};
     item.beginSeconds = s;

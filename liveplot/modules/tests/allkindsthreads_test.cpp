@@ -14,6 +14,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
+#include "platform/ui/windowplace.h"
 #include "testsupport/tempfolder.h"
 
 TEST(AllModuleKindsThreads, EveryGraphWindowPaintsWhileTheKindsCalculate) {
@@ -34,14 +35,21 @@ TEST(AllModuleKindsThreads, EveryGraphWindowPaintsWhileTheKindsCalculate) {
   ASSERT_TRUE(workspace.Prepare());
 
   platform::ui::SetScreen(1920, 1080, 96);
+  // The graphs in two rows of four without scroll bars, in a host as small as the toolkit shows in one piece
+  // (a larger picture, and the scroll bars' look, it makes on threads of its own, whose locks
+  // ThreadSanitizer cannot follow).
   CWnd host;
-  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 880), nullptr, 0));
-  for (size_t k = 0; k < modules.size(); ++k)
-    modules[k]->CreateGraphWindow(CRect(0, static_cast<int>(110 * k), 800, static_cast<int>(110 * k + 100)), 1, &host,
-                                  0, 0);
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 200), nullptr, 0));
+  const auto place = [](size_t k) {
+    const int left = static_cast<int>(k % 4) * 160, top = static_cast<int>(k / 4) * 100;
+    return CRect(left, top, left + 160, top + 100);
+  };
+  for (size_t k = 0; k < modules.size(); ++k) modules[k]->CreateGraphWindow(place(k), 0, &host, 0, 0);
+  // Every graph window painted anew.
   int paints = 0;
   const auto paintAll = [&] {
-    host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (HWND child = ::GetWindow(host.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      ::InvalidateRect(child, nullptr, TRUE);
     uitest::PumpMessages();
     ++paints;
   };
@@ -49,9 +57,7 @@ TEST(AllModuleKindsThreads, EveryGraphWindowPaintsWhileTheKindsCalculate) {
   while (workspace.GetNextRecord() < manager.GetNumRecordsAvailable() && workspace.Pass(60, paintAll) > 0) {
     ++passes;
     // After each pass, as the view does: the windows get the data ranges and arrays anew.
-    for (size_t k = 0; k < modules.size(); ++k)
-      modules[k]->CreateGraphWindow(CRect(0, static_cast<int>(110 * k), 800, static_cast<int>(110 * k + 100)), 1,
-                                    &host, 1, 0);
+    for (size_t k = 0; k < modules.size(); ++k) modules[k]->CreateGraphWindow(place(k), 0, &host, 1, 0);
   }
   EXPECT_EQ(passes, 10);
   EXPECT_GE(paints, passes);
