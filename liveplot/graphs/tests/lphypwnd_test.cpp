@@ -498,20 +498,24 @@ TEST_F(HypnogramAxes, TheEdgesOfBothAxes) {
   for (const CRect& fill : plottest::Fills(records, ::GetSysColor(COLOR_WINDOW))) EXPECT_NE(fill.top, 20) << "no band";
   for (const HypLine& l : plottest::Lines(records)) EXPECT_FALSE(l.first.y == l.second.y && l.second.x < 0);
 
-  // Rows so close that 2h >= m + g: the wake name half of m lower, T + trunc(g) + trunc(1.5 m).
+  // Rows so close that 2h >= m + g: the wake name half of m lower, T + trunc(g) + trunc(1.5 m) (each term
+  // cut to whole pixels: the heights give odd and even m and row pitches with fractions above and below a
+  // half).
   window.SetStyle(31);
-  window.MoveWindow(0, 0, 400, 100);
-  window.SetTitlePlacement(20);
-  window.SetXAxisPlacement(20);
-  const TEXTMETRIC close = TitleMetrics(window);
-  const int m = (close.tmHeight + close.tmExternalLeading) / 2;
-  const double g = 60 / 7.0;
-  ASSERT_GE(2 * close.tmHeight, m + g);
-  const std::vector<DrawRecord> closeAxes = Axes(window);
-  const std::vector<const DrawRecord*> lowered = Names(window, closeAxes);
-  ASSERT_EQ(lowered.size(), 8u);
-  EXPECT_EQ(lowered[1]->points[0].y + close.tmHeight, 20 + static_cast<int>(g) + static_cast<int>(1.5 * m));
-  EXPECT_EQ(lowered[2]->points[0].y + close.tmHeight, 20 + static_cast<int>(2 * g) + m);
+  for (int height : {52, 72, 100}) {
+    window.MoveWindow(0, 0, 400, height);
+    window.SetTitlePlacement(20);
+    window.SetXAxisPlacement(20);
+    const TEXTMETRIC close = TitleMetrics(window);
+    const int m = (close.tmHeight + close.tmExternalLeading) / 2;
+    const double g = (height - 40) / 7.0;
+    ASSERT_GE(2 * close.tmHeight, m + g) << height;
+    const std::vector<DrawRecord> closeAxes = Axes(window);
+    const std::vector<const DrawRecord*> lowered = Names(window, closeAxes);
+    ASSERT_EQ(lowered.size(), 8u) << height;
+    EXPECT_EQ(lowered[1]->points[0].y + close.tmHeight, 20 + static_cast<int>(g) + static_cast<int>(1.5 * m)) << height;
+    EXPECT_EQ(lowered[2]->points[0].y + close.tmHeight, 20 + static_cast<int>(2 * g) + m) << height;
+  }
   EXPECT_EQ(HypReports(), 0);
   window.DestroyWindow();
 }
