@@ -48,6 +48,10 @@
 // spectral array of 129 values, all data (86,400 rows) written by ExportText into the main file and the
 // array's file of its own; against the same value texts taken from the same modules (GetValueText, step by
 // step and column by column) and written with one formatted write per cell into the same kind of files.
+//
+// The hypnogram module over that staged day, whose markers also carry a "Stage": one pass of the rebuild
+// that every pass with new data makes (the stage codes, epoch numbers and REM-period flags laid anew from
+// the first second), against a plain loop over the same items that lays the same three arrays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,6 +68,7 @@
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/modules/dedmodulebpos.h"
+#include "liveplot/modules/dedmodulehyp.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
@@ -1455,8 +1460,9 @@ float BposWave(UINT, LONG sample) {
   return static_cast<float>(100 * (1 + (second / 420) % 5) + 40 * std::sin(0.05 * sample));
 }
 
-// The day of the body-position channel, staged: an epoch marker every 30 s with its "Bpos" value, and
-// annotations between them up to 100,000 status items.
+// The day of the body-position channel, staged: an epoch marker every 30 s with its "Bpos" value and its
+// "Stage" (the hypnogram's: a night's cycle of 90 minutes with 20 minutes of REM), and annotations between
+// them up to 100,000 status items.
 class BposDay {
  public:
   static BposDay& Get() {
@@ -1488,7 +1494,11 @@ class BposDay {
       marker.beginSeconds = 30.0 * e;
       CString bpos;
       bpos.Format("%d", 2 + static_cast<int>(e % 5));
-      marker.properties = {{"Bpos", bpos}};
+      // Per cycle of 180 epochs: wake, stages 1 to 4 and back, then REM from epoch 140 on.
+      const LONG phase = e % 180;
+      CString stage;
+      stage.Format("%d", phase >= 140 ? 5 : phase < 10 ? 0 : 1 + static_cast<int>((phase / 20) % 4));
+      marker.properties = {{"Bpos", bpos}, {"Stage", stage}};
       items.push_back(marker);
       for (LONG a = 0; a < perEpoch - 1; ++a) {
         const LONG at = begin + (a + 1) * 25 * static_cast<LONG>(kTrendRate) / perEpoch;
@@ -1763,6 +1773,94 @@ void BM_WorkspaceExportBaseline(benchmark::State& state) {
 
 BENCHMARK(BM_WorkspaceExportBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WorkspaceExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+// ---- The hypnogram module ----------------------------------------------------------------------------------------
+
+// The three arrays of the module's last pass, for the loop to compare its own with.
+std::vector<int>& HypArrays() {
+  static std::vector<int> arrays;
+  return arrays;
+}
+
+// One pass of the module over the staged day with data beyond the last one, which lays the hypnogram anew
+// from the first second (the sections built before, out of the time).
+void BM_HypnogramPass(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  CDedModuleHyp module;
+  module.SetDefaults();
+  module.SetHypnogram(0, 1, 15);
+  module.SetSigFileManager(&manager);
+  module.AttachToRecording();
+  if (!module.IsCompatible()) {
+    state.SkipWithError("the module does not fit the recording");
+    return;
+  }
+  const UINT records = manager.GetNumRecordsAvailable();
+  manager.UpdateSections(records);
+  module.InitCalculation();
+  module.ProcessBlock(0, records);
+  UINT next = records;
+  for (auto _ : state) {
+    module.ProcessBlock(next++, 1);
+    module.CheckAlarm();
+    benchmark::DoNotOptimize(module.Stages().Get(kTrendRecords - 1));
+  }
+  std::vector<int>& arrays = HypArrays();
+  arrays.clear();
+  for (CStepArray<int>* array : {&module.Stages(), &module.Epochs(), &module.RemPeriods()})
+    for (UINT s = 0; s < kTrendRecords; ++s) arrays.push_back(array->Get(s));
+  state.counters["items"] = manager.GetNumStatusItems();
+  manager.Close();
+}
+
+// The same arrays laid by a plain loop over the same items: each stage marker's "Stage" code and epoch number
+// for its 30 s, then the REM periods second by second (15 minutes of non-REM seconds end one).
+void BM_HypnogramLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  manager.UpdateSections(manager.GetNumRecordsAvailable());
+  std::vector<int> stages(kTrendRecords), epochs(kTrendRecords), rem(kTrendRecords);
+  const int items = manager.GetNumStatusItems();
+  constexpr long long kSeparation = 15 * 60;
+  for (auto _ : state) {
+    size_t second = 0;
+    int epoch = 0;
+    for (int i = 0; i < items && second < kTrendRecords; ++i) {
+      const CStatusItem* item = manager.GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupID() != StsGroupId::kSleepStages) continue;
+      const int code = CDedModuleHyp::StageCode(item->GetPropertyValueAt("Stage"));
+      const size_t end = std::min<size_t>(second + 30, kTrendRecords);
+      ++epoch;
+      std::fill(stages.begin() + static_cast<long>(second), stages.begin() + static_cast<long>(end), code);
+      std::fill(epochs.begin() + static_cast<long>(second), epochs.begin() + static_cast<long>(end), epoch);
+      second = end;
+    }
+    bool inRem = false;
+    long long run = 0;
+    for (size_t s = 0; s < kTrendRecords; ++s) {
+      const bool isRem = stages[s] == CDedModuleHyp::kRemStage;
+      if (!inRem) {
+        inRem = isRem;
+      } else if ((run = isRem ? 0 : run + 1) == kSeparation) {
+        run = 0;
+        inRem = false;
+        std::fill(rem.begin() + static_cast<long>(s + 1 - kSeparation), rem.begin() + static_cast<long>(s), 0);
+      }
+      rem[s] = inRem ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(rem[kTrendRecords - 1]);
+  }
+  if (!HypArrays().empty()) {
+    std::vector<int> laid = stages;
+    laid.insert(laid.end(), epochs.begin(), epochs.end());
+    laid.insert(laid.end(), rem.begin(), rem.end());
+    state.counters["same_arrays"] = HypArrays() == laid ? 1 : 0;
+  }
+  manager.Close();
+}
+
+BENCHMARK(BM_HypnogramPass)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_HypnogramLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 
@@ -1777,5 +1875,6 @@ int main(int argc, char** argv) {
                                                   {"BM_HeartRateModule", "BM_HeartRateBaseline"},
                                                   {"BM_BposChannel", "BM_BposChannelLoop"},
                                                   {"BM_BposMarkers", "BM_BposMarkerLoop"},
-                                                  {"BM_WorkspaceExport", "BM_WorkspaceExportBaseline"}});
+                                                  {"BM_WorkspaceExport", "BM_WorkspaceExportBaseline"},
+                                                  {"BM_HypnogramPass", "BM_HypnogramLoop"}});
 }

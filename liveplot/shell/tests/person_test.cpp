@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "liveplot/modules/tests/allkinds.h"
 #include "liveplot/modules/tests/beatstandin.h"
 #include "liveplot/modules/tests/modulekit.h"
 #include "platform/base/paths.h"
@@ -231,6 +232,24 @@ TEST_F(LivePlotPerson, TheHeartRateGraphShowsTheRateOfTheRecordingsEcg) {
                       "--last-open"});
   // 72 in the range of 40 to 100 lies a little above the middle.
   ShowsTrends(recording, "EKG    []  Demo", {DrawnWithin("ECG EKG", RGB(200, 0, 0), 0.3, 0.6)});
+}
+
+// About 10 s: ten minutes of a recording that gives every kind its source, one graph of each kind computed by
+// the program on the X server and looked at (the heart rate through the beat-detector stand-in, registered
+// as above).
+TEST_F(LivePlotPerson, AGraphOfEveryKindShowsItsTrend) {
+  const modulekit::BeatStandIn standIn;
+  ASSERT_TRUE(standIn.IsReady());
+  const std::string recording = folder / "ALLE.SIG";
+  const modulekit::AllKindsRecording all(recording, 600);
+  ASSERT_TRUE(all.IsWritten());
+  Run("lpworkspace", {"create", "Demo", "--std", "C3", "--statistic", "maxmin", "--range", "-80:80", "--hyp", "main",
+                      "--ecg", "EKG", "--window", "30", "--step", "30", "--range", "40:100", "--bpos", "POS", "--pap",
+                      "PRES", "--range", "0:20", "--spectral", "Spektrum", "--wave", "Alpha", "--range", "0:10", "--cfm",
+                      "C3", "--cdsa", "C3", "--last-open"});
+  ShowsTrends(recording, "ALLE    []  Demo",
+              {{"STD maxmin C3"}, {"HYP main"}, {"ECG EKG"}, {"BPOS POS"}, {"PAP PRES"}, {"SPECTRAL Spektrum"},
+               {"CFM C3"}, {"CDSA C3"}});
 }
 
 // About 5 s: three starts of the program on the X server.
