@@ -298,15 +298,12 @@ void CDedModuleHyp::RunPass() {
 
 void CDedModuleHyp::Write(UINT from, UINT to, int stage, int epoch) {
   const UINT end = std::min(to, m_stages.GetCapacity());
-  for (UINT s = from; s < end; ++s) {
-    m_stages.Set(s, stage);
-    m_epochs.Set(s, epoch);
-  }
+  m_stages.Fill(from, end, stage);
+  m_epochs.Fill(from, end, epoch);
 }
 
 void CDedModuleHyp::WriteRem(UINT from, UINT to, int flag) {
-  const UINT end = std::min(to, m_remPeriods.GetCapacity());
-  for (UINT s = from; s < end; ++s) m_remPeriods.Set(s, flag);
+  m_remPeriods.Fill(from, std::min(to, m_remPeriods.GetCapacity()), flag);
 }
 
 int CDedModuleHyp::NextStage() {
@@ -384,23 +381,32 @@ void CDedModuleHyp::MarkRemPeriods(UINT from, UINT to) {
   // G non-REM seconds end a period (in 64 bits: the separation is a stored value of any size).
   const long long separation = static_cast<long long>(m_nMaxRemSeparation) * 60;
   const UINT end = std::min(to, m_stages.GetCapacity());
+  const CStepBlock<int>* stages = m_stages.GetBlock();
+  if (!stages) return;
   bool inRem = false;
   long long run = 0;
+  // The flags are written a run of equal flags at a time, from `written` on.
+  UINT written = from;
   for (UINT s = from; s < end; ++s) {
-    const bool rem = m_stages.Get(s) == kRemStage;
+    const bool rem = stages->Get(s) == kRemStage;
     if (!inRem) {
-      inRem = rem;
-    } else {
-      run = rem ? 0 : run + 1;
-      if (run == separation) {
-        run = 0;
-        inRem = false;
-        for (long long t = static_cast<long long>(s) - separation + 1; t < static_cast<long long>(s); ++t)
-          m_remPeriods.Set(static_cast<UINT>(t), 0);
-      }
+      if (!rem) continue;
+      WriteRem(written, s, 0);
+      written = s;
+      inRem = true;
+      continue;
     }
-    m_remPeriods.Set(s, inRem ? 1 : 0);
+    run = rem ? 0 : run + 1;
+    if (run != separation) continue;
+    // The period ends before the run of non-REM seconds that ends it, this second included (with a
+    // separation of 0 the REM second that ends it).
+    run = 0;
+    inRem = false;
+    const UINT periodEnd = static_cast<UINT>(static_cast<long long>(s) - std::max(separation, 1LL) + 1);
+    WriteRem(written, periodEnd, 1);
+    written = periodEnd;
   }
+  WriteRem(written, end, inRem ? 1 : 0);
 }
 
 // ---- Texts ------------------------------------------------------------------------------------------------------
