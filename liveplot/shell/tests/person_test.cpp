@@ -235,7 +235,7 @@ TEST_F(LivePlotPerson, TheHeartRateGraphShowsTheRateOfTheRecordingsEcg) {
   ShowsTrends(recording, "EKG    []  Demo", {DrawnWithin("ECG EKG", RGB(200, 0, 0), 0.3, 0.6)});
 }
 
-// About 8 s: twenty minutes of a recording computed on the X server, then paged through with a key.
+// About 4 s: twenty minutes of a recording computed on the X server, then paged on with a key.
 TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTimeFollows) {
   const std::string recording = MakeRecording(1200);
   Run("lpworkspace", {"create", "Nacht", "--cdsa", "C3", "--cfm", "C3", "--time-scale", "0.25", "--last-open"});
@@ -255,7 +255,10 @@ TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTi
       return {-1, -1};
     return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
   };
-  // The trends computed over the shown quarter of an hour, the cursor at the recording's start.
+  // The trends computed over the shown quarter of an hour, the cursor at the recording's start. A stored
+  // recording is computed in passes of about ten minutes and a graph shows what a pass computed once the
+  // pass is over, so the shown quarter is drawn to its right end only once the last pass has shown the whole
+  // recording: the key pages over all of it.
   EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
     const uitest::WindowPicture picture = driver->Grab(cfm.handle);
     return picture.width > 100 && InkedShareOfLastTenth(picture) > 0.8 && cursorTimes().second == 0;
