@@ -283,11 +283,10 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void BlocksAvx512(const Sec
 // FilterBlockChains' kernel: the chains of up to eight signals with the same sections, the signals as the
 // lanes of the vectors. For each block of eight samples the signals' blocks are transposed, so that vector t
 // holds sample t of every signal, and each section computes lane by lane exactly the sums SectionBlock<8>
-// computes for each signal on its own, as the AVX2 kernels compile them (each a fused multiply-add or a
-// product, in the same order): with c_j the column of input sample j, input lane by input lane
-//   ((fma(x0, c0, x4 c4) + fma(x1, c1, x5 c5)) + (fma(x2, c2, x6 c6) + fma(x3, c3, x7 c7)))
-// then fma(w[-1], the w[-1] column, that) and fma(w[-2], the w[-2] column, that); the outputs y for every
-// sample, the internal values w only for the last two, which are the states the next block starts from.
+// computes for each signal on its own, in the same statements (so that the compiler fuses the same
+// multiplications and additions): with c_j the column of input sample j, the sums c_j x_j, j and j + 4
+// together, the four sums in pairs, then the states' parts; the outputs y for every sample, the internal
+// values w only for the last two, which are the states the next block starts from.
 // A signal whose section is at rest takes that block with ExactSection, as SectionBlock does.
 struct LaneChain {
   int count;  // sections of one signal's chain (at most kGroup)
@@ -325,15 +324,20 @@ __attribute__((always_inline, target("avx2,fma"))) inline void Transpose8(V8* r)
 }
 
 // One sum of a block (see above) for output sample t: column base (0 for w, 10 for y) of the coefficients.
+// Written as SectionBlock writes its sums, statement by statement, so that the compiler fuses the same
+// products into the same additions.
 __attribute__((always_inline, target("avx2,fma"))) inline V8 LaneSum(const float* coefs, int base, int t, const V8* x,
                                                                      V8 w1, V8 w2) {
   const float* c = coefs + base * 8 + t;
-  const V8 a0 = _mm256_fmadd_ps(x[0], _mm256_set1_ps(c[0]), x[4] * _mm256_set1_ps(c[32]));
-  const V8 a1 = _mm256_fmadd_ps(x[1], _mm256_set1_ps(c[8]), x[5] * _mm256_set1_ps(c[40]));
-  const V8 a2 = _mm256_fmadd_ps(x[2], _mm256_set1_ps(c[16]), x[6] * _mm256_set1_ps(c[48]));
-  const V8 a3 = _mm256_fmadd_ps(x[3], _mm256_set1_ps(c[24]), x[7] * _mm256_set1_ps(c[56]));
-  const V8 sum = (a0 + a1) + (a2 + a3);
-  return _mm256_fmadd_ps(w2, _mm256_set1_ps(c[72]), _mm256_fmadd_ps(w1, _mm256_set1_ps(c[64]), sum));
+  V8 a[4];
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    if (j < 4)
+      a[j] = (V8{} + c[8 * j]) * x[j];
+    else
+      a[j % 4] += (V8{} + c[8 * j]) * x[j];
+  }
+  return ((a[0] + a[1]) + (a[2] + a[3])) + (V8{} + c[64]) * w1 + (V8{} + c[72]) * w2;
 }
 
 __attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
