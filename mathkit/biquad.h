@@ -48,6 +48,15 @@ class CBiquad {
   // pipeline over the blocks, so that their latencies overlap. The y arrays overlap neither x nor each
   // other.
   static void FilterBlockChain(CBiquad* const* filters, int count, const float* x, float* const* y, size_t n);
+  // FilterBlockChain for `lanes` signals at once (at most kMostLanes), each through a chain of `count`
+  // filters: signal l's filters are filters[l * count] to filters[l * count + count - 1], its input x[l], its
+  // outputs y[l * count] to y[l * count + count - 1]; bit for bit what FilterBlockChain called for each
+  // signal gives. When every signal's chain has the same sections, the signals are taken as the lanes of the
+  // vectors, sample by sample, and so share the work FilterBlockChain spends on one signal's samples; else,
+  // and where the processor lacks AVX2, each signal goes through FilterBlockChain.
+  static constexpr int kMostLanes = 8;
+  static void FilterBlockChains(CBiquad* const* filters, int count, int lanes, const float* const* x, float* const* y,
+                                size_t n);
 
   // Half the sampling rate, truncated: the number of 1 Hz response points (0 below 2 Hz).
   unsigned int GetNumFreqs() const { return m_numFreqs; }

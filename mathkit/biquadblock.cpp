@@ -15,6 +15,8 @@
 //
 // The vector width follows the processor: 8 lanes with AVX2 and FMA (with AVX-512 the same lanes in its larger
 // register file), else 4 lanes with SSE2 (every x86-64 has it).
+#include <immintrin.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -278,6 +280,128 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void BlocksAvx512(const Sec
   Blocks<8>(c, x, y, blocks);
 }
 
+// FilterBlockChains' kernel: the chains of up to eight signals with the same sections, the signals as the
+// lanes of the vectors. For each block of eight samples the signals' blocks are transposed, so that vector t
+// holds sample t of every signal, and each section computes lane by lane exactly the sums SectionBlock<8>
+// computes for each signal on its own, in the same statements (so that the compiler fuses the same
+// multiplications and additions): with c_j the column of input sample j, the sums c_j x_j, j and j + 4
+// together, the four sums in pairs, then the states' parts; the outputs y for every sample, the internal
+// values w only for the last two, which are the states the next block starts from.
+// A signal whose section is at rest takes that block with ExactSection, as SectionBlock does.
+struct LaneChain {
+  int count;  // sections of one signal's chain (at most kGroup)
+  int lanes;  // signals (at most 8)
+  const float* coefs[kGroup];
+  int ends[kGroup];
+  float scales[kGroup];
+  alignas(32) float s1[kGroup][8];
+  alignas(32) float s2[kGroup][8];
+  const float* x[8];
+  float* y[kGroup][8];  // per filter, per signal
+};
+
+typedef float V8 __attribute__((vector_size(32)));
+typedef float V8Loose __attribute__((vector_size(32), aligned(4), may_alias));
+
+// Rows r[0..7] become columns.
+__attribute__((always_inline, target("avx2,fma"))) inline void Transpose8(V8* r) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// One sum of a block (see above) for output sample t: column base (0 for w, 10 for y) of the coefficients.
+// Written as SectionBlock writes its sums, statement by statement, so that the compiler fuses the same
+// products into the same additions.
+__attribute__((always_inline, target("avx2,fma"))) inline V8 LaneSum(const float* coefs, int base, int t, const V8* x,
+                                                                     V8 w1, V8 w2) {
+  const float* c = coefs + base * 8 + t;
+  V8 a[4];
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    if (j < 4)
+      a[j] = (V8{} + c[8 * j]) * x[j];
+    else
+      a[j % 4] += (V8{} + c[8 * j]) * x[j];
+  }
+  return ((a[0] + a[1]) + (a[2] + a[3])) + (V8{} + c[64]) * w1 + (V8{} + c[72]) * w2;
+}
+
+__attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
+  const V8 bound = _mm256_set1_ps(kRestBound), negative = _mm256_set1_ps(-kRestBound);
+  const int active = (1 << lc.lanes) - 1;
+  for (size_t b = 0; b < blocks; ++b) {
+    V8 v[8];
+    for (int l = 0; l < 8; ++l)
+      v[l] = l < lc.lanes ? V8(*reinterpret_cast<const V8Loose*>(lc.x[l] + b * 8)) : V8{};
+    Transpose8(v);
+    for (int k = 0; k < lc.count; ++k) {
+      const float* coefs = lc.coefs[k];
+      const V8 w1 = *reinterpret_cast<const V8*>(lc.s1[k]);
+      const V8 w2 = *reinterpret_cast<const V8*>(lc.s2[k]);
+      V8 y[8];
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) y[t] = LaneSum(coefs, 10, t, v, w1, w2);
+      *reinterpret_cast<V8*>(lc.s1[k]) = LaneSum(coefs, 0, 7, v, w1, w2);
+      *reinterpret_cast<V8*>(lc.s2[k]) = LaneSum(coefs, 0, 6, v, w1, w2);
+      // AtRest lane by lane.
+      const __m256 rest1 = _mm256_and_ps(_mm256_cmp_ps(negative, w1, _CMP_LT_OQ), _mm256_cmp_ps(w1, bound, _CMP_LT_OQ));
+      const __m256 rest2 = _mm256_and_ps(_mm256_cmp_ps(negative, w2, _CMP_LT_OQ), _mm256_cmp_ps(w2, bound, _CMP_LT_OQ));
+      const __m256 rest = _mm256_and_ps(rest1, rest2);
+      if (const int atRest = _mm256_movemask_ps(rest) & active) {
+        // These signals' section takes the block sample by sample, from its states before the block.
+        alignas(32) float in[8][8], out[8][8];
+        for (int t = 0; t < 8; ++t) {
+          std::memcpy(in[t], &v[t], sizeof in[t]);
+          std::memcpy(out[t], &y[t], sizeof out[t]);
+        }
+        const float* head = coefs - kSectionHead;
+        for (int l = 0; l < lc.lanes; ++l) {
+          if ((atRest & (1 << l)) == 0) continue;
+          float w1l = w1[l], w2l = w2[l];
+          const Sections one = {1, head, head + 1, head + 2, head + 3, &w1l, &w2l, 1.0f, nullptr};
+          float values[8];
+          for (int t = 0; t < 8; ++t) values[t] = in[t][l];
+          ExactSection(one, 0, values, 8);
+          for (int t = 0; t < 8; ++t) out[t][l] = values[t];
+          lc.s1[k][l] = w1l;
+          lc.s2[k][l] = w2l;
+        }
+        for (int t = 0; t < 8; ++t) std::memcpy(&y[t], out[t], sizeof y[t]);
+      }
+      if (const int f = lc.ends[k]; f >= 0) {
+#pragma GCC unroll 8
+        for (int t = 0; t < 8; ++t) y[t] *= lc.scales[f];
+        V8 rows[8];
+        for (int t = 0; t < 8; ++t) rows[t] = y[t];
+        Transpose8(rows);
+        for (int l = 0; l < lc.lanes; ++l) *reinterpret_cast<V8Loose*>(lc.y[f][l] + b * 8) = rows[l];
+      }
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) v[t] = y[t];
+    }
+  }
+}
+
+__attribute__((target("avx2,fma"))) void LanesAvx2(LaneChain& lc, size_t blocks) { LaneBlocks(lc, blocks); }
+
+__attribute__((target("avx512f,avx512vl,avx2,fma"))) void LanesAvx512(LaneChain& lc, size_t blocks) {
+  LaneBlocks(lc, blocks);
+}
+
 struct Kernel {
   int lanes;
   void (*run)(const Sections&, const float*, float*, size_t);
@@ -398,5 +522,72 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
     std::memcpy(filter.m_state1.data(), s1 + k, filter.m_sections * sizeof(float));
     std::memcpy(filter.m_state2.data(), s2 + k, filter.m_sections * sizeof(float));
     k += filter.m_sections;
+  }
+}
+
+void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, const float* const* x, float* const* y,
+                                size_t n) {
+  if (n == 0 || count <= 0 || lanes <= 0) return;
+  const auto oneByOne = [&] {
+    for (int l = 0; l < lanes; ++l) FilterBlockChain(filters + l * count, count, x[l], y + l * count, n);
+  };
+  const Kernel kernel = ChosenKernel();
+  if (lanes < 2 || lanes > kMostLanes || kernel.lanes != 8 || count == 1) return oneByOne();
+  // Every signal's filter f the same sections as signal 0's (so the same shared block coefficients) and the
+  // same scale; one pipeline's worth of sections, none of the filters without.
+  int total = 0;
+  for (int f = 0; f < count; ++f) {
+    CBiquad& first = *filters[f];
+    if (first.m_sections == 0) return oneByOne();
+    first.PrepareBlocks(8);
+    for (int l = 1; l < lanes; ++l) {
+      CBiquad& other = *filters[l * count + f];
+      other.PrepareBlocks(8);
+      if (other.m_blockCoefs != first.m_blockCoefs || other.m_sections != first.m_sections ||
+          std::bit_cast<uint32_t>(other.m_scale) != std::bit_cast<uint32_t>(first.m_scale))
+        return oneByOne();
+    }
+    total += first.m_sections;
+  }
+  if (total > kGroup) return oneByOne();
+  LaneChain lc;
+  lc.count = total;
+  lc.lanes = lanes;
+  for (int f = 0, k = 0; f < count; ++f) {
+    const CBiquad& first = *filters[f];
+    for (int j = 0; j < first.m_sections; ++j, ++k) {
+      lc.coefs[k] = first.m_blockCoefs->data() + j * SectionFloats(8) + kSectionHead;
+      lc.ends[k] = j + 1 == first.m_sections ? f : -1;
+      for (int l = 0; l < 8; ++l) {
+        const CBiquad& own = *filters[(l < lanes ? l : 0) * count + f];
+        lc.s1[k][l] = own.m_state1[static_cast<size_t>(j)];
+        lc.s2[k][l] = own.m_state2[static_cast<size_t>(j)];
+      }
+    }
+    lc.scales[f] = first.m_scale;
+    for (int l = 0; l < lanes; ++l) lc.y[f][l] = y[l * count + f];
+  }
+  for (int l = 0; l < lanes; ++l) lc.x[l] = x[l];
+  const size_t blocks = n / 8;
+  if (mathkit_simd::UseAvx512())
+    LanesAvx512(lc, blocks);
+  else
+    LanesAvx2(lc, blocks);
+  for (int f = 0, k = 0; f < count; ++f) {
+    for (int j = 0; j < filters[f]->m_sections; ++j, ++k) {
+      for (int l = 0; l < lanes; ++l) {
+        CBiquad& own = *filters[l * count + f];
+        own.m_state1[static_cast<size_t>(j)] = lc.s1[k][l];
+        own.m_state2[static_cast<size_t>(j)] = lc.s2[k][l];
+      }
+    }
+  }
+  // The samples after the last whole block, signal by signal as FilterBlockChain takes them.
+  const size_t done = blocks * 8;
+  if (done == n) return;
+  float* tails[kGroup];  // count is at most total
+  for (int l = 0; l < lanes; ++l) {
+    for (int f = 0; f < count; ++f) tails[f] = y[l * count + f] + done;
+    FilterBlockChain(filters + l * count, count, x[l] + done, tails, n - done);
   }
 }

@@ -1,36 +1,57 @@
 // The lowest and the highest value of a run of samples (LowestAndHighest), with the processor's vectors.
 // Each lane keeps its running extremes by the one-by-one loop's rule (a value replaces the lowest only when
 // it compares below it, the highest only when it compares above it), the lanes are combined by that rule,
-// and where the extremes first occur is then found by comparing for equality.
+// and where the extremes first occur is then found by comparing for equality, a vector at a time. The
+// display reduces its records in runs of a few dozen samples, so that the combining and the search, not
+// the run, take most of the time: neither branches on a value.
+#include <immintrin.h>
+
 #include "mathkit/kernels.h"
 #include "mathkit/simd.h"
 
 namespace mathkit_simd {
 namespace {
 
-// Values that compare equal to the loop's extremes (of 0 and -0 either), B samples at a time, the rest one
-// by one.
+// Values that compare equal to the loop's extremes (of 0 and -0 either), B samples at a time; a run of
+// fewer than B one by one. A run of B or more ends with the vector of its last B samples, which may read
+// some samples twice: that changes no extreme.
 template <int B>
 __attribute__((always_inline)) inline void Extremes(const float* x, size_t n, float& low, float& high) {
   typedef typename Lanes<B>::Type Vec;
   typedef typename Lanes<B>::Loose Loose;
+  if (n < static_cast<size_t>(B)) {
+    low = high = x[0];
+    for (size_t i = 1; i < n; ++i) {
+      low = x[i] < low ? x[i] : low;
+      high = x[i] > high ? x[i] : high;
+    }
+    return;
+  }
   Vec lows = Vec{} + x[0], highs = lows;
-  size_t i = 0;
-  for (; i + B <= n; i += B) {
-    const Vec v = *reinterpret_cast<const Loose*>(x + i);
+  for (size_t i = 0; i < n; i += B) {
+    const Vec v = *reinterpret_cast<const Loose*>(i + B <= n ? x + i : x + n - B);
     lows = v < lows ? v : lows;
     highs = v > highs ? v : highs;
   }
-  low = x[0];
-  high = x[0];
-  for (int k = 0; k < B; ++k) {
-    if (lows[k] < low) low = lows[k];
-    if (highs[k] > high) high = highs[k];
+  // The lanes against each other by the same rule, halves against halves; no NaN is among them (x[0] is
+  // none, and none replaces a value).
+  const auto combine = [&](const Vec& l, const Vec& h) {
+    lows = l < lows ? l : lows;
+    highs = h > highs ? h : highs;
+  };
+  if constexpr (B == 8) {
+    combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3),
+            __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3));
+    combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5),
+            __builtin_shufflevector(highs, highs, 2, 3, 0, 1, 6, 7, 4, 5));
+    combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6),
+            __builtin_shufflevector(highs, highs, 1, 0, 3, 2, 5, 4, 7, 6));
+  } else {
+    combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1), __builtin_shufflevector(highs, highs, 2, 3, 0, 1));
+    combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2), __builtin_shufflevector(highs, highs, 1, 0, 3, 2));
   }
-  for (; i < n; ++i) {
-    if (x[i] < low) low = x[i];
-    if (x[i] > high) high = x[i];
-  }
+  low = lows[0];
+  high = highs[0];
 }
 
 __attribute__((target("avx2"))) void ExtremesAvx2(const float* x, size_t n, float& low, float& high) {
@@ -39,9 +60,25 @@ __attribute__((target("avx2"))) void ExtremesAvx2(const float* x, size_t n, floa
 
 void ExtremesSse2(const float* x, size_t n, float& low, float& high) { Extremes<4>(x, n, low, high); }
 
-// The first index whose value compares equal to v (v occurs).
-size_t FirstEqual(const float* x, float v) {
+// The first index whose value compares equal to v (v occurs), eight at a time while eight are left.
+__attribute__((target("avx2"))) size_t FirstEqualAvx2(const float* x, size_t n, float v) {
+  const __m256 value = _mm256_set1_ps(v);
   size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (const int equal = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(x + i), value, _CMP_EQ_OQ)))
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(equal)));
+  }
+  while (!(x[i] == v)) ++i;
+  return i;
+}
+
+size_t FirstEqualSse2(const float* x, size_t n, float v) {
+  const __m128 value = _mm_set1_ps(v);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if (const int equal = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(x + i), value)))
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(equal)));
+  }
   while (!(x[i] == v)) ++i;
   return i;
 }
@@ -57,13 +94,16 @@ void LowestAndHighest(const float* x, size_t n, float& low, size_t& lowAt, float
     return;
   }
   float lowest = 0.0f, highest = 0.0f;
-  if (mathkit_simd::UseAvx2())
-    mathkit_simd::ExtremesAvx2(x, n, lowest, highest);
-  else
-    mathkit_simd::ExtremesSse2(x, n, lowest, highest);
   // The loop's extremes are the first samples that compare equal to these (of 0 and -0, the first).
-  lowAt = mathkit_simd::FirstEqual(x, lowest);
-  highAt = mathkit_simd::FirstEqual(x, highest);
+  if (mathkit_simd::UseAvx2()) {
+    mathkit_simd::ExtremesAvx2(x, n, lowest, highest);
+    lowAt = mathkit_simd::FirstEqualAvx2(x, n, lowest);
+    highAt = mathkit_simd::FirstEqualAvx2(x, n, highest);
+  } else {
+    mathkit_simd::ExtremesSse2(x, n, lowest, highest);
+    lowAt = mathkit_simd::FirstEqualSse2(x, n, lowest);
+    highAt = mathkit_simd::FirstEqualSse2(x, n, highest);
+  }
   low = x[lowAt];
   high = x[highAt];
 }

@@ -453,6 +453,84 @@ TEST_F(BiquadTest, TheWiderRegisterFileChangesNoValue) {
   mathkit_simd::AllowAvx512(true);
 }
 
+// Several signals through chains of the same sections, filtered as the lanes of the vectors, against
+// FilterBlockChain for each signal, bit for bit, on every kernel: eight, five and two signals; each leaves
+// rest at another sample (so that in a block some are at rest and the others not), from rest and from a
+// steady state, over calls of odd lengths; and signals whose chains differ in one filter, which go one by one.
+TEST_F(BiquadTest, SignalsFilteredTogetherEqualTheirChainsOneByOne) {
+  const std::vector<Design> display = {
+      {CBiquad::HighPass, 2, 2048, 0.5, 0}, {CBiquad::LowPass, 2, 2048, 0, 70}, {CBiquad::BandStop, 5, 2048, 48, 52}};
+  const std::vector<Design> pair = {{CBiquad::LowPass, 3, 256, 0, 30}, {CBiquad::HighPass, 1, 256, 0.5, 0}};
+  struct Case {
+    const std::vector<Design>* designs;
+    int lanes;
+    bool oneDiffers;  // the last signal's first filter of another cut-off
+  };
+  const Case cases[] = {{&display, 8, false}, {&display, 5, false}, {&pair, 2, false}, {&display, 8, true}};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> uniform(-100, 100);
+  const size_t length = 3000;
+  std::vector<std::vector<float>> x(CBiquad::kMostLanes, std::vector<float>(length, 0.0f));
+  for (size_t l = 0; l < x.size(); ++l)
+    for (size_t i = 13 * l + 3 * (l % 2); i < length - 200 * l; ++i) x[l][i] = 20 + uniform(random);
+  const size_t pieces[] = {64, 1, 7, 333, 8, 13, 1000, 3};
+  const std::pair<bool, bool> kernels[] = {{true, true}, {true, false}, {false, false}};  // AVX2, AVX-512
+  for (const auto& [avx2, avx512] : kernels) {
+    mathkit_simd::AllowAvx2(avx2);
+    mathkit_simd::AllowAvx512(avx512);
+    for (const Case& c : cases) {
+      for (float start : {0.0f, 30.0f}) {
+        SCOPED_TRACE(Describe((*c.designs)[0]) + ", " + std::to_string(c.lanes) + " signals" +
+                     (c.oneDiffers ? ", one differing" : "") + ", from " + std::to_string(start) +
+                     (avx512 ? " AVX-512" : avx2 ? " AVX2" : " SSE2"));
+        const size_t count = c.designs->size();
+        std::vector<CBiquad> together, alone;
+        for (int l = 0; l < c.lanes; ++l) {
+          for (size_t f = 0; f < count; ++f) {
+            const Design& d = (*c.designs)[f];
+            const bool other = c.oneDiffers && l == c.lanes - 1 && f == 0;
+            together.emplace_back(d.kind, d.order, d.fs, other ? d.f1 * 2 : d.f1, d.f2);
+          }
+        }
+        for (CBiquad& filter : together) filter.Init(start);
+        alone = together;
+        std::vector<std::vector<float>> expected(static_cast<size_t>(c.lanes) * count, std::vector<float>(length));
+        std::vector<std::vector<float>> actual = expected;
+        for (size_t at = 0, p = 0; at < length; ++p) {
+          const size_t n = std::min(pieces[p % std::size(pieces)], length - at);
+          std::vector<CBiquad*> filters;
+          std::vector<const float*> inputs;
+          std::vector<float*> outputs;
+          for (int l = 0; l < c.lanes; ++l) {
+            std::vector<CBiquad*> own;
+            std::vector<float*> ownOutputs;
+            for (size_t f = 0; f < count; ++f) {
+              const size_t k = static_cast<size_t>(l) * count + f;
+              own.push_back(&alone[k]);
+              ownOutputs.push_back(expected[k].data() + at);
+              filters.push_back(&together[k]);
+              outputs.push_back(actual[k].data() + at);
+            }
+            CBiquad::FilterBlockChain(own.data(), static_cast<int>(count), x[static_cast<size_t>(l)].data() + at,
+                                      ownOutputs.data(), n);
+            inputs.push_back(x[static_cast<size_t>(l)].data() + at);
+          }
+          CBiquad::FilterBlockChains(filters.data(), static_cast<int>(count), c.lanes, inputs.data(), outputs.data(),
+                                     n);
+          at += n;
+        }
+        for (size_t k = 0; k < expected.size(); ++k)
+          for (size_t i = 0; i < length; ++i)
+            ASSERT_EQ(std::bit_cast<unsigned>(actual[k][i]), std::bit_cast<unsigned>(expected[k][i]))
+                << "signal " << k / count << ", filter " << k % count << ", sample " << i << ": " << actual[k][i]
+                << " against " << expected[k][i];
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  mathkit_simd::AllowAvx512(true);
+}
+
 TEST_F(BiquadTest, InitStartsInTheSteadyStateOfAConstantInput) {
   const Design designs[] = {
       {CBiquad::LowPass, 10, 1024, 0, 30}, {CBiquad::LowPass, 3, 256, 0, 60},   {CBiquad::HighPass, 4, 256, 1, 128},

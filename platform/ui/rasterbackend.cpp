@@ -57,13 +57,13 @@ bool BrushPixel(const BrushSpec& brush, const DrawState& state, int x, int y, ui
 // pixels of the uncut ones wherever they are visible, near enough that nothing is walked in vain.
 const int kFar = 4096;
 
+// Whether the pixel lies inside the rectangle.
+bool Inside(const RECT& r, const POINT& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
 // Cuts the segment from `from` to `to` to `limit` (Liang-Barsky); advances the dash pattern state over
 // the pixels cut away at the start. False when nothing of it is inside.
 bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<int>& pattern, size_t& run, int& left) {
-  const auto inside = [&](const POINT& p) {
-    return p.x >= limit.left && p.x < limit.right && p.y >= limit.top && p.y < limit.bottom;
-  };
-  if (inside(from) && inside(to)) return true;
+  if (Inside(limit, from) && Inside(limit, to)) return true;
   const double x0 = from.x, y0 = from.y, dx = double(to.x) - from.x, dy = double(to.y) - from.y;
   double t0 = 0, t1 = 1;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -187,6 +187,28 @@ void SolidLine(Surface& surface, POINT from, POINT to, uint32_t color, const REC
   }
 }
 
+// SolidLine for a line whose both end points lie inside its clip, and so every pixel: the walk from the
+// first pixel on, without finding where it enters and leaves the clip.
+void SolidLineInside(Surface& surface, POINT from, POINT to, uint32_t color) {
+  const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  const ptrdiff_t xBytes = (from.x < to.x ? 1 : -1) * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  const ptrdiff_t yBytes = (from.y < to.y ? 1 : -1) * surface.stride;
+  const bool wide = dx >= dy;
+  const int major = wide ? dx : dy, minor = wide ? dy : dx;
+  const ptrdiff_t majorBytes = wide ? xBytes : yBytes, minorBytes = wide ? yBytes : xBytes;
+  uint8_t* at = surface.top + from.y * surface.stride + from.x * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  int err = 2 * minor - major;
+  for (int k = 0; k < major; ++k) {
+    *reinterpret_cast<uint32_t*>(at) = color;
+    if (err > 0) {
+      at += minorBytes;
+      err -= 2 * major;
+    }
+    err += 2 * minor;
+    at += majorBytes;
+  }
+}
+
 // The neighbourhood of the bitmap that lines are cut to before they are walked.
 RECT Near(const Surface& surface) { return RECT{-kFar, -kFar, surface.width + kFar, surface.height + kFar}; }
 
@@ -205,6 +227,10 @@ void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t co
   for (int i = 0; i + 1 < count; ++i) {
     POINT from = points[i], to = points[i + 1];
     if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
+    if (Inside(clip, from) && Inside(clip, to)) {
+      SolidLineInside(surface, from, to, color);
+      continue;
+    }
     if (!ClipSegment(near, from, to, solid, run, left)) continue;
     SolidLine(surface, from, to, color, clip);
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "mathkit/biquad.h"
 #include "mathkit/kernels.h"
 #include "platform/base/cnumber.h"
 #include "platform/base/encoding.h"
@@ -395,6 +396,7 @@ void CCReformater::Destroy() {
   m_globalInParts.clear();
   m_globalParts.clear();
   m_outputRoots.clear();
+  m_outputIirs.clear();
   m_outputBase = 0;
   m_part = false;
 }
@@ -425,6 +427,7 @@ BOOL CCReformater::Compile() {
   m_globalInParts.clear();
   m_globalParts.clear();
   m_outputRoots.clear();
+  m_outputIirs.clear();
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
     input->ResetRange();
@@ -503,6 +506,7 @@ BOOL CCReformater::Compile() {
     CCFunction* output = m_outputs.GetAt(i);
     output->m_root->MakeBuffers();
     m_outputRoots.push_back(output->m_root.get());
+    m_outputIirs.push_back(dynamic_cast<CCIirOp*>(output->m_root.get()));
   }
   for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) {
     CCGlobalVar* global = m_globals.GetAt(i);
@@ -623,18 +627,32 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
   const UINT base = m_outputBase;
   KVT_ASSERT(m_part ? output->GetNumChannels() >= base + outputs : output->GetNumChannels() == outputs, "RFMT");
+  const auto store = [&](UINT i, const float* values) {
+    if (base + i >= output->GetNumChannels()) return;
+    const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
+    const UINT have = output->GetNumSamples(base + i);
+    KVT_ASSERT(have == samples, "RFMT");
+    std::memcpy(output->GetAt(base + i), values, sizeof(float) * std::min(have, samples));
+  };
+  // A continuation filters the outputs in groups (see CCIirOp::EvalChains) where there are groups enough
+  // for the threads.
+  const unsigned threads = m_threads == 0 ? pool.GetThreads() : std::min<unsigned>(m_threads, pool.GetThreads());
+  constexpr UINT kGroup = CBiquad::kMostLanes;
+  if (!full && (threads <= 1 || outputs >= 2 * kGroup * threads)) {
+    pool.For(
+        (outputs + kGroup - 1) / kGroup,
+        [&](size_t group) {
+          const UINT begin = static_cast<UINT>(group) * kGroup;
+          const int count = static_cast<int>(std::min(kGroup, outputs - begin));
+          float* values[kGroup];
+          CCIirOp::EvalChains(m_outputRoots.data() + begin, m_outputIirs.data() + begin, count, values);
+          for (int k = 0; k < count; ++k) store(begin + static_cast<UINT>(k), values[k]);
+        },
+        m_threads);
+    return;
+  }
   pool.For(
-      outputs,
-      [&](size_t index) {
-        const UINT i = static_cast<UINT>(index);
-        const float* values = m_outputRoots[i]->Eval(full);
-        if (base + i >= output->GetNumChannels()) return;
-        const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
-        const UINT have = output->GetNumSamples(base + i);
-        KVT_ASSERT(have == samples, "RFMT");
-        std::memcpy(output->GetAt(base + i), values, sizeof(float) * std::min(have, samples));
-      },
-      m_threads);
+      outputs, [&](size_t index) { store(static_cast<UINT>(index), m_outputRoots[index]->Eval(full)); }, m_threads);
 }
 
 void CCReformater::EvalGlobals(int full) {

@@ -23,7 +23,8 @@
 //     recording; needed for the first record and whenever r does not follow the record evaluated before;
 //   - continuation (full = 0) for record r after r - 1: records[0] is record r + GetLastRecOfs() alone.
 // Every buffer is made by Compile; Eval allocates nothing. Eval computes the globals, and then the outputs,
-// on the process's shared work pool (see SetThreads): each output on one thread, a global made of
+// on the process's shared work pool (see SetThreads): each output on one thread (a continuation takes the
+// outputs whose filter chains are alike eight at a time, where there are groups enough for the threads), a global made of
 // operators, numbers and variables alone (an average reference) in parts of its samples on all of them;
 // the results do not depend on how many threads there are. Otherwise one thread at a time.
 #pragma once
@@ -38,6 +39,7 @@
 #include "platform/base/types.h"
 #include "wavestore/model/rfmtnode.h"
 
+class CCIirOp;
 class CFilter;
 class CFmtSigRec;
 class CLogicalMontage;
@@ -137,6 +139,7 @@ class CCReformater : public CObject {
   std::vector<CCGlobalVar*> m_usedGlobals;
   std::vector<char> m_globalInParts;  // per used global: evaluated in parts on several threads
   std::vector<CCNode*> m_outputRoots;
+  std::vector<CCIirOp*> m_outputIirs;  // per output: its root when that is an IIR operator, else null
   // What one thread computes of the globals: a whole global (from > to), or a part of one evaluated in
   // parts. Made anew by every Eval within the room Compile reserved.
   struct GlobalPart {

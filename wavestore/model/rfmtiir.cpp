@@ -57,18 +57,21 @@ bool CCIirOp::ContinuesAlike(const CCIirOp& other) const {
          m_samplesRec == other.m_samplesRec && m_last == other.m_last;
 }
 
+void CCIirOp::FindChain() {
+  if (m_chainFound) return;
+  // The display's filters nest three deep (low, high and notch): the operators down the chain.
+  m_chainFound = true;
+  // At most as many as one call takes; an operator beyond goes on with a chain of its own.
+  for (CCIirOp* op = this; op != nullptr && m_chain.size() < kMostChained && op->ContinuesAlike(*this);
+       op = dynamic_cast<CCIirOp*>(op->m_operand.get()))
+    m_chain.push_back(op);
+  std::reverse(m_chain.begin(), m_chain.end());
+  if (m_chain.size() < 2) m_chain.clear();
+  for (CCIirOp* op : m_chain) m_chainFilters.push_back(op->m_filter.get());
+}
+
 float* CCIirOp::EvalChain() {
-  if (!m_chainFound) {
-    // The display's filters nest three deep (low, high and notch): the operators down the chain.
-    m_chainFound = true;
-    // At most as many as one call takes; an operator beyond goes on with a chain of its own.
-    for (CCIirOp* op = this; op != nullptr && m_chain.size() < kMostChained && op->ContinuesAlike(*this);
-         op = dynamic_cast<CCIirOp*>(op->m_operand.get()))
-      m_chain.push_back(op);
-    std::reverse(m_chain.begin(), m_chain.end());
-    if (m_chain.size() < 2) m_chain.clear();
-    for (CCIirOp* op : m_chain) m_chainFilters.push_back(op->m_filter.get());
-  }
+  FindChain();
   if (m_chain.empty()) return nullptr;
   const float* x = m_chain.front()->m_operand->Eval(0);
   float* outputs[kMostChained];
@@ -82,4 +85,51 @@ float* CCIirOp::EvalChain() {
     CBiquad::FilterBlockChain(m_chainFilters.data(), static_cast<int>(count), x + from, outputs,
                               static_cast<size_t>(m_last - from + 1));
   return Values();
+}
+
+void CCIirOp::EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, float** values) {
+  constexpr int kLanes = CBiquad::kMostLanes;
+  // The chains filtered together: those alike the first one that is still waiting.
+  CCIirOp* lanes[kLanes];
+  int indices[kLanes];
+  int lanesCount = 0;
+  const auto flush = [&] {
+    if (lanesCount == 0) return;
+    const CCIirOp& first = *lanes[0];
+    const size_t length = first.m_chain.size();
+    const float* x[kLanes];
+    CBiquad* filters[kLanes * kMostChained];
+    float* y[kLanes * kMostChained];
+    int from = first.m_last + 1;
+    for (int l = 0; l < lanesCount; ++l) {
+      const CCIirOp& op = *lanes[l];
+      const float* operand = op.m_chain.front()->m_operand->Eval(0);
+      for (size_t i = 0; i < length; ++i) {
+        CCIirOp* link = op.m_chain[i];
+        from = link->BeginEval(0);
+        filters[static_cast<size_t>(l) * length + i] = link->m_filter.get();
+        y[static_cast<size_t>(l) * length + i] = link->Values() + from;
+      }
+      x[l] = operand + from;
+    }
+    if (first.m_last >= from)
+      CBiquad::FilterBlockChains(filters, static_cast<int>(length), lanesCount, x, y,
+                                 static_cast<size_t>(first.m_last - from + 1));
+    for (int l = 0; l < lanesCount; ++l) values[indices[l]] = lanes[l]->Values();
+    lanesCount = 0;
+  };
+  for (int k = 0; k < count; ++k) {
+    CCIirOp* op = iirs[k];
+    if (op != nullptr) op->FindChain();
+    if (op == nullptr || op->m_chain.empty()) {
+      values[k] = roots[k]->Eval(0);
+      continue;
+    }
+    // Alike: as many links over the same indices (every link of a chain continues alike its root).
+    if (lanesCount > 0 && (op->m_chain.size() != lanes[0]->m_chain.size() || !op->ContinuesAlike(*lanes[0]))) flush();
+    lanes[lanesCount] = op;
+    indices[lanesCount++] = k;
+    if (lanesCount == kLanes) flush();
+  }
+  flush();
 }

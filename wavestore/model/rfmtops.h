@@ -129,9 +129,16 @@ class CCIirOp : public CCFilterOp {
   // Full: the filter starts from rest 128 n samples before first. Continuation: the stored values move one
   // record back and only the operand's newest record is filtered, continuing the state.
   float* Eval(int full) override;
+  // The continuation (Eval(0)) of several trees at once, values[k] what roots[k]->Eval(0) returns; iirs[k] is
+  // roots[k] when it is an IIR operator, else null. The roots whose chains (see EvalChain) have the same
+  // length and indices are filtered together, up to CBiquad::kMostLanes at a time, bit for bit as each
+  // alone; the others are evaluated on their own.
+  static void EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, float** values);
 
  private:
   BOOL SetLength(int length) override;
+  // Finds the chain EvalChain continues through, once.
+  void FindChain();
   // A continuation through this operator and the IIR operators it applies to one after the other, in one
   // pipeline; null when the operand is no IIR operator that continues over the same indices.
   float* EvalChain();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -664,6 +665,57 @@ TEST_F(Formula, ThreadsGiveTheSameOutputBitForBit) {
     for (UINT k = 0; k < 24; ++k) {
       ASSERT_EQ(0, std::memcmp(a->GetAt(k), b->GetAt(k), kSamples * sizeof(float))) << "record " << record << " output " << k;
       ASSERT_EQ(0, std::memcmp(a->GetAt(k), c->GetAt(k), kSamples * sizeof(float))) << "record " << record << " output " << k;
+    }
+  }
+  EXPECT_EQ(g_rfmtReports, 0);
+}
+
+// The filter chains of a montage's outputs are filtered together where they are alike: every output gives,
+// bit for bit, what a reformatter of that output alone gives, over a full evaluation, continuations, a jump
+// and records beyond the recording. Among the outputs: chains of the display's three filters, one input
+// leaving rest in the middle of a record while the others run, outputs without a chain or with a single
+// filter between them, a chain of two filters and a chain of three whose middle filter differs.
+TEST_F(Formula, OutputsFilteredTogetherEqualEachAlone) {
+  const int records = 18;
+  const auto signal = [](UINT c, int n) {
+    return c == 0 && n < 5 * static_cast<int>(kSamples) + 37 ? 0.0f : Noise(c, n);
+  };
+  Recording rec(records, 6, kSamples, signal);
+  std::vector<std::string> formulas;
+  for (int i = 0; i < 12; ++i) {
+    const std::string pair = "E" + std::to_string(i % 6) + "-E" + std::to_string((i + 1) % 6);
+    formulas.push_back("IIR(IIR(IIR(" + pair + ",2,2,0.5,0),1," + (i == 9 ? "3" : "2") + ",0,70),4,5,48,52)");
+  }
+  formulas.insert(formulas.begin() + 3, "E1-E2");
+  formulas.insert(formulas.begin() + 6, "IIR(IIR(E0,1,2,0,30),2,1,0.5,0)");
+  formulas.insert(formulas.begin() + 8, "IIR(E3,1,2,0,30)");
+  const auto build = [](CCReformater& rf, const std::vector<std::string>& outputs) {
+    for (int c = 0; c < 6; ++c) rf.AddInput(("E" + std::to_string(c)).c_str(), "A2", kSamples, 256, 1, 1);
+    rf.SetThreads(1);
+    for (size_t i = 0; i < outputs.size(); ++i) rf.AddOutput(("O" + std::to_string(i)).c_str(), outputs[i].c_str());
+    return rf.Compile();
+  };
+  CCReformater all;
+  ASSERT_TRUE(build(all, formulas)) << all.GetCompileError();
+  std::unique_ptr<CFmtSigRec> out(all.CreateCompatibleFmtCapturon());
+  std::vector<std::unique_ptr<CCReformater>> alone;
+  std::vector<std::unique_ptr<CFmtSigRec>> outs;
+  for (const std::string& formula : formulas) {
+    alone.push_back(std::make_unique<CCReformater>());
+    ASSERT_TRUE(build(*alone.back(), {formula})) << formula;
+    outs.emplace_back(alone.back()->CreateCompatibleFmtCapturon());
+  }
+  const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19};  // a jump to record 12
+  for (size_t step = 0; step < std::size(order); ++step) {
+    const int r = order[step];
+    const int full = step == 0 || r != order[step - 1] + 1 ? 1 : 0;
+    rec.Eval(all, r, full, out.get());
+    for (size_t k = 0; k < formulas.size(); ++k) {
+      rec.Eval(*alone[k], r, full, outs[k].get());
+      for (UINT i = 0; i < kSamples; ++i)
+        ASSERT_EQ(std::bit_cast<unsigned>(out->GetAt(static_cast<UINT>(k), i)),
+                  std::bit_cast<unsigned>(outs[k]->GetAt(0, i)))
+            << "record " << r << ", " << formulas[k] << ", sample " << i;
     }
   }
   EXPECT_EQ(g_rfmtReports, 0);
