@@ -213,9 +213,15 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
   *montage = *GetPhysicalMontage();
   auto* calibration = new CCalibration(*GetCalibration());
   LONG error = 0;
+  // The progress window comes before the target: making it lets waiting input through while the main window
+  // is still enabled, and no command may reach the document once the writing has begun.
+  CString title;
+  title.Format(KvtLoadString(kArchivingTitle), target);
+  CProgressDlg progress(title, 0, records, TRUE, nullptr);
   // The new recording takes the four objects, or has deleted them when it could not be made.
   CSigFile* file = CSigFile::Create(target, newHeader, patient, montage, calibration, fileType, &error);
   if (file == nullptr) {
+    progress.DestroyWindow();
     AfxMessageBox(KvtLoadString(kCreateFailedText), MB_ICONERROR);
     return 0;
   }
@@ -227,9 +233,6 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
     if (group->GetGroupID().CompareNoCase(kTracesAsRecorded) == 0) tracesAsRecorded = group;
   }
 
-  CString title;
-  title.Format(KvtLoadString(kArchivingTitle), target);
-  CProgressDlg progress(title, 0, records, TRUE, nullptr);
   std::unique_ptr<CRawSigRec> raw(CreateCompatibleRawCapturon());
 
   // Ends a write that cannot go on: no part of the target stays.

@@ -582,12 +582,10 @@ TEST_F(ArchiverRuns, SpansWithoutVideoFail) {
   EXPECT_EQ(ReadBytes(VideoOf(destination, ".MPG")), "older video");
 }
 
-// The parent of the archive's progress dialog. The dialog disables its parent before it opens (WM_ENABLE);
-// at the first message taken after that, which the dialog's own showing takes, the parent finds the dialog by
-// its title and does to it what the test asks, as the user would.
+// The parent of the archive's progress dialog. The dialog disables its parent as it opens (WM_ENABLE); then
+// the parent finds the dialog by its title and does to it what the test asks, as the user would.
 class ProgressParent : public CWnd {
   static constexpr int kProgressMessage = 1007;  // the progress dialog's message line
-  static constexpr UINT kAct = WM_APP + 1;
 
  public:
   ProgressParent(std::string title, std::function<void(uitest::DialogDriver&)> action)
@@ -604,8 +602,7 @@ class ProgressParent : public CWnd {
       if (HWND dialog = ::FindWindow(nullptr, m_title.c_str()))
         lastMessage = uitest::DialogDriver(dialog).Text(kProgressMessage).GetString();
     }
-    if (msg == WM_ENABLE && !wParam && !acted) PostMessage(kAct);
-    if (msg == kAct && !acted) {
+    if (msg == WM_ENABLE && !wParam && !acted) {
       if (HWND dialog = ::FindWindow(nullptr, m_title.c_str())) {
         uitest::DialogDriver driver(dialog);
         m_action(driver);

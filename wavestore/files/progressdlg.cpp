@@ -37,22 +37,17 @@ BOOL CProgressDlg::Create(LPCSTR title, LONGLONG lower, LONGLONG upper, BOOL sho
   } else {
     m_pProgressParent = parent;
   }
-  // The parent is disabled before the window is made: making it lets the toolkit's events through, and the
-  // work has begun by then.
-  const bool disable = m_pProgressParent && m_pProgressParent->GetSafeHwnd();
-  if (disable) m_pProgressParent->EnableWindow(FALSE);
-  m_strCaption = title;
-  if (!CWavestoreDialog::Create(1u, parent)) {
-    if (disable) m_pProgressParent->EnableWindow(TRUE);
-    return FALSE;
+  if (!CWavestoreDialog::Create(1u, parent)) return FALSE;
+  SetWindowText(title);
+  if (m_pProgressParent && m_pProgressParent->GetSafeHwnd()) {
+    m_pProgressParent->EnableWindow(FALSE);
+    EnableWindow(TRUE);
   }
-  if (disable) EnableWindow(TRUE);
   return TRUE;
 }
 
 BOOL CProgressDlg::OnInitDialog() {
   CWavestoreDialog::OnInitDialog();
-  SetWindowText(m_strCaption);
   CenterWindow();
   CString percent, hours, minutes, seconds;
   GetDlgItemText(kPercent, percent);

@@ -41,7 +41,6 @@ class CProgressDlg : public CWavestoreDialog {
  private:
   CProgressState m_state;
   CString m_strMessage;
-  CString m_strCaption;  // the title the window has from its first message on
   BOOL m_bShowCancel = TRUE;
   CWnd* m_pProgressParent = nullptr;
   bool m_bWaitCursor = false;

@@ -4,7 +4,6 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
-#include "platform/ui/remotewindows.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 
@@ -78,36 +77,6 @@ TEST_F(ProgressDialog, WithoutAParentTheMainWindowIsDisabledWhileItLives) {
   EXPECT_FALSE(main.IsWindowEnabled());
   app.m_pMainWnd = nullptr;
   main.DestroyWindow();
-}
-
-// Making the dialog's window lets the toolkit's events through while the caller's work has begun: its
-// parent is disabled before the window exists, so that nothing reaches the work in that moment.
-class EnableWatch : public CWnd {
- public:
-  afx_msg LRESULT OnEnable(WPARAM enabled, LPARAM) {
-    if (!enabled) dialogAtDisable = ::FindWindow(nullptr, kTitle) != nullptr;
-    return 0;
-  }
-  static constexpr const char* kTitle = "Speichere die Fortschrittsprobe 4711...";
-  bool dialogAtDisable = true;
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(EnableWatch, CWnd)
-  ON_MESSAGE(WM_ENABLE, OnEnable)
-END_MESSAGE_MAP()
-
-TEST_F(ProgressDialog, TheParentIsDisabledBeforeTheWindowIsMade) {
-  EnableWatch parent;
-  ASSERT_TRUE(parent.CreateEx(0, nullptr, "Eltern", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
-  {
-    CProgressDlg dlg(EnableWatch::kTitle, 0, 10, TRUE, &parent);
-    ASSERT_NE(dlg.GetSafeHwnd(), nullptr);
-    EXPECT_NE(::FindWindow(nullptr, EnableWatch::kTitle), nullptr);
-    EXPECT_FALSE(parent.IsWindowEnabled());
-    EXPECT_FALSE(parent.dialogAtDisable);
-  }
-  EXPECT_TRUE(parent.IsWindowEnabled());
-  parent.DestroyWindow();
 }
 
 TEST_F(ProgressDialog, ReporterOpensAndClosesItsDialog) {
