@@ -18,3 +18,5 @@ void CChildFrame::ActivateFrame(int nCmdShow) {
   }
   CMDIChildWnd::ActivateFrame(nCmdShow);
 }
+
+void CChildFrame::UpdateGraphMenu(BOOL) { ++m_nGraphMenuUpdates; }

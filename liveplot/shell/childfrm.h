@@ -13,4 +13,11 @@ class CChildFrame : public CMDIChildWnd {
 
   // Maximised when no child of the main frame is active yet, else with the given show command.
   void ActivateFrame(int nCmdShow = -1) override;
+
+  // The graph menu rebuilt from the active workspace. There is no graph menu yet: the call is counted.
+  void UpdateGraphMenu(BOOL enable);
+  int GetGraphMenuUpdates() const { return m_nGraphMenuUpdates; }
+
+ private:
+  int m_nGraphMenuUpdates = 0;
 };

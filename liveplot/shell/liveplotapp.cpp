@@ -35,6 +35,8 @@ BOOL g_observerMode = FALSE;
 BOOL g_reviewerMode = FALSE;
 BOOL g_browseMode = FALSE;
 BOOL g_addRemoveAtStart = FALSE;
+HWND g_openDialog = nullptr;
+CString g_lastSigFolder;
 
 }  // namespace
 
@@ -59,7 +61,14 @@ void CLivePlotApp::SetBrowseModeForTesting(BOOL browse) { g_browseMode = browse;
 
 void CLivePlotApp::SetAddRemoveAtStartForTesting(BOOL open) { g_addRemoveAtStart = open; }
 
+void CLivePlotApp::SetOpenDialog(HWND dialog) { g_openDialog = dialog; }
+HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
+void CLivePlotApp::SetLastSigFolder(const CString& folder) { g_lastSigFolder = folder; }
+CString CLivePlotApp::GetLastSigFolder() { return g_lastSigFolder; }
+
 CLivePlotApp* CLivePlotApp::Get() { return dynamic_cast<CLivePlotApp*>(AfxGetApp()); }
+
+CString CLivePlotApp::GetProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
 
 CObjTracker* CLivePlotApp::GetObjTracker() {
   // One for the process, made with the first document and kept to its end, so that a completion of a
@@ -80,7 +89,7 @@ BOOL CLivePlotApp::InitInstance() { return Start(platform::ArgumentTextAsGiven()
 
 void CLivePlotApp::PrepareProfile() {
   m_pszProfilePath = new char[kAppProfilePathSize];
-  std::snprintf(m_pszProfilePath, kAppProfilePathSize, "%s%s", KvtGetUserPath(), KvtGetAppIniFileName());
+  std::snprintf(m_pszProfilePath, kAppProfilePathSize, "%s", GetProfilePath().GetString());
   m_pszProfileName = m_pszProfilePath;
   VerifyIniFileVersion(m_pszProfilePath, 1, 0, FALSE);
   LoadStdProfileSettings(4);

@@ -53,6 +53,8 @@ class CLivePlotApp : public CKvtWinApp {
 
   // The running program's application object, or null.
   static CLivePlotApp* Get();
+  // The program's profile: the user folder + the program's ini name.
+  static CString GetProfilePath();
   // The documents' tracker (remote commands and completions ask it whether a document is still open).
   static CObjTracker* GetObjTracker();
   // TRUE while the document is tracked and not closed; `otherwise` when it is not tracked.
@@ -73,6 +75,15 @@ class CLivePlotApp : public CKvtWinApp {
   // The document the start created (null after its recording failed to open).
   CLivePlotDoc* GetCurrentDocument() const { return m_pCurrentDocument; }
   CMultiDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+  // The modal dialog now open that the remote window commands may have to close (0 when none): each such
+  // dialog records itself while open and clears the record however it ends. Process-wide, so that a dialog
+  // used without an application object records itself all the same.
+  static void SetOpenDialog(HWND dialog);
+  static HWND GetOpenDialog();
+  // The folder last chosen in a SIG-file browse dialog of this run (empty at start).
+  static void SetLastSigFolder(const CString& folder);
+  static CString GetLastSigFolder();
 
   // The recordings opened by a document of this run, in order; compared with case.
   void AddOpenRecording(const CString& path);

@@ -11,6 +11,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
 #include "prompter/kvmsgbox.h"
 #include "workbench/framework/kvtappwndstate.h"
 #include "workbench/framework/workbenchmodule.h"

@@ -20,12 +20,13 @@
 #include "platform/base/replacefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/remotewindows.h"
+#include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
-constexpr const char kWorkspaceUnit[] = "LPWorkspace";
 // String ids of the program's table.
 constexpr UINT kIdsCaption = 61473;
 constexpr UINT kIdsDefaultWorkspace = 61491;
@@ -54,7 +55,10 @@ int CLPWorkspace::Create(CLivePlotDoc* document, CLPWorkspace** workspace) {
   return *workspace ? 0 : 1;
 }
 
-CLPWorkspace::CLPWorkspace(CLivePlotDoc* document) : m_pDocument(document) { ClearLayout(); }
+CLPWorkspace::CLPWorkspace(CLivePlotDoc* document)
+    : m_pDocument(document), m_nRecipients(BSM_APPLICATIONS), m_nAlarmMessage(::RegisterWindowMessage(kAlarmMessage)) {
+  ClearLayout();
+}
 
 CLPWorkspace::~CLPWorkspace() {
   while (!m_modules.IsEmpty()) delete m_modules.RemoveHead();
@@ -62,7 +66,7 @@ CLPWorkspace::~CLPWorkspace() {
 
 void CLPWorkspace::Report(LONG line) {
   KvtDumpStack();
-  KvtAssert(nullptr, kWorkspaceUnit, line);
+  KvtAssert(nullptr, kUnit, line);
 }
 
 void CLPWorkspace::ShowMessage(const CString& text, UINT style) {
@@ -126,6 +130,7 @@ int CLPWorkspace::Load(const CString& name) {
     if (m_pDocument->IsLiveMode() && m_fTimeScale == 0) m_fTimeScale = kDefaultTimeScale;
     RestartCalculation();
   }
+  BroadcastAlarms(FALSE);
   m_nNextPeriod = m_pDocument->IsLiveMode() ? 100 : 50;
   m_fFitScale = m_pDocument->GetRecordingHours();
   ResetViewState();

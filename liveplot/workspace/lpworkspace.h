@@ -47,9 +47,12 @@
 #include "platform/base/types.h"
 
 class CArchive;
+class CDC;
+class CFont;
 class CLivePlotDoc;
 class CLivePlotView;
 class CModule;
+class CPrintInfo;
 
 class CLPWorkspace : public CObject, public IGraphWorkspace {
  public:
@@ -62,6 +65,23 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   static constexpr int kTallestTrend = 160;
   // Names the workspace gives a meaning of its own.
   static constexpr const char kRestartWorkspace[] = "RestartWorkspace";
+  // The registered message that tells the acquisition program the alarm states changed, and the profile
+  // section that holds them.
+  static constexpr const char kAlarmMessage[] = "LIVEALARM_TOREC";
+  static constexpr const char kAlarmSection[] = "Graph Alarms";
+  // The source name of the failed preconditions.
+  static constexpr const char kUnit[] = "LPWorkspace";
+  // The graph kinds (CModule::GetGraphType) and module types (CModule::GetTypeAndSource) the workspace tells
+  // apart.
+  static constexpr int kLineGraph = 0;
+  static constexpr int kPresenceGraph = 1;
+  static constexpr int kMaxMinGraph = 2;
+  static constexpr int kReadoutGraph = 3;
+  static constexpr int kHypnogramGraph = 4;
+  static constexpr int kBodyPositionGraph = 5;
+  static constexpr int kColorMapGraph = 6;
+  static constexpr int kHeartRateType = 2;
+  static constexpr int kCdsaType = 7;
 
   // Makes a workspace of the document; 0 and the workspace (the caller's), or 1 and null when memory runs
   // out.
@@ -221,9 +241,44 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // and the views arrange the graphs again. Marks the workspace modified.
   void SetTimeScale(float hours);
 
-  // Not built yet, and doing nothing: the graph windows' section flag and section.
+  // The flag handed to the graphs with every section mark (set: the section's times go to the status bar).
   void SetSectionFlag(int flag) override;
+  // Takes over the section the first trend graph shows (none without trend graphs).
   void FetchSection() override;
+  int IsSectionMarked() const { return m_nNumTrend > 0 ? m_bSectionMarked : 0; }
+  void GetSection(double* from, double* to) const;
+  // Hides the marked section in every trend graph and forgets it; nothing when the first trend graph shows
+  // none.
+  void ClearSection();
+  // The newest W seconds read and the cursor at the last of them.
+  void ShowLatest();
+  // The X axis's time mode (1 recorded clock time, 0 elapsed), handed to every trend graph or only stored.
+  void SetTimeMode(int mode);
+  void StoreTimeMode(int mode) { m_nTimeMode = mode; }
+  // The next of the steps 0.25, 0.5, 1, 2, 4, 8, 12, 16, 20 and 24 hours (after 24 the first; from a scale
+  // of no step, as fit to window, 0.5).
+  void NextTimeScale();
+  // Shows the position as the cursor, scrolling the trend graphs as little as keeps the cursor's distance
+  // from the window's edge; then stores window and cursor.
+  void ScrollToCursor(double position);
+  // The mouse tools (0 none, 1 amplitude-time cursor, 2 section marking, 3 move/resize), handed to every
+  // graph. Switching the cursor tool off in a live recording shows the newest data.
+  void ToggleCursorTool();
+  void ToggleSectionTool();
+  void ToggleMoveTool();
+  void SetTool(int tool);
+  // A key-down of the virtual key in the last trend graph.
+  void SendKeyToLastTrendGraph(int key);
+  // The Y zoom of the view: the selected graph when it can be zoomed alone, else every trend graph but
+  // presence, hypnogram and body-position graphs. Marks the workspace modified.
+  void ZoomInY();
+  void ZoomOutY();
+  // A Y limit within -999999.99 to 999999.99 and, but for 0, at least 0.0001 from 0.
+  static double ClampYValue(double value);
+  // Whether the data are longer than the shown seconds (the last trend graph's scroll bar).
+  int IsScrolling() const { return m_bScroll; }
+  // Tests only: the seconds of data the last refresh gave the trend graphs.
+  void SetDataLengthForTesting(int seconds) { m_nDataLength = seconds; }
   // Selects the placed graph of that name (digital places first) and has the views arrange the graphs;
   // nothing in the ICU view or without graphs.
   void SelectGraphByName(const CString& name) override;
@@ -233,6 +288,65 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // Nothing for a read-out or an empty drag.
   void ResizeGraphByDrag(const CString& name, BOOL topEdge, int startY, int endY) override;
   void MoveTrendGraphByDrag(const CString& name, int startY, int endY) override;
+
+  // ---- Graph editing --------------------------------------------------------------------------------------
+  // The list dialogs (workspacedialogs.h) edit every graph at once; 1 when the views must show a change, 0
+  // after Cancel. Without the dialog's entry the operation is a failed precondition and changes nothing.
+
+  // The graph list: every placed graph's window goes first; after OK the lists are sorted, new graphs
+  // placed, the calculations prepared and the alarm states sent (0, laid out nothing, while closing).
+  int EditGraphList();
+  // Which modules are shown where, and the selected graph.
+  int SelectGraphs();
+  int EditYScales();
+  int EditAlarms();
+  int EditColors();
+  int EditDigitalFlash();
+  // The refresh interval of a live recording (marks the workspace modified after OK).
+  void EditRefreshRate();
+  // The colour scale of the colour density spectral arrays, handed to every such module; 1 when a trend
+  // graph shows one and the scale changed.
+  int EditColorScale();
+
+  // The selected trend graph's Y range widened or narrowed by its zoom step, and whether it can be zoomed
+  // (a line, bar or minimum/maximum graph); its colour editable (no hypnogram or colour-map graph).
+  void ZoomOutSelectedY();
+  void ZoomInSelectedY();
+  int CanZoomSelected() const;
+  int HasSelectedColor() const;
+  // The Y-scale editor of the selected trend graph, or of the line, bar or minimum/maximum graph of that
+  // name (then the views' hint 3).
+  void EditSelectedYScale();
+  void EditYScaleByName(const CString& name);
+  // The colour dialog of the selected graph, or of the first placed graph of that name (then the views'
+  // hint 3; a colour the graph refuses sounds a beep and changes nothing).
+  void EditSelectedColor();
+  void EditColorByName(const CString& name);
+  // The flash editor of the read-out of that name (then the views' hint 3).
+  void EditDigitalFlashByName(const CString& name);
+  // The settings summary of the first module of that name.
+  CString GetGraphDescription(const CString& name) const;
+
+  // A graph swapped with its neighbour in its place list (the selection follows it; trend graphs keep the
+  // band the pair occupies); nothing at the end of the list. Then the views' hint 3.
+  void MoveDigitalGraphUp(const CString& name);
+  void MoveDigitalGraphDown(const CString& name);
+  void MoveTrendGraphUp(const CString& name);
+  void MoveTrendGraphDown(const CString& name);
+  // Takes the named graph out of its place list (the module stays); nothing for a name that is not placed.
+  void RemoveGraph(const CString& name);
+  // Places the candidate of that name (digital: a read-out) at the view's point (x, y).
+  void InsertGraph(BOOL digital, int x, int y, const CString& name);
+  // After the stored recording was read again: incompatible graphs go, graphs not fed from a channel are
+  // computed anew, the calculations are prepared.
+  void RecalculateTrends();
+
+  // Printing the trend graphs: the seconds printed (the marked section's, else all read), the base font,
+  // the layout over the page from top to bottom (the last graph with its time axis) and the pages.
+  int GetPrintSeconds() const;
+  CFont* GetPrintBaseFont(CDC* dc);
+  void BeginPrinting(CDC* dc, CPrintInfo* info, int top, int right, int bottom);
+  void PrintGraphs(CDC* dc, CPrintInfo* info);
 
   // ---- Refresh cycle --------------------------------------------------------------------------------------
 
@@ -257,6 +371,18 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void RestartCalculation();
   // The table of distinct channel sources of the placed graphs.
   void CollectSourceChannels();
+  // After the graph lists changed: graphs not started are initialised (one that cannot be leaves its list
+  // after a message), running ones go on from the smallest record they reached.
+  void PrepareCalculation();
+  // Binds the modules again and removes the graphs that do not fit the recording (RemoveGraph).
+  void RemoveIncompatibleGraphs();
+  // The alarm states of the placed graphs for the acquisition program (observer and ICU mode only): the
+  // profile section "Graph Alarms" ("States" 1 active / 0 not, "Names" the graph names, a comma in a name
+  // written as a blank), removed with clear or without alarmable graphs; then "LIVEALARM_TOREC" to every
+  // application. Takes the states the acquisition program wrote there back into the modules of those
+  // names, and lays the windows out anew.
+  void BroadcastAlarms(BOOL clear);
+  void ApplyAlarmStates();
   int GetNumSources() const { return m_nNumSources; }
   void GetSource(int index, int* montage, int* channel, int* heartRate) const;
   UINT GetProcessedEnd() const { return m_nProcessedEnd; }
@@ -333,6 +459,32 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void ShowCursorOnTrendGraphs();
   // The cursors of RefreshStep, handed to the view's thread.
   void PostRefreshCursor(BOOL wait);
+  // Every placed graph's window destroyed.
+  void DestroyGraphWindows();
+  // A list dialog run: 1 after OK (the workspace marked modified when the answer `edited` says so), 0 after
+  // Cancel or, reported at the line, without its entry.
+  template <class Dialog>
+  int RunListDialog(const typename Dialog::Args& args, int (Dialog::Answers::*edited)() const, LONG line);
+  // The modules of the selected graph: any, or a trend graph only (null when there is none).
+  CModule* SelectedModule() const;
+  CModule* SelectedTrendModule() const;
+  // The digital place of the module of that name, -1 when it stands in none.
+  int FindDigitalPlace(const CString& name) const;
+  // A Y range zoomed by the graph's step, and the Y-scale editor of a graph.
+  void ZoomGraphY(CModule& module, bool in);
+  bool EditYScaleOf(CModule& module);
+  // The colour dialog on a colour: the chosen one after OK.
+  static bool ChooseColor(COLORREF initial, COLORREF* chosen);
+  // Swaps trend places `upper` and upper + 1 (the lower graph moves up) or digital places.
+  void SwapTrendGraphs(int upper);
+  void SwapDigitalGraphs(int left);
+  // The selection across a swap of graph indexes a and b.
+  void FollowSwap(int a, int b);
+  // What the list dialogs are handed.
+  std::vector<int> DigitalPlaces() const { return std::vector<int>(m_digitalPlaces, m_digitalPlaces + kDigitalPlaces); }
+  std::vector<int> TrendPlaces() const { return std::vector<int>(m_trendPlaces, m_trendPlaces + kTrendPlaces); }
+  // Posts the alarm message to every application.
+  void PostAlarmMessage();
 
   int m_nVersion = 2;
   CString m_strName;
@@ -375,6 +527,9 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   int m_bLargeFont = 0;
   CLivePlotDoc* m_pDocument;
   std::atomic<int> m_bClosing{0};
+  // Handed by address to the alarm broadcast: every application.
+  DWORD m_nRecipients;
+  UINT m_nAlarmMessage;
   int m_sourceMontages[kMostSources] = {};
   int m_sourceChannels[kMostSources] = {};
   int m_sourceHeartRate[kMostSources] = {};

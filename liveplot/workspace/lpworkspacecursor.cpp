@@ -9,6 +9,7 @@
 // read-out). So the trend graphs get their cursor back at the second the workspace last showed it at,
 // whenever that second lies in the new range.
 #include <algorithm>
+#include <iterator>
 
 #include "commons/datetime.h"
 #include "liveplot/modules/module.h"
@@ -218,8 +219,116 @@ void CLPWorkspace::ApplyViewState(int sectionFlag) {
     MarkSection(m_dSectionStart, std::min(m_dSectionEnd, last), sectionFlag);
 }
 
-// Not built yet: the section the windows mark with the mouse.
-void CLPWorkspace::SetSectionFlag(int) {}
+// ---- The section --------------------------------------------------------------------------------------------
 
-void CLPWorkspace::FetchSection() {}
+void CLPWorkspace::SetSectionFlag(int flag) { m_nSectionFlag = flag; }
+
+void CLPWorkspace::FetchSection() {
+  CModule* first = m_nNumTrend > 0 ? TrendModule(0) : nullptr;
+  if (!first) {
+    m_bSectionMarked = 0;
+    m_dSectionStart = 0;
+    m_dSectionEnd = 0;
+    return;
+  }
+  m_bSectionMarked = first->IsSectionMarked() ? 1 : 0;
+  if (m_bSectionMarked) first->GetRectSection(&m_dSectionStart, &m_dSectionEnd);
+}
+
+void CLPWorkspace::GetSection(double* from, double* to) const {
+  *from = m_dSectionStart;
+  *to = m_dSectionEnd;
+}
+
+void CLPWorkspace::ClearSection() {
+  CModule* first = m_nNumTrend > 0 ? TrendModule(0) : nullptr;
+  if (!first || !first->IsSectionMarked()) return;
+  for (int p = 0; p < m_nNumDigital; ++p)
+    if (CModule* module = DigitalModule(p)) module->SetCurrentTool(m_nCurrentTool);
+  for (int p = 0; p < m_nNumTrend; ++p)
+    if (CModule* module = TrendModule(p)) module->HideSection();
+  m_dSectionStart = 0;
+  m_dSectionEnd = 0;
+  m_bSectionMarked = 0;
+}
+
+// ---- The time window ----------------------------------------------------------------------------------------
+
+void CLPWorkspace::ShowLatest() {
+  CSigFileManager* manager = m_pDocument ? m_pDocument->GetSigFileManager() : nullptr;
+  const double read = manager ? manager->GetDuration() : 0;
+  const double shown = ShownSeconds();
+  if (shown > read)
+    SetXRange(0, shown - 1);
+  else
+    SetXRange(read - shown, read - 1);
+  DisplayCursor(read - 1, kGraphCursorValue);
+}
+
+void CLPWorkspace::SetTimeMode(int mode) {
+  m_nTimeMode = mode;
+  for (int p = 0; p < m_nNumTrend; ++p)
+    if (CModule* module = TrendModule(p)) module->SetTimeMode(mode);
+}
+
+void CLPWorkspace::NextTimeScale() {
+  static constexpr float kSteps[] = {0.25f, 0.5f, 1, 2, 4, 8, 12, 16, 20, 24};
+  constexpr size_t kCount = std::size(kSteps);
+  // A scale of no step (fit to window) counts as the place after the last.
+  size_t place = std::find(std::begin(kSteps), std::end(kSteps), m_fTimeScale) - std::begin(kSteps);
+  SetTimeScale(kSteps[(place + 1) % kCount]);
+}
+
+void CLPWorkspace::ScrollToCursor(double position) {
+  const double shown = ShownSeconds();
+  if (m_nNumTrend == 0) {
+    DisplayCursor(position, kGraphCursorValue);
+    return;
+  }
+  double from = 0, to = 0, first = 0, dataEnd = 0, step = 0;
+  if (CModule* module = TrendModule(0)) {
+    module->GetXRange(&from, &to);
+    module->GetXDataRange(&first, &dataEnd, &step);
+  }
+  double newFrom = 0, newTo = shown - 1;
+  if (static_cast<float>(shown - 1) < static_cast<float>(dataEnd)) {
+    // The cursor keeps its distance from the window's edge it leaves by.
+    const double cursor = m_dCursor;
+    if (position < from) {
+      newFrom = cursor - from > position ? 0 : position - (cursor - from);
+    } else if (position > to) {
+      newFrom = to - cursor < dataEnd - position ? position - cursor + from : dataEnd - shown + 1;
+    } else {
+      newFrom = from;
+    }
+    newTo = newFrom + shown - 1;
+  }
+  SetXRange(newFrom, newTo);
+  DisplayCursor(position, kGraphCursorValue);
+  StoreXRange(newFrom, newTo);
+  StoreCursor(position);
+  m_bScroll = shown < m_nDataLength ? 1 : 0;
+}
+
+// ---- The mouse tools ----------------------------------------------------------------------------------------
+
+void CLPWorkspace::SetTool(int tool) {
+  m_nCurrentTool = tool;
+  ForEachGraph([tool](CModule& module) { module.SetCurrentTool(tool); });
+}
+
+void CLPWorkspace::ToggleCursorTool() {
+  SetTool(m_nCurrentTool == 1 ? 0 : 1);
+  // Without the cursor tool a live view follows the newest data again.
+  if (m_nCurrentTool == 0 && m_pDocument && m_pDocument->IsLiveMode()) ShowLatest();
+}
+
+void CLPWorkspace::ToggleSectionTool() { SetTool(m_nCurrentTool == 2 ? 0 : 2); }
+
+void CLPWorkspace::ToggleMoveTool() { SetTool(m_nCurrentTool == 3 ? 0 : 3); }
+
+void CLPWorkspace::SendKeyToLastTrendGraph(int key) {
+  if (m_nNumTrend == 0) return;
+  if (CModule* module = TrendModule(m_nNumTrend - 1)) module->SendKeyDown(key);
+}
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kReadoutGraph = 3;
-constexpr int kCdsaType = 7;
 constexpr UINT kIdsDigitalOverflow = 61523;
 constexpr UINT kIdsTrendOverflow = 61524;
 // A share of fewer pixels is no graph: the gap is shared with the graph after it.

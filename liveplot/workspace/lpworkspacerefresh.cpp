@@ -9,6 +9,7 @@
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "liveplot/workspace/sigfilemanager.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -22,8 +23,6 @@ constexpr int kStoredPeriod = 50;
 constexpr int kLivePeriod = 100;
 // A stored recording is worked through in blocks ten times the live ones.
 constexpr int kStoredBlocks = 10;
-// The heart-rate module (module.h), whose graphs on one channel share one source.
-constexpr int kHeartRateType = 2;
 
 // The refresh interval in milliseconds, as a timer period (an interval from a file never overflows it).
 int IntervalPeriod(int seconds) {
@@ -173,12 +172,60 @@ void CLPWorkspace::RestartCalculation() {
   CollectSourceChannels();
 }
 
+void CLPWorkspace::PrepareCalculation() {
+  if (m_pDocument->IsLiveMode()) {
+    CSigFileManager* manager = m_pDocument->GetSigFileManager();
+    if (!manager || manager->GetState() != 1) m_pDocument->OpenSigFile();
+  }
+  // A graph that leaves its list takes the selection with it; the others keep theirs.
+  const CString selected = GetSelectedGraphName();
+  bool running = false, starting = false;
+  UINT resume = UINT_MAX;
+  const auto prepare = [&](CModule& module, bool trend) {
+    if (module.GetCalcState() != 0) {
+      running = true;
+      resume = std::min(resume, module.GetProcessedEnd());
+      return true;
+    }
+    starting = true;
+    m_nProcessedEnd = 0;
+    if (trend) m_bCaughtUp = 0;
+    if (module.IsInitialized()) module.ClearInitialized();
+    if (module.InitCalculation()) return true;
+    CString name;
+    module.GetName(name);
+    ShowMessage(CString(KvtLoadString(kIdsNotInitialised)) + name, MB_ICONEXCLAMATION);
+    return false;
+  };
+  KeepGraphs(m_digitalPlaces, m_nNumDigital, [&](CModule& module) { return prepare(module, false); });
+  KeepGraphs(m_trendPlaces, m_nNumTrend, [&](CModule& module) { return prepare(module, true); });
+  m_nSelectedGraph = selected.IsEmpty() ? -1 : FindGraph(selected);
+  if (!starting && running) m_nProcessedEnd = resume;
+  CollectSourceChannels();
+}
+
+void CLPWorkspace::RemoveIncompatibleGraphs() {
+  AttachModules();
+  const auto removeFrom = [this](int* places, const int& count) {
+    for (int p = count - 1; p >= 0; --p) {
+      CModule* module = GetModule(places[p]);
+      if (!module || module->IsCompatible()) continue;
+      CString name;
+      module->GetName(name);
+      RemoveGraph(name);
+    }
+  };
+  removeFrom(m_digitalPlaces, m_nNumDigital);
+  removeFrom(m_trendPlaces, m_nNumTrend);
+}
+
 void CLPWorkspace::CollectSourceChannels() {
   m_nNumSources = 0;
   ForEachGraph([&](CModule& module) {
     int type = 0, montage = -1, channel = 0;
     module.GetTypeAndSource(&type, &montage, &channel);
     if (montage == -1 || m_nNumSources >= kMostSources) return;
+    // Heart-rate graphs on one channel share one source.
     const bool heartRate = type == kHeartRateType;
     if (heartRate)
       for (int s = 0; s < m_nNumSources; ++s)

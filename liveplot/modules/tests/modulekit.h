@@ -10,7 +10,8 @@
 //                  thread, CheckAlarm on the test's thread afterwards).
 //   AlarmRecorder  installs the alarm sink for its lifetime and keeps every (text, workspace) it gets.
 //   DialogScript   registers a scripted double of a settings dialog for its lifetime: it records the
-//                  constructor arguments it gets and answers what the test gave it.
+//                  constructor arguments it gets, does what the test gives it to do while it runs (as a
+//                  list dialog edits the workspace) and answers what the test gave it.
 //   StoreModuleRecord, LoadModuleRecord (kitmodule.h)   a module's object record (class name and
 //                  settings) and back, as the workspace file holds it; LoadFailure the archive error.
 //   ExpectWindowlessAnswers, ExpectIdleBlockKeepsValues   the checks every kind passes.
@@ -176,6 +177,8 @@ class DialogScript {
 
   INT_PTR result = IDOK;
   typename Dialog::Answers answers{};
+  // Run while the dialog is open, with the arguments it was given.
+  std::function<void(const typename Dialog::Args&)> whileOpen;
   std::vector<typename Dialog::Args> received;
   int runs = 0;
 
@@ -185,6 +188,7 @@ class DialogScript {
     Scripted(const typename Dialog::Args& args, DialogScript& script) : Dialog(args), m_script(script) {}
     INT_PTR DoModal() override {
       ++m_script.runs;
+      if (m_script.whileOpen) m_script.whileOpen(this->GetArgs());
       this->Answered() = m_script.answers;
       return m_script.result;
     }

@@ -11,6 +11,7 @@
 
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
+#include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/commandline.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
@@ -383,6 +384,27 @@ TEST_F(LivePlotRefresh, TheViewFramesItsGraphsAndTheSelectedOneAndArrangesThemWh
   EXPECT_LT(lower.bottom, second.bottom);
   EXPECT_LE(lower.bottom, client.bottom + 1);
   EXPECT_LT(CRect(workspace->GetModule(0)->GetGraphRect()).Height(), first.Height());
+}
+
+TEST_F(LivePlotRefresh, AGraphInsertedFromTheViewRebuildsTheActiveChildFramesGraphMenu) {
+  RunRefresh();
+  CLPWorkspace* workspace = Document()->GetActiveWorkspace();
+  ASSERT_NE(workspace, nullptr);
+  workspace->AddModule(workspacetest::KitModule<CNotingKitModule>("Neu", "C3").release());
+  workspace->AttachModules();
+  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  const int before = child->GetGraphMenuUpdates();
+  // As the view's context menu inserts it: below every graph.
+  Document()->SuspendRefresh();
+  workspace->InsertGraph(FALSE, 10, 10000, "Neu");
+  Document()->ResumeRefresh();
+  EXPECT_EQ(child->GetGraphMenuUpdates(), before + 1);
+  EXPECT_EQ(workspace->GetNumTrendGraphs(), 3);
+  EXPECT_EQ(std::string(workspace->GetTrendGraphName(2)), "Neu");
+  // The close asks nothing about the change.
+  EXPECT_TRUE(workspace->IsModified());
+  workspace->SetModified(FALSE);
 }
 
 }  // namespace

@@ -32,32 +32,19 @@
 namespace {
 
 using workspacetest::Bytes;
+using workspacetest::HintDocument;
+using workspacetest::kHintGraphs;
+using workspacetest::PlacementOf;
 using workspacetest::Image;
 using workspacetest::KitModule;
 using workspacetest::Place;
 
 constexpr int kAxis = 20;
-constexpr LPARAM kHintGraphs = 3;
 // A placement that places nothing.
 constexpr double kUnplaced = -1;
 
-// A document that notes the hints of its view updates.
-class HintDocument : public CLivePlotDoc {
- public:
-  void NotifyViews(CView* sender, LPARAM hint, CObject* object) override {
-    hints.push_back(hint);
-    CLivePlotDoc::NotifyViews(sender, hint, object);
-  }
-  std::vector<LPARAM> hints;
-};
-
 // A graph of a test: its name, graph type and placement in pixels of the usable height (top -1: unplaced).
-struct GraphSpec {
-  const char* name;
-  int graphType;
-  double top;
-  double height;
-};
+using GraphSpec = workspacetest::Spec;
 
 std::string NativeBytes(const CString& path) {
   std::string native;
@@ -78,20 +65,11 @@ int FileErrorOf(Call call) {
   return CFileException::none;
 }
 
-std::pair<double, double> PlacementOf(CModule& module) {
-  double top = 0, height = 0;
-  module.GetPlacement(&top, &height);
-  return {top, height};
-}
-
 class WorkspaceGraphs : public workspacetest::WorkspaceTest {
  protected:
   void SetUp() override {
     WorkspaceTest::SetUp();
-    auto noting = std::make_unique<HintDocument>();
-    hints = &noting->hints;
-    document = std::move(noting);
-    document->m_bAutoDelete = FALSE;
+    NoteHints();
   }
   // The default workspace shown in a view `width` wide whose usable height is `usable`, holding the read-outs
   // and trend graphs (each in its list, in order) and then the modules of no list, with the windows of their
@@ -102,17 +80,10 @@ class WorkspaceGraphs : public workspacetest::WorkspaceTest {
     ShowView(width, usable - 1 + (trend.empty() ? 0 : kAxis));
     CLPWorkspace* workspace = Open(workspacetest::kDefaultWorkspace);
     if (!workspace) return nullptr;
-    std::vector<int> digitalPlaces, trendPlaces;
-    const auto add = [&](const GraphSpec& graph, std::vector<int>* places) {
+    AddGraphs(*workspace, digital, trend, unlisted, [usable](const GraphSpec& graph) {
       const double top = graph.top < 0 ? -1 : graph.top / usable, height = graph.top < 0 ? -1 : graph.height / usable;
-      workspace->AddModule(KitModule(graph.name, "C3", graph.graphType, 0, top, height).release());
-      if (places) places->push_back(workspace->GetNumModules() - 1);
-    };
-    for (const GraphSpec& graph : digital) add(graph, &digitalPlaces);
-    for (const GraphSpec& graph : trend) add(graph, &trendPlaces);
-    for (const GraphSpec& graph : unlisted) add(graph, nullptr);
-    workspace->SetGraphLists(static_cast<int>(digitalPlaces.size()), digitalPlaces.data(),
-                             static_cast<int>(trendPlaces.size()), trendPlaces.data());
+      return KitModule(graph.name, "C3", graph.kind, 0, top, height).release();
+    });
     workspace->RestartCalculation();
     if (laidOut) {
       GiveWindows(*workspace);
@@ -121,7 +92,6 @@ class WorkspaceGraphs : public workspacetest::WorkspaceTest {
     hints->clear();
     return workspace;
   }
-  std::vector<LPARAM>* hints = nullptr;
 };
 
 // ---- GraphSpec-list files ---------------------------------------------------------------------------------------

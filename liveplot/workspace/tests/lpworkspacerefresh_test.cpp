@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -334,6 +335,81 @@ TEST_F(WorkspaceRefresh, BindingDropsTheGraphsThatDoNotFitAndRestartsEveryModule
     TearDown();
     SetUp();
   }
+}
+
+// ---- Preparing the calculations after the graph lists changed ------------------------------------------------
+
+TEST_F(WorkspaceRefresh, PreparingKeepsRunningGraphsStartsNewOnesAndDropsOneThatCannotStart) {
+  CLPWorkspace* workspace = OpenNoting(300);
+  ASSERT_NE(workspace, nullptr);
+  StepToEnd(*workspace);
+  ASSERT_TRUE(workspace->IsCaughtUp());
+  ASSERT_EQ(workspace->GetProcessedEnd(), 300u);
+  // A new trend graph, and one that cannot start placed before T2, which is selected.
+  workspace->AddModule(KitModule<CNotingKitModule>("Neu", "C4").release());
+  workspace->AddModule(KitModule<CNotingKitModule>(CNotingKitModule::kWithoutInit, "C4").release());
+  workspace->AttachModules();
+  const int digital[] = {0}, trend[] = {1, 4, 2, 3};
+  workspace->SetGraphLists(1, digital, 4, trend);
+  workspace->SetSelectedGraph(3);
+  AnswerBoxes(1);
+  uitest::TakeBeeps();
+  workspace->PrepareCalculation();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, std::string("Diagramm kann nicht initialisiert werden.") + CNotingKitModule::kWithoutInit);
+  EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+  EXPECT_EQ(Names(*workspace, false), (std::vector<std::string>{"T1", "T2", "Neu"}));
+  EXPECT_EQ(workspace->GetTrendPlace(3), -1);
+  EXPECT_EQ(workspace->GetNumModules(), 5);
+  EXPECT_EQ(std::string(workspace->GetSelectedGraphName()), "T2");
+  // The new graph started; the running ones go on, the refresh from the first record with the new one.
+  EXPECT_EQ(workspace->GetModule(3)->IsInitialized(), 1);
+  EXPECT_NE(workspace->GetModule(1)->GetCalcState(), 0);
+  EXPECT_EQ(workspace->GetModule(1)->GetProcessedEnd(), 300u);
+  EXPECT_EQ(workspace->GetProcessedEnd(), 0u);
+  EXPECT_EQ(workspace->IsCaughtUp(), 0);
+  EXPECT_EQ(workspace->GetNumSources(), 4);
+}
+
+TEST_F(WorkspaceRefresh, RunningGraphsAloneResumeAtTheSmallestRecordTheyReached) {
+  CLPWorkspace* workspace = Scripted({{"R", 3}}, {{"A", 0}, {"B", 0}});
+  ASSERT_NE(workspace, nullptr);
+  const UINT ends[] = {120, 200, 80};
+  for (int m = 0; m < 3; ++m) {
+    Graph(*workspace, m).SetCalcState(1);
+    Graph(*workspace, m).SetProcessedEnd(ends[m]);
+  }
+  workspace->PrepareCalculation();
+  EXPECT_EQ(workspace->GetProcessedEnd(), 80u);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(WorkspaceRefresh, RecalculatingRemovesWhatNoLongerFitsAndComputesGraphsWithoutAChannelAnew) {
+  OpenRecording({{120, 0}});
+  ShowView(600, 400);
+  CLPWorkspace* workspace =
+      Scripted({{"R1", 3, 0, 0.2}, {"RF", 3, 0, 0.2}}, {{"A", 0, 0.2, 0.2}, {"F1", 0, 0.4, 0.2}, {"N", 0, 0.6, 0.2}, {"F2", 0, 0.8, 0.2}});
+  ASSERT_NE(workspace, nullptr);
+  for (int m : {1, 3, 5}) Graph(*workspace, m).SetSource(0, 0, "FP1");
+  Graph(*workspace, 4).SetNoChannel();
+  for (int m = 0; m < 6; ++m) {
+    Graph(*workspace, m).SetCalcState(1);
+    Graph(*workspace, m).SetProcessedEnd(120);
+  }
+  workspace->RecalculateTrends();
+  EXPECT_EQ(Names(*workspace, true), std::vector<std::string>{"R1"});
+  EXPECT_EQ(Names(*workspace, false), (std::vector<std::string>{"A", "N"}));
+  // Removed from the last place to the first, read-outs first; the graph without a channel started anew.
+  std::vector<std::string> removals;
+  for (const std::string& call : log)
+    if (call.find("DestroyGraphWindow") != std::string::npos) removals.push_back(call);
+  EXPECT_EQ(removals, (std::vector<std::string>{"RF DestroyGraphWindow", "F2 DestroyGraphWindow", "F1 DestroyGraphWindow"}));
+  EXPECT_NE(std::find(log.begin(), log.end(), "N InitCalculation"), log.end());
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& c) { return c.find("InitCalculation") != std::string::npos; }), 1);
+  EXPECT_EQ(Graph(*workspace, 2).GetCalcState(), 1);
+  EXPECT_EQ(workspace->GetProcessedEnd(), 0u);
+  EXPECT_EQ(workspace->GetNumModules(), 6);
+  EXPECT_TRUE(workspace->IsModified());
 }
 
 }  // namespace

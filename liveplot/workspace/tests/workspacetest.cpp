@@ -186,6 +186,51 @@ int WorkspaceTest::StepToEnd(CLPWorkspace& workspace, int most) {
   return steps;
 }
 
+void WorkspaceTest::NoteHints() {
+  auto noting = std::make_unique<HintDocument>();
+  hints = &noting->hints;
+  document = std::move(noting);
+  document->m_bAutoDelete = FALSE;
+}
+
+void WorkspaceTest::AddGraphs(CLPWorkspace& workspace, const std::vector<Spec>& digital, const std::vector<Spec>& trend,
+                              const std::vector<Spec>& unplaced, const std::function<CModule*(const Spec&)>& make) {
+  std::vector<int> digitalPlaces, trendPlaces;
+  const auto add = [&](const Spec& spec, std::vector<int>* places) {
+    workspace.AddModule(make(spec));
+    if (places) places->push_back(workspace.GetNumModules() - 1);
+  };
+  for (const Spec& spec : digital) add(spec, &digitalPlaces);
+  for (const Spec& spec : trend) add(spec, &trendPlaces);
+  for (const Spec& spec : unplaced) add(spec, nullptr);
+  workspace.SetGraphLists(static_cast<int>(digitalPlaces.size()), digitalPlaces.data(),
+                          static_cast<int>(trendPlaces.size()), trendPlaces.data());
+}
+
+CLPWorkspace* WorkspaceTest::Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
+                                      const std::vector<Spec>& unplaced) {
+  CLPWorkspace* workspace = Open(kDefaultWorkspace);
+  if (!workspace) return nullptr;
+  AddGraphs(*workspace, digital, trend, unplaced, [this](const Spec& spec) {
+    return new CScriptedGraph(spec.name, spec.kind, &log, spec.top, spec.height);
+  });
+  workspace->SetModified(FALSE);
+  log.clear();
+  return workspace;
+}
+
+CScriptedGraph& WorkspaceTest::Graph(CLPWorkspace& workspace, int index) {
+  return *dynamic_cast<CScriptedGraph*>(workspace.GetModule(index));
+}
+
+std::vector<std::string> WorkspaceTest::Names(CLPWorkspace& workspace, bool digital) {
+  std::vector<std::string> names;
+  const int count = digital ? workspace.GetNumDigitalGraphs() : workspace.GetNumTrendGraphs();
+  for (int p = 0; p < count; ++p)
+    names.emplace_back(digital ? workspace.GetDigitalGraphName(p) : workspace.GetTrendGraphName(p));
+  return names;
+}
+
 int WorkspaceTest::Reports(const char* unit) const {
   return static_cast<int>(std::count(asserts.Units().begin(), asserts.Units().end(), std::string(unit)));
 }

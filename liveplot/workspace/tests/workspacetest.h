@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "assertcounter.h"
@@ -23,6 +25,7 @@
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "modulekit.h"
+#include "scriptedgraph.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "workspaceimage.h"
@@ -52,6 +55,42 @@ std::unique_ptr<Module> KitModule(const char* name, const char* label, int graph
   module->SetPlacement(top, height);
   return module;
 }
+
+// The document's hint that arranges the graphs again.
+constexpr LPARAM kHintGraphs = 3;
+
+// A graph's placement: top and height.
+inline std::pair<double, double> PlacementOf(CModule& module) {
+  double top = 0, height = 0;
+  module.GetPlacement(&top, &height);
+  return {top, height};
+}
+
+// A graph's Y range: lower, upper and zoom step.
+inline std::tuple<double, double, int> YRangeOf(CModule& module) {
+  double lower = 0, upper = 0;
+  int step = 0;
+  module.GetYRange(&lower, &upper, &step);
+  return {lower, upper, step};
+}
+
+// A document that notes the hints of its view updates.
+class HintDocument : public CLivePlotDoc {
+ public:
+  void NotifyViews(CView* sender, LPARAM hint, CObject* object) override {
+    hints.push_back(hint);
+    CLivePlotDoc::NotifyViews(sender, hint, object);
+  }
+  std::vector<LPARAM> hints;
+};
+
+// A scripted graph of a test (scriptedgraph.h): name, kind and placement (top -1: unplaced).
+struct Spec {
+  const char* name;
+  int kind;
+  double top = -1;
+  double height = -1;
+};
 
 // A message box of the program: its text and whether it was the Commons box (the ICU view's).
 struct ShownBox {
@@ -92,11 +131,31 @@ class WorkspaceTest : public testing::Test {
   static int StepToEnd(CLPWorkspace& workspace, int most = 100);
   // Failed preconditions reported under the source name.
   int Reports(const char* unit) const;
+  // The document made anew as one that notes the hints of its view updates in `hints`.
+  void NoteHints();
+  // Adds the modules `make` builds to the workspace: the read-outs and the trend graphs, each list in order
+  // as the places, then the unplaced modules.
+  static void AddGraphs(CLPWorkspace& workspace, const std::vector<Spec>& digital, const std::vector<Spec>& trend,
+                        const std::vector<Spec>& unplaced, const std::function<CModule*(const Spec&)>& make);
+  // The default workspace holding scripted graphs noting to `log`: the read-outs and the trend graphs, each
+  // list in order, then the unplaced modules; unmodified, with an empty log.
+  CLPWorkspace* Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
+                         const std::vector<Spec>& unplaced = {});
+  static CScriptedGraph& Graph(CLPWorkspace& workspace, int index);
+  // The names of the placed graphs of one list, in order.
+  static std::vector<std::string> Names(CLPWorkspace& workspace, bool digital);
+  // Ends the case and starts the next from a fresh document.
+  void Again() {
+    TearDown();
+    SetUp();
+  }
 
   testsupport::TempFolder folder{"liveplot-workspace"};
   wbtest::AssertCounter asserts;
   std::unique_ptr<modulekit::KitRecording> recording;
   std::vector<ShownBox> boxes;
+  std::vector<std::string> log;
+  std::vector<LPARAM>* hints = nullptr;
   // The view goes before the document, with the host.
   std::unique_ptr<CLivePlotDoc> document;
   CWnd host;
