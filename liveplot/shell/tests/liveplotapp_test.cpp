@@ -323,7 +323,55 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
   }
 }
 
+TEST_F(LivePlotRefresh, ClosingInObserverOrReviewerUseAsksNothingAndClearsTheRecordersAlarms) {
+  struct Case {
+    BOOL observer, reviewer;
+    bool cleared;  // the alarm states go from the profile (the observer's ICU station is told)
+  };
+  for (const Case& c : {Case{TRUE, FALSE, true}, Case{FALSE, TRUE, false}}) {
+    SCOPED_TRACE(c.observer);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    RunRefresh();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    const CString profile = CLivePlotApp::GetProfilePath();
+    ASSERT_TRUE(WritePrivateProfileString("Graph Alarms", "States", "1", profile));
+    CLivePlotApp::SetStartModesForTesting(c.observer, c.reviewer);
+    document->SetIcuMode(TRUE);
+    const CString file = RemoveWorkspaceFile();
+    boxes.clear();
+    document->OnCloseDocument();
+    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+    EXPECT_FALSE(CLivePlotApp::IsDocumentAlive(document, TRUE));
+    char states[16] = {};
+    GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, profile);
+    EXPECT_STREQ(states, c.cleared ? "(none)" : "1");
+  }
+}
+
 // ---- View and frame -------------------------------------------------------------------------------------------
+
+TEST_F(LivePlotRefresh, HintsOneAndTwoEnableAndDisableTheActiveChildFramesBars) {
+  CLivePlotDoc* document = Document();
+  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  const std::vector<BOOL> before = child->GetBarCalls();
+  document->NotifyViews(nullptr, 1, nullptr);
+  document->NotifyViews(nullptr, 2, nullptr);
+  std::vector<BOOL> expected = before;
+  expected.insert(expected.end(), {TRUE, FALSE});
+  EXPECT_EQ(child->GetBarCalls(), expected);
+  // Without an active workspace nothing happens.
+  const CString active = document->GetActiveWorkspaceName();
+  document->SetActiveWorkspaceName("Fehlt");
+  document->NotifyViews(nullptr, 1, nullptr);
+  EXPECT_EQ(child->GetBarCalls(), expected);
+  document->SetActiveWorkspaceName(active);
+}
 
 TEST_F(LivePlotRefresh, TheCursorAndTheSectionShowTheirTimesInTheStatusBar) {
   RunRefresh();
