@@ -20,6 +20,14 @@
 // so in its overflow plot: its whole paint into its memory bitmap (axes, rows and title row included),
 // against the Workbench base's own overflow plot of the same values through the same EvalPr into a memory
 // bitmap of the same size (goal: at most 1.5 x).
+//
+// And the hypnogram window over 24 hours: the hypnogram module's stages of a staged recording of the module
+// test kit (86,400 seconds of 30-second epochs of sleep cycles with wake, movement and unscored epochs and
+// REM periods, in eight sections with pauses of ten minutes between them) in a plot 1,600 pixels wide, so
+// in its overflow plot with the colour mode on, painted through the window's own paint into its memory
+// bitmap; against the same window painting the same codes with the Workbench base's overflow plot
+// (CSleepHypWnd::DoDrawOverflowPlot) through the same EvalHyp, which drew it before it had its own (goal:
+// at most 1.5 x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,15 +38,20 @@
 
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
+#include "hyprecording.h"
 #include "liveplot/graphs/lpcfmwnd.h"
+#include "liveplot/graphs/lphypwnd.h"
 #include "liveplot/graphs/lppresencewnd.h"
 #include "liveplot/graphs/lptimefreqwnd.h"
+#include "liveplot/modules/dedmodulehyp.h"
 #include "liveplot/modules/modulesteps.h"
+#include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/tempfolder.h"
 #include "workbench/plot/plotpaint.h"
 
 namespace {
@@ -60,6 +73,26 @@ void StartDayWindow(CWnd& host, const char* name, int height, Window& window) {
   window.SetXDataRange(0, kDaySeconds - 1, 1);
   window.SetStartTime(CSDateTime(2024, 3, 1, 8, 0, 0, 0));
   window.SetAutoModeOn(FALSE);
+}
+
+// A window of the day in a plot of 1,600 x 240 pixels with the Y axis, the title and the X axis bands
+// around it (the title band follows the height: a few steps settle it), showing the whole day.
+template <class Window>
+void FitDayPlot(Window& window) {
+  for (int i = 0; i < 4; ++i)
+    window.MoveWindow(0, 0, static_cast<int>(window.GetYAxisPlacement()) + kWidth,
+                      static_cast<int>(window.GetTitlePlacement()) + window.GetXAxisHeight() + kHeight, FALSE);
+  window.SetXRange(0, kDaySeconds - 1);
+}
+
+// A whole paint of a window that paints its plot with its own overflow plot or, for the baseline, with its
+// Workbench base's.
+template <class Window>
+void PaintDayWindow(Window& window, bool baseline) {
+  window.baseline = baseline;
+  window.Invalidate(FALSE);
+  window.UpdateWindow();
+  uitest::PumpMessages();
 }
 
 // The window with the printer's mapping of a page in reach.
@@ -286,12 +319,7 @@ class DayMonitor {
     return monitor;
   }
 
-  void Paint(bool baseline) {
-    window.baseline = baseline;
-    window.Invalidate(FALSE);
-    window.UpdateWindow();
-    uitest::PumpMessages();
-  }
+  void Paint(bool baseline) { PaintDayWindow(window, baseline); }
 
   CStepArray<tagMAXMIN> pairs;
   CWnd host;
@@ -319,12 +347,7 @@ class DayMonitor {
     window.Create("CFM C3-P3", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 10);
     window.SetLargeFont(0);
     window.SetTimeMode(1);
-    // The plot 1,600 x 240 pixels: the Y axis, the title and the X axis bands around it (the title band
-    // follows the height: a few steps settle it).
-    for (int i = 0; i < 4; ++i)
-      window.MoveWindow(0, 0, static_cast<int>(window.GetYAxisPlacement()) + kWidth,
-                        static_cast<int>(window.GetTitlePlacement()) + window.GetXAxisHeight() + kHeight, FALSE);
-    window.SetXRange(0, kDaySeconds - 1);
+    FitDayPlot(window);
     Paint(false);
   }
 };
@@ -427,6 +450,86 @@ void BM_PresenceBaseOverflowPlot(benchmark::State& state) {
 BENCHMARK(BM_PresencePaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresenceBaseOverflowPlot)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------------------
+// The hypnogram window
+
+// The window whose overflow plot is its own, or for the baseline the Workbench base's.
+class DayHypnogramWindow : public CLPHypWnd {
+ public:
+  using CLPHypWnd::CLPHypWnd;
+  bool baseline = false;
+
+  void DoDrawOverflowPlot(CDC* dc, int colorMode) override {
+    if (baseline)
+      CSleepHypWnd::DoDrawOverflowPlot(dc, colorMode);
+    else
+      CLPHypWnd::DoDrawOverflowPlot(dc, colorMode);
+  }
+};
+
+// The hypnogram module's day and the window showing the whole of it, set up as the module sets up its own.
+class HypnogramDay {
+ public:
+  static HypnogramDay& Get() {
+    static HypnogramDay day;
+    return day;
+  }
+
+  void Paint(bool baseline) { PaintDayWindow(window, baseline); }
+
+  testsupport::TempFolder folder{"bench-liveplot-hypnogram"};
+  CSigFileManager manager;
+  CDedModuleHyp module;
+  CWnd host;
+  DayHypnogramWindow window{"Hypnogramm", "Schlafstadium", 1, 2};
+
+ private:
+  HypnogramDay() {
+    KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+    uitest::StartToolkit();
+    // Seven sections of 10,500 s and one of 8,700 s, ten minutes apart: 86,400 seconds. Cycles of 90
+    // minutes of wake, stages 1 to 4, REM, movement and unscored epochs.
+    std::vector<modulekit::SectionSpec> sections(7, modulekit::SectionSpec{10500, 600});
+    sections.push_back({8700, 0});
+    const char* cycle[] = {"0", "1", "2", "2", "3", "4", "4", "3", "2", "6", "2", "5", "5", "9", "2", "1"};
+    constexpr size_t kCycle = sizeof cycle / sizeof cycle[0];
+    std::vector<const char*> stages;
+    for (LONG e = 0; e < modulekit::RecordsOf(sections) / 30; ++e) stages.push_back(cycle[e * kCycle / 180 % kCycle]);
+    hyptest::HypRecording staged(folder / "night.sig", sections, hyptest::HypStages(stages), -1, {{"EpochLength", "30"}},
+                                 modulekit::KitChannels({{"C3", 1, modulekit::kRate}}));
+    if (!staged.recording.IsWritten() || !staged.recording.Open(manager)) std::abort();
+    module.SetDefaults();
+    module.SetHypnogram(0, 1, 15);
+    modulekit::KitWorkspace workspace(manager, "Schlaflabor");
+    workspace.Add(module);
+    workspace.Bind();
+    if (!workspace.Prepare()) std::abort();
+    workspace.PassToEnd(3600);
+    if (module.GetDataLength() != static_cast<int>(kDaySeconds)) std::abort();
+    StartDayWindow(host, "hypnogram", kHeight + 100, window);
+    window.SetValueBuffers(&module.Stages(), &module.Epochs(), &module.RemPeriods());
+    window.Create("Hypnogramm", WS_CHILD | WS_VISIBLE | 8, CRect(0, 0, kWidth, kHeight), &host, 10);
+    window.SetLargeFont(0);
+    window.SetTimeMode(1);
+    FitDayPlot(window);
+    window.DisplayCursor(kDaySeconds / 2, 0);
+    Paint(false);
+  }
+};
+
+void BM_HypnogramDayPaint(benchmark::State& state) {
+  HypnogramDay& day = HypnogramDay::Get();
+  for (auto _ : state) day.Paint(false);
+}
+
+void BM_HypnogramDayBasePaint(benchmark::State& state) {
+  HypnogramDay& day = HypnogramDay::Get();
+  for (auto _ : state) day.Paint(true);
+}
+
+BENCHMARK(BM_HypnogramDayPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HypnogramDayBasePaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -434,5 +537,6 @@ int main(int argc, char** argv) {
                               {{"BM_ColorMapPaint", "BM_ColorMapPlainBitmap"},
                                {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"},
                                {"BM_MonitorDayPaint", "BM_MonitorDayBasePaint"},
-                               {"BM_PresencePaint", "BM_PresenceBaseOverflowPlot"}});
+                               {"BM_PresencePaint", "BM_PresenceBaseOverflowPlot"},
+                               {"BM_HypnogramDayPaint", "BM_HypnogramDayBasePaint"}});
 }

@@ -43,6 +43,16 @@
 // fourth sample's nearest position, the most votes); and one rebuild pass from the markers' "Bpos"
 // property, against a plain loop over the same items that lays the same codes.
 //
+// The text export of a workspace over that stored day: 6 read-outs and 24 trend graphs of standard modules
+// (the mean of every window of 10 s every 5 s of a channel each), the last trend graph a colour density
+// spectral array of 129 values, all data (86,400 rows) written by ExportText into the main file and the
+// array's file of its own; against the same value texts taken from the same modules (GetValueText, step by
+// step and column by column) and written with one formatted write per cell into the same kind of files.
+//
+// The hypnogram module over that staged day, whose markers also carry a "Stage": one pass of the rebuild
+// that every pass with new data makes (the stage codes, epoch numbers and REM-period flags laid anew from
+// the first second), against a plain loop over the same items that lays the same three arrays.
+//
 // The re-open of a growing recording, the step that follows every caught-up pass of a live recording: a
 // live open of a recording of 23 hours (under the day the open's duration check allows) of 32 channels at
 // 256 Hz with 10,000 events and 2,760 staged epochs of 30 s, with its header scan, then its close; against
@@ -64,6 +74,7 @@
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/modules/dedmodulebpos.h"
+#include "liveplot/modules/dedmodulehyp.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/modules/dedmodulecpap.h"
@@ -77,6 +88,10 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "liveplot/modules/modulesteps.h"
+#include "liveplot/shell/liveplotapp.h"
+#include "platform/base/crtfile.h"
+#include "platform/base/paths.h"
+#include "prompter/kvmsgbox.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "mathkit/ffttoolbox.h"
 #include "platform/ui/windowdefs.h"
@@ -662,15 +677,16 @@ std::vector<std::unique_ptr<CModule>> MakeWorkspaceModules(CSigFileManager& mana
   return modules;
 }
 
-// The workspace file of the modules, each in a trend place of its own (a tenth of the view), fit to window.
-void WriteBenchWorkspace(const CString& path, const std::vector<std::unique_ptr<CModule>>& modules) {
+// The workspace file of the modules, the first `digital` of them in the digital places, each other in a
+// trend place of its own (a tenth of the view), fit to window.
+void WriteBenchWorkspace(const CString& path, const std::vector<std::unique_ptr<CModule>>& modules, LONG digital = 0) {
   for (size_t i = 0; i < modules.size(); ++i) modules[i]->SetPlacement(0.1 * static_cast<double>(i), 0.1);
   CFile file(path, CFile::modeCreate | CFile::modeWrite);
   CArchive ar(&file, CArchive::store);
   const LONG count = static_cast<LONG>(modules.size());
-  ar << LONG{2} << LONG{2} << LONG{1} << count << LONG{0} << count;
-  for (int p = 0; p < CLPWorkspace::kDigitalPlaces; ++p) ar << LONG{-1};
-  for (LONG p = 0; p < CLPWorkspace::kTrendPlaces; ++p) ar << (p < count ? p : LONG{-1});
+  ar << LONG{2} << LONG{2} << LONG{1} << count << digital << count - digital;
+  for (LONG p = 0; p < CLPWorkspace::kDigitalPlaces; ++p) ar << (p < digital ? p : LONG{-1});
+  for (LONG p = 0; p < CLPWorkspace::kTrendPlaces; ++p) ar << (p < count - digital ? digital + p : LONG{-1});
   ar << LONG{60} << 0.0f << LONG{1} << LONG{0} << LONG{0} << 0.0f << LONG{0} << LONG{100} << LONG{1};
   ar.WriteCount(modules.size());
   for (const auto& module : modules) ar.WriteObject(module.get());
@@ -1450,8 +1466,9 @@ float BposWave(UINT, LONG sample) {
   return static_cast<float>(100 * (1 + (second / 420) % 5) + 40 * std::sin(0.05 * sample));
 }
 
-// The day of the body-position channel, staged: an epoch marker every 30 s with its "Bpos" value, and
-// annotations between them up to 100,000 status items.
+// The day of the body-position channel, staged: an epoch marker every 30 s with its "Bpos" value and its
+// "Stage" (the hypnogram's: a night's cycle of 90 minutes with 20 minutes of REM), and annotations between
+// them up to 100,000 status items.
 class BposDay {
  public:
   static BposDay& Get() {
@@ -1483,7 +1500,11 @@ class BposDay {
       marker.beginSeconds = 30.0 * e;
       CString bpos;
       bpos.Format("%d", 2 + static_cast<int>(e % 5));
-      marker.properties = {{"Bpos", bpos}};
+      // Per cycle of 180 epochs: wake, stages 1 to 4 and back, then REM from epoch 140 on.
+      const LONG phase = e % 180;
+      CString stage;
+      stage.Format("%d", phase >= 140 ? 5 : phase < 10 ? 0 : 1 + static_cast<int>((phase / 20) % 4));
+      marker.properties = {{"Bpos", bpos}, {"Stage", stage}};
       items.push_back(marker);
       for (LONG a = 0; a < perEpoch - 1; ++a) {
         const LONG at = begin + (a + 1) * 25 * static_cast<LONG>(kTrendRate) / perEpoch;
@@ -1714,6 +1735,221 @@ BENCHMARK(BM_BposChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BposMarkerLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_BposMarkers)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// ---- The text export of a workspace ---------------------------------------------------------------------------
+
+constexpr LONG kExportReadouts = 6;
+constexpr size_t kExportModules = kExportReadouts + 24;
+
+// The export's save dialog answers the path of the benchmark's folder.
+class BenchExportFile : public CModDlgExportFile {
+ public:
+  BenchExportFile(const tagEXPORTFILEARGS& args, const CString& path) : CModDlgExportFile(args) { strPathName = path; }
+  INT_PTR DoModal() override { return IDOK; }
+};
+
+// The day's document with the export's workspace loaded and refreshed to the end: 6 read-outs and 23 trend
+// graphs of standard modules on channels 1 to 29, and the array of channel 30 in the last trend place.
+class ExportDay {
+ public:
+  static ExportDay& Get() {
+    static ExportDay day;
+    return day;
+  }
+  CLPWorkspace* workspace = nullptr;
+  CString mainPath;
+  CString spectraPath;
+  CSDateTime start;
+  bool ready = false;
+
+ private:
+  ExportDay() {
+    m_document.m_bAutoDelete = FALSE;
+    m_document.SetSigFilePath(TrendRecording::Get().path.c_str());
+    if (!m_document.OpenSigFile()) return;
+    CSigFileManager& manager = *m_document.GetSigFileManager();
+    start = manager.GetStartTime();
+    std::vector<std::unique_ptr<CModule>> modules;
+    std::vector<std::unique_ptr<CTestStdModule>> channels = MakeChannelModules(manager, kStdMean);
+    for (size_t c = 0; c + 1 < kExportModules; ++c) {
+      if (static_cast<LONG>(c) < kExportReadouts) {
+        channels[c]->Settings().nDisplayStyle = kStdDigital;
+        channels[c]->Settings().nGraphType = kStdDigitalWindow;
+      }
+      modules.push_back(std::move(channels[c]));
+    }
+    std::vector<std::unique_ptr<CDedModuleCDSpectra>> cdsa = MakeCdsaModules(manager, kExportModules);
+    modules.push_back(std::move(cdsa.back()));
+    CLPWorkspace* created = nullptr;
+    CLPWorkspace::Create(&m_document, &created);
+    created->EnsureFolders();
+    delete created;
+    WriteBenchWorkspace(m_document.GetWorkspacePath("Export"), modules, kExportReadouts);
+    CLPWorkspace::Create(&m_document, &workspace);
+    m_document.AddWorkspace(workspace);
+    if (!workspace->Load("Export") || workspace->GetNumDigitalGraphs() != kExportReadouts ||
+        workspace->GetNumTrendGraphs() != 24)
+      return;
+    do {
+      workspace->RefreshStep();
+    } while (!workspace->IsCaughtUp());
+    const std::string base = m_folder / "export";
+    mainPath = platform::SuitePath(base + ".txt").c_str();
+    spectraPath = platform::SuitePath(base + "_ColorDensitySpectra1.txt").c_str();
+    CModuleDialogs::Register<CModDlgExportFile>([this](const tagEXPORTFILEARGS& args) {
+      return std::make_unique<BenchExportFile>(args, mainPath);
+    });
+    ready = workspace->GetModule(0)->GetDataLength() == kTrendRecords;
+  }
+
+  testsupport::TempFolder m_folder{"bench-export"};
+  CLivePlotDoc m_document;
+};
+
+void BM_WorkspaceExport(benchmark::State& state) {
+  ExportDay& day = ExportDay::Get();
+  if (!day.ready) {
+    state.SkipWithError("the workspace does not load or refresh");
+    return;
+  }
+  for (auto _ : state) {
+    // The question of an export without a marked section: all data.
+    uitest::OnDialogCaption("LivePlot Message Box", [](uitest::DialogDriver& d) { d.Click(KVID_OK); });
+    if (day.workspace->ExportText() != 1) state.SkipWithError("the export failed");
+  }
+}
+
+// One row's start, then the cells of the columns, each written as it is taken.
+template <class Cell>
+void WriteBaselineRows(FILE* file, const CSDateTime& start, int rows, int columns, Cell cell) {
+  CString text;
+  for (int j = 0; j < rows; ++j) {
+    std::fprintf(file, "%d\t%s\t", j + 1, (start + CSTimeSpan(static_cast<double>(j))).AsString(2));
+    for (int c = 0; c < columns; ++c) {
+      cell(text, static_cast<UINT>(j), c);
+      std::fprintf(file, "%s\t", text.GetString());
+    }
+    std::fputc('\n', file);
+  }
+}
+
+void BM_WorkspaceExportBaseline(benchmark::State& state) {
+  ExportDay& day = ExportDay::Get();
+  if (!day.ready) {
+    state.SkipWithError("the workspace does not load or refresh");
+    return;
+  }
+  CLPWorkspace& workspace = *day.workspace;
+  std::vector<CModule*> columns;
+  for (int p = 0; p < kExportReadouts; ++p) columns.push_back(workspace.GetModule(workspace.GetDigitalPlace(p)));
+  for (int p = 0; p + 1 < workspace.GetNumTrendGraphs(); ++p) columns.push_back(workspace.GetModule(workspace.GetTrendPlace(p)));
+  CModule* spectra = workspace.GetModule(workspace.GetTrendPlace(workspace.GetNumTrendGraphs() - 1));
+  const CSDateTime start = day.start;
+  const int rows = columns[kExportReadouts]->GetDataLength();
+  const int values = spectra->GetNumValuesPerStep();
+  for (auto _ : state) {
+    FILE* file = platform::OpenCrtFile(day.mainPath, "wt");
+    std::fprintf(file, "Index\tRecord Time\t\n");
+    WriteBaselineRows(file, start, rows, static_cast<int>(columns.size()),
+                      [&](CString& text, UINT step, int c) { columns[static_cast<size_t>(c)]->GetValueText(text, step, 0); });
+    std::fclose(file);
+    file = platform::OpenCrtFile(day.spectraPath, "wt");
+    std::fprintf(file, "Index\tRecord Time\t\n");
+    WriteBaselineRows(file, start, rows, values, [&](CString& text, UINT step, int c) { spectra->GetValueText(text, step, c); });
+    std::fclose(file);
+  }
+}
+
+BENCHMARK(BM_WorkspaceExportBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorkspaceExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+// ---- The hypnogram module ----------------------------------------------------------------------------------------
+
+// The three arrays of the module's last pass, for the loop to compare its own with.
+std::vector<int>& HypArrays() {
+  static std::vector<int> arrays;
+  return arrays;
+}
+
+// One pass of the module over the staged day with data beyond the last one, which lays the hypnogram anew
+// from the first second (the sections built before, out of the time).
+void BM_HypnogramPass(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  CDedModuleHyp module;
+  module.SetDefaults();
+  module.SetHypnogram(0, 1, 15);
+  module.SetSigFileManager(&manager);
+  module.AttachToRecording();
+  if (!module.IsCompatible()) {
+    state.SkipWithError("the module does not fit the recording");
+    return;
+  }
+  const UINT records = manager.GetNumRecordsAvailable();
+  manager.UpdateSections(records);
+  module.InitCalculation();
+  module.ProcessBlock(0, records);
+  UINT next = records;
+  for (auto _ : state) {
+    module.ProcessBlock(next++, 1);
+    module.CheckAlarm();
+    benchmark::DoNotOptimize(module.Stages().Get(kTrendRecords - 1));
+  }
+  std::vector<int>& arrays = HypArrays();
+  arrays.clear();
+  for (CStepArray<int>* array : {&module.Stages(), &module.Epochs(), &module.RemPeriods()})
+    for (UINT s = 0; s < kTrendRecords; ++s) arrays.push_back(array->Get(s));
+  state.counters["items"] = manager.GetNumStatusItems();
+  manager.Close();
+}
+
+// The same arrays laid by a plain loop over the same items: each stage marker's "Stage" code and epoch number
+// for its 30 s, then the REM periods second by second (15 minutes of non-REM seconds end one).
+void BM_HypnogramLoop(benchmark::State& state) {
+  CSigFileManager manager;
+  if (!OpenBposDay(state, manager)) return;
+  manager.UpdateSections(manager.GetNumRecordsAvailable());
+  std::vector<int> stages(kTrendRecords), epochs(kTrendRecords), rem(kTrendRecords);
+  const int items = manager.GetNumStatusItems();
+  constexpr long long kSeparation = 15 * 60;
+  for (auto _ : state) {
+    size_t second = 0;
+    int epoch = 0;
+    for (int i = 0; i < items && second < kTrendRecords; ++i) {
+      const CStatusItem* item = manager.GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupID() != StsGroupId::kSleepStages) continue;
+      const int code = CDedModuleHyp::StageCode(item->GetPropertyValueAt("Stage"));
+      const size_t end = std::min<size_t>(second + 30, kTrendRecords);
+      ++epoch;
+      std::fill(stages.begin() + static_cast<long>(second), stages.begin() + static_cast<long>(end), code);
+      std::fill(epochs.begin() + static_cast<long>(second), epochs.begin() + static_cast<long>(end), epoch);
+      second = end;
+    }
+    bool inRem = false;
+    long long run = 0;
+    for (size_t s = 0; s < kTrendRecords; ++s) {
+      const bool isRem = stages[s] == CDedModuleHyp::kRemStage;
+      if (!inRem) {
+        inRem = isRem;
+      } else if ((run = isRem ? 0 : run + 1) == kSeparation) {
+        run = 0;
+        inRem = false;
+        std::fill(rem.begin() + static_cast<long>(s + 1 - kSeparation), rem.begin() + static_cast<long>(s), 0);
+      }
+      rem[s] = inRem ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(rem[kTrendRecords - 1]);
+  }
+  if (!HypArrays().empty()) {
+    std::vector<int> laid = stages;
+    laid.insert(laid.end(), epochs.begin(), epochs.end());
+    laid.insert(laid.end(), rem.begin(), rem.end());
+    state.counters["same_arrays"] = HypArrays() == laid ? 1 : 0;
+  }
+  manager.Close();
+}
+
+BENCHMARK(BM_HypnogramPass)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_HypnogramLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1727,5 +1963,7 @@ int main(int argc, char** argv) {
                                                   {"BM_HeartRateModule", "BM_HeartRateBaseline"},
                                                   {"BM_BposChannel", "BM_BposChannelLoop"},
                                                   {"BM_BposMarkers", "BM_BposMarkerLoop"},
+                                                  {"BM_WorkspaceExport", "BM_WorkspaceExportBaseline"},
+                                                  {"BM_HypnogramPass", "BM_HypnogramLoop"},
                                                   {"BM_LiveReopen", "BM_ReopenBaseline"}});
 }

@@ -2,6 +2,7 @@
 
 #include "commons/commonsmodule.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/plotframe.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr UINT kStageGapString = 22191;
 // LivePlot's "Epoche Nr.".
 constexpr UINT kEpochNumberString = 61485;
 
+const char kHypUnit[] = "LPHypWnd";
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLPHypWnd, CSleepHypWnd)
@@ -22,7 +25,7 @@ BEGIN_MESSAGE_MAP(CLPHypWnd, CSleepHypWnd)
 END_MESSAGE_MAP()
 
 CLPHypWnd::CLPHypWnd(CString title, CString axisLabel, int colorMode, int hypType)
-    : CLPGraphWnd(title, axisLabel, "0000.00", GraphForm{4}), m_nHypType(hypType) {
+    : CLPGraphWnd(title, axisLabel, "0000.00", GraphForm{4}), m_nHypType(hypType), m_nHypColorMode(colorMode) {
   SetStageType(hypType);
   SetColorMode(colorMode);
 }
@@ -62,9 +65,50 @@ void CLPHypWnd::DisplayWindowTitle(BOOL) {
   if (m_bCursorVisible) {
     const int code = EvalHyp(m_dCursorX);
     CString epoch;
-    epoch.Format(" %d", EvalEpoch(m_dCursorX));
+    epoch.Format("%d", EvalEpoch(m_dCursorX));
     value = "  " + (code == -1 ? CString(KvtLoadString(kGraphGapString)) : GetStageName(code, m_nHypType)) +
             "    " + KvtLoadString(kEpochNumberString) + epoch + CString(' ', 4 * 38);
   }
   DrawTitleRow(m_bCursorVisible ? &value : nullptr, TitleRowForm{});
+}
+
+CSleepHypWnd::StagePlotForm CLPHypWnd::PlotForm() {
+  StagePlotForm form;
+  form.unit = kHypUnit;
+  form.rowlessUnscored = true;
+  form.joinedColumnFills = true;
+  form.paperGaps = true;
+  return form;
+}
+
+void CLPHypWnd::DrawAxesAndPlot(CDC* dc) {
+  SetStageType(m_nHypType);
+  SetColorMode(m_nHypColorMode);
+  CLPGraphWnd::DrawAxesAndPlot(dc);
+}
+
+void CLPHypWnd::DrawStageAxes(CDC* dc, bool neonate) {
+  RedrawXAxis(dc);
+  PlotFrameLayout layout = neonate ? GetFrameLayout() : RowFrameLayout(dc);
+  layout.wholeLoweredRowLabel = true;
+  CPlotFrame frame(dc, this, layout, m_pTitleFont, kHypUnit);
+  const UINT intervals = RowIntervals(neonate);
+  frame.DrawYTicks(intervals + 1);
+  frame.DrawRowLabels(intervals, RowLabels(neonate));
+}
+
+void CLPHypWnd::RedrawCoordinates(CDC* dc) { DrawStageAxes(dc, false); }
+
+void CLPHypWnd::RedrawNeonateCoordinates(CDC* dc) { DrawStageAxes(dc, true); }
+
+void CLPHypWnd::DoDrawPlot(CDC* dc, int colorMode) { DrawStagePlot(dc, colorMode, PlotForm()); }
+
+void CLPHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) { DrawStageOverflowPlot(dc, colorMode, PlotForm()); }
+
+void CLPHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
+  PrDrawStagePlot(dc, xStart, itemsOnPage, colorMode, PlotForm());
+}
+
+void CLPHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage, int colorMode) {
+  PrDrawStageOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage, colorMode, PlotForm());
 }

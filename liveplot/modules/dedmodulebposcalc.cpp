@@ -295,12 +295,8 @@ void CDedModuleBpos::FillFromEvents() {
 }
 
 int CDedModuleBpos::FindMarker(int from) const {
-  for (int i = std::max(from, 0); i < m_nStatusItems; ++i) {
-    const CStatusItem* item = m_pManager->GetStatusItemAt(i);
-    const CStatusGroup* group = item ? item->GetGroup() : nullptr;
-    if (group && group->GetGroupID() == StsGroupId::kSleepStages) return i;
-  }
-  return -1;
+  const int found = FindStageMarker(*m_pManager, from, m_nStatusItems);
+  return found < m_nStatusItems ? found : -1;
 }
 
 void CDedModuleBpos::FillFromMarkers() {

@@ -274,14 +274,7 @@ void CDedModuleCPAP::LayEvents() {
 // ---- Source 2: the staging markers' property
 // --------------------------------------------------------------------
 
-int CDedModuleCPAP::NextMarker(int from) const {
-  for (int i = std::max(from, 0); i < m_nItems; ++i) {
-    const CStatusItem *item = m_pManager->GetStatusItemAt(i);
-    const CStatusGroup *group = item ? item->GetGroup() : nullptr;
-    if (group && group->GetGroupID() == StsGroupId::kSleepStages) return i;
-  }
-  return m_nItems;
-}
+int CDedModuleCPAP::NextMarker(int from) const { return FindStageMarker(*m_pManager, from, m_nItems); }
 
 void CDedModuleCPAP::LayMarkers() {
   if (m_nEpoch == 0) return;

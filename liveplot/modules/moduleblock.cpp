@@ -5,6 +5,8 @@
 #include "liveplot/modules/modulealarm.h"
 #include "liveplot/modules/modulesteps.h"
 #include "liveplot/workspace/sigfilemanager.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
 
 bool StartBlock(CSigFileManager& manager, UINT first, UINT count, tagBLOCKFRAME& frame, CAlarmRange& alarm,
                 CStepSections& sections) {
@@ -54,4 +56,13 @@ bool FindModuleChannel(CSigFileManager& manager, const CString& label, int trace
     }
   }
   return false;
+}
+
+int FindStageMarker(const CSigFileManager& manager, int from, int items) {
+  for (int i = std::max(from, 0); i < items; ++i) {
+    const CStatusItem* item = manager.GetStatusItemAt(i);
+    const CStatusGroup* group = item ? item->GetGroup() : nullptr;
+    if (group && group->GetGroupID() == StsGroupId::kSleepStages) return i;
+  }
+  return std::max(items, 0);
 }

@@ -36,6 +36,10 @@ enum class PairGrowth { kGrown, kNoMemory, kBeyondCapacity };
 // grow).
 PairGrowth GrowPairsToDuration(const CSigFileManager& manager, CStepArray<tagMAXMIN>& pairs, UINT filled, UINT* length);
 
+// The index of the first sleep-staging epoch marker (an item of the sleep-stage group) among the recording's
+// status items [from, items), or `items` when there is none; a `from` below 0 counts as 0.
+int FindStageMarker(const CSigFileManager& manager, int from, int items);
+
 // The channel a kind fed by one channel is bound to: the first one whose label is `label` exactly and
 // whose trace type code is `traceType`, in the recording montage (montage 0), then in the reformatted
 // montages in order (montage j + 1 for the j-th), with the name of its montage; false when there is none.

@@ -572,3 +572,28 @@ class CModDlgBpos : public CModuleDialog<tagBPOSARGS, tagBPOSANSWERS> {
   static constexpr const char* kClassName = "CDlgDedModBpos";
   using CModuleDialog::CModuleDialog;
 };
+
+// ---- The save dialog of the workspace's text export ---------------------------------------------------------
+
+// The file dialog's arguments (save mode, no default extension, the default name, the flags, the filter, the
+// parent, the expected extension) and the folder it starts in.
+struct tagEXPORTFILEARGS {
+  BOOL bOpenFileDialog = FALSE;
+  CString strDefaultExtension;
+  CString strFileName;
+  DWORD dwFlags = 0;
+  CString strFilter;
+  CWnd* pParent = nullptr;
+  CString strExpectedExtension;
+  CString strInitialFolder;
+};
+struct tagEXPORTFILEANSWERS {
+  CString strPathName;
+
+  CString GetPathName() const { return strPathName; }
+};
+class CModDlgExportFile : public CModuleDialog<tagEXPORTFILEARGS, tagEXPORTFILEANSWERS> {
+ public:
+  static constexpr const char* kClassName = "CLPFileDialog";
+  using CModuleDialog::CModuleDialog;
+};

@@ -76,6 +76,11 @@ class CStepBlock {
     StepElement<T>::Store(m_data[i], value);
     return true;
   }
+  // Elements [from, to) below the size become `value`.
+  void Fill(UINT from, UINT to, T value) {
+    const UINT end = std::min(to, m_size);
+    for (UINT i = from; i < end; ++i) StepElement<T>::Store(m_data[i], value);
+  }
 
  private:
   template <class>
@@ -141,6 +146,10 @@ class CStepArray {
   // Element i; an index beyond the storage reads T{} and writes nothing (Set gives false).
   T Get(UINT i) const { return m_current ? m_current->Get(i) : T{}; }
   bool Set(UINT i, T value) { return m_current && m_current->Set(i, value); }
+  // Elements [from, to) within the storage become `value`.
+  void Fill(UINT from, UINT to, T value) {
+    if (m_current) m_current->Fill(from, to, value);
+  }
   // The current storage (null before the first growth).
   const CStepBlock<T>* GetBlock() const { return m_current.get(); }
 

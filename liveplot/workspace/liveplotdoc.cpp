@@ -1,5 +1,6 @@
 #include "liveplot/workspace/liveplotdoc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -302,6 +303,10 @@ CString CLivePlotDoc::GetGraphListFolder() const {
 CString CLivePlotDoc::GetObserverRootFolder() const { return CutFolderNames(m_strWorkspaceFolder, 3); }
 
 CString CLivePlotDoc::GetGraphListPath(const CString& name) const { return GetGraphListFolder() + name + ".glf"; }
+
+int CLivePlotDoc::LastSeparator(const CString& path) {
+  return std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+}
 
 void CLivePlotDoc::SplitPath(const CString& path, CString& folder, CString& name) {
   const int last = path.ReverseFind('\\');

@@ -137,6 +137,8 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   CString GetObserverRootFolder() const;
   // The folder (with its last backslash) and the name after it; the path must hold a backslash.
   static void SplitPath(const CString& path, CString& folder, CString& name);
+  // The index of the path's last separator ("\" or "/", both separate the platform's paths), -1 without one.
+  static int LastSeparator(const CString& path);
 
   // ---- Refresh --------------------------------------------------------------------------------------------
 

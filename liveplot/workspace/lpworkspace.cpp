@@ -69,9 +69,9 @@ void CLPWorkspace::Report(LONG line) {
   KvtAssert(nullptr, kUnit, line);
 }
 
-void CLPWorkspace::ShowMessage(const CString& text, UINT style) {
+int CLPWorkspace::ShowMessage(const CString& text, UINT style) {
   CWnd* main = AfxGetMainWnd();
-  KvMsgBox(main ? main->m_hWnd : nullptr, text, KvtLoadString(kIdsCaption), style);
+  return KvMsgBox(main ? main->m_hWnd : nullptr, text, KvtLoadString(kIdsCaption), style) & KVID_BUTTONMASK;
 }
 
 void CLPWorkspace::ShowUnreadable() {

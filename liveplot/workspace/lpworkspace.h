@@ -391,6 +391,20 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void MarkClosing() { m_bClosing = 1; }
   int IsClosing() const { return m_bClosing; }
 
+  // ---- Text export ----------------------------------------------------------------------------------------
+
+  // Writes the values of the placed graphs, one row per second of the marked section (or, after the
+  // person agrees, of all data), into the tab-separated text file the person chooses ("<recording>_
+  // LivePlot.txt" in the recording's folder offered), and each colour density spectral array into a file
+  // of its own beside it ("_ColorDensitySpectra1.txt" ...), all in text mode. 1 when every file is
+  // written; 0 when the person cancels, the workspace is closing or a file cannot be created (after its
+  // message; files written before stay).
+  int ExportText();
+  // The main file of a chosen path: its file name cut before its first ".txt", then ".txt".
+  static CString ExportFilePath(const CString& chosen);
+  // The file of the k-th (from 1) colour density spectral array beside the main file.
+  static CString ExportSpectraPath(const CString& mainFile, int k);
+
  private:
   explicit CLPWorkspace(CLivePlotDoc* document);
   // The object stream's own form: the workspace is no object of a stream (its files are Serialize's above).
@@ -401,8 +415,8 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void ClearLayout();
   // The message of a file that cannot be read.
   static void ShowUnreadable();
-  // A message with the program's caption over the main window.
-  static void ShowMessage(const CString& text, UINT style);
+  // A message with the program's caption over the main window; the pressed button (KVID_*).
+  static int ShowMessage(const CString& text, UINT style);
 
   // Reads a workspace or graph-list file (the layout its own); its open and read errors are raised.
   void ReadFrom(const CString& path);

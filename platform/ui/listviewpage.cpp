@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -293,6 +294,14 @@ LRESULT ListViewPageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPar
       auto* rect = reinterpret_cast<RECT*>(lParam);
       const int row = static_cast<int>(wParam);
       if (!rect || row < 0 || row >= count || rect->left != LVIR_BOUNDS) return FALSE;
+      // An icon view shows the items where its pane laid them out (the loop lays them out when it runs).
+      const QList<QListView*> icons = tree->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+      if (!icons.isEmpty()) {
+        const QRect shown = icons.front()->visualRect(tree->model()->index(row, 0));
+        const QPoint at = icons.front()->viewport()->mapTo(tree, shown.topLeft());
+        *rect = RECT{at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()};
+        return TRUE;
+      }
       // The viewport lies inside the frame, below the header: its rows in the list's client coordinates.
       const QRect item = tree->visualItemRect(tree->topLevelItem(row));
       const QPoint origin = tree->viewport()->mapTo(tree, QPoint(0, 0));

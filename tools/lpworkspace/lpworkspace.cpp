@@ -12,6 +12,8 @@
 //             --ecg LABEL [--name TEXT] [--window S] [--step S] [--range MIN:MAX]
 //                                                          heart rate of the ECG channel over windows of W s
 //             --bpos LABEL [--name TEXT]                   body position classified from the position channel
+//             --hyp main|second [--name TEXT]              the hypnogram of the stage events' "Stage" (main) or
+//                                                          "Stage1" (second) in colours
 //
 //   Each graph's module is made by its class name and loads its settings from its stored record, filled with
 //   the options (the channel or the event group by its name, the graph's name, default "<KIND> <LABEL>", the
@@ -38,6 +40,7 @@
 #include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmoduleecg.h"
+#include "liveplot/modules/dedmodulehyp.h"
 #include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/modulerecord.h"
@@ -193,6 +196,15 @@ const Kind kKinds[] = {
        module.SetSource(CDedModuleBpos::kSourceChannel, 0, g.label, 0, -1, CString());
        module.Serialize(ar);
      }},
+    {"--hyp", "CDedModuleHyp", "HYP", nullptr, 0, nullptr, nullptr, 0, false, false, false, 0, 0,
+     [](CArchive& ar, const Graph& g) {
+       // The main or the second hypnogram in colours, REM periods 15 minutes apart.
+       CDedModuleHyp module;
+       module.SetDefaults();
+       module.SetName(g.name);
+       module.SetHypnogram(g.label == "second" ? 1 : 0, 1, 15);
+       module.Serialize(ar);
+     }},
 };
 
 int Usage() {
@@ -203,7 +215,7 @@ int Usage() {
       "            | --pap LABEL [--name TEXT] [--window S] [--range MIN:MAX]\n"
       "            | --spectral GROUP --wave KEY[,KEY...] [--name TEXT] [--range MIN:MAX]\n"
       "            | --ecg LABEL [--name TEXT] [--window S] [--step S] [--range MIN:MAX]\n"
-      "            | --bpos LABEL [--name TEXT]\n",
+      "            | --bpos LABEL [--name TEXT] | --hyp main|second [--name TEXT]\n",
       stderr);
   return 2;
 }
@@ -334,9 +346,11 @@ int Create(int argc, char** argv) {
     }
   }
   if (graphs.size() > CLPWorkspace::kTrendPlaces) return Usage();
-  // A spectral graph shows its group's events by their wave keys.
-  for (const Graph& graph : graphs)
+  // A spectral graph shows its group's events by their wave keys; a hypnogram is the main or the second one.
+  for (const Graph& graph : graphs) {
     if (graph.kind->keys && graph.keys.empty()) return Usage();
+    if (std::strcmp(graph.kind->option, "--hyp") == 0 && graph.label != "main" && graph.label != "second") return Usage();
+  }
 
   // The document names the workspace's file as the program started by a person does.
   CLivePlotDoc document;

@@ -41,6 +41,8 @@ constexpr UINT kActiveSleepLabel = 23672;
 constexpr int kSleepHypNoStage = -1;
 constexpr int kUnscored = 9;
 constexpr COLORREF kSleepHypBlack = RGB(0, 0, 0);
+// The printed gap runs' colour of a form that fills them, without the gap bitmap.
+constexpr COLORREF kPaperGapColor = RGB(255, 255, 0);
 // The screen's x ticks of mode 1 hang this many pixels below the plot.
 constexpr int kTickBlockLength = 5;
 
@@ -348,29 +350,58 @@ void CSleepHypWnd::PaintPlot(CPaintDC* dc) {
   PaintCursorAndSection(dc);
 }
 
-void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) {
+void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) { DrawStagePlot(dc, colorMode, StagePlotForm{}); }
+
+void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
+  DrawStageOverflowPlot(dc, colorMode, StagePlotForm{});
+}
+
+void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
+  PrDrawStagePlot(dc, xStart, itemsOnPage, colorMode, StagePlotForm{});
+}
+
+void CSleepHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
+                                        int colorMode) {
+  PrDrawStageOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage, colorMode, StagePlotForm{});
+}
+
+void CSleepHypWnd::DrawStagePlot(CDC* dc, int colorMode, const StagePlotForm& form) {
   CPlotCanvas canvas(this, dc, false, kSleepHypBlack);
   canvas.BaseLine(1);
-  WalkItems(canvas, m_dXMin, GetNumXDataItem(), m_dXMax, colorMode);
+  WalkItems(canvas, m_dXMin, GetNumXDataItem(), m_dXMax, colorMode, form);
   canvas.BaseLine(1);
 }
 
-void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
-  KVT_ASSERT(!CanShowCursorVal(), kSleepHypUnit);
+void CSleepHypWnd::DrawStageOverflowPlot(CDC* dc, int colorMode, const StagePlotForm& form) {
+  KVT_ASSERT(!CanShowCursorVal(), form.unit);
   CPlotCanvas canvas(this, dc, false, kSleepHypBlack);
   canvas.BaseLine(1);
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   const PlotItemRange range = GetItemRange();
-  WalkColumns(canvas, range, range.last, [this](double x) { return IsGroupDiscontinues(x); }, colorMode);
+  WalkColumns(canvas, range, range.last, [this](double x) { return IsGroupDiscontinues(x); }, colorMode, form);
   canvas.BaseLine(1);
 }
 
-void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
+void CSleepHypWnd::PrBaseLine(CPlotCanvas& canvas, const StagePlotForm& form) {
+  if (!form.paperGaps) {
+    canvas.BaseLine(0);
+    return;
+  }
+  CPen black(PS_SOLID, 1, kSleepHypBlack);
+  CPen* previous = canvas.DC()->SelectObject(&black);
+  canvas.BaseLine(0);
+  canvas.DC()->SelectObject(previous);
+}
+
+void CSleepHypWnd::PrDrawStagePlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode,
+                                   const StagePlotForm& form) {
   {
     CPlotCanvas canvas(this, dc, true, kSleepHypBlack);
-    WalkItems(canvas, xStart, itemsOnPage, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, colorMode);
-    canvas.BaseLine(0);
+    if (form.paperGaps) canvas.FillGapsOnPaper(kPaperGapColor);
+    WalkItems(canvas, xStart, itemsOnPage, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, colorMode,
+              form);
+    PrBaseLine(canvas, form);
   }
   if (!m_bShowAnnotationsOn) return;
   // The page's items as a range of their own: one per logical unit.
@@ -381,18 +412,19 @@ void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int co
                                      [this](double x) { return StageAt(x) != kSleepHypNoStage; });
 }
 
-void CSleepHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
-                                        int colorMode) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kSleepHypUnit);
+void CSleepHypWnd::PrDrawStageOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
+                                           int colorMode, const StagePlotForm& form) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), form.unit);
   const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
   const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   {
     CPlotCanvas canvas(this, dc, true, kSleepHypBlack);
+    if (form.paperGaps) canvas.FillGapsOnPaper(kPaperGapColor);
     WalkColumns(
         canvas, range, pageLast, [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage); },
-        colorMode);
-    canvas.BaseLine(0);
+        colorMode, form);
+    PrBaseLine(canvas, form);
   }
   if (!m_bShowAnnotationsOn) return;
   CPrintedAnnotations(dc).WriteItems(this, range, pageLast, true,
@@ -409,19 +441,23 @@ BOOL CSleepHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT 
 }
 
 // The step line of the stages, which a deriving window's codes feed: unscored epochs leave holes.
-CPlotSteps CSleepHypWnd::Steps(CPlotCanvas& canvas) {
+CPlotSteps CSleepHypWnd::Steps(CPlotCanvas& canvas, const StagePlotForm& form) {
   CDC* dc = canvas.DC();
-  return CPlotSteps(this, canvas, [this](double x) { return StageAt(x); }, kUnscored,
-                    [this, dc](int code) { return TransformStageToY(dc, code); });
+  CPlotSteps steps(this, canvas, [this](double x) { return StageAt(x); }, kUnscored,
+                   [this, dc](int code) { return TransformStageToY(dc, code); });
+  // Every code from 7 up, and 4 of the neonate layout.
+  if (form.rowlessUnscored) steps.extraHoles = (~0ULL << 7) | (m_nStageType == 1 ? 1ULL << 4 : 0);
+  return steps;
 }
 
 // The normal plot, on the screen (the view's items, drawn where they meet the paint rectangle) and on a
 // page (its items, everything drawn, gap runs left blank): the steps with the colour fill under each, then
 // the REM-period bars.
-void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode) {
+void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode,
+                             const StagePlotForm& form) {
   StageBrushes colors;
   const int fillDrop = canvas.Printer() ? 2 : 1;
-  CPlotSteps steps = Steps(canvas);
+  CPlotSteps steps = Steps(canvas, form);
   if (colorMode != 0) {
     steps.beforeStep = [&](int column, int code, int y) {
       if (y - fillDrop > 0) canvas.Fill(column, 0, 1, y - fillDrop, colors.Get(StageColor(code)));
@@ -444,13 +480,17 @@ void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, doub
 // lowest stage and a step at the lowest, the fill in the colour of the column's last item; then the
 // REM-period bars and the annotation marks over everything.
 void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
-                               const std::function<bool(double)>& gapColumn, int colorMode) {
+                               const std::function<bool(double)>& gapColumn, int colorMode,
+                               const StagePlotForm& form) {
   StageBrushes colors;
-  const int fillDrop = canvas.Printer() ? 2 : 1;
-  CPlotSteps steps = Steps(canvas);
+  const int fillDrop = canvas.Printer() || form.joinedColumnFills ? 2 : 1;
+  const bool fillBefore = form.joinedColumnFills && !canvas.Printer();
+  CPlotSteps steps = Steps(canvas, form);
   if (colorMode != 0) {
-    steps.beforeColumn = [&](int column, int lastCode, int highest) {
-      if (highest - fillDrop > 0) canvas.Fill(column, 0, 1, highest - fillDrop, colors.Get(StageColor(lastCode)));
+    steps.beforeColumn = [&](int column, int lastCode, int highest, bool joined) {
+      CBrush* brush = colors.Get(StageColor(lastCode));
+      if (highest - fillDrop > 0) canvas.Fill(column, 0, 1, highest - fillDrop, brush);
+      if (fillBefore && joined && highest - 1 > 0) canvas.Fill(column - 1, 0, 1, highest - 1, brush);
     };
   }
   steps.WalkColumns(range, walkLast, gapColumn);

@@ -110,6 +110,33 @@ class CSleepHypWnd : public CRawBaseWnd {
   virtual void PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage, int colorMode);
 
  protected:
+  // How a deriving window's plots differ from this window's own (the default form).
+  struct StagePlotForm {
+    // The source name of the overflow plots' failed precondition.
+    const char* unit = "sleephypwnd";
+    // Codes without a row of the layout (above 6, and 4 in the neonate layout) are drawn as unscored epochs
+    // are, with no step, fill or riser, and never asked for a row; an overflow column whose last item
+    // carries one still takes that code's colour. Else they stand on the bottom line, reported.
+    bool rowlessUnscored = false;
+    // The overflow plot's fill stands 2 units below the column's highest step, and on the screen a column
+    // whose line joins the one before fills that one as well, to 1 unit below its own highest step, in its
+    // colour. Else the fill stands 1 unit below (2 on paper) and only under the column itself.
+    bool joinedColumnFills = false;
+    // On paper the gap runs take the gap brush too (solid yellow without the bitmap) and the base line is
+    // drawn with a black pen 1 unit wide; else they are left blank and the context's pen draws it.
+    bool paperGaps = false;
+  };
+  // The four plots above drawn in a form (they themselves draw in the default form).
+  void DrawStagePlot(CDC* dc, int colorMode, const StagePlotForm& form);
+  void DrawStageOverflowPlot(CDC* dc, int colorMode, const StagePlotForm& form);
+  void PrDrawStagePlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode, const StagePlotForm& form);
+  void PrDrawStageOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage, int colorMode,
+                               const StagePlotForm& form);
+  // The row intervals of the layout: 7 for the standard layout with REM periods, else 6; and the labels of
+  // its row lines, top to bottom.
+  UINT RowIntervals(bool neonate) const;
+  std::vector<PlotRowLabel> RowLabels(bool neonate) const;
+
   // The painting of a deriving window's WM_PAINT: background, title block, frame of the stage type's
   // layout, plot, cursor and section. A visible cursor outside the view is switched off first.
   void Draw(int stageType, int colorMode);
@@ -132,8 +159,6 @@ class CSleepHypWnd : public CRawBaseWnd {
  private:
   // The fill colour of a stage code.
   COLORREF StageColor(int code) const;
-  // The row intervals of the layout: 7 for the standard layout with REM periods, else 6.
-  UINT RowIntervals(bool neonate) const;
   // The stage at x, -1 outside the data range.
   int StageAt(double x);
   // The plot, the cursor and the section of a paint, the base mapping set.
@@ -141,14 +166,16 @@ class CSleepHypWnd : public CRawBaseWnd {
   // The frames: the screen's, and a page's.
   void DrawFrame(CDC* dc, bool neonate);
   void PrDrawFrame(CDC* dc, double xStart, UINT itemsPerPage, bool neonate);
-  std::vector<PlotRowLabel> RowLabels(bool neonate) const;
   // The x ticks of x ticks mode 1 on the screen, as blocks one logical unit wide hanging from the plot
   // bottom; false when the base mapping cannot be set.
   bool DrawTickBlocks(CDC* dc);
-  CPlotSteps Steps(CPlotCanvas& canvas);
+  CPlotSteps Steps(CPlotCanvas& canvas, const StagePlotForm& form);
   // The walks of the normal plot over count items from first (the next item counts up to nextLast) and
   // of the overflow plot over the range's items up to walkLast.
-  void WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode);
+  void WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode,
+                 const StagePlotForm& form);
   void WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
-                   const std::function<bool(double)>& gapColumn, int colorMode);
+                   const std::function<bool(double)>& gapColumn, int colorMode, const StagePlotForm& form);
+  // The base line of a printed plot, on its bottom edge.
+  void PrBaseLine(CPlotCanvas& canvas, const StagePlotForm& form);
 };

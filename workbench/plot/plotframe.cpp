@@ -214,7 +214,10 @@ void CPlotFrame::DrawRowLabels(UINT intervals, const std::vector<PlotRowLabel>& 
             (l.style & CRawBaseWnd::XAxisBand) ? l.height - l.xAxis + f : l.height + metrics.tmDescent / 2;
         Label(x, bottom, TA_RIGHT | TA_BOTTOM, text);
       } else if (line == 1 && 2 * metrics.tmHeight >= f + spacing) {
-        Label(x, SaturatingCast<int>(l.title + spacing + 1.5 * f), TA_RIGHT | TA_BOTTOM, text);
+        const int lowered = l.wholeLoweredRowLabel
+                                ? l.title + SaturatingCast<int>(spacing) + SaturatingCast<int>(1.5 * f)
+                                : SaturatingCast<int>(l.title + spacing + 1.5 * f);
+        Label(x, lowered, TA_RIGHT | TA_BOTTOM, text);
       } else {
         Label(x, SaturatingCast<int>(l.title + line * spacing + f), TA_RIGHT | TA_BOTTOM, text);
       }

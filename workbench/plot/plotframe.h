@@ -38,6 +38,9 @@ struct PlotFrameLayout {
   double step = 1;
   DWORD style = 0;  // the window's style bits
   bool raiseXLabels = false;  // the x labels' tops lie higher by their font's descent less one pixel
+  // DrawRowLabels' lowered line 1 stands a whole row spacing and a whole 1.5 F below the top (each cut to
+  // whole pixels before they are added), not their sum cut.
+  bool wholeLoweredRowLabel = false;
 
   // Pixels per item, (width - yAxis) / items in whole pixels.
   int ItemWidth() const;

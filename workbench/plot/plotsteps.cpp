@@ -65,7 +65,7 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
     }
     afterGap = false;
     ++i;
-    if (code == m_hole) {
+    if (IsHole(code)) {
       afterHole = true;
       open = open && holeJoins;
       continue;
@@ -83,7 +83,7 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
       dc->LineTo(column + 1, y);
     else
       dc->MoveTo(column + 1, y);
-    if (next != kNoLevel && next != m_hole) dc->LineTo(column + 1, Y(next));
+    if (next != kNoLevel && !IsHole(next)) dc->LineTo(column + 1, Y(next));
   }
 }
 
@@ -107,7 +107,7 @@ void CPlotSteps::WalkColumns(const PlotItemRange& range, double walkLast,
     int highest = INT_MIN, lowest = INT_MAX, last = kNoLevel;
     k += range.TakeColumnGroup(k, [&](double item) {
       last = m_code(item);
-      if (last == kNoLevel || last == m_hole) return;
+      if (last == kNoLevel || IsHole(last)) return;
       const int y = Y(last);
       highest = std::max(highest, y);
       lowest = std::min(lowest, y);
@@ -116,7 +116,7 @@ void CPlotSteps::WalkColumns(const PlotItemRange& range, double walkLast,
       restart = true;
       continue;
     }
-    if (beforeColumn && m_canvas.Meets(column, 0, column + 1, m_canvas.h, 0)) beforeColumn(column, last, highest);
+    if (beforeColumn && m_canvas.Meets(column, 0, column + 1, m_canvas.h, 0)) beforeColumn(column, last, highest, !restart);
     if (m_canvas.Meets(column - 2, 0, column + 3, m_canvas.h, 0)) {
       if (restart)
         dc->MoveTo(column, highest);

@@ -31,9 +31,14 @@ class CPlotSteps {
   // An item with the hole code leaves the line open: the next step joins the pen's point instead of
   // starting afresh (the body position's undrawn items); else the line breaks there.
   bool holeJoins = false;
+  // Codes 0 to 63 that are holes too, as bits (bit c: code c): a window's codes without a level of their
+  // own, drawn as the hole code is. In the overflow plot they join no span, but a column's last item still
+  // hands its own code to beforeColumn.
+  unsigned long long extraHoles = 0;
   // Called for each pixel column with steps before its lines are drawn, with the column, the code of the
-  // column's last item and the highest height of its steps.
-  std::function<void(int column, int lastCode, int highest)> beforeColumn;
+  // column's last item, the highest height of its steps and whether its line joins the column before
+  // (no gap run and no column without a step between them).
+  std::function<void(int column, int lastCode, int highest, bool joined)> beforeColumn;
 
   // The normal plot: count items from first, one logical unit each. The item after one counts for the
   // riser and the annotation marks while it lies at most at nextLast. A gap run reaching the last item ends
@@ -51,6 +56,9 @@ class CPlotSteps {
   std::function<int(double)> m_code;
   int m_hole;
   std::function<int(int)> m_y;
+  bool IsHole(int code) const {
+    return code == m_hole || (code >= 0 && code < 64 && ((extraHoles >> code) & 1ULL) != 0);
+  }
   // The heights of the codes 0 to 63 once asked for (the mapping does not change during a walk); INT_MIN
   // for those not asked for yet.
   int Y(int code);

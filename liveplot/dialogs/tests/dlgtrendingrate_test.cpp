@@ -72,16 +72,7 @@ TEST_F(TrendingRate, TakesAtMostFourDigits) {
 }
 
 TEST_F(TrendingRate, RecordsItselfWhileOpenAndClearsTheRecordHoweverItEnds) {
-  const struct {
-    const char* how;
-    std::function<void(uitest::DialogDriver&)> end;
-    INT_PTR result;
-  } cases[] = {
-      {"OK", [](uitest::DialogDriver& d) { d.Click(IDOK); }, IDOK},
-      {"Cancel", [](uitest::DialogDriver& d) { d.Click(IDCANCEL); }, IDCANCEL},
-      {"close box", [](uitest::DialogDriver& d) { ::SendMessage(d.Handle(), WM_CLOSE, 0, 0); }, IDCANCEL},
-  };
-  for (const auto& c : cases) {
+  for (const dialogtest::Ending& c : dialogtest::kEndings) {
     SCOPED_TRACE(c.how);
     HWND recorded = nullptr;
     uitest::OnDialog(CDlgTrendingRate::IDD, [&](uitest::DialogDriver& d) {

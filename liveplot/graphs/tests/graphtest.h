@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "assertcounter.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
 #include "testsupport/buildtree.h"
+#include "workbench/hypno/sleephypwnd.h"
 
 namespace graphtest {
 
@@ -58,7 +60,26 @@ template <class Window>
 class DrawProbe : public Window {
  public:
   using Window::Window;
+  // The axes, the overflow plot or the plot (those of the hypnogram base in the window's colour mode).
   std::vector<platform::ui::DrawRecord> Draw(bool overflow, bool axes = false) {
+    return Record([&](CDC* dc) {
+      if (axes) {
+        this->RedrawCoordinates(dc);
+      } else if constexpr (std::is_base_of_v<CSleepHypWnd, Window>) {
+        if (overflow)
+          this->DoDrawOverflowPlot(dc, this->GetColorMode());
+        else
+          this->DoDrawPlot(dc, this->GetColorMode());
+      } else if (overflow) {
+        this->DoDrawOverflowPlot(dc);
+      } else {
+        this->DoDrawPlot(dc);
+      }
+    });
+  }
+  // What draw draws on the memory context in the base mapping (or, when the base refuses the mapping and
+  // the test expects it to, in the context's own).
+  std::vector<platform::ui::DrawRecord> Record(const std::function<void(CDC*)>& draw, bool mapped = true) {
     CClientDC client(this);
     CRect rect;
     this->GetClientRect(&rect);
@@ -68,13 +89,8 @@ class DrawProbe : public Window {
     EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&client, rect.Width(), rect.Height()));
     CBitmap* previous = dc.SelectObject(&bitmap);
     uitest::DrawingRecorder recorder(&dc);
-    EXPECT_TRUE(this->SetBaseMapMode(&dc));
-    if (axes)
-      this->RedrawCoordinates(&dc);
-    else if (overflow)
-      this->DoDrawOverflowPlot(&dc);
-    else
-      this->DoDrawPlot(&dc);
+    EXPECT_EQ(this->SetBaseMapMode(&dc) != FALSE, mapped);
+    draw(&dc);
     std::vector<platform::ui::DrawRecord> records = recorder.Records();
     dc.SelectObject(previous);
     return records;
@@ -97,7 +113,10 @@ void ExpectReported(Probe& window, UINT items, const wbtest::AssertCounter& asse
       {"the overflow plot while the items fit", [&] { window.Draw(true); }},
       {"the overflow page while the items fit", [&] {
          plottest::BarePrinter printer(window, RECT{0, 0, 4800, 800});
-         window.PrDoDrawOverflowPlot(&printer.dc, 0, items, items);
+         if constexpr (std::is_base_of_v<CSleepHypWnd, Probe>)
+           window.PrDoDrawOverflowPlot(&printer.dc, 0, items, items, window.GetColorMode());
+         else
+           window.PrDoDrawOverflowPlot(&printer.dc, 0, items, items);
        }}};
   cases.insert(cases.end(), own.begin(), own.end());
   for (const ProvokedReport& c : cases) {

@@ -1,6 +1,7 @@
 #include "modulekit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -133,9 +134,20 @@ bool KitRecording::Grow(CSigFileManager& manager, LONG records) {
 
 // ---- KitWorkspace -----------------------------------------------------------------------------------------------
 
-void KitWorkspace::OnWorker(const std::function<void()>& work) {
-  HANDLE thread = ::CreateThread(nullptr, 0, &RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
+void KitWorkspace::OnWorker(const std::function<void()>& work, const std::function<void()>& meanwhile) {
+  std::atomic<int> begun{meanwhile ? 0 : 1};
+  const std::function<void()> afterBegun = [&] {
+    begun.wait(0);
+    work();
+  };
+  HANDLE thread = ::CreateThread(nullptr, 0, &RunWork, const_cast<std::function<void()>*>(&afterBegun), 0, nullptr);
   ASSERT_NE(thread, nullptr);
+  if (meanwhile) {
+    meanwhile();
+    begun.store(1);
+    begun.notify_one();
+    while (::WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) meanwhile();
+  }
   ::WaitForSingleObject(thread, INFINITE);
   ::CloseHandle(thread);
 }
@@ -165,7 +177,7 @@ bool KitWorkspace::Prepare() {
   return initialised;
 }
 
-UINT KitWorkspace::Pass(UINT records) {
+UINT KitWorkspace::Pass(UINT records, const std::function<void()>& meanwhile) {
   const UINT available = m_manager.GetNumRecordsAvailable();
   const UINT first = m_next;
   const UINT count = first < available ? std::min(records, available - first) : 0;
@@ -193,7 +205,7 @@ UINT KitWorkspace::Pass(UINT records) {
       read = m_manager.ReadBlock(montages.data(), channels.data(), withTime.data(), static_cast<UINT>(montages.size()),
                                  static_cast<int>(first), count);
     for (CModule* module : m_modules) module->ProcessBlock(first, count);
-  });
+  }, meanwhile);
   EXPECT_EQ(read, 1) << "the block from record " << first;
   m_next = first + count;
   for (CModule* module : m_modules) module->CheckAlarm();

@@ -124,14 +124,17 @@ class KitWorkspace {
   bool Prepare();
   // One pass: the next `records` records (no more than the accessor offers), the sections built over
   // them and the block read for every module's channel, ProcessBlock for every module on a worker thread,
-  // then CheckAlarm for every module on this thread. Returns the records handed.
-  UINT Pass(UINT records);
+  // then CheckAlarm for every module on this thread. With `meanwhile` this thread calls it over and over
+  // while the worker runs, which begins once it was called the first time (the graph windows' paints
+  // during a pass). Returns the records handed.
+  UINT Pass(UINT records, const std::function<void()>& meanwhile = nullptr);
   // Passes of `records` until every record the accessor offers was handed.
   void PassToEnd(UINT records);
   // The first record the next pass hands.
   UINT GetNextRecord() const { return m_next; }
-  // Runs a function on a worker thread, as the document runs its calculation, and waits for it.
-  static void OnWorker(const std::function<void()>& work);
+  // Runs a function on a worker thread, as the document runs its calculation, and waits for it; with
+  // `meanwhile` as Pass says.
+  static void OnWorker(const std::function<void()>& work, const std::function<void()>& meanwhile = nullptr);
 
  private:
   CSigFileManager& m_manager;

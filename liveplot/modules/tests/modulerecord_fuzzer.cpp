@@ -1,12 +1,12 @@
 // Fuzz target of the trend modules' settings records: the input is one object record as a workspace or
 // graph-list file holds it (the class, then the settings), read as the workspace reader reads a module, of
 // any kind registered in the program (the kinds link themselves in, the standard module "CStdModule", the
-// heart-rate module "CDedModuleECG" and the body-position module "CDedModuleBpos" among them; the kept corpus
-// holds the kinds' golden records). A record either loads or ends with an archive error, never allocates what
-// a count announces beyond the bytes left, and a module that loads stores the same record after a second
-// load, answers for its values and describes itself without data, and stays usable without a window; a
-// standard, spectral function, heart-rate or body-position module that loads also copies whole, a PAP
-// pressure module all but its channel name.
+// heart-rate module "CDedModuleECG", the body-position module "CDedModuleBpos" and the hypnogram module
+// "CDedModuleHyp" among them; the kept corpus holds the kinds' golden records). A record either loads or ends
+// with an archive error, never allocates what a count announces beyond the bytes left, and a module that loads
+// stores the same record after a second load, answers for its values and describes itself without data, and
+// stays usable without a window; a module of any kind that loads also copies through the factory, whole but
+// for the placement (a PAP pressure module all but its channel name).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,8 @@
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/modules/dedmoduleecg.h"
+#include "liveplot/modules/dedmodulehyp.h"
+#include "liveplot/modules/modulefactory.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
 #include "wavepowerrecord.h"
@@ -158,6 +160,19 @@ std::vector<std::vector<BYTE>> BposSeeds() {
   return {StoreModuleRecord(plain), StoreModuleRecord(full)};
 }
 
+// The hypnogram module's records: its defaults, and the second hypnogram in colours with a separation and a
+// placement of its own.
+std::vector<std::vector<BYTE>> HypSeeds() {
+  CDedModuleHyp plain;
+  plain.SetDefaults();
+  CDedModuleHyp full;
+  full.SetDefaults();
+  full.SetName("Nacht");
+  full.SetHypnogram(1, 1, 20);
+  full.SetPlacement(0.5, 0.25);
+  return {StoreModuleRecord(plain), StoreModuleRecord(full)};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -180,6 +195,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     for (const std::vector<BYTE>& seed : BposSeeds())
       std::ofstream(folder + "/seed-bpos-" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    for (const std::vector<BYTE>& seed : HypSeeds())
+      std::ofstream(folder + "/seed-hyp-" + std::to_string(n++), std::ios::binary)
           .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     break;
   }
@@ -246,6 +264,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.GetTypeAndSource(&type, &montage, &channel);
     if (type != kModuleBodyPosition || copy.GetCalcState() != 0 || copy.GetGroupName() != bpos->GetGroupName())
       std::abort();
+  }
+  // The factory's copy of any kind: calculating anew, not placed, the same record but for the placement
+  // (the PAP pressure module's channel name comes with the binding, and a spectral function of one wave
+  // drops the list of a second). The kit's module may name another kind's code: it is not copied.
+  CModule* copied = nullptr;
+  if (CopyModule(*module, &copied) == 0) {
+    std::unique_ptr<CModule> copy(copied);
+    double top = 0, height = 0;
+    copy->GetPlacement(&top, &height);
+    if (copy->GetCalcState() != 0 || top != -1 || height != -1) std::abort();
+    copy->SetPlacement(0, 0);
+    module->SetPlacement(0, 0);
+    const auto* spectral = dynamic_cast<CDedModuleSpectral*>(module.get());
+    const bool whole = !dynamic_cast<CDedModuleCPAP*>(module.get()) &&
+                       !(spectral && spectral->GetSettings().bSingleWaveform && spectral->GetSettings().wave2.GetCount() > 0);
+    if (whole && StoreModuleRecord(*copy) != StoreModuleRecord(*module)) std::abort();
+  } else if (!dynamic_cast<CKitModule*>(module.get())) {
+    std::abort();
   }
   module->DisplayCursor(1, 0);
   module->SetTimeScale(1.0f);

@@ -10,6 +10,7 @@
 #include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmoduleecg.h"
+#include "liveplot/modules/dedmodulehyp.h"
 #include "liveplot/modules/dedmodulewavepower.h"
 #include "liveplot/modules/module.h"
 #include "liveplot/modules/stdmodule.h"
@@ -178,6 +179,13 @@ TEST(LivePlotWorkspaceTool, EachKindReadsBackWithItsSettings) {
          EXPECT_EQ(bpos.GetChannelName(), "POS");
          EXPECT_EQ(bpos.GetOverEpoch(), 0);
        }},
+      {{"--hyp", "second", "--name", "Nacht"}, "CDedModuleHyp", kModuleHypnogram, "Nacht", CDedModuleHyp::kGraphType, 1, 0,
+       [](CModule& m) {
+         const auto& hyp = dynamic_cast<CDedModuleHyp&>(m);
+         EXPECT_EQ(hyp.GetHypnogramType(), 1);
+         EXPECT_EQ(hyp.GetColorHypnogram(), 1);
+         EXPECT_EQ(hyp.GetMaxRemSeparation(), 15);
+       }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"create", "Art"};
@@ -235,6 +243,7 @@ TEST(LivePlotWorkspaceTool, RefusesWhatNoWorkspaceHolds) {
       {"create", "X", "--ecg", "EKG", "--statistic", "mean"},
       {"create", "X", "--bpos", "POS", "--range", "0:5"},
       {"create", "X", "--bpos", "POS", "--window", "30"},
+      {"create", "X", "--hyp", "Stage"},
       {"remove", "X"},
   };
   for (const auto& arguments : refused) {

@@ -20,6 +20,7 @@
 #include "liveplot/workspace/sigfilemanager.h"
 #include "modulekit.h"
 #include "notingmodule.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"

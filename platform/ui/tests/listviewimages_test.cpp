@@ -162,6 +162,15 @@ TEST_F(ListViewImagesTest, IconViewShowsNormalImagesAndEmptySpaceClearsTheSelect
   // The dialog selects the item again.
   ASSERT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
   EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+  // The items' rectangles are where the icons show: a click in the middle of one selects it.
+  CRect first, third;
+  ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+  ASSERT_TRUE(list.GetItemRect(2, &third, LVIR_BOUNDS));
+  EXPECT_GE(first.Width(), 32);
+  EXPECT_GE(first.Height(), 32);
+  EXPECT_GE(third.left, first.right);
+  uitest::Click(list.m_hWnd, third.CenterPoint());
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
 }
 
 TEST_F(ListViewImagesTest, DividerDragAndDoubleClickAreTold) {
