@@ -7,6 +7,7 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
+#include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr const char kDocUnit[] = "LivePlotDoc";
 constexpr UINT kDocCaption = 61473;
 constexpr UINT kDocSaveWorkspaces = 61469;
+constexpr UINT kDocDefaultModified = 61500;
 constexpr UINT kDocDefaultWorkspace = 61491;
 // The first tick after a workspace change.
 constexpr int kDocFirstTick = 5;
@@ -118,17 +120,29 @@ void CLivePlotDoc::OnCloseDocument() {
 }
 
 BOOL CLivePlotDoc::AskToSaveWorkspaces() {
-  // The modified workspaces with a name of their own are saved together, or none.
+  // The default workspace, which has no file, is saved under a name of its own when the user wants it; the
+  // modified workspaces with a name of their own are saved together, or none.
   const CString standard = KvtLoadString(kDocDefaultWorkspace);
+  CMainFrame* main = CMainFrame::Get();
+  const auto ask = [main](UINT text) {
+    return KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(text), KvtLoadString(kDocCaption),
+                    MB_YESNOCANCEL | MB_ICONSTOP) &
+           KVID_BUTTONMASK;
+  };
   BOOL modified = FALSE;
   for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
     CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-    if (workspace->GetName() != standard && workspace->IsModified()) modified = TRUE;
+    if (workspace->GetName() != standard) {
+      if (workspace->IsModified()) modified = TRUE;
+      continue;
+    }
+    if (!workspace->IsModified()) continue;
+    const int answer = ask(kDocDefaultModified);
+    if (answer != KVID_YES && answer != KVID_NO) return FALSE;
+    if (answer == KVID_YES) SaveDefaultWorkspaceAs(*workspace);
   }
   if (!modified) return TRUE;
-  CMainFrame* main = CMainFrame::Get();
-  const int answer = KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(kDocSaveWorkspaces),
-                              KvtLoadString(kDocCaption), MB_YESNOCANCEL | MB_ICONSTOP) & KVID_BUTTONMASK;
+  const int answer = ask(kDocSaveWorkspaces);
   if (answer != KVID_YES && answer != KVID_NO) return FALSE;
   for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
     CLPWorkspace* workspace = m_workspaces.GetNext(pos);
@@ -140,6 +154,18 @@ BOOL CLivePlotDoc::AskToSaveWorkspaces() {
     }
   }
   return TRUE;
+}
+
+void CLivePlotDoc::SaveDefaultWorkspaceAs(CLPWorkspace& workspace) {
+  CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
+  if (dialog.DoModal() != IDOK) return;
+  workspace.SetName(dialog.GetName());
+  workspace.SetModified(TRUE);
+  try {
+    workspace.Save();
+  } catch (CException* e) {
+    e->Delete();
+  }
 }
 
 void CLivePlotDoc::FinishClose() {
