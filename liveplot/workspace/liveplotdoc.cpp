@@ -247,11 +247,21 @@ UINT CLivePlotDoc::OpenSigFileThread(LPVOID parameter) {
   return 0;
 }
 
-void CLivePlotDoc::JoinOpenThread() {
-  if (!m_pOpenThread) return;
-  ::WaitForSingleObject(m_pOpenThread->m_hThread, INFINITE);
-  delete m_pOpenThread;
-  m_pOpenThread = nullptr;
+void CLivePlotDoc::JoinOpenThread() { JoinThread(m_pOpenThread); }
+
+CWinThread* CLivePlotDoc::StartThread(UINT (*procedure)(LPVOID), LPVOID parameter) {
+  CWinThread* thread = AfxBeginThread(procedure, parameter, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+  if (!thread) return nullptr;
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  return thread;
+}
+
+void CLivePlotDoc::JoinThread(CWinThread*& thread) {
+  if (!thread) return;
+  ::WaitForSingleObject(thread->m_hThread, INFINITE);
+  delete thread;
+  thread = nullptr;
 }
 
 // ---- Workspaces -----------------------------------------------------------------------------------------------
@@ -365,12 +375,7 @@ UINT CLivePlotDoc::CalculationThread(LPVOID parameter) {
   return 0;
 }
 
-void CLivePlotDoc::JoinCalculationThread() {
-  if (!m_pCalculationThread) return;
-  ::WaitForSingleObject(m_pCalculationThread->m_hThread, INFINITE);
-  delete m_pCalculationThread;
-  m_pCalculationThread = nullptr;
-}
+void CLivePlotDoc::JoinCalculationThread() { JoinThread(m_pCalculationThread); }
 
 CWnd* CLivePlotDoc::MainFrameOfViews() const {
   CLivePlotView* view = GetFirstView();
@@ -390,16 +395,11 @@ void CLivePlotDoc::OnRefreshTimer() {
     if (state == 0) {
       // The recording is read again on the background thread; the pass follows closely.
       manager->SetState(2);
-      CWinThread* thread =
-          AfxBeginThread(&OpenSigFileThread, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
-      if (!thread) {
-        manager->SetState(0);
-      } else {
-        thread->m_bAutoDelete = FALSE;
-        m_pOpenThread = thread;
-        thread->ResumeThread();
+      m_pOpenThread = StartThread(&OpenSigFileThread, this);
+      if (m_pOpenThread)
         m_bReopened = TRUE;
-      }
+      else
+        manager->SetState(0);
       StartRefreshTimer(kDocReopenTick);
       return;
     }
@@ -415,15 +415,8 @@ void CLivePlotDoc::OnRefreshTimer() {
   CWnd* main = MainFrameOfViews();
   m_threadBlock = {this, main ? main->m_hWnd : nullptr};
   m_bCalculating.store(TRUE);
-  CWinThread* thread =
-      AfxBeginThread(&CalculationThread, &m_threadBlock, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
-  if (!thread) {
-    m_bCalculating.store(FALSE);
-    return;
-  }
-  thread->m_bAutoDelete = FALSE;
-  m_pCalculationThread = thread;
-  thread->ResumeThread();
+  m_pCalculationThread = StartThread(&CalculationThread, &m_threadBlock);
+  if (!m_pCalculationThread) m_bCalculating.store(FALSE);
 }
 
 void CLivePlotDoc::OnCalculationDone() {

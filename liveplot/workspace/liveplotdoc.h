@@ -194,6 +194,10 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // Waits for the calculation thread, if one was started, and lets it go; the same for the background open.
   void JoinCalculationThread();
   void JoinOpenThread();
+  // A worker of the document: started at below-normal priority, not deleting itself (null when it could
+  // not be started); joined and deleted.
+  static CWinThread* StartThread(UINT (*procedure)(LPVOID), LPVOID parameter);
+  static void JoinThread(CWinThread*& thread);
   // The accessor, made when there is none yet; the program ends when it cannot be made.
   CSigFileManager* MakeSigFileManager();
   // The questions of a close in independent use; FALSE when the close is abandoned. The default workspace
