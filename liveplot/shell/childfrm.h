@@ -2,6 +2,8 @@
 // maximised. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/mdi.h"
 
 class CChildFrame : public CMDIChildWnd {
@@ -17,7 +19,11 @@ class CChildFrame : public CMDIChildWnd {
   // The graph menu rebuilt from the active workspace. There is no graph menu yet: the call is counted.
   void UpdateGraphMenu(BOOL enable);
   int GetGraphMenuUpdates() const { return m_nGraphMenuUpdates; }
+  // The bars enabled or disabled from the active workspace. There are no bars yet: the calls are kept.
+  void EnableBars(BOOL enable) { m_barCalls.push_back(enable); }
+  const std::vector<BOOL>& GetBarCalls() const { return m_barCalls; }
 
  private:
   int m_nGraphMenuUpdates = 0;
+  std::vector<BOOL> m_barCalls;
 };

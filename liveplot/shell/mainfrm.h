@@ -37,6 +37,11 @@ class CMainFrame : public CMDIFrameWnd {
   int GetDocumentCount() const { return m_nDocumentCount; }
   // The ICU toolbars' time scale; there are no ICU toolbars yet.
   void UpdateICUTimeScale() {}
+  // Tells the peer program that the program ends: stops the activation timer (frame timer 2). Without a
+  // link to a peer (independent use) nothing is sent.
+  void SendCloseCommand();
+  // The frame's activation timer.
+  static constexpr UINT_PTR kActivationTimer = 2;
   // The running program's main frame, or null.
   static CMainFrame* Get();
 

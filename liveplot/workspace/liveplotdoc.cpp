@@ -1,15 +1,20 @@
 #include "liveplot/workspace/liveplotdoc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
+#include "liveplot/dialogs/dlgworkspace.h"
+#include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/sync.h"
+#include "platform/base/systime.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -25,10 +30,17 @@ namespace {
 constexpr const char kDocUnit[] = "LivePlotDoc";
 constexpr UINT kDocCaption = 61473;
 constexpr UINT kDocSaveWorkspaces = 61469;
+constexpr UINT kDocDefaultModified = 61500;
 constexpr UINT kDocDefaultWorkspace = 61491;
 // The first tick after a workspace change.
 constexpr int kDocFirstTick = 5;
+// A tick that started a background open comes again this much later, and a wait for the open steps this
+// much at a time (ms).
+constexpr int kDocReopenTick = 10;
+constexpr DWORD kDocOpenWait = 50;
 // Hints of NotifyViews.
+constexpr LPARAM kDocHintEnableBars = 1;
+constexpr LPARAM kDocHintDisableBars = 2;
 constexpr LPARAM kDocHintGraphs = 3;
 constexpr LPARAM kDocHintWorkspace = 5;
 
@@ -68,6 +80,7 @@ CLivePlotDoc::CLivePlotDoc() { CLivePlotApp::GetObjTracker()->Add(this); }
 
 CLivePlotDoc::~CLivePlotDoc() {
   m_bStopRequest.store(TRUE);
+  JoinOpenThread();
   JoinCalculationThread();
   DeleteWorkspaces();
   delete m_pSigFileManager;
@@ -86,48 +99,82 @@ BOOL CLivePlotDoc::OnNewDocument() {
 }
 
 void CLivePlotDoc::OnCloseDocument() {
+  WaitForBackgroundOpen();
   SetCommandActive(TRUE);
   if (m_bTimerRunning) StopRefreshTimer();
   JoinCalculationThread();
-  CMainFrame* main = CMainFrame::Get();
-  if (!CLivePlotApp::IsObserverMode() && !CLivePlotApp::IsReviewerMode()) {
-    // The modified workspaces with a name of their own are saved together, or none; Cancel keeps the
-    // document.
-    const CString standard = KvtLoadString(kDocDefaultWorkspace);
-    BOOL modified = FALSE;
-    for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
-      CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-      if (workspace->GetName() != standard && workspace->IsModified()) modified = TRUE;
-    }
-    if (modified) {
-      const int answer = KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(kDocSaveWorkspaces),
-                                  KvtLoadString(kDocCaption), MB_YESNOCANCEL | MB_ICONSTOP) & KVID_BUTTONMASK;
-      if (answer != KVID_YES && answer != KVID_NO) {
-        ResumeRefresh();
-        return;
-      }
-      for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
-        CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-        if (workspace->GetName() == standard) continue;
-        try {
-          workspace->Save();
-        } catch (CException* e) {
-          e->Delete();
-        }
-      }
+  if (CLivePlotApp::IsObserverMode() || CLivePlotApp::IsReviewerMode()) {
+    // The peer program decides about its workspaces: nothing is asked or saved.
+    RequestStop();
+    if (CLPWorkspace* active = GetActiveWorkspace()) active->BroadcastAlarms(TRUE);
+  } else {
+    if (!AskToSaveWorkspaces()) {
+      ResumeRefresh();
+      return;
     }
     RequestStop();
     if (CLivePlotApp* app = CLivePlotApp::Get()) app->RemoveOpenRecording(m_strSigFilePath);
-  } else {
-    RequestStop();
   }
+  FinishClose();
+  CDocument::OnCloseDocument();
+}
+
+BOOL CLivePlotDoc::AskToSaveWorkspaces() {
+  // The default workspace, which has no file, is saved under a name of its own when the user wants it; the
+  // modified workspaces with a name of their own are saved together, or none.
+  const CString standard = KvtLoadString(kDocDefaultWorkspace);
+  CMainFrame* main = CMainFrame::Get();
+  const auto ask = [main](UINT text) {
+    return KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(text), KvtLoadString(kDocCaption),
+                    MB_YESNOCANCEL | MB_ICONSTOP) &
+           KVID_BUTTONMASK;
+  };
+  BOOL modified = FALSE;
+  for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
+    CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+    if (workspace->GetName() != standard) {
+      if (workspace->IsModified()) modified = TRUE;
+      continue;
+    }
+    if (!workspace->IsModified()) continue;
+    const int answer = ask(kDocDefaultModified);
+    if (answer != KVID_YES && answer != KVID_NO) return FALSE;
+    if (answer == KVID_YES) SaveDefaultWorkspaceAs(*workspace);
+  }
+  if (!modified) return TRUE;
+  const int answer = ask(kDocSaveWorkspaces);
+  if (answer != KVID_YES && answer != KVID_NO) return FALSE;
+  for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
+    CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+    if (workspace->GetName() == standard) continue;
+    try {
+      workspace->Save();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  return TRUE;
+}
+
+void CLivePlotDoc::SaveDefaultWorkspaceAs(CLPWorkspace& workspace) {
+  CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
+  if (dialog.DoModal() != IDOK) return;
+  workspace.SetName(dialog.GetName());
+  workspace.SetModified(TRUE);
+  try {
+    workspace.Save();
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+void CLivePlotDoc::FinishClose() {
   DeleteWorkspaces();
-  if (main) main->UpdateDocumentCount(FALSE);
   if (!m_pSigFileManager) Report(__LINE__);
   if (m_pSigFileManager) m_pSigFileManager->Close();
   delete m_pSigFileManager;
   m_pSigFileManager = nullptr;
-  CDocument::OnCloseDocument();
+  if (CMainFrame* main = CMainFrame::Get()) main->UpdateDocumentCount(FALSE);
 }
 
 void CLivePlotDoc::SetTitle(LPCSTR) {
@@ -159,15 +206,76 @@ void CLivePlotDoc::SetSigFilePath(const CString& path) {
   m_strSigFilePath = path;
 }
 
+CSigFileManager* CLivePlotDoc::MakeSigFileManager() {
+  if (m_pSigFileManager) return m_pSigFileManager;
+  try {
+    m_pSigFileManager = new CSigFileManager;
+  } catch (const std::bad_alloc&) {
+  } catch (CException* e) {
+    e->Delete();
+  }
+  if (m_pSigFileManager) return m_pSigFileManager;
+  // Without an accessor the program cannot follow its recording: the peer program is told that it ends, and
+  // the program that started it sees a failure.
+  if (CMainFrame* main = CMainFrame::Get()) main->SendCloseCommand();
+  std::exit(1);
+}
+
 BOOL CLivePlotDoc::OpenSigFile() {
-  if (!m_pSigFileManager) m_pSigFileManager = new CSigFileManager;
+  MakeSigFileManager();
   if (m_strSigFilePath.IsEmpty()) return FALSE;
   if (m_pSigFileManager->Open(m_bLiveMode, m_strSigFilePath, FALSE) != 1) return FALSE;
   m_fRecordingHours = static_cast<float>((m_pSigFileManager->GetDurationAtOpen() + 2.0) / 3600.0);
   return TRUE;
 }
 
+CString CLivePlotDoc::GetPatientText() const {
+  return m_pSigFileManager ? m_pSigFileManager->GetPatientText() : CString();
+}
+
+void CLivePlotDoc::WaitForBackgroundOpen() {
+  while (m_pSigFileManager && m_pSigFileManager->GetState() == 2) Sleep(kDocOpenWait);
+  JoinOpenThread();
+}
+
+UINT CLivePlotDoc::OpenSigFileThread(LPVOID parameter) {
+  auto* document = static_cast<CLivePlotDoc*>(parameter);
+  document->OpenSigFile();
+  // An open that returned before it reached the accessor leaves no state 2 behind.
+  if (CSigFileManager* manager = document->m_pSigFileManager; manager && manager->GetState() == 2)
+    manager->SetState(0);
+  return 0;
+}
+
+void CLivePlotDoc::JoinOpenThread() { JoinThread(m_pOpenThread); }
+
+CWinThread* CLivePlotDoc::StartThread(UINT (*procedure)(LPVOID), LPVOID parameter) {
+  CWinThread* thread = AfxBeginThread(procedure, parameter, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+  if (!thread) return nullptr;
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  return thread;
+}
+
+void CLivePlotDoc::JoinThread(CWinThread*& thread) {
+  if (!thread) return;
+  ::WaitForSingleObject(thread->m_hThread, INFINITE);
+  delete thread;
+  thread = nullptr;
+}
+
 // ---- Workspaces -----------------------------------------------------------------------------------------------
+
+void CLivePlotDoc::SetActiveWorkspaceName(const CString& name) {
+  m_strActiveWorkspace = name;
+  NotifyViews(nullptr, kDocHintWorkspace, nullptr);
+}
+
+void CLivePlotDoc::ActivateWorkspace(const CString& name) {
+  m_strActiveWorkspace = name;
+  NotifyViews(nullptr, kDocHintWorkspace, nullptr);
+  StartRefreshTimer(kDocFirstTick);
+}
 
 CLPWorkspace* CLivePlotDoc::FindWorkspace(const CString& name) const {
   for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
@@ -195,6 +303,7 @@ void CLivePlotDoc::AddWorkspace(CLPWorkspace* workspace) {
 BOOL CLivePlotDoc::OpenWorkspace(const CString& name) {
   CLPWorkspace* workspace = nullptr;
   if (CLPWorkspace::Create(this, &workspace) != 0) return FALSE;
+  if (m_bLiveMode) WaitForBackgroundOpen();
   if (m_bLiveMode && !OpenSigFile()) {
     delete workspace;
     return FALSE;
@@ -266,12 +375,7 @@ UINT CLivePlotDoc::CalculationThread(LPVOID parameter) {
   return 0;
 }
 
-void CLivePlotDoc::JoinCalculationThread() {
-  if (!m_pCalculationThread) return;
-  ::WaitForSingleObject(m_pCalculationThread->m_hThread, INFINITE);
-  delete m_pCalculationThread;
-  m_pCalculationThread = nullptr;
-}
+void CLivePlotDoc::JoinCalculationThread() { JoinThread(m_pCalculationThread); }
 
 CWnd* CLivePlotDoc::MainFrameOfViews() const {
   CLivePlotView* view = GetFirstView();
@@ -282,21 +386,37 @@ CWnd* CLivePlotDoc::MainFrameOfViews() const {
 
 void CLivePlotDoc::OnRefreshTimer() {
   if (m_bStopRequest.load()) return;
+  if (m_bLiveMode) {
+    CSigFileManager* manager = MakeSigFileManager();
+    const int state = manager->GetState();
+    if (state == 2) return;
+    // The background open before has ended (its thread ends at once).
+    JoinOpenThread();
+    if (state == 0) {
+      // The recording is read again on the background thread; the pass follows closely.
+      manager->SetState(2);
+      m_pOpenThread = StartThread(&OpenSigFileThread, this);
+      if (m_pOpenThread)
+        m_bReopened = TRUE;
+      else
+        manager->SetState(0);
+      StartRefreshTimer(kDocReopenTick);
+      return;
+    }
+  }
   StopRefreshTimer();
   // The pass before has posted its completion already; its thread ends at once.
   JoinCalculationThread();
+  if (m_bReopened) {
+    // Graphs that the re-read recording does not suit leave their workspaces.
+    for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) m_workspaces.GetNext(pos)->RemoveIncompatibleGraphs();
+    m_bReopened = FALSE;
+  }
   CWnd* main = MainFrameOfViews();
   m_threadBlock = {this, main ? main->m_hWnd : nullptr};
   m_bCalculating.store(TRUE);
-  CWinThread* thread =
-      AfxBeginThread(&CalculationThread, &m_threadBlock, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
-  if (!thread) {
-    m_bCalculating.store(FALSE);
-    return;
-  }
-  thread->m_bAutoDelete = FALSE;
-  m_pCalculationThread = thread;
-  thread->ResumeThread();
+  m_pCalculationThread = StartThread(&CalculationThread, &m_threadBlock);
+  if (!m_pCalculationThread) m_bCalculating.store(FALSE);
 }
 
 void CLivePlotDoc::OnCalculationDone() {
@@ -313,12 +433,18 @@ void CLivePlotDoc::OnCalculationDone() {
       period = workspace->GetNextPeriod();
     }
   }
+  if (m_bLiveMode && caughtUp && m_pSigFileManager) {
+    // The next tick opens the recording again, which then shows what the acquisition program added.
+    JoinCalculationThread();
+    m_pSigFileManager->SetState(0);
+    m_pSigFileManager->Close();
+  }
   if (!caughtUp)
     m_nNextPeriod = period;
   else if (CLPWorkspace* active = GetActiveWorkspace())
     m_nNextPeriod = active->GetNextPeriod();
   // A stored recording worked through is not refreshed again until a command restarts the timer.
-  if (!caughtUp) StartRefreshTimer(m_nNextPeriod);
+  if (m_bLiveMode || !caughtUp) StartRefreshTimer(m_nNextPeriod);
 }
 
 void CLivePlotDoc::StartRefreshTimer(int milliseconds) {
@@ -333,6 +459,7 @@ void CLivePlotDoc::StopRefreshTimer() {
 
 void CLivePlotDoc::SuspendRefresh() {
   m_bCommandActive = TRUE;
+  WaitForBackgroundOpen();
   if (m_bTimerRunning) StopRefreshTimer();
   JoinCalculationThread();
 }
@@ -351,7 +478,12 @@ void CLivePlotDoc::NotifyViews(CView* sender, LPARAM hint, CObject* object) {
   CLivePlotView* view = GetFirstView();
   CLPWorkspace* active = GetActiveWorkspace();
   if (!view || !active) return;
-  if (hint == kDocHintGraphs) {
+  if (hint == kDocHintEnableBars || hint == kDocHintDisableBars) {
+    CWnd* main = MainFrameOfViews();
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
+    if (auto* child = frame ? dynamic_cast<CChildFrame*>(frame->MDIGetActive()) : nullptr)
+      child->EnableBars(hint == kDocHintEnableBars);
+  } else if (hint == kDocHintGraphs) {
     active->ArrangeGraphs();
   } else if (hint == kDocHintWorkspace) {
     SetTitle(nullptr);

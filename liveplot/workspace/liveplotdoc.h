@@ -24,12 +24,24 @@
 // the document closed is dropped through the application's object tracker, which the document joins when
 // made and leaves, closed, when destroyed.
 //
-// Closing in independent use asks 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a
-// name of its own is modified: Yes saves them, No saves nothing, Cancel keeps the document open and
-// refreshing.
+// A live recording (one the acquisition program still writes) is read again whenever every workspace has
+// caught up: the pass's follow-up closes the accessor (state 0) and keeps the timer going; the next tick sets
+// state 2, starts the background open (OpenSigFileThread, below normal priority, joined through its handle)
+// and ticks again 10 ms later; ticks do nothing while the state is 2; the first tick after the open takes the
+// graphs that the re-read recording no longer suits off every workspace and then runs the pass. Whatever
+// opens the recording on the main thread (a workspace opened, a calculation prepared) and SuspendRefresh
+// first wait while a background open runs, in steps of 50 ms (Sleep), as the close does, so that no two
+// opens of the accessor overlap.
+//
+// Closing in independent use asks 61500 "Standard-Arbeitsbereich wurde geändert. Wollen Sie die Änderungen
+// speichern?" when the default workspace is modified (Yes saves it under the name the save-as dialog gives)
+// and then 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a name of its own is
+// modified: Yes saves them, No saves nothing; Cancel of either keeps the document open and refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
+// workspace's alarms with the recorder and saves nothing.
 //
 // Threads. The document's own operations run on the main thread, RunCalculationPass on the calculation
-// thread; the stop request is the one field both touch while a pass runs. Failed preconditions are
+// thread and OpenSigFile also on the background open thread; the stop request and the accessor's state are
+// the fields that the threads share while they run. Failed preconditions are
 // reported with KvtDumpStack and KvtAssert under the source name "LivePlotDoc".
 #pragma once
 
@@ -78,10 +90,16 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   void SetLiveMode(BOOL live) { m_bLiveMode = live; }
   BOOL IsLiveMode() const { return m_bLiveMode; }
   // Opens the recording in the accessor (made on the first call); 1 on success, 0 without a path or when
-  // the open fails. Sets the recording hours.
+  // the open fails. Sets the recording hours. An accessor that cannot be made ends the program with exit
+  // status 1, after the main frame's close notice to the peer program.
   BOOL OpenSigFile();
   // Null before the first open.
   CSigFileManager* GetSigFileManager() const { return m_pSigFileManager; }
+  // The accessor's patient line for print headers (empty without an accessor).
+  CString GetPatientText() const;
+  // Returns once no background open runs: waits while the accessor's state is 2, 50 ms at a time, and
+  // joins the thread.
+  void WaitForBackgroundOpen();
   // (Seconds present at the last open + 2) / 3600.
   float GetRecordingHours() const { return m_fRecordingHours; }
   void SetIcuMode(BOOL icu) { m_bIcuMode = icu; }
@@ -93,9 +111,18 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   CLPWorkspace* FindWorkspace(const CString& name) const;
   // The workspace shown in the view, null when it is not open.
   CLPWorkspace* GetActiveWorkspace() override;
+  BOOL IsWorkspaceOpen(const CString& name) const { return FindWorkspace(name) != nullptr; }
   CString GetActiveWorkspaceName() const { return m_strActiveWorkspace; }
+  // Stores the name and notifies the views with hint 5 (the title).
+  void SetActiveWorkspaceName(const CString& name);
+  // The name made active (hint 5) and the refresh started 5 ms later.
+  void ActivateWorkspace(const CString& name);
   int GetNumWorkspaces() const { return m_nNumWorkspaces; }
+  // The workspace at that list position; a position at or beyond the count is reported and answers null.
   CLPWorkspace* GetWorkspace(int index) const;
+  // The count of saved workspace files that the child frame's workspace menu lists.
+  void SetNumSavedWorkspaces(int count) { m_nNumSavedWorkspaces = count; }
+  int GetNumSavedWorkspaces() const { return m_nNumSavedWorkspaces; }
   // Appends the workspace (the document's from now on).
   void AddWorkspace(CLPWorkspace* workspace);
   // Makes and loads the workspace of that name and makes it the active one; 0 (the list as it was) when it
@@ -143,14 +170,18 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   void SetStopRequestForTesting(BOOL stop) { m_bStopRequest.store(stop); }
   // Whether a calculation thread was started and not yet joined.
   BOOL HasCalculationThread() const { return m_pCalculationThread != nullptr; }
+  // Whether a background open was started and its workspaces are still to be checked against the re-read
+  // recording (the first tick after the open does it).
+  BOOL IsReopened() const { return m_bReopened; }
 
   // The first view, or null.
   CLivePlotView* GetFirstView() const;
 
   // ---- Views ----------------------------------------------------------------------------------------------
 
-  // Nothing without a view or an active workspace. Hint 3 arranges the active workspace's graphs, hint 5
-  // sets the title; then every view's update with the hint.
+  // Nothing without a view or an active workspace. Hints 1 and 2 enable and disable the bars of the main
+  // frame's active child frame, hint 3 arranges the active workspace's graphs, hint 5 sets the title; then
+  // every view's update with the hint.
   virtual void NotifyViews(CView* sender, LPARAM hint, CObject* object);
 
   // Not built yet, and doing nothing: the cursor time for the peer program.
@@ -159,8 +190,22 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
  private:
   static void Report(LONG line);
   static UINT CalculationThread(LPVOID parameter);
-  // Waits for the calculation thread, if one was started, and lets it go.
+  static UINT OpenSigFileThread(LPVOID parameter);
+  // Waits for the calculation thread, if one was started, and lets it go; the same for the background open.
   void JoinCalculationThread();
+  void JoinOpenThread();
+  // A worker of the document: started at below-normal priority, not deleting itself (null when it could
+  // not be started); joined and deleted.
+  static CWinThread* StartThread(UINT (*procedure)(LPVOID), LPVOID parameter);
+  static void JoinThread(CWinThread*& thread);
+  // The accessor, made when there is none yet; the program ends when it cannot be made.
+  CSigFileManager* MakeSigFileManager();
+  // The questions of a close in independent use; FALSE when the close is abandoned. The default workspace
+  // saved under the name the save-as dialog gives (nothing on its Cancel).
+  BOOL AskToSaveWorkspaces();
+  void SaveDefaultWorkspaceAs(CLPWorkspace& workspace);
+  // What every close ends with: the workspaces and the accessor gone, one document less.
+  void FinishClose();
   // Deletes every workspace and empties the list.
   void DeleteWorkspaces();
   // The main frame: the parent frame of the first view's frame.
@@ -172,6 +217,7 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   float m_fRecordingHours = 0;
   CTypedPtrList<CObList, CLPWorkspace*> m_workspaces{10};
   int m_nNumWorkspaces = 0;
+  int m_nNumSavedWorkspaces = 0;
   CString m_strActiveWorkspace;
   CString m_strWorkspaceFolder;
   std::atomic<BOOL> m_bStopRequest{FALSE};
@@ -180,8 +226,11 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   int m_nNextPeriod = 0;
   BOOL m_bTimerRunning = FALSE;
   BOOL m_bCommandActive = FALSE;
-  // The calculation thread's object (not deleting itself), joined before the next pass and at close.
+  BOOL m_bReopened = FALSE;
+  // The calculation thread's object (not deleting itself), joined before the next pass and at close; the
+  // background open's, joined once its open has ended.
   CWinThread* m_pCalculationThread = nullptr;
+  CWinThread* m_pOpenThread = nullptr;
   // What the calculation thread is handed.
   struct ThreadBlock {
     CLivePlotDoc* document = nullptr;

@@ -12,6 +12,7 @@
 
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
+#include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/modules/dedmodulecfm.h"
@@ -326,7 +327,98 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
   }
 }
 
+TEST_F(LivePlotRefresh, ClosingWithAModifiedDefaultWorkspaceOffersToSaveItUnderANameOfItsOwn) {
+  struct Case {
+    int answer;      // to the question
+    int dialog;      // the save-as dialog's end (0: not shown)
+    bool saved, closed;
+  };
+  const CString demo = CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\Demo.lpw";
+  std::string native;
+  ASSERT_TRUE(platform::NativePath(demo, &native, true));
+  for (const Case& c : {Case{KVID_YES, IDOK, true, true}, Case{KVID_YES, IDCANCEL, false, true},
+                        Case{KVID_NO, 0, false, true}, Case{IDCANCEL, 0, false, false}}) {
+    SCOPED_TRACE(c.answer * 10 + c.dialog);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    ASSERT_TRUE(document->OpenWorkspace(shelltest::kDefaultWorkspace));
+    RunRefresh();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    std::remove(native.c_str());
+    boxes.clear();
+    AnswerBox(c.answer);
+    int dialogs = 0;
+    if (c.dialog != 0)
+      uitest::OnDialog(CDlgWorkspaceSaveAs::IDD, [&](uitest::DialogDriver& d) {
+        ++dialogs;
+        EXPECT_EQ(d.Text(CDlgWorkspaceSaveAs::kNameEdit), CString());
+        d.SetText(CDlgWorkspaceSaveAs::kNameEdit, "Demo");
+        d.Click(c.dialog);
+      });
+    document->OnCloseDocument();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Standard-Arbeitsbereich wurde ge\xe4ndert. Wollen Sie die \xc4nderungen speichern?");
+    EXPECT_EQ(dialogs, c.dialog != 0 ? 1 : 0);
+    EXPECT_EQ(Exists(native.c_str()), c.saved);
+    EXPECT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
+    if (c.closed) continue;
+    // Cancel keeps the document, refreshing again 5 ms later.
+    EXPECT_TRUE(document->IsRefreshTimerRunning());
+    EXPECT_FALSE(document->IsStopRequested());
+    document->GetActiveWorkspace()->SetModified(FALSE);
+  }
+}
+
+TEST_F(LivePlotRefresh, ClosingInObserverOrReviewerUseAsksNothingAndClearsTheRecordersAlarms) {
+  struct Case {
+    BOOL observer, reviewer;
+    bool cleared;  // the alarm states go from the profile (the observer's ICU station is told)
+  };
+  for (const Case& c : {Case{TRUE, FALSE, true}, Case{FALSE, TRUE, false}}) {
+    SCOPED_TRACE(c.observer);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    RunRefresh();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    const CString profile = CLivePlotApp::GetProfilePath();
+    ASSERT_TRUE(WritePrivateProfileString("Graph Alarms", "States", "1", profile));
+    CLivePlotApp::SetStartModesForTesting(c.observer, c.reviewer);
+    document->SetIcuMode(TRUE);
+    const CString file = RemoveWorkspaceFile();
+    boxes.clear();
+    document->OnCloseDocument();
+    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+    EXPECT_FALSE(CLivePlotApp::IsDocumentAlive(document, TRUE));
+    char states[16] = {};
+    GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, profile);
+    EXPECT_STREQ(states, c.cleared ? "(none)" : "1");
+  }
+}
+
 // ---- View and frame -------------------------------------------------------------------------------------------
+
+TEST_F(LivePlotRefresh, HintsOneAndTwoEnableAndDisableTheActiveChildFramesBars) {
+  CLivePlotDoc* document = Document();
+  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  const std::vector<BOOL> before = child->GetBarCalls();
+  document->NotifyViews(nullptr, 1, nullptr);
+  document->NotifyViews(nullptr, 2, nullptr);
+  std::vector<BOOL> expected = before;
+  expected.insert(expected.end(), {TRUE, FALSE});
+  EXPECT_EQ(child->GetBarCalls(), expected);
+  // Without an active workspace nothing happens.
+  const CString active = document->GetActiveWorkspaceName();
+  document->SetActiveWorkspaceName("Fehlt");
+  document->NotifyViews(nullptr, 1, nullptr);
+  EXPECT_EQ(child->GetBarCalls(), expected);
+  document->SetActiveWorkspaceName(active);
+}
 
 TEST_F(LivePlotRefresh, TheCursorAndTheSectionShowTheirTimesInTheStatusBar) {
   RunRefresh();
