@@ -10,6 +10,7 @@
 #include "commons/waitdlg.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/systime.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
@@ -35,6 +36,9 @@ constexpr UINT kPositionNameTexts[CSigFileManager::kBodyPositionSlots] = {22201,
 // The longest epoch a staging group may give, in seconds: a day.
 constexpr double kLongestEpoch = 86400.0;
 constexpr size_t kManagerPathBuffer = 1024;
+// A live open's attempts and the wait between two of them (ms).
+constexpr int kLiveAttempts = 12;
+constexpr DWORD kLiveRetryWait = 100;
 
 // The groups never offered to the modules, compared exactly (three hold lower-case letters): the recording
 // start, the sample, calibration, push-button, E-test, release, patient-not-connected, scheduled and
@@ -78,12 +82,43 @@ int CSigFileManager::Open(BOOL live, CString path, BOOL force) {
     if (path == m_strPath) return 1;
     Close();
   }
-  // Following a recording that is still being written needs the document's background open, which this
-  // accessor does not offer.
-  if (live) {
-    Report(__LINE__);
+  if (m_openHook) m_openHook(TRUE);
+  const int opened = live ? OpenLive(path) : OpenStored(path);
+  if (m_openHook) m_openHook(FALSE);
+  return opened;
+}
+
+// The recorder may hold the files for a moment while it writes: twelve attempts, 100 ms apart. Every path
+// ends in state 1 or 0, so that the document's next tick opens again and a close never waits for a state 2
+// that nobody ends.
+int CSigFileManager::OpenLive(const CString& path) {
+  if (m_pFile) Close();
+  m_nState.store(2);
+  CSigFile* file = nullptr;
+  for (int attempt = 1;; ++attempt) {
+    LONG error = 0;
+    file = CSigFile::Open(path, TRUE, &error, TRUE);
+    if (file != nullptr) break;
+    if (attempt == kLiveAttempts) {
+      m_nState.store(0);
+      return 0;
+    }
+    Sleep(kLiveRetryWait);
+  }
+  m_pFile = file;
+  ++m_nOpenCount;
+  m_strPath = path;
+  if (!Scan()) {
+    // A scan that failed leaves nothing open: the next open starts afresh.
+    Close();
     return 0;
   }
+  if (!m_pFile) Report(__LINE__);
+  m_nState.store(1);
+  return 1;
+}
+
+int CSigFileManager::OpenStored(const CString& path) {
   CSigFile* file = nullptr;
   {
     // The note shows only when the open takes longer than a second.
@@ -97,15 +132,23 @@ int CSigFileManager::Open(BOOL live, CString path, BOOL force) {
   ++m_nOpenCount;
   KeepLastWriteTimes(path);
   m_strPath = path;
+  if (!Scan()) {
+    m_nState.store(0);
+    return 0;
+  }
+  m_nState.store(1);
+  return 1;
+}
+
+bool CSigFileManager::Scan() {
   try {
+    if (m_scanHook) m_scanHook();
     ScanHeader();
   } catch (CException* e) {
     e->Delete();
-    m_nState = 0;
-    return 0;
+    return false;
   }
-  m_nState = 1;
-  return 1;
+  return true;
 }
 
 // The recording montage and the calibration belong to the file and go with it: the montage queries then
@@ -124,22 +167,47 @@ int CSigFileManager::Close() {
   return 1;
 }
 
-// The last-write times of the signal file and of its status file (the path's drive, folder and name with
-// ".STS"), for the check whether the stored files changed; a file that is not found keeps its time.
-void CSigFileManager::KeepLastWriteTimes(const CString& path) {
-  auto keep = [](LPCSTR name, FILETIME& time) {
-    WIN32_FIND_DATA found{};
-    HANDLE search = FindFirstFile(name, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    time = found.ftLastWriteTime;
-    FindClose(search);
-  };
-  keep(path, m_ftSigLastWrite);
+namespace {
+
+// The last-write time of the file (found whatever the letter case of its name), or false.
+bool FindLastWrite(LPCSTR name, FILETIME* time) {
+  WIN32_FIND_DATA found{};
+  HANDLE search = FindFirstFile(name, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  *time = found.ftLastWriteTime;
+  FindClose(search);
+  return true;
+}
+
+}  // namespace
+
+bool CSigFileManager::StatusFilePath(const CString& path, CString* status) {
   char stem[kManagerPathBuffer];
-  if (!ExtractDriveDirFName(path, stem, sizeof stem)) return;
+  if (!ExtractDriveDirFName(path, stem, sizeof stem)) return false;
+  status->Format("%s%s", stem, ".STS");
+  return true;
+}
+
+// The last-write times of the signal file and of its status file, for the check whether the stored files
+// changed; a file that is not found keeps its time.
+void CSigFileManager::KeepLastWriteTimes(const CString& path) {
+  FindLastWrite(path, &m_ftSigLastWrite);
   CString status;
-  status.Format("%s%s", stem, ".STS");
-  keep(status, m_ftStsLastWrite);
+  if (StatusFilePath(path, &status)) FindLastWrite(status, &m_ftStsLastWrite);
+}
+
+int CSigFileManager::CheckFilesChanged() const {
+  const auto changed = [](const CString& name, const FILETIME& kept) {
+    FILETIME found{};
+    if (name.IsEmpty() || !FindLastWrite(name, &found)) found = FILETIME{};
+    return CompareFileTime(&kept, &found) != 0;
+  };
+  CString status;
+  StatusFilePath(m_strPath, &status);
+  int result = 0;
+  if (changed(status, m_ftStsLastWrite)) result += 1;
+  if (changed(m_strPath, m_ftSigLastWrite)) result += 2;
+  return result;
 }
 
 // ---- The header scan ------------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 // on the calculation thread) apart from opening and from the commands of the main thread.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,18 +107,33 @@ class CSigFileManager : public CObject {
 
   // Opens the recording read-only, refusing one whose latest range event ends more than 86,400 s after its
   // creation, and scans its header; 1 on success. Without force, the path that is open already (exact
-  // comparison) gives 1 at once and scans nothing, and another path closes the open file first. A stored
-  // open shows the wait note (string 61414) when it takes longer than a second; when it fails, 0 is
-  // returned and a file that is still open (force) stays open with the state unchanged. The accessor shows
-  // no message of its own: callers report the failure. A live open (live non-zero) is not offered by this
-  // accessor: it is reported and fails.
+  // comparison) gives 1 at once and scans nothing, and another path closes the open file first. The
+  // accessor shows no message of its own: callers report the failure.
+  // A stored open shows the wait note (string 61414) when it takes longer than a second; when it fails, 0
+  // is returned and a file that is still open (force) stays open with the state unchanged. It keeps the
+  // last-write times of the two files for CheckFilesChanged.
+  // A live open (live non-zero) follows a recording that is still being written: it closes a file still
+  // open, takes state 2 and tries up to twelve times, 100 ms apart (Sleep), since the recorder may hold
+  // the files for a moment; it ends in state 1, or in state 0 with no file open when every attempt failed
+  // or the header scan ended with an exception.
   int Open(BOOL live, CString path, BOOL force);
   // Closes the open file and forgets its path and the event item cache; state 0. Sections, groups and
   // sample caches stay until the next scan. Always 1.
   int Close();
-  // 0 closed, 1 open, 2 a live open is under way (the document sets it before it starts one).
-  int GetState() const { return m_nState; }
-  void SetState(int state) { m_nState = state; }
+  // 0 closed, 1 open, 2 a live open is under way (the document sets it before it starts one). The state
+  // is the one field that another thread reads while a live open runs.
+  int GetState() const { return m_nState.load(); }
+  void SetState(int state) { m_nState.store(state); }
+  // Whether the stored files changed since the stored open: 1 for the status file (the path's drive,
+  // folder and name with ".STS", found whatever the letter case), 2 for the signal file, added. A file
+  // that is not found counts with a zero time.
+  int CheckFilesChanged() const;
+
+  // Tests only: called on the opening thread at the beginning (TRUE) and the end (FALSE) of every open
+  // that reaches the file layer, and before each header scan (an exception of the file layer thrown from
+  // it ends the scan as a damaged file does). Null: none.
+  void SetOpenHookForTesting(std::function<void(BOOL begin)> hook) { m_openHook = std::move(hook); }
+  void SetScanHookForTesting(std::function<void()> hook) { m_scanHook = std::move(hook); }
 
   CSigFile* GetSigFile() const { return m_pFile; }
   // Counts every open and close: the file's status items (GetStatusItemAt) stay the same objects in the
@@ -310,6 +327,13 @@ class CSigFileManager : public CObject {
     return false;
   }
   void KeepLastWriteTimes(const CString& path);
+  // The status file's path beside the signal file (false when the path has no name to take).
+  static bool StatusFilePath(const CString& path, CString* status);
+  // The two branches of Open, after the test for the path that is open already.
+  int OpenLive(const CString& path);
+  int OpenStored(const CString& path);
+  // The header scan, behind the test hook; false when it ended with an exception of the file layer.
+  bool Scan();
 
   // The header scan: classification, sections, body positions, evaluators.
   void ScanHeader();
@@ -358,8 +382,10 @@ class CSigFileManager : public CObject {
   long long m_nTotalSamples = 0;
   int m_nDuration = 0;
   int m_nDurationAtOpen = 0;
-  int m_nState = 0;
+  std::atomic<int> m_nState{0};
   UINT m_nOpenCount = 0;
+  std::function<void(BOOL)> m_openHook;
+  std::function<void()> m_scanHook;
 
   std::vector<int> m_typedChannels;
   int m_nTypedChannels = 0;

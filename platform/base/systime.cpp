@@ -159,7 +159,9 @@ Clock& CurrentClock() {
 }
 
 TestClock::TestClock(const SYSTEMTIME& startUtc, LONG localOffsetSeconds) : m_fileTime(0), m_offset(localOffsetSeconds) {
-  FromSystemTime(startUtc, &m_fileTime);
+  ULONGLONG start = 0;
+  FromSystemTime(startUtc, &start);
+  m_fileTime.store(start);
 }
 
 ULONGLONG ClockNanoseconds() { return CurrentClock().MonotonicNanoseconds(); }
@@ -184,8 +186,8 @@ DWORD WaitOnClock(HANDLE object, ULONGLONG milliseconds) {
 }
 
 void TestClock::Advance(ULONGLONG milliseconds) {
-  m_fileTime += milliseconds * kTicksPerMillisecond;
-  m_monotonic += milliseconds * 1'000'000ULL;
+  m_fileTime.fetch_add(milliseconds * kTicksPerMillisecond);
+  m_monotonic.fetch_add(milliseconds * 1'000'000ULL);
 }
 
 ULONGLONG FileTimeToUint64(const FILETIME& time) {

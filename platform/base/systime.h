@@ -5,6 +5,7 @@
 // sleeping (see platform::TestClock).
 #pragma once
 
+#include <atomic>
 #include <ctime>
 
 #include "platform/base/cstring.h"
@@ -58,7 +59,8 @@ class Clock {
 void SetClock(Clock* clock);
 Clock& CurrentClock();
 
-// A clock for tests: time stands still until Advance; Sleep advances it instead of waiting.
+// A clock for tests: time stands still until Advance; Sleep advances it instead of waiting. Threads may
+// read it and advance it at once (a worker's Sleep while the test's thread reads the time).
 class TestClock : public Clock {
  public:
   // Starts at the given UTC calendar time; local time is UTC plus the given offset.
@@ -66,14 +68,14 @@ class TestClock : public Clock {
   void Advance(ULONGLONG milliseconds);
   void SetLocalOffset(LONG seconds) { m_offset = seconds; }
 
-  ULONGLONG NowFileTime() override { return m_fileTime; }
-  ULONGLONG MonotonicNanoseconds() override { return m_monotonic; }
+  ULONGLONG NowFileTime() override { return m_fileTime.load(); }
+  ULONGLONG MonotonicNanoseconds() override { return m_monotonic.load(); }
   LONG LocalOffsetSeconds(ULONGLONG) override { return m_offset; }
   void SleepMilliseconds(DWORD milliseconds) override { Advance(milliseconds); }
 
  private:
-  ULONGLONG m_fileTime;
-  ULONGLONG m_monotonic = 1'000'000'000ULL;
+  std::atomic<ULONGLONG> m_fileTime;
+  std::atomic<ULONGLONG> m_monotonic{1'000'000'000ULL};
   LONG m_offset;
 };
 

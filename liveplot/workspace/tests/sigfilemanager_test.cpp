@@ -1,11 +1,19 @@
-// The recording accessor's opening and closing of a stored recording, its header scan (patient line,
-// duration, classification of channels and groups, body positions) and its event queries.
+// The recording accessor's opening and closing of a stored and of a live recording, the change test of the
+// stored files, its header scan (patient line, duration, classification of channels and groups, body
+// positions) and its event queries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/base/exceptions.h"
+#include "platform/base/systime.h"
 #include "sigfiletest.h"
 #include "wavestore/model/stsitm.h"
 
@@ -165,11 +173,137 @@ TEST_F(SigFileOpenTest, CloseForgetsTheFileAndItsEventCopies) {
   EXPECT_EQ(manager.GetDuration(), 60);
 }
 
-TEST_F(SigFileOpenTest, ALiveOpenIsNotOffered) {
-  const std::string path = Write("live.sig", 4, {}, {});
+// ---- Live opening -----------------------------------------------------------------------------------------------
+
+// The test clock of a live open: it counts what the opening thread sleeps and runs `due` once the sleeps
+// reach `at` milliseconds (as a recorder that makes its files while the accessor waits).
+class RetryClock : public platform::TestClock {
+ public:
+  RetryClock() : TestClock(SYSTEMTIME{2026, 12, 0, 20, 3, 0, 0, 0}) {}
+  void SleepMilliseconds(DWORD milliseconds) override {
+    TestClock::SleepMilliseconds(milliseconds);
+    slept += milliseconds;
+    if (due && slept >= at) std::exchange(due, nullptr)();
+  }
+  DWORD slept = 0;
+  DWORD at = 0;
+  std::function<void()> due;
+};
+
+class SigFileLiveTest : public SigFileTest {
+ protected:
+  void SetUp() override { platform::SetClock(&clock); }
+  void TearDown() override { platform::SetClock(nullptr); }
+  RetryClock clock;
+};
+
+TEST_F(SigFileLiveTest, ALiveOpenTriesTwelveTimesAHundredMillisecondsApart) {
+  const std::vector<GroupSpec> groups = {StartGroup(), SectionGroup()};
+  const std::vector<ItemSpec> items = {Event(0, 0, 0), Event(1, 0, 20 * kSamplesRecord - 1)};
+  struct Case {
+    const char* name;
+    DWORD appearsAt;   // ms after the first attempt the recording is written (0: never)
+    double lastEnd;    // seconds after the creation at which its section ends
+    int opened;
+    DWORD slept;
+  };
+  for (const Case& c : {Case{"late.sig", 500, 19, 1, 500}, Case{"never.sig", 0, 19, 0, 1100},
+                        Case{"day.sig", 500, 86401, 0, 1100}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / c.name;
+    clock.slept = 0;
+    std::vector<int> states;
+    clock.at = c.appearsAt;
+    clock.due = nullptr;
+    if (c.appearsAt != 0)
+      clock.due = [&] {
+        std::vector<ItemSpec> written = items;
+        written[1].beginSeconds = c.lastEnd - (written[1].end - written[1].begin) / 256.0;
+        EXPECT_TRUE(nativerecording::MakeRecording(path, 20, groups, written, Signal()));
+      };
+    CSigFileManager live;
+    live.SetScanHookForTesting([&] { states.push_back(live.GetState()); });
+    EXPECT_EQ(live.Open(TRUE, path.c_str(), FALSE), c.opened);
+    EXPECT_EQ(clock.slept, c.slept);
+    EXPECT_EQ(live.GetState(), c.opened);
+    EXPECT_EQ(live.GetSigFile() != nullptr, c.opened == 1);
+    // The scan runs while the open is under way.
+    EXPECT_EQ(states, c.opened ? std::vector<int>{2} : std::vector<int>{});
+    if (c.opened) {
+      EXPECT_EQ(live.GetDurationAtOpen(), 20);
+      EXPECT_EQ(live.GetNumRecordsAvailable(), 20u);
+    }
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(SigFileLiveTest, AScanThatFailsLeavesNothingOpenAndTheSamePathIsNotScannedAgain) {
+  const std::string path = Write("live.sig", 20, {StartGroup(), SectionGroup()},
+                                 {Event(0, 0, 0), Event(1, 0, 20 * kSamplesRecord - 1)});
+  int scans = 0;
+  bool fail = true;
+  manager.SetScanHookForTesting([&] {
+    ++scans;
+    if (fail) AfxThrowFileException(CFileException::endOfFile);
+  });
   EXPECT_EQ(manager.Open(TRUE, path.c_str(), FALSE), 0);
+  EXPECT_EQ(manager.GetState(), 0);
   EXPECT_EQ(manager.GetSigFile(), nullptr);
-  EXPECT_EQ(Reports(), 1);
+  EXPECT_TRUE(manager.GetFilePath().IsEmpty());
+  // Nothing was waited for: the file was there.
+  EXPECT_EQ(clock.slept, 0u);
+
+  fail = false;
+  EXPECT_EQ(manager.Open(TRUE, path.c_str(), FALSE), 1);
+  EXPECT_EQ(manager.GetState(), 1);
+  manager.UpdateSections(20);
+  EXPECT_EQ(manager.GetDuration(), 20);
+  // Open already: 1 at once, no scan, the refresh's duration kept.
+  EXPECT_EQ(manager.Open(TRUE, path.c_str(), FALSE), 1);
+  EXPECT_EQ(scans, 2);
+  EXPECT_EQ(manager.GetDuration(), 20);
+  // By force a live open closes the file first and reads it again.
+  EXPECT_EQ(manager.Open(TRUE, path.c_str(), TRUE), 1);
+  EXPECT_EQ(scans, 3);
+  EXPECT_EQ(manager.GetDuration(), 0);
+  EXPECT_EQ(Reports(), 0);
+}
+
+// ---- The change test ------------------------------------------------------------------------------------------
+
+TEST_F(SigFileOpenTest, TheChangeTestComparesBothFilesWithTheTimesOfTheStoredOpen) {
+  namespace fs = std::filesystem;
+  // The writer names its files in upper case; the status file is given a name in lower case, which the
+  // platform finds beside "demo.SIG" all the same.
+  const std::string written = Write("demo.sig", 10, {}, {});
+  const fs::path sig = fs::path(written).parent_path() / "demo.SIG";
+  const fs::path sts = fs::path(written).parent_path() / "demo.sts";
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(written).parent_path())) {
+    std::string extension = entry.path().extension().string();
+    for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (extension == ".SIG") fs::rename(entry.path(), sig);
+    if (extension == ".STS") fs::rename(entry.path(), sts);
+  }
+  ASSERT_TRUE(fs::exists(sig) && fs::exists(sts));
+  const auto touch = [](const fs::path& file, int hours) {
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(hours));
+  };
+  struct Case {
+    bool status, signal;
+    int changed;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 2}, Case{true, true, 3}}) {
+    SCOPED_TRACE(c.changed);
+    ASSERT_EQ(manager.Open(FALSE, sig.c_str(), TRUE), 1);
+    EXPECT_EQ(manager.CheckFilesChanged(), 0);
+    if (c.status) touch(sts, 1);
+    if (c.signal) touch(sig, 1);
+    EXPECT_EQ(manager.CheckFilesChanged(), c.changed);
+  }
+  // A status file removed since the open counts with a zero time.
+  ASSERT_EQ(manager.Open(FALSE, sig.c_str(), TRUE), 1);
+  fs::remove(sts);
+  EXPECT_EQ(manager.CheckFilesChanged(), 1);
 }
 
 // ---- Classification -------------------------------------------------------------------------------------------
