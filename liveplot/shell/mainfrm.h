@@ -37,6 +37,8 @@ class CMainFrame : public CMDIFrameWnd {
   int GetDocumentCount() const { return m_nDocumentCount; }
   // The ICU toolbars' time scale; there are no ICU toolbars yet.
   void UpdateICUTimeScale() {}
+  // Hides or shows the frame's bars (around the print preview); of them there is the status bar yet.
+  void ShowControlBars(BOOL show);
   // The running program's main frame, or null.
   static CMainFrame* Get();
 

@@ -86,6 +86,7 @@ BOOL CLivePlotDoc::OnNewDocument() {
 }
 
 void CLivePlotDoc::OnCloseDocument() {
+  if (CLivePlotView* view = GetFirstView()) view->DestroyContextMenu();
   SetCommandActive(TRUE);
   if (m_bTimerRunning) StopRefreshTimer();
   JoinCalculationThread();

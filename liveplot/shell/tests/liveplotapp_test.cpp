@@ -399,7 +399,8 @@ TEST_F(LivePlotRefresh, AGraphInsertedFromTheViewRebuildsTheActiveChildFramesGra
   Document()->SuspendRefresh();
   workspace->InsertGraph(FALSE, 10, 10000, "Neu");
   Document()->ResumeRefresh();
-  EXPECT_EQ(child->GetGraphMenuUpdates(), before + 1);
+  // The workspace's own rebuild after its list changed, and the view's at the graphs' hint.
+  EXPECT_EQ(child->GetGraphMenuUpdates(), before + 2);
   EXPECT_EQ(workspace->GetNumTrendGraphs(), 3);
   EXPECT_EQ(std::string(workspace->GetTrendGraphName(2)), "Neu");
   // The close asks nothing about the change.
