@@ -52,6 +52,12 @@
 // The hypnogram module over that staged day, whose markers also carry a "Stage": one pass of the rebuild
 // that every pass with new data makes (the stage codes, epoch numbers and REM-period flags laid anew from
 // the first second), against a plain loop over the same items that lays the same three arrays.
+//
+// The re-open of a growing recording, the step that follows every caught-up pass of a live recording: a
+// live open of a recording of 23 hours (under the day the open's duration check allows) of 32 channels at
+// 256 Hz with 10,000 events and 2,760 staged epochs of 30 s, with its header scan, then its close; against
+// the same file opened through the signal file with its montage, groups and status items read once (the
+// least a header scan reads), then closed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -1642,6 +1648,88 @@ void BM_BposMarkerLoop(benchmark::State& state) {
   manager.Close();
 }
 
+// ---- The re-open of a growing recording ---------------------------------------------------------------------
+
+constexpr LONG kReopenRecords = 23 * 3600;
+constexpr LONG kReopenEpochs = kReopenRecords / 30;
+constexpr LONG kReopenEvents = 10000;
+
+// 23 hours of the 32 channels, staged in 30-s epochs, with annotations spread over them.
+class ReopenDay {
+ public:
+  static ReopenDay& Get() {
+    static ReopenDay day;
+    return day;
+  }
+  std::string path;
+
+ private:
+  ReopenDay() {
+    PrepareTrendBench(m_folder);
+    path = m_folder / "growing.sig";
+    std::vector<nativerecording::ChannelSpec> channels;
+    for (UINT c = 0; c < kTrendChannels; ++c) {
+      CString name;
+      name.Format("E%u", c + 1);
+      channels.push_back({name, 1, kTrendRate});
+    }
+    std::vector<nativerecording::GroupSpec> groups = TrendSectionGroups();
+    groups.push_back(nativerecording::StageGroup());
+    groups.push_back(nativerecording::AnnotationGroup());
+    std::vector<nativerecording::ItemSpec> items = {{0, 0, 0, ""}, {1, 0, kReopenRecords * kTrendRate - 1, ""}};
+    for (auto& item : items) item.beginSeconds = 0;
+    const LONG epoch = 30 * static_cast<LONG>(kTrendRate);
+    for (LONG e = 0; e < kReopenEpochs; ++e) {
+      nativerecording::ItemSpec marker{2, e * epoch, (e + 1) * epoch - 1, "W"};
+      marker.beginSeconds = 30.0 * e;
+      items.push_back(marker);
+    }
+    for (LONG n = 0; n < kReopenEvents; ++n) {
+      const LONG at = static_cast<LONG>(static_cast<long long>(kReopenRecords) * kTrendRate * n / kReopenEvents);
+      nativerecording::ItemSpec note{3, at, at + static_cast<LONG>(kTrendRate), "Notiz"};
+      note.beginSeconds = static_cast<double>(at) / kTrendRate;
+      items.push_back(note);
+    }
+    if (!nativerecording::MakeRecording(path, kReopenRecords, groups, items, TrendSignal(channels, &TrendWave)))
+      std::abort();
+  }
+  testsupport::TempFolder m_folder{"bench-liveplot-reopen"};
+};
+
+// The document's step: state 2, the live open with its header scan, and the close after the next pass.
+void BM_LiveReopen(benchmark::State& state) {
+  const std::string& path = ReopenDay::Get().path;
+  CSigFileManager manager;
+  for (auto _ : state) {
+    manager.SetState(2);
+    if (manager.Open(TRUE, path.c_str(), FALSE) != 1) state.SkipWithError("the recording does not open");
+    benchmark::DoNotOptimize(manager.GetDurationAtOpen());
+    manager.Close();
+  }
+}
+
+// The same file through the signal file: opened, its montage, groups and status items read once, closed.
+void BM_ReopenBaseline(benchmark::State& state) {
+  const std::string& path = ReopenDay::Get().path;
+  for (auto _ : state) {
+    LONG error = 0;
+    CSigFile* file = CSigFile::Open(path.c_str(), TRUE, &error, TRUE);
+    if (!file) {
+      state.SkipWithError("the recording does not open");
+      break;
+    }
+    benchmark::DoNotOptimize(file->GetPhysicalMontage());
+    for (UINT g = 0; g < file->GetNumGroups(); ++g) benchmark::DoNotOptimize(file->GetGroupAt(g));
+    LONG samples = 0;
+    for (UINT i = 0; i < file->GetNumStatusItems(); ++i) samples += file->GetStatusItemAt(i)->GetBeginSample();
+    benchmark::DoNotOptimize(samples);
+    file->Close();
+  }
+}
+
+BENCHMARK(BM_ReopenBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LiveReopen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 BENCHMARK(BM_BposChannelLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BposChannel)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BposMarkerLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -1876,5 +1964,6 @@ int main(int argc, char** argv) {
                                                   {"BM_BposChannel", "BM_BposChannelLoop"},
                                                   {"BM_BposMarkers", "BM_BposMarkerLoop"},
                                                   {"BM_WorkspaceExport", "BM_WorkspaceExportBaseline"},
-                                                  {"BM_HypnogramPass", "BM_HypnogramLoop"}});
+                                                  {"BM_HypnogramPass", "BM_HypnogramLoop"},
+                                                  {"BM_LiveReopen", "BM_ReopenBaseline"}});
 }

@@ -2,6 +2,8 @@
 // maximised. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/mdi.h"
 
 class CChildFrame : public CMDIChildWnd {
@@ -24,10 +26,14 @@ class CChildFrame : public CMDIChildWnd {
   int GetGraphBarUpdates() const { return m_nGraphBarUpdates; }
   int GetCDSBarUpdates() const { return m_nCDSBarUpdates; }
   int GetWorkspaceMenuUpdates() const { return m_nWorkspaceMenuUpdates; }
+  // The bars enabled or disabled from the active workspace. There are no bars yet: the calls are kept.
+  void EnableBars(BOOL enable) { m_barCalls.push_back(enable); }
+  const std::vector<BOOL>& GetBarCalls() const { return m_barCalls; }
 
  private:
   int m_nGraphMenuUpdates = 0;
   int m_nGraphBarUpdates = 0;
   int m_nCDSBarUpdates = 0;
   int m_nWorkspaceMenuUpdates = 0;
+  std::vector<BOOL> m_barCalls;
 };

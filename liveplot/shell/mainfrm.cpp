@@ -84,6 +84,10 @@ void CMainFrame::ShowControlBars(BOOL show) {
 
 void CMainFrame::UpdateDocumentCount(BOOL add) { m_nDocumentCount += add ? 1 : -1; }
 
+void CMainFrame::SendCloseCommand() {
+  if (GetSafeHwnd()) KillTimer(kActivationTimer);
+}
+
 LRESULT CMainFrame::OnCalculationDone(WPARAM, LPARAM lParam) {
   // A pass of a document that closed meanwhile is dropped: the tracker keeps the closed address.
   auto* document = reinterpret_cast<CLivePlotDoc*>(lParam);

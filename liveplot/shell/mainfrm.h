@@ -39,6 +39,11 @@ class CMainFrame : public CMDIFrameWnd {
   void UpdateICUTimeScale() {}
   // Hides or shows the frame's bars (around the print preview); of them there is the status bar yet.
   void ShowControlBars(BOOL show);
+  // Tells the peer program that the program ends: stops the activation timer (frame timer 2). Without a
+  // link to a peer (independent use) nothing is sent.
+  void SendCloseCommand();
+  // The frame's activation timer.
+  static constexpr UINT_PTR kActivationTimer = 2;
   // The running program's main frame, or null.
   static CMainFrame* Get();
 

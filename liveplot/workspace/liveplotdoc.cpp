@@ -1,15 +1,19 @@
 #include "liveplot/workspace/liveplotdoc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
+#include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/sync.h"
+#include "platform/base/systime.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
@@ -28,7 +32,13 @@ constexpr UINT kDocSaveWorkspaces = 61469;
 constexpr UINT kDocDefaultWorkspace = 61491;
 // The first tick after a workspace change.
 constexpr int kDocFirstTick = 5;
+// A tick that started a background open comes again this much later, and a wait for the open steps this
+// much at a time (ms).
+constexpr int kDocReopenTick = 10;
+constexpr DWORD kDocOpenWait = 50;
 // Hints of NotifyViews.
+constexpr LPARAM kDocHintEnableBars = 1;
+constexpr LPARAM kDocHintDisableBars = 2;
 constexpr LPARAM kDocHintGraphs = 3;
 constexpr LPARAM kDocHintWorkspace = 5;
 
@@ -68,6 +78,7 @@ CLivePlotDoc::CLivePlotDoc() { CLivePlotApp::GetObjTracker()->Add(this); }
 
 CLivePlotDoc::~CLivePlotDoc() {
   m_bStopRequest.store(TRUE);
+  JoinOpenThread();
   JoinCalculationThread();
   DeleteWorkspaces();
   delete m_pSigFileManager;
@@ -87,48 +98,58 @@ BOOL CLivePlotDoc::OnNewDocument() {
 
 void CLivePlotDoc::OnCloseDocument() {
   if (CLivePlotView* view = GetFirstView()) view->DestroyContextMenu();
+  WaitForBackgroundOpen();
   SetCommandActive(TRUE);
   if (m_bTimerRunning) StopRefreshTimer();
   JoinCalculationThread();
-  CMainFrame* main = CMainFrame::Get();
-  if (!CLivePlotApp::IsObserverMode() && !CLivePlotApp::IsReviewerMode()) {
-    // The modified workspaces with a name of their own are saved together, or none; Cancel keeps the
-    // document.
-    const CString standard = KvtLoadString(kDocDefaultWorkspace);
-    BOOL modified = FALSE;
-    for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
-      CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-      if (workspace->GetName() != standard && workspace->IsModified()) modified = TRUE;
-    }
-    if (modified) {
-      const int answer = KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(kDocSaveWorkspaces),
-                                  KvtLoadString(kDocCaption), MB_YESNOCANCEL | MB_ICONSTOP) & KVID_BUTTONMASK;
-      if (answer != KVID_YES && answer != KVID_NO) {
-        ResumeRefresh();
-        return;
-      }
-      for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
-        CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-        if (workspace->GetName() == standard) continue;
-        try {
-          workspace->Save();
-        } catch (CException* e) {
-          e->Delete();
-        }
-      }
+  if (CLivePlotApp::IsObserverMode() || CLivePlotApp::IsReviewerMode()) {
+    // The peer program decides about its workspaces: nothing is asked or saved.
+    RequestStop();
+    if (CLPWorkspace* active = GetActiveWorkspace()) active->BroadcastAlarms(TRUE);
+  } else {
+    if (!AskToSaveWorkspaces()) {
+      ResumeRefresh();
+      return;
     }
     RequestStop();
     if (CLivePlotApp* app = CLivePlotApp::Get()) app->RemoveOpenRecording(m_strSigFilePath);
-  } else {
-    RequestStop();
   }
+  FinishClose();
+  CDocument::OnCloseDocument();
+}
+
+BOOL CLivePlotDoc::AskToSaveWorkspaces() {
+  // The modified workspaces with a name of their own are saved together, or none.
+  const CString standard = KvtLoadString(kDocDefaultWorkspace);
+  BOOL modified = FALSE;
+  for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
+    CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+    if (workspace->GetName() != standard && workspace->IsModified()) modified = TRUE;
+  }
+  if (!modified) return TRUE;
+  CMainFrame* main = CMainFrame::Get();
+  const int answer = KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(kDocSaveWorkspaces),
+                              KvtLoadString(kDocCaption), MB_YESNOCANCEL | MB_ICONSTOP) & KVID_BUTTONMASK;
+  if (answer != KVID_YES && answer != KVID_NO) return FALSE;
+  for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
+    CLPWorkspace* workspace = m_workspaces.GetNext(pos);
+    if (workspace->GetName() == standard) continue;
+    try {
+      workspace->Save();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  return TRUE;
+}
+
+void CLivePlotDoc::FinishClose() {
   DeleteWorkspaces();
-  if (main) main->UpdateDocumentCount(FALSE);
   if (!m_pSigFileManager) Report(__LINE__);
   if (m_pSigFileManager) m_pSigFileManager->Close();
   delete m_pSigFileManager;
   m_pSigFileManager = nullptr;
-  CDocument::OnCloseDocument();
+  if (CMainFrame* main = CMainFrame::Get()) main->UpdateDocumentCount(FALSE);
 }
 
 void CLivePlotDoc::SetTitle(LPCSTR) {
@@ -160,15 +181,66 @@ void CLivePlotDoc::SetSigFilePath(const CString& path) {
   m_strSigFilePath = path;
 }
 
+CSigFileManager* CLivePlotDoc::MakeSigFileManager() {
+  if (m_pSigFileManager) return m_pSigFileManager;
+  try {
+    m_pSigFileManager = new CSigFileManager;
+  } catch (const std::bad_alloc&) {
+  } catch (CException* e) {
+    e->Delete();
+  }
+  if (m_pSigFileManager) return m_pSigFileManager;
+  // Without an accessor the program cannot follow its recording: the peer program is told that it ends, and
+  // the program that started it sees a failure.
+  if (CMainFrame* main = CMainFrame::Get()) main->SendCloseCommand();
+  std::exit(1);
+}
+
 BOOL CLivePlotDoc::OpenSigFile() {
-  if (!m_pSigFileManager) m_pSigFileManager = new CSigFileManager;
+  MakeSigFileManager();
   if (m_strSigFilePath.IsEmpty()) return FALSE;
   if (m_pSigFileManager->Open(m_bLiveMode, m_strSigFilePath, FALSE) != 1) return FALSE;
   m_fRecordingHours = static_cast<float>((m_pSigFileManager->GetDurationAtOpen() + 2.0) / 3600.0);
   return TRUE;
 }
 
+CString CLivePlotDoc::GetPatientText() const {
+  return m_pSigFileManager ? m_pSigFileManager->GetPatientText() : CString();
+}
+
+void CLivePlotDoc::WaitForBackgroundOpen() {
+  while (m_pSigFileManager && m_pSigFileManager->GetState() == 2) Sleep(kDocOpenWait);
+  JoinOpenThread();
+}
+
+UINT CLivePlotDoc::OpenSigFileThread(LPVOID parameter) {
+  auto* document = static_cast<CLivePlotDoc*>(parameter);
+  document->OpenSigFile();
+  // An open that returned before it reached the accessor leaves no state 2 behind.
+  if (CSigFileManager* manager = document->m_pSigFileManager; manager && manager->GetState() == 2)
+    manager->SetState(0);
+  return 0;
+}
+
+void CLivePlotDoc::JoinOpenThread() {
+  if (!m_pOpenThread) return;
+  ::WaitForSingleObject(m_pOpenThread->m_hThread, INFINITE);
+  delete m_pOpenThread;
+  m_pOpenThread = nullptr;
+}
+
 // ---- Workspaces -----------------------------------------------------------------------------------------------
+
+void CLivePlotDoc::SetActiveWorkspaceName(const CString& name) {
+  m_strActiveWorkspace = name;
+  NotifyViews(nullptr, kDocHintWorkspace, nullptr);
+}
+
+void CLivePlotDoc::ActivateWorkspace(const CString& name) {
+  m_strActiveWorkspace = name;
+  NotifyViews(nullptr, kDocHintWorkspace, nullptr);
+  StartRefreshTimer(kDocFirstTick);
+}
 
 CLPWorkspace* CLivePlotDoc::FindWorkspace(const CString& name) const {
   for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
@@ -196,6 +268,7 @@ void CLivePlotDoc::AddWorkspace(CLPWorkspace* workspace) {
 BOOL CLivePlotDoc::OpenWorkspace(const CString& name) {
   CLPWorkspace* workspace = nullptr;
   if (CLPWorkspace::Create(this, &workspace) != 0) return FALSE;
+  if (m_bLiveMode) WaitForBackgroundOpen();
   if (m_bLiveMode && !OpenSigFile()) {
     delete workspace;
     return FALSE;
@@ -283,9 +356,37 @@ CWnd* CLivePlotDoc::MainFrameOfViews() const {
 
 void CLivePlotDoc::OnRefreshTimer() {
   if (m_bStopRequest.load()) return;
+  if (m_bLiveMode) {
+    CSigFileManager* manager = MakeSigFileManager();
+    const int state = manager->GetState();
+    if (state == 2) return;
+    // The background open before has ended (its thread ends at once).
+    JoinOpenThread();
+    if (state == 0) {
+      // The recording is read again on the background thread; the pass follows closely.
+      manager->SetState(2);
+      CWinThread* thread =
+          AfxBeginThread(&OpenSigFileThread, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+      if (!thread) {
+        manager->SetState(0);
+      } else {
+        thread->m_bAutoDelete = FALSE;
+        m_pOpenThread = thread;
+        thread->ResumeThread();
+        m_bReopened = TRUE;
+      }
+      StartRefreshTimer(kDocReopenTick);
+      return;
+    }
+  }
   StopRefreshTimer();
   // The pass before has posted its completion already; its thread ends at once.
   JoinCalculationThread();
+  if (m_bReopened) {
+    // Graphs that the re-read recording does not suit leave their workspaces.
+    for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) m_workspaces.GetNext(pos)->RemoveIncompatibleGraphs();
+    m_bReopened = FALSE;
+  }
   CWnd* main = MainFrameOfViews();
   m_threadBlock = {this, main ? main->m_hWnd : nullptr};
   m_bCalculating.store(TRUE);
@@ -314,12 +415,18 @@ void CLivePlotDoc::OnCalculationDone() {
       period = workspace->GetNextPeriod();
     }
   }
+  if (m_bLiveMode && caughtUp && m_pSigFileManager) {
+    // The next tick opens the recording again, which then shows what the acquisition program added.
+    JoinCalculationThread();
+    m_pSigFileManager->SetState(0);
+    m_pSigFileManager->Close();
+  }
   if (!caughtUp)
     m_nNextPeriod = period;
   else if (CLPWorkspace* active = GetActiveWorkspace())
     m_nNextPeriod = active->GetNextPeriod();
   // A stored recording worked through is not refreshed again until a command restarts the timer.
-  if (!caughtUp) StartRefreshTimer(m_nNextPeriod);
+  if (m_bLiveMode || !caughtUp) StartRefreshTimer(m_nNextPeriod);
 }
 
 void CLivePlotDoc::StartRefreshTimer(int milliseconds) {
@@ -334,6 +441,7 @@ void CLivePlotDoc::StopRefreshTimer() {
 
 void CLivePlotDoc::SuspendRefresh() {
   m_bCommandActive = TRUE;
+  WaitForBackgroundOpen();
   if (m_bTimerRunning) StopRefreshTimer();
   JoinCalculationThread();
 }
@@ -352,7 +460,12 @@ void CLivePlotDoc::NotifyViews(CView* sender, LPARAM hint, CObject* object) {
   CLivePlotView* view = GetFirstView();
   CLPWorkspace* active = GetActiveWorkspace();
   if (!view || !active) return;
-  if (hint == kDocHintGraphs) {
+  if (hint == kDocHintEnableBars || hint == kDocHintDisableBars) {
+    CWnd* main = MainFrameOfViews();
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
+    if (auto* child = frame ? dynamic_cast<CChildFrame*>(frame->MDIGetActive()) : nullptr)
+      child->EnableBars(hint == kDocHintEnableBars);
+  } else if (hint == kDocHintGraphs) {
     active->ArrangeGraphs();
   } else if (hint == kDocHintWorkspace) {
     SetTitle(nullptr);

@@ -24,9 +24,19 @@
 // the document closed is dropped through the application's object tracker, which the document joins when
 // made and leaves, closed, when destroyed.
 //
+// A live recording (one the acquisition program still writes) is read again whenever every workspace has
+// caught up: the pass's follow-up closes the accessor (state 0) and keeps the timer going; the next tick sets
+// state 2, starts the background open (OpenSigFileThread, below normal priority, joined through its handle)
+// and ticks again 10 ms later; ticks do nothing while the state is 2; the first tick after the open takes the
+// graphs that the re-read recording no longer suits off every workspace and then runs the pass. Whatever
+// opens the recording on the main thread (a workspace opened, a calculation prepared) and SuspendRefresh
+// first wait while a background open runs, in steps of 50 ms (Sleep), as the close does, so that no two
+// opens of the accessor overlap.
+//
 // Closing in independent use asks 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a
 // name of its own is modified: Yes saves them, No saves nothing, Cancel keeps the document open and
-// refreshing.
+// refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
+// workspace's alarms with the recorder and saves nothing.
 //
 // Commands (liveplotdoccmds.cpp). The document handles the commands of its menu (resource 129), of the
 // toolbars and of the view's context menu, each with its update handler: most act on the active workspace
@@ -40,7 +50,8 @@
 // that cannot be made drops the picture only.
 //
 // Threads. The document's own operations run on the main thread, RunCalculationPass on the calculation
-// thread; the stop request is the one field both touch while a pass runs. Failed preconditions are
+// thread and OpenSigFile also on the background open thread; the stop request and the accessor's state are
+// the fields that the threads share while they run. Failed preconditions are
 // reported with KvtDumpStack and KvtAssert under the source name "LivePlotDoc".
 #pragma once
 
@@ -91,10 +102,16 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   void SetLiveMode(BOOL live) { m_bLiveMode = live; }
   BOOL IsLiveMode() const { return m_bLiveMode; }
   // Opens the recording in the accessor (made on the first call); 1 on success, 0 without a path or when
-  // the open fails. Sets the recording hours.
+  // the open fails. Sets the recording hours. An accessor that cannot be made ends the program with exit
+  // status 1, after the main frame's close notice to the peer program.
   BOOL OpenSigFile();
   // Null before the first open.
   CSigFileManager* GetSigFileManager() const { return m_pSigFileManager; }
+  // The accessor's patient line for print headers (empty without an accessor).
+  CString GetPatientText() const;
+  // Returns once no background open runs: waits while the accessor's state is 2, 50 ms at a time, and
+  // joins the thread.
+  void WaitForBackgroundOpen();
   // (Seconds present at the last open + 2) / 3600.
   float GetRecordingHours() const { return m_fRecordingHours; }
   void SetIcuMode(BOOL icu) { m_bIcuMode = icu; }
@@ -106,9 +123,18 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   CLPWorkspace* FindWorkspace(const CString& name) const;
   // The workspace shown in the view, null when it is not open.
   CLPWorkspace* GetActiveWorkspace() override;
+  BOOL IsWorkspaceOpen(const CString& name) const { return FindWorkspace(name) != nullptr; }
   CString GetActiveWorkspaceName() const { return m_strActiveWorkspace; }
+  // Stores the name and notifies the views with hint 5 (the title).
+  void SetActiveWorkspaceName(const CString& name);
+  // The name made active (hint 5) and the refresh started 5 ms later.
+  void ActivateWorkspace(const CString& name);
   int GetNumWorkspaces() const { return m_nNumWorkspaces; }
+  // The workspace at that list position; a position at or beyond the count is reported and answers null.
   CLPWorkspace* GetWorkspace(int index) const;
+  // The count of saved workspace files that the child frame's workspace menu lists.
+  void SetNumSavedWorkspaces(int count) { m_nNumSavedWorkspaces = count; }
+  int GetNumSavedWorkspaces() const { return m_nNumSavedWorkspaces; }
   // Appends the workspace (the document's from now on).
   void AddWorkspace(CLPWorkspace* workspace);
   // Makes and loads the workspace of that name and makes it the active one; 0 (the list as it was) when it
@@ -156,14 +182,18 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   void SetStopRequestForTesting(BOOL stop) { m_bStopRequest.store(stop); }
   // Whether a calculation thread was started and not yet joined.
   BOOL HasCalculationThread() const { return m_pCalculationThread != nullptr; }
+  // Whether a background open was started and its workspaces are still to be checked against the re-read
+  // recording (the first tick after the open does it).
+  BOOL IsReopened() const { return m_bReopened; }
 
   // The first view, or null.
   CLivePlotView* GetFirstView() const;
 
   // ---- Views ----------------------------------------------------------------------------------------------
 
-  // Nothing without a view or an active workspace. Hint 3 arranges the active workspace's graphs, hint 5
-  // sets the title; then every view's update with the hint.
+  // Nothing without a view or an active workspace. Hints 1 and 2 enable and disable the bars of the main
+  // frame's active child frame, hint 3 arranges the active workspace's graphs, hint 5 sets the title; then
+  // every view's update with the hint.
   virtual void NotifyViews(CView* sender, LPARAM hint, CObject* object);
 
   // ---- Commands (liveplotdoccmds.cpp) ----------------------------------------------------------------------
@@ -199,8 +229,16 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
  private:
   static void Report(LONG line);
   static UINT CalculationThread(LPVOID parameter);
-  // Waits for the calculation thread, if one was started, and lets it go.
+  static UINT OpenSigFileThread(LPVOID parameter);
+  // Waits for the calculation thread, if one was started, and lets it go; the same for the background open.
   void JoinCalculationThread();
+  void JoinOpenThread();
+  // The accessor, made when there is none yet; the program ends when it cannot be made.
+  CSigFileManager* MakeSigFileManager();
+  // The questions of a close in independent use; FALSE when the close is abandoned.
+  BOOL AskToSaveWorkspaces();
+  // What every close ends with: the workspaces and the accessor gone, one document less.
+  void FinishClose();
   // Deletes every workspace and empties the list.
   void DeleteWorkspaces();
   // The main frame: the parent frame of the first view's frame.
@@ -251,6 +289,13 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   afx_msg void OnEditSelectedYScale();
   afx_msg void OnEditSelectedColor();
   afx_msg void OnUpdateEditSelectedColor(CCmdUI* ui);
+  afx_msg void OnSelectWorkspace(UINT id);
+  afx_msg void OnDefaultWorkspace();
+  afx_msg void OnSaveWorkspace();
+  afx_msg void OnSaveWorkspaceAs();
+  afx_msg void OnDeleteWorkspace();
+  afx_msg void OnRenameWorkspace();
+  afx_msg void OnCloseWorkspace();
   afx_msg void OnUpdateSelectWorkspace(CCmdUI* ui);
   afx_msg void OnUpdateDefaultWorkspace(CCmdUI* ui);
   afx_msg void OnUpdateNamedWorkspace(CCmdUI* ui);
@@ -265,6 +310,17 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // An item disabled while `off`; else, with an active workspace, enabled as `on` answers for it.
   template <class On>
   void EnableItem(CCmdUI* ui, bool off, On on);
+  // The workspace off the list, and deleted (its graph windows went before).
+  void DropWorkspace(CLPWorkspace* workspace);
+  // The end of every switch: the target activated or opened (the default workspace when it cannot be
+  // read), its graphs brought up, and the refresh resumed.
+  void OpenTarget(const CString& name);
+  // The active workspace named, marked, saved and the views told; a save that fails is told.
+  void SaveActiveAs(CLPWorkspace* workspace, const CString& name);
+  void SaveTelling(CLPWorkspace* workspace);
+  // Saving under a name the save-as dialog asks for, within the limit of saved workspaces; an open
+  // workspace of that name loses its file and leaves the list. FALSE when nothing was saved.
+  BOOL SaveUnderNewName(CLPWorkspace* workspace);
   // Whether the active workspace is the default workspace ("Standard-Arbeitsbereich").
   BOOL IsDefaultWorkspaceActive() const;
   // Recorded (1) or elapsed (0) time for the workspace, its mirror here, and every view laid out anew.
@@ -276,6 +332,7 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   float m_fRecordingHours = 0;
   CTypedPtrList<CObList, CLPWorkspace*> m_workspaces{10};
   int m_nNumWorkspaces = 0;
+  int m_nNumSavedWorkspaces = 0;
   CString m_strActiveWorkspace;
   CString m_strWorkspaceFolder;
   std::atomic<BOOL> m_bStopRequest{FALSE};
@@ -288,8 +345,11 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // skipped once (the auto-refresh tick).
   int m_nTimeMode = 1;
   BOOL m_bSkipQuestion = FALSE;
-  // The calculation thread's object (not deleting itself), joined before the next pass and at close.
+  BOOL m_bReopened = FALSE;
+  // The calculation thread's object (not deleting itself), joined before the next pass and at close; the
+  // background open's, joined once its open has ended.
   CWinThread* m_pCalculationThread = nullptr;
+  CWinThread* m_pOpenThread = nullptr;
   // What the calculation thread is handed.
   struct ThreadBlock {
     CLivePlotDoc* document = nullptr;

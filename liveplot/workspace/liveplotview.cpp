@@ -54,6 +54,8 @@ constexpr UINT kViewRecordedTime = 41410;
 constexpr UINT kViewElapsedTime = 41411;
 constexpr char kViewNoInstitute[] = "Korvanta";
 constexpr UINT kViewAddRemove = 32782;
+constexpr LPARAM kViewHintBarsOn = 1;
+constexpr LPARAM kViewHintBarsOff = 2;
 constexpr LPARAM kViewHintGraphs = 3;
 constexpr LPARAM kViewHintWorkspace = 5;
 constexpr DWORD kViewBeepTone = 100;
@@ -226,7 +228,9 @@ void CLivePlotView::OnUpdate(CView*, LPARAM hint, CObject*) {
   CMainFrame* main = CMainFrame::Get();
   auto* child = main ? dynamic_cast<CChildFrame*>(main->MDIGetActive()) : nullptr;
   const BOOL independent = !CLivePlotApp::IsObserverMode() && !CLivePlotApp::IsReviewerMode();
-  if (child && hint == kViewHintGraphs) {
+  if (child && (hint == kViewHintBarsOn || hint == kViewHintBarsOff)) {
+    child->EnableBars(hint == kViewHintBarsOn ? TRUE : FALSE);
+  } else if (child && hint == kViewHintGraphs) {
     if (independent) child->UpdateGraphMenu(TRUE);
     child->UpdateGraphBar(TRUE);
     child->UpdateCDSBar(TRUE);
@@ -515,9 +519,9 @@ BOOL CLivePlotView::OnPreparePrinting(CPrintInfo* info) {
 CString CLivePlotView::GetHeaderText() {
   CLivePlotDoc* document = GetDocument();
   CLPWorkspace* workspace = ActiveWorkspace();
-  if (!document || !document->GetSigFileManager()) return CString();
+  if (!document) return CString();
   const UINT mode = workspace && workspace->GetTimeMode() == 1 ? kViewRecordedTime : kViewElapsedTime;
-  return KvtLoadString(kViewHeader) + document->GetTitle() + "   " + document->GetSigFileManager()->GetPatientText() + "  (" +
+  return KvtLoadString(kViewHeader) + document->GetTitle() + "   " + document->GetPatientText() + "  (" +
          KvtLoadString(mode) + ")";
 }
 

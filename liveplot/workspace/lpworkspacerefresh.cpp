@@ -174,6 +174,8 @@ void CLPWorkspace::RestartCalculation() {
 
 void CLPWorkspace::PrepareCalculation() {
   if (m_pDocument->IsLiveMode()) {
+    // A background open that runs is waited for; its recording then serves.
+    m_pDocument->WaitForBackgroundOpen();
     CSigFileManager* manager = m_pDocument->GetSigFileManager();
     if (!manager || manager->GetState() != 1) m_pDocument->OpenSigFile();
   }

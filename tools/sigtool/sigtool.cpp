@@ -14,7 +14,8 @@
 //       section group. A recording of several parts has no recording-start event: the status reader
 //       covers the stretch after a recording start with one sample section, which would close the gaps.
 //       --staging adds the sleep-stage group with one unscored epoch (stage Undefined) every 30 s, as far
-//       as whole epochs reach, for the review program's staging.
+//       as whole epochs reach, for the review program's staging; the recording then begins on whole ten
+//       seconds of the clock, where scoring epochs begin.
 //   sigtool show PATH [--records FIRST[:COUNT]] [--raw]
 //       Header, patient, calibration, montages, groups and events, then records as numbers (calibrated
 //       world values, or AD counts with --raw): one line per channel and record.
@@ -158,6 +159,11 @@ CCalibration* BuildCalibration(const CreateOptions& options) {
 
 int Create(const char* path, const CreateOptions& options) {
   CSDateTime start = CSDateTime::GetTickCount();
+  // Scoring epochs lie on whole ten seconds of the clock, as a sleep recorder lays them: a staged recording
+  // begins on the last whole ten seconds, so that its epochs from the first sample do.
+  if (options.staging)
+    start.Set(start.GetYear(), start.GetMonth(), start.GetDay(), start.GetHour(), start.GetMinute(),
+              start.GetSecond() / 10 * 10, 0);
   auto* header = new CFileHeader("Synthetische Aufzeichnung", "sigtool", 1, start);
   auto* patient = new CPatientInfo;
   patient->SetLastName("Muster");

@@ -174,6 +174,19 @@ inline bool WriteRecords(CSigFile* file, LONG from, LONG to, const SignalSpec& s
   return written;
 }
 
+// Adds the events to the open file; an event's group indexes `groups` (one outside it is left out).
+inline void AddItems(CSigFile* file, const std::vector<CStatusGroup*>& groups, const std::vector<ItemSpec>& items) {
+  for (const ItemSpec& i : items) {
+    if (i.group < 0 || i.group >= static_cast<int>(groups.size())) continue;
+    const CSDateTime begin =
+        i.beginSeconds >= 0 ? Start() + CSTimeSpan(i.beginSeconds) : TimeOf(static_cast<double>(i.begin));
+    const CSDateTime end = begin + CSTimeSpan((static_cast<double>(i.end) - i.begin) / 256.0);
+    auto* item = new CStatusItem(groups[i.group], i.begin, begin, i.end, end, i.channel, i.name, "", 0x00FF00, 1);
+    for (const auto& [key, value] : i.properties) item->SetPropertyValueAt(key, value);
+    file->AddStatusItem(item);
+  }
+}
+
 // Writes the recording; false when the writer failed.
 inline bool MakeRecording(const std::string& path, LONG records, const std::vector<GroupSpec>& groups,
                           const std::vector<ItemSpec>& items, const SignalSpec& signal = SignalSpec()) {
@@ -244,15 +257,7 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
     }
     file->AddGroup(made.back());
   }
-  for (const ItemSpec& i : items) {
-    if (i.group < 0 || i.group >= static_cast<int>(made.size())) continue;
-    const CSDateTime begin =
-        i.beginSeconds >= 0 ? Start() + CSTimeSpan(i.beginSeconds) : TimeOf(static_cast<double>(i.begin));
-    const CSDateTime end = begin + CSTimeSpan((static_cast<double>(i.end) - i.begin) / 256.0);
-    auto* item = new CStatusItem(made[i.group], i.begin, begin, i.end, end, i.channel, i.name, "", 0x00FF00, 1);
-    for (const auto& [key, value] : i.properties) item->SetPropertyValueAt(key, value);
-    file->AddStatusItem(item);
-  }
+  AddItems(file, made, items);
   const bool written = WriteRecords(file, 0, records, signal);
   if (file->Close() == 0 || !written) return false;
   if (signal.samplesRecord == 64) return true;
@@ -282,9 +287,11 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
   return true;
 }
 
-// Appends `records` records of the signal to the recording, as a recorder goes on writing it (the events
-// stay as they are); false when the file could not be opened or written.
-inline bool AppendRecords(const std::string& path, LONG records, const SignalSpec& signal = SignalSpec()) {
+// Goes on writing the recording as a recorder does between two looks of a program that follows it: opens
+// it for writing, appends `records` records of the signal at its record count, adds the events (their groups
+// index the recording's groups), flushes and closes it; false when the file could not be opened or written.
+inline bool GrowRecording(const std::string& path, LONG records, const std::vector<ItemSpec>& items,
+                          const SignalSpec& signal = SignalSpec()) {
   LONG error = 0;
   CSigFile* file = CSigFile::Open(path.c_str(), 0, &error, 0);
   if (file == nullptr) return false;
@@ -294,7 +301,17 @@ inline bool AppendRecords(const std::string& path, LONG records, const SignalSpe
   }
   const LONG from = file->GetNumRecords();
   const bool written = WriteRecords(file, from, from + records, signal);
-  return file->Close() != 0 && written;
+  std::vector<CStatusGroup*> groups;
+  for (UINT g = 0; g < file->GetNumGroups(); ++g) groups.push_back(const_cast<CStatusGroup*>(file->GetGroupAt(g)));
+  AddItems(file, groups, items);
+  const bool flushed = file->Flush() != 0;
+  return file->Close() != 0 && written && flushed;
+}
+
+// Appends `records` records of the signal to the recording, as a recorder goes on writing it (the events
+// stay as they are); false when the file could not be opened or written.
+inline bool AppendRecords(const std::string& path, LONG records, const SignalSpec& signal = SignalSpec()) {
+  return GrowRecording(path, records, {}, signal);
 }
 
 }  // namespace nativerecording

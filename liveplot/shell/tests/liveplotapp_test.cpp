@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
 #include "liveplot/shell/childfrm.h"
+#include "liveplot/graphs/lpcfmwnd.h"
+#include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/shell/commandline.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
@@ -323,7 +326,56 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
   }
 }
 
+TEST_F(LivePlotRefresh, ClosingInObserverOrReviewerUseAsksNothingAndClearsTheRecordersAlarms) {
+  struct Case {
+    BOOL observer, reviewer;
+    bool cleared;  // the alarm states go from the profile (the observer's ICU station is told)
+  };
+  for (const Case& c : {Case{TRUE, FALSE, true}, Case{FALSE, TRUE, false}}) {
+    SCOPED_TRACE(c.observer);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    RunRefresh();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    const CString profile = CLivePlotApp::GetProfilePath();
+    ASSERT_TRUE(WritePrivateProfileString("Graph Alarms", "States", "1", profile));
+    CLivePlotApp::SetStartModesForTesting(c.observer, c.reviewer);
+    document->SetIcuMode(TRUE);
+    const CString file = RemoveWorkspaceFile();
+    boxes.clear();
+    document->OnCloseDocument();
+    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(Frame()->GetDocumentCount(), 0);
+    EXPECT_FALSE(CLivePlotApp::IsDocumentAlive(document, TRUE));
+    char states[16] = {};
+    GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, profile);
+    EXPECT_STREQ(states, c.cleared ? "(none)" : "1");
+  }
+}
+
 // ---- View and frame -------------------------------------------------------------------------------------------
+
+TEST_F(LivePlotRefresh, HintsOneAndTwoEnableAndDisableTheActiveChildFramesBars) {
+  CLivePlotDoc* document = Document();
+  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  const std::vector<BOOL> before = child->GetBarCalls();
+  document->NotifyViews(nullptr, 1, nullptr);
+  document->NotifyViews(nullptr, 2, nullptr);
+  std::vector<BOOL> expected = before;
+  // Each hint by the document's own hub, then by the view's update.
+  expected.insert(expected.end(), {TRUE, TRUE, FALSE, FALSE});
+  EXPECT_EQ(child->GetBarCalls(), expected);
+  // Without an active workspace nothing happens.
+  const CString active = document->GetActiveWorkspaceName();
+  document->SetActiveWorkspaceName("Fehlt");
+  document->NotifyViews(nullptr, 1, nullptr);
+  EXPECT_EQ(child->GetBarCalls(), expected);
+  document->SetActiveWorkspaceName(active);
+}
 
 TEST_F(LivePlotRefresh, TheCursorAndTheSectionShowTheirTimesInTheStatusBar) {
   RunRefresh();
@@ -349,6 +401,93 @@ TEST_F(LivePlotRefresh, TheCursorAndTheSectionShowTheirTimesInTheStatusBar) {
   expected.Format("Anfang %s  Ende %s  L\xE4nge %s", CString((start + CSTimeSpan(80)).AsString(2)).GetString(),
                   CString((start + CSTimeSpan(200)).AsString(2)).GetString(), CString(CSTimeSpan(120).AsString(6)).GetString());
   EXPECT_EQ(Frame()->GetStatusText(1), expected);
+}
+
+// The monitor's window driven with the mouse as the user drives it, the tools chosen in the workspace.
+TEST_F(LivePlotRefresh, TheMouseToolsOfAGraphWindowShowTheirTimesAndTheLetGoSectionStaysInTheWorkspace) {
+  RunRefresh();
+  CLPWorkspace* workspace = Document()->GetActiveWorkspace();
+  auto* cfm = dynamic_cast<CDedModuleCFM*>(workspace->GetModule(0));
+  ASSERT_NE(cfm, nullptr);
+  CLPCFMWnd* window = cfm->GetWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND graph = window->m_hWnd;
+  // Half an hour of the 2,000 s shown, so that every point of the window lies in the data.
+  workspace->SetTimeScale(0.5f);
+  workspace->SetModified(FALSE);
+  const CSDateTime start = Document()->GetSigFileManager()->GetStartTime();
+  const auto clock = [&](double at) { return CString((start + CSTimeSpan(at)).AsString(2)); };
+  const auto span = [](double seconds) { return CString(CSTimeSpan(seconds).AsString(6)); };
+  const auto cursorText = [&](double at) {
+    CString text;
+    text.Format("Aufgezeichnete Zeit %s  Verstrichene Zeit %s ", clock(at).GetString(), span(at).GetString());
+    return text;
+  };
+  const auto sectionText = [&](double from, double to) {
+    CString text;
+    text.Format("Anfang %s  Ende %s  L\xE4nge %s", clock(from).GetString(), clock(to).GetString(),
+                span(to - from).GetString());
+    return text;
+  };
+  CRect client;
+  window->GetClientRect(&client);
+  const int y = client.Height() / 2;
+  const int left = window->GetYAxisPlacement() + 20, right = client.right - 20, middle = (left + right) / 2;
+  const double leftX = window->ClientToXValue(left), rightX = window->ClientToXValue(right),
+               middleX = window->ClientToXValue(middle);
+  ASSERT_LT(leftX, middleX);
+  ASSERT_LT(middleX, rightX);
+  double from = 0, to = 0;
+
+  // The cursor follows the pointer while the button is held, in the graph and in the status bar, and is
+  // stored with the shown range.
+  workspace->SetTool(1);
+  uitest::MouseDown(graph, CPoint(left, y));
+  EXPECT_EQ(Frame()->GetStatusText(1), cursorText(leftX));
+  EXPECT_EQ(window->GetCursor(), leftX);
+  EXPECT_EQ(workspace->GetCursor(), leftX);
+  uitest::MouseMove(graph, CPoint(right, y), MK_LBUTTON);
+  EXPECT_EQ(Frame()->GetStatusText(1), cursorText(rightX));
+  uitest::MouseUp(graph, CPoint(middle, y));
+  EXPECT_EQ(Frame()->GetStatusText(1), cursorText(middleX));
+  EXPECT_EQ(window->GetCursor(), middleX);
+  EXPECT_EQ(workspace->GetCursor(), middleX);
+  workspace->GetStoredXRange(&from, &to);
+  double shownFrom = -1, shownTo = -1;
+  window->GetXRange(shownFrom, shownTo);
+  EXPECT_EQ(std::make_pair(from, to), std::make_pair(shownFrom, shownTo));
+
+  // A section dragged leftwards: the frame and its times while dragging, the section from where it was let
+  // go to where it began once let go, and kept by the workspace.
+  workspace->SetTool(2);
+  uitest::MouseDown(graph, CPoint(middle, y));
+  EXPECT_EQ(Frame()->GetStatusText(1), sectionText(middleX, middleX));
+  EXPECT_TRUE(window->IsFrameSectionActive());
+  uitest::MouseMove(graph, CPoint(left, y), MK_LBUTTON);
+  EXPECT_EQ(Frame()->GetStatusText(1), sectionText(leftX, middleX));
+  EXPECT_EQ(workspace->IsSectionMarked(), 0) << "a frame is not yet a section";
+  uitest::MouseUp(graph, CPoint(left + 1, y));
+  const double letGoX = window->ClientToXValue(left + 1);
+  EXPECT_FALSE(window->IsFrameSectionActive());
+  ASSERT_TRUE(window->IsSectionMarked());
+  EXPECT_EQ(workspace->IsSectionMarked(), 1);
+  workspace->GetSection(&from, &to);
+  EXPECT_EQ(std::make_pair(from, to), std::make_pair(letGoX, middleX));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // The pane goes back to the cursor of the last trend graph, which the kit's trend without a window does
+  // not show: a blank.
+  EXPECT_EQ(Frame()->GetStatusText(1), " ");
+  // A pass's follow-up after the release shows it again as a section, not as the drag's frame.
+  workspace->UpdateAfterRefresh();
+  EXPECT_EQ(cfm->GetWindow(), window);
+  EXPECT_TRUE(window->IsSectionMarked());
+  EXPECT_FALSE(window->IsFrameSectionActive());
+
+  // A section cleared is gone from the workspace and the graph.
+  workspace->ClearSection();
+  EXPECT_EQ(workspace->IsSectionMarked(), 0);
+  EXPECT_FALSE(window->IsSectionMarked());
+  EXPECT_TRUE(asserts.Units().empty());
 }
 
 TEST_F(LivePlotRefresh, TheViewFramesItsGraphsAndTheSelectedOneAndArrangesThemWhenResized) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "liveplot/modules/tests/allkinds.h"
@@ -250,6 +252,45 @@ TEST_F(LivePlotPerson, AGraphOfEveryKindShowsItsTrend) {
   ShowsTrends(recording, "ALLE    []  Demo",
               {{"STD maxmin C3"}, {"HYP main"}, {"ECG EKG"}, {"BPOS POS"}, {"PAP PRES"}, {"SPECTRAL Spektrum"},
                {"CFM C3"}, {"CDSA C3"}});
+}
+
+// About 4 s: twenty minutes of a recording computed on the X server, then paged on with a key.
+TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTimeFollows) {
+  const std::string recording = MakeRecording(1200);
+  Run("lpworkspace", {"create", "Nacht", "--cdsa", "C3", "--cfm", "C3", "--time-scale", "0.25", "--last-open"});
+  Start("LivePlot", {"/D:\"" + recording + "\""});
+  Window main, cfm, bar;
+  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << Dump(driver->Windows());
+  ASSERT_TRUE(driver->Await([](const Window& w) { return w.visible && w.text == "CFM C3"; }, &cfm));
+  ASSERT_TRUE(driver->Await([](const Window& w) { return w.className == "msctls_statusbar32"; }, &bar));
+  // The cursor's times: "Aufgezeichnete Zeit hh:mm:ss  Verstrichene Zeit hh:mm:ss ", read as seconds of
+  // the day and seconds elapsed (-1 each for another text).
+  const auto cursorTimes = [&]() -> std::pair<int, int> {
+    const std::vector<std::string> panes = driver->StatusPaneTexts(bar.handle);
+    int h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
+    char end = 0;
+    if (panes.size() < 2 || std::sscanf(panes[1].c_str(), "Aufgezeichnete Zeit %2d:%2d:%2d  Verstrichene Zeit %2d:%2d:%2d%c",
+                                        &h, &m, &s, &eh, &em, &es, &end) != 7 || end != ' ')
+      return {-1, -1};
+    return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
+  };
+  // The trends computed over the shown quarter of an hour, the cursor at the recording's start. A stored
+  // recording is computed in passes of about ten minutes and a graph shows what a pass computed once the
+  // pass is over, so the shown quarter is drawn to its right end only once the last pass has shown the whole
+  // recording: the key pages over all of it.
+  EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
+    const uitest::WindowPicture picture = driver->Grab(cfm.handle);
+    return picture.width > 100 && InkedShareOfLastTenth(picture) > 0.8 && cursorTimes().second == 0;
+  })) << driver->StatusPaneTexts(bar.handle).at(1);
+  const int startClock = cursorTimes().first;
+  ASSERT_GE(startClock, 0);
+
+  // A page on is the last quarter of an hour, from second 300; the cursor moves into it, to its first second.
+  ASSERT_TRUE(driver->TypeKey(cfm.handle, VK_NEXT));
+  EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) { return cursorTimes().second == 300; }))
+      << driver->StatusPaneTexts(bar.handle).at(1);
+  EXPECT_EQ(cursorTimes().first, (startClock + 300) % 86400);
+  Exit(main.handle);
 }
 
 // About 5 s: three starts of the program on the X server.

@@ -74,11 +74,12 @@ std::string ShellTest::MakeRecording(LONG seconds) {
   return recording->GetPath();
 }
 
-void ShellTest::PutWorkspace(const CString& name, const std::vector<const CObject*>& modules) {
+void ShellTest::PutWorkspace(const CString& name, const std::vector<const CObject*>& modules, int placed) {
   workspacetest::Image image;
   image.modules = modules;
   std::vector<LONG> trend;
-  for (size_t m = 0; m < modules.size(); ++m) trend.push_back(static_cast<LONG>(m));
+  const size_t count = placed < 0 ? modules.size() : std::min(modules.size(), static_cast<size_t>(placed));
+  for (size_t m = 0; m < count; ++m) trend.push_back(static_cast<LONG>(m));
   workspacetest::Place(image, {}, trend);
   const std::vector<BYTE> bytes = workspacetest::Bytes(image);
   const CString path = CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\" + name + ".lpw";

@@ -38,9 +38,9 @@ class ShellTest : public testing::Test {
 
   // The kit's recording of one section of that many seconds.
   std::string MakeRecording(LONG seconds);
-  // The workspace file of the independent folder with these modules as its trend graphs (placed by the
-  // standard placement).
-  void PutWorkspace(const CString& name, const std::vector<const CObject*>& modules);
+  // The workspace file of the independent folder with these modules, the first `placed` of them (all when
+  // -1) as its trend graphs (placed by the standard placement).
+  void PutWorkspace(const CString& name, const std::vector<const CObject*>& modules, int placed = -1);
   // The profile's "Last Open"/"File Name".
   void SetLastOpen(const CString& name);
   CString LastOpen();

@@ -145,4 +145,70 @@ TEST_F(LivePlotDocument, APassPostsItsCompletionUnlessStopped) {
   frame.DestroyWindow();
 }
 
+TEST_F(LivePlotDocument, TheWorkspaceListNamesExactlyAndActivatingShowsTheNameAndRefreshes) {
+  NoteHints();
+  const modulekit::KitRecording& written = OpenRecording();
+  ASSERT_TRUE(document->OpenWorkspace(workspacetest::kDefaultWorkspace));
+  document->StopRefreshTimer();
+  hints->clear();
+  EXPECT_TRUE(document->IsWorkspaceOpen(workspacetest::kDefaultWorkspace));
+  EXPECT_FALSE(document->IsWorkspaceOpen("standard-Arbeitsbereich"));
+  ShowView(400, 300);
+  document->SetActiveWorkspaceName("Demo");
+  EXPECT_EQ(document->GetActiveWorkspaceName(), CString("Demo"));
+  EXPECT_EQ(*hints, std::vector<LPARAM>{5});
+  EXPECT_FALSE(document->IsRefreshTimerRunning());
+  document->ActivateWorkspace(workspacetest::kDefaultWorkspace);
+  EXPECT_EQ(*hints, (std::vector<LPARAM>{5, 5}));
+  EXPECT_TRUE(document->IsRefreshTimerRunning());
+  // The title names the recording and the workspace made active.
+  EXPECT_NE(std::string(document->GetTitle()).find(workspacetest::kDefaultWorkspace), std::string::npos);
+
+  EXPECT_EQ(document->GetNumWorkspaces(), 1);
+  EXPECT_EQ(Reports("LivePlotDoc"), 0);
+  EXPECT_EQ(document->GetWorkspace(1), nullptr);
+  EXPECT_EQ(Reports("LivePlotDoc"), 1);
+  document->SetNumSavedWorkspaces(7);
+  EXPECT_EQ(document->GetNumSavedWorkspaces(), 7);
+  CSigFileManager check;
+  ASSERT_TRUE(written.Open(check));
+  EXPECT_EQ(document->GetPatientText(), check.GetPatientText());
+  EXPECT_FALSE(document->GetPatientText().IsEmpty());
+}
+
+TEST_F(LivePlotDocument, TheFollowUpOfALivePassClosesTheRecordingAndKeepsOrTakesAPeriod) {
+  CompletionWindow frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  OpenRecording();
+  document->SetLiveMode(TRUE);
+  CSigFileManager& manager = *document->GetSigFileManager();
+  // A pass without workspaces still posts its completion; its follow-up closes the recording, keeps the
+  // period it had (none yet) and runs the timer on.
+  RunPass(frame.m_hWnd);
+  EXPECT_EQ(frame.completions.size(), 1u);
+  document->OnCalculationDone();
+  EXPECT_EQ(manager.GetState(), 0);
+  EXPECT_EQ(manager.GetSigFile(), nullptr);
+  EXPECT_EQ(document->GetNextPeriod(), 0);
+  EXPECT_TRUE(document->IsRefreshTimerRunning());
+
+  // The live open of a workspace opens the recording again; the empty workspace asks for its interval.
+  ASSERT_TRUE(document->OpenWorkspace(workspacetest::kDefaultWorkspace));
+  EXPECT_EQ(manager.GetState(), 1);
+  RunPass(frame.m_hWnd);
+  document->OnCalculationDone();
+  EXPECT_EQ(document->GetNextPeriod(), 60000);
+  EXPECT_EQ(manager.GetState(), 0);
+  // Without an active workspace the period stays, whatever the workspaces ask for.
+  workspacetest::Image image;
+  image.interval = 30;
+  PutWorkspaceFile("Kurz", workspacetest::Bytes(image));
+  ASSERT_TRUE(document->OpenWorkspace("Kurz"));
+  document->SetActiveWorkspaceName("Fehlt");
+  RunPass(frame.m_hWnd);
+  document->OnCalculationDone();
+  EXPECT_EQ(document->GetNextPeriod(), 60000);
+  frame.DestroyWindow();
+}
+
 }  // namespace

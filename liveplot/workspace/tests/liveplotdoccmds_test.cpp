@@ -188,7 +188,7 @@ TEST_F(DocumentCommands, AWorkspaceEntryIsCheckedWhenItsTextIsTheActiveName) {
   ASSERT_TRUE(bar.CreateMenu());
   CMenu other;
   ASSERT_TRUE(other.CreatePopupMenu());
-  other.AppendMenu(MF_STRING, 32959, "Schließen");
+  other.AppendMenu(MF_STRING, 32959, "Schlie\xDF" "en");
   bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(other.Detach()), "Datei");
   const HMENU workspaces = menu.Detach();
   bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(workspaces), "Arbeitsbereich");

@@ -3,14 +3,17 @@
 // the calibration, groups of any type and identifier with their properties and default events, events with
 // any samples, times, names and properties), which the suite's writer makes and the accessor opens; its
 // sections are then built for record counts up to the file's and beyond, blocks are read and every query is
-// asked. Whatever the recording holds, the records offered never exceed the file's, the sections lie in the
-// samples read, and the caches hold what they report.
+// asked. The recording is also followed as a recorder grows it: opened live, closed, grown by further
+// records, recording starts, sections and stage epochs, and opened live again, with the sections, the
+// records offered, the block limit and the change test asked of the grown file. Whatever the recording
+// holds, the records offered never exceed the file's, the sections lie in the samples read, the caches hold
+// what they report, and a live open ends open or closed.
 //
 // Input: a byte of records, a byte of layout (record length, rate, montage formula), a byte of channel
 // count and one of trace type per channel, a byte of body positions and per position its uid and threshold,
 // a byte of groups and per group identifier, type, extent, epoch length, staging type and default events,
 // a byte pair of events and per event group, begin, length, time and property bytes; the rest drives the
-// operations.
+// operations (a growth: a byte of records and one of events, and per event its group, begin and length).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "liveplot/workspace/sigfilemanager.h"
+#include "platform/base/systime.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/fuzzbytes.h"
 #include "testsupport/tempfolder.h"
@@ -32,6 +36,8 @@
 namespace {
 
 testsupport::TempFolder* g_folder = nullptr;
+// A live open waits 100 ms between its attempts: on this clock the waits cost nothing.
+platform::TestClock* g_clock = nullptr;
 
 // Identifiers the accessor gives a meaning of its own, two of them in another case, and two of no table.
 const char* const kFuzzIds[] = {"6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "3B105C44-0417-4B59-9B0A-5E6AC9291806",
@@ -51,7 +57,7 @@ int Quiet(const char*, LONG, BOOL) { return 0; }
 // The seeds: a recording at 256 Hz with two recording starts, a section and staging in four 10-s epochs over
 // 40 s, a sleep-feature event, body positions and a reformatted montage: in 40 records of 1 s with a
 // low-pass montage, or in 47 of the writer's records of 64 samples (shorter than its events) with a bipolar
-// one and an epoch length that is no number.
+// one and an epoch length that is no number; each is followed live at its end, grown by 12 records.
 std::string Seed(unsigned layout, unsigned epochLength) {
   std::string out;
   auto put = [&](unsigned value) { out += static_cast<char>(value & 0xFF); };
@@ -99,6 +105,8 @@ std::string Seed(unsigned layout, unsigned epochLength) {
   // Sections for all records and beyond, blocks, the queries, another scan.
   for (unsigned value : {0u, 40u, 1u, 4u, 1u, 10u, 1u, 2u, 5u, 7u, 2u, 1u, 3u, 6u, 4u, 0u, 5u, 0u, 6u, 16u, 7u, 0u, 0u, 200u})
     put(value);
+  // Followed live: grown by 12 records with a recording start and a section over them, then its sections.
+  for (unsigned value : {8u, 12u, 2u, 0u, 1u, 0u, 0u, 1u, 1u, 0u, 12u, 0u, 60u}) put(value);
   return out;
 }
 
@@ -109,6 +117,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // A stored open shows its note after a second, which a slow input may reach.
   uitest::StartToolkit();
   g_folder = new testsupport::TempFolder("sigfilemanager-fuzz");
+  g_clock = new platform::TestClock(SYSTEMTIME{2026, 12, 0, 20, 3, 0, 0, 0});
+  platform::SetClock(g_clock);
   bedrock::SetModuleFolder(g_folder->path() + "/");
   for (int i = 1; i < *argc; ++i) {
     if ((*argv)[i][0] == '-') continue;
@@ -177,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!nativerecording::MakeRecording(path, records, groups, items, signal)) return 0;
   CSigFileManager manager;
   if (!manager.Open(FALSE, path.c_str(), FALSE)) return 0;
-  const LONG fileRecords = manager.GetSigFile()->GetNumRecords();
+  LONG fileRecords = manager.GetSigFile()->GetNumRecords();
   if (manager.GetNumRecordsAvailable() > static_cast<UINT>(fileRecords)) std::abort();
   if (manager.GetBlockLimit() < 10) std::abort();
 
@@ -190,10 +200,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int s = 0; s < count; ++s)
       if (sections[s].nEndSample > samples) std::abort();
   };
+  // The recording grown as a recorder grows it between two looks, and opened live again.
+  auto followLive = [&](unsigned more) {
+    if (manager.Open(TRUE, path.c_str(), TRUE) != 1 && manager.GetState() != 0) std::abort();
+    manager.Close();
+    std::vector<nativerecording::ItemSpec> added(in.Byte() % 6);
+    for (auto& item : added) {
+      item.group = groups.empty() ? 0 : static_cast<int>(in.Byte() % groups.size());
+      item.begin = (fileRecords + static_cast<LONG>(in.Byte() % (more + 2)) - 1) * perRecord;
+      item.end = item.begin + static_cast<int16_t>(in.Word());
+      item.name = "W";
+    }
+    if (!nativerecording::GrowRecording(path, static_cast<LONG>(more), added, signal)) return false;
+    const int opened = manager.Open(TRUE, path.c_str(), FALSE);
+    const int state = manager.GetState();
+    if (state != opened || (opened == 1) != (manager.GetSigFile() != nullptr)) std::abort();
+    if (opened != 1) return false;
+    fileRecords = manager.GetSigFile()->GetNumRecords();
+    const UINT available = manager.GetNumRecordsAvailable();
+    if (available > static_cast<UINT>(fileRecords)) std::abort();
+    if (manager.GetBlockLimit() < 10) std::abort();
+    const int changed = manager.CheckFilesChanged();
+    if (changed < 0 || changed > 3) std::abort();
+    manager.UpdateSections(available);
+    checkSections(available);
+    return true;
+  };
   while (in.Left()) {
     const unsigned op = in.Byte();
     const unsigned a = in.Byte();
-    switch (op % 8) {
+    switch (op % 9) {
       case 0: {
         // Up to the file's records and beyond.
         const UINT read = a % (static_cast<UINT>(fileRecords) + 8);
@@ -287,9 +323,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      default:
+      case 7:
         // Opened again: a new scan over the same recording.
         manager.Open(FALSE, path.c_str(), TRUE);
+        break;
+      default:
+        if (!followLive(a % 24)) {
+          manager.Close();
+          return 0;
+        }
         break;
     }
   }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "sigfiletest.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
 
 using namespace sigfiletest;
 
@@ -153,4 +155,39 @@ TEST_F(SigFileSectionsTest, TheRecordsAvailableEndWithTheLastEpoch) {
     CSigFile::Delete(path.c_str());
   }
   EXPECT_EQ(Reports(), 0);
+}
+
+// The recording tool's staged recordings open without a failed precondition, whatever the clock's second
+// when they were written: their epochs lie on whole ten seconds of the clock, so the staged section of the
+// whole epochs starts on one.
+TEST_F(SigFileSectionsTest, TheRecordingToolsStagedRecordingsStartOnWholeTenSeconds) {
+  const struct {
+    const char* seconds;
+    int epochs;
+  } cases[] = {{"100", 3}, {"61", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const std::string path = folder / (std::string("tool") + c.seconds + ".sig");
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(
+        {testsupport::BuildProgram("sigtool"), "create", path, "--channels", "2", "--seconds", c.seconds, "--staging"},
+        &out, &errors);
+    ASSERT_TRUE(end.Succeeded()) << errors;
+    const int before = Reports();
+    ASSERT_EQ(manager.Open(FALSE, path.c_str(), TRUE), 1);
+    ASSERT_EQ(manager.HasSleepStaging(), 1);
+    const UINT epoch = static_cast<UINT>(std::lround(manager.GetEpochLength() * manager.GetTrueFrequency()));
+    manager.UpdateSections(manager.GetNumRecordsAvailable());
+    EXPECT_EQ(Reports() - before, 0);
+    tagSECTION* sections = nullptr;
+    int count = 0;
+    manager.GetSections(&sections, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(sections[0].nBeginSample, 0u);
+    EXPECT_EQ(sections[0].nEndSample, c.epochs * epoch - 1);
+    EXPECT_EQ(sections[0].pStartTime->GetSecond() % 10, 0u);
+    EXPECT_EQ(sections[0].pStartTime->GetMilliSecond(), 0u);
+    EXPECT_EQ(manager.GetDuration(), c.epochs * 30);
+    manager.Close();
+  }
 }

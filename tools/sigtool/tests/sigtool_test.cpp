@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,8 @@ TEST(SigtoolSectionsTest, ShowListsTheSampleSectionsOfEachPart) {
 }
 
 // A recording to stage, on the electrodes the voltage map's head knows: the sleep-stage group with one
-// unscored epoch of 30 s for each whole epoch (100 s hold three), and T7 for T3; without the options neither.
+// unscored epoch of 30 s for each whole epoch (100 s hold three), from a start on whole ten seconds, and T7 for
+// T3; without the options neither.
 TEST(SigtoolStagingTest, StagingAndMapElectrodesAreWrittenOnlyWhenAsked) {
   testsupport::TempFolder folder{"sigtool"};
   struct Case {
@@ -129,6 +131,10 @@ TEST(SigtoolStagingTest, StagingAndMapElectrodesAreWrittenOnlyWhenAsked) {
                               "     15360..23039    Stad.  Stad.U\n"})
       EXPECT_EQ(Contains(shown.out, epoch), c.staged) << epoch;
     EXPECT_FALSE(Contains(shown.out, "     23040..30719    Stad.")) << "an epoch past the end";
+    // Scoring epochs lie on whole ten seconds of the clock: a staged recording begins on them.
+    if (c.staged) {
+      EXPECT_TRUE(std::regex_search(shown.out, std::regex("\nErstellt +[0-9-]+ [0-9]{2}:[0-9]{2}:[0-5]0\\.000\n")));
+    }
     EXPECT_TRUE(Contains(shown.out, std::string("\n    ") + c.temporal + "  "));
     EXPECT_FALSE(Contains(shown.out, std::string("\n    ") + (c.staged ? "T3" : "T7") + "  "));
   }
