@@ -218,6 +218,18 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // Writes the picture of the active workspace's trends for the report; its path, empty when none was
   // written (no open recording, no view, or a folder that cannot be made).
   CString WriteReportPicture();
+  // The time-scale commands in the menus' order: command, text (string id) and hours (0 fit to window).
+  struct TimeScaleCommand {
+    UINT command;
+    UINT text;
+    float hours;
+  };
+  static constexpr TimeScaleCommand kTimeScales[] = {
+      {32816, 41552, 0.25f}, {32815, 41553, 0.5f}, {32795, 41554, 1},  {32796, 41555, 2},
+      {32797, 41556, 4},     {32798, 41557, 8},    {32811, 41558, 12}, {32812, 41559, 16},
+      {32813, 41560, 20},    {32814, 41561, 24},   {32948, 61477, 0},
+  };
+  static constexpr UINT kFitToWindow = 32948;
   // The hours of a time-scale command (0 fit to window; -1 for another id).
   static float HoursOfCommand(UINT id);
   // The time mode the menu shows (1 recorded, 0 elapsed): the active workspace's, as last seen.

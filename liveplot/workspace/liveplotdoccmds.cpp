@@ -49,16 +49,7 @@ constexpr UINT kCmdsDefaultName = 61491;
 constexpr UINT kCmdsDateForm = 16;
 constexpr UINT kCmdsTimeForm = 2;
 
-// The time-scale commands and their hours (0: fit to window).
-struct TimeScaleCommand {
-  UINT id;
-  float hours;
-};
-constexpr TimeScaleCommand kCmdsTimeScales[] = {
-    {32816, 0.25f}, {32815, 0.5f}, {32795, 1},  {32796, 2},  {32797, 4},  {32798, 8},
-    {32811, 12},    {32812, 16},   {32813, 20}, {32814, 24}, {32948, 0},
-};
-constexpr UINT kCmdsFitToWindow = 32948;
+constexpr UINT kCmdsFitToWindow = CLivePlotDoc::kFitToWindow;
 
 CString RangeText(const CSDateTime& time) {
   CString text = time.AsString(kCmdsDateForm);
@@ -391,8 +382,8 @@ void CLivePlotDoc::OnUpdateElapsedTime(CCmdUI* ui) {
 }
 
 float CLivePlotDoc::HoursOfCommand(UINT id) {
-  for (const TimeScaleCommand& command : kCmdsTimeScales)
-    if (command.id == id) return command.hours;
+  for (const TimeScaleCommand& command : kTimeScales)
+    if (command.command == id) return command.hours;
   return -1;
 }
 

@@ -61,16 +61,7 @@ constexpr LPARAM kViewHintWorkspace = 5;
 constexpr DWORD kViewBeepTone = 100;
 constexpr DWORD kViewBeepLength = 100;
 
-// The context menu: the time scales (text, command), the candidates' first commands, and the entries.
-struct ViewTimeScale {
-  UINT text;
-  UINT command;
-};
-constexpr ViewTimeScale kViewTimeScales[] = {
-    {41552, 32816}, {41553, 32815}, {41554, 32795}, {41555, 32796}, {41556, 32797}, {41557, 32798},
-    {41558, 32811}, {41559, 32812}, {41560, 32813}, {41561, 32814}, {61477, 32948},
-};
-constexpr UINT kViewFitToWindow = 32948;
+// The context menu: the candidates' first commands, and the entries.
 constexpr UINT kViewDigitalCandidates = 10000;
 constexpr UINT kViewTrendCandidates = 20000;
 constexpr UINT kViewCandidateRange = 100;
@@ -317,10 +308,10 @@ void CLivePlotView::RunContextMenu(const CString& name, CPoint point, int kind) 
   CMenu scales;
   scales.CreatePopupMenu();
   const float scale = workspace->GetTimeScale();
-  for (const ViewTimeScale& entry : kViewTimeScales) {
+  for (const CLivePlotDoc::TimeScaleCommand& entry : CLivePlotDoc::kTimeScales) {
     UINT flags = MF_STRING;
-    if (scale == CLivePlotDoc::HoursOfCommand(entry.command)) flags |= MF_CHECKED;
-    if (trend == 0 || (entry.command == kViewFitToWindow && document->IsLiveMode())) flags |= MF_GRAYED;
+    if (scale == entry.hours) flags |= MF_CHECKED;
+    if (trend == 0 || (entry.command == CLivePlotDoc::kFitToWindow && document->IsLiveMode())) flags |= MF_GRAYED;
     scales.AppendMenu(flags, entry.command, KvtLoadString(entry.text));
   }
 

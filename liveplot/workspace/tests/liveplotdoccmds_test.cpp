@@ -41,7 +41,9 @@ struct ItemState : CCmdUI {
 
 class DocumentCommands : public workspacetest::WorkspaceTest {
  protected:
+  // The refresh the commands restart ticks only when a test advances this clock.
   void SetUp() override {
+    platform::SetClock(&clock);
     WorkspaceTest::SetUp();
     NoteHints();
   }
@@ -50,7 +52,9 @@ class DocumentCommands : public workspacetest::WorkspaceTest {
     CLivePlotApp::SetBrowseModeForTesting(FALSE);
     CLivePlotApp::SetOpenDialog(nullptr);
     WorkspaceTest::TearDown();
+    platform::SetClock(nullptr);
   }
+  platform::TestClock clock{SYSTEMTIME{2024, 3, 5, 2, 22, 0, 0, 0}};
   ItemState Update(UINT id, CMenu* menu = nullptr, UINT index = 0) {
     ItemState item;
     item.m_nID = id;
@@ -333,8 +337,6 @@ TEST_F(DocumentCommands, TheAutoRefreshTimerTicksTheRefreshWithItsPeriod) {
   OpenRecording();
   CLivePlotView& shown = ShowView(640, 480);
   ASSERT_NE(Scripted({}, {{"A", 0}}), nullptr);
-  platform::TestClock clock(SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0});
-  platform::SetClock(&clock);
   document->StartAutoRefreshTimer(600000);
   // Unchanged files: the tick runs the command without its question and reads nothing.
   const UINT opens = document->GetSigFileManager()->GetOpenCount();
@@ -343,7 +345,6 @@ TEST_F(DocumentCommands, TheAutoRefreshTimerTicksTheRefreshWithItsPeriod) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(document->GetSigFileManager()->GetOpenCount(), opens);
   shown.KillTimer(CLivePlotDoc::kAutoRefreshTimer);
-  platform::SetClock(nullptr);
 }
 
 TEST_F(DocumentCommands, TheReportPictureIsAnEnhancedMetafileOfTheTrends) {

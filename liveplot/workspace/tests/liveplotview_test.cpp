@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "liveplot/workspace/sigfilemanager.h"
+#include "platform/base/systime.h"
 #include "platform/ui/printdlg.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
@@ -24,7 +25,9 @@ using workspacetest::Spec;
 
 class TrendView : public workspacetest::WorkspaceTest {
  protected:
+  // The refresh the commands restart ticks only when a test advances this clock.
   void SetUp() override {
+    platform::SetClock(&clock);
     WorkspaceTest::SetUp();
     NoteHints();
     uitest::TakePopupMenus();
@@ -33,7 +36,9 @@ class TrendView : public workspacetest::WorkspaceTest {
     CLivePlotApp::SetBrowseModeForTesting(FALSE);
     CLivePlotApp::SetAddRemoveAtStartForTesting(FALSE);
     WorkspaceTest::TearDown();
+    platform::SetClock(nullptr);
   }
+  platform::TestClock clock{SYSTEMTIME{2024, 3, 5, 2, 22, 0, 0, 0}};
   void ViewCommand(UINT id) { view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
   // The one pop-up menu shown since the last call (empty when none or more were shown).
   static std::vector<uitest::ShownMenuItem> ShownMenu() {
