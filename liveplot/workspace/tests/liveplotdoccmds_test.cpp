@@ -392,3 +392,23 @@ TEST_F(DocumentCommands, TheReportPictureIsAnEnhancedMetafileOfTheTrends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, AReportWithoutACatalogueSaysSoAndCreatesNothing) {
+  OpenRecording();
+  ShowView(640, 480);
+  ASSERT_NE(Scripted({}, {{"A", 0}}), nullptr);
+  uitest::TakeMessageBoxes();
+  // The catalogue tells of its own failure once in a process.
+  uitest::OnDialogCaption("Error", [](uitest::DialogDriver& d) { d.End(IDOK); });
+  log.clear();
+  Command(32950);
+  const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Bericht konnte nicht erzeugt werden.\nDie Datenbank ist nicht verf\xFCgbar.");
+  // No picture was drawn.
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace

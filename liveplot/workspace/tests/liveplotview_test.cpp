@@ -422,6 +422,8 @@ TEST_F(TrendView, PrintingAllDataIsAskedAndCancelPrintsNothing) {
     boxes.push_back({static_cast<const char*>(d.Text(101))});
     d.Click(KVID_CANCEL);
   });
+  // The catalogue tells of its own failure once in a process.
+  uitest::OnDialogCaption("Error", [](uitest::DialogDriver& d) { d.End(IDOK); });
   log.clear();
   ViewCommand(57607);
   ASSERT_EQ(boxes.size(), 1u);
