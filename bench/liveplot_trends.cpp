@@ -146,6 +146,17 @@ std::vector<nativerecording::ItemSpec> TrendSectionItems() {
   return items;
 }
 
+// The 32 EEG channels "E1" to "E32" at 256 Hz of the benchmark's days of many channels.
+std::vector<nativerecording::ChannelSpec> TrendChannelSpecs() {
+  std::vector<nativerecording::ChannelSpec> channels;
+  for (UINT c = 0; c < kTrendChannels; ++c) {
+    CString name;
+    name.Format("E%u", c + 1);
+    channels.push_back({name, 1, kTrendRate});
+  }
+  return channels;
+}
+
 // A day of the channels at 256 Hz in 1-s records with a recording start and a sample section over it.
 void WriteTrendDay(const std::string& path, std::vector<nativerecording::ChannelSpec> channels,
                    float (*value)(UINT channel, LONG sample)) {
@@ -167,13 +178,7 @@ class TrendRecording {
   TrendRecording() {
     PrepareTrendBench(m_folder);
     path = m_folder / "day.sig";
-    std::vector<nativerecording::ChannelSpec> channels;
-    for (UINT c = 0; c < kTrendChannels; ++c) {
-      CString name;
-      name.Format("E%u", c + 1);
-      channels.push_back({name, 1, kTrendRate});
-    }
-    WriteTrendDay(path, channels, &TrendWave);
+    WriteTrendDay(path, TrendChannelSpecs(), &TrendWave);
   }
   testsupport::TempFolder m_folder{"bench-liveplot-trends"};
 };
@@ -1667,12 +1672,6 @@ class ReopenDay {
   ReopenDay() {
     PrepareTrendBench(m_folder);
     path = m_folder / "growing.sig";
-    std::vector<nativerecording::ChannelSpec> channels;
-    for (UINT c = 0; c < kTrendChannels; ++c) {
-      CString name;
-      name.Format("E%u", c + 1);
-      channels.push_back({name, 1, kTrendRate});
-    }
     std::vector<nativerecording::GroupSpec> groups = TrendSectionGroups();
     groups.push_back(nativerecording::StageGroup());
     groups.push_back(nativerecording::AnnotationGroup());
@@ -1690,7 +1689,7 @@ class ReopenDay {
       note.beginSeconds = static_cast<double>(at) / kTrendRate;
       items.push_back(note);
     }
-    if (!nativerecording::MakeRecording(path, kReopenRecords, groups, items, TrendSignal(channels, &TrendWave)))
+    if (!nativerecording::MakeRecording(path, kReopenRecords, groups, items, TrendSignal(TrendChannelSpecs(), &TrendWave)))
       std::abort();
   }
   testsupport::TempFolder m_folder{"bench-liveplot-reopen"};

@@ -7,6 +7,7 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
+#include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr const char kDocUnit[] = "LivePlotDoc";
 constexpr UINT kDocCaption = 61473;
 constexpr UINT kDocSaveWorkspaces = 61469;
+constexpr UINT kDocDefaultModified = 61500;
 constexpr UINT kDocDefaultWorkspace = 61491;
 // The first tick after a workspace change.
 constexpr int kDocFirstTick = 5;
@@ -119,17 +121,29 @@ void CLivePlotDoc::OnCloseDocument() {
 }
 
 BOOL CLivePlotDoc::AskToSaveWorkspaces() {
-  // The modified workspaces with a name of their own are saved together, or none.
+  // The default workspace, which has no file, is saved under a name of its own when the user wants it; the
+  // modified workspaces with a name of their own are saved together, or none.
   const CString standard = KvtLoadString(kDocDefaultWorkspace);
+  CMainFrame* main = CMainFrame::Get();
+  const auto ask = [main](UINT text) {
+    return KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(text), KvtLoadString(kDocCaption),
+                    MB_YESNOCANCEL | MB_ICONSTOP) &
+           KVID_BUTTONMASK;
+  };
   BOOL modified = FALSE;
   for (POSITION pos = m_workspaces.GetHeadPosition(); pos;) {
     CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-    if (workspace->GetName() != standard && workspace->IsModified()) modified = TRUE;
+    if (workspace->GetName() != standard) {
+      if (workspace->IsModified()) modified = TRUE;
+      continue;
+    }
+    if (!workspace->IsModified()) continue;
+    const int answer = ask(kDocDefaultModified);
+    if (answer != KVID_YES && answer != KVID_NO) return FALSE;
+    if (answer == KVID_YES) SaveDefaultWorkspaceAs(*workspace);
   }
   if (!modified) return TRUE;
-  CMainFrame* main = CMainFrame::Get();
-  const int answer = KvMsgBox(main ? main->m_hWnd : nullptr, KvtLoadString(kDocSaveWorkspaces),
-                              KvtLoadString(kDocCaption), MB_YESNOCANCEL | MB_ICONSTOP) & KVID_BUTTONMASK;
+  const int answer = ask(kDocSaveWorkspaces);
   if (answer != KVID_YES && answer != KVID_NO) return FALSE;
   for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
     CLPWorkspace* workspace = m_workspaces.GetNext(pos);
@@ -141,6 +155,18 @@ BOOL CLivePlotDoc::AskToSaveWorkspaces() {
     }
   }
   return TRUE;
+}
+
+void CLivePlotDoc::SaveDefaultWorkspaceAs(CLPWorkspace& workspace) {
+  CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
+  if (dialog.DoModal() != IDOK) return;
+  workspace.SetName(dialog.GetName());
+  workspace.SetModified(TRUE);
+  try {
+    workspace.Save();
+  } catch (CException* e) {
+    e->Delete();
+  }
 }
 
 void CLivePlotDoc::FinishClose() {
@@ -222,11 +248,21 @@ UINT CLivePlotDoc::OpenSigFileThread(LPVOID parameter) {
   return 0;
 }
 
-void CLivePlotDoc::JoinOpenThread() {
-  if (!m_pOpenThread) return;
-  ::WaitForSingleObject(m_pOpenThread->m_hThread, INFINITE);
-  delete m_pOpenThread;
-  m_pOpenThread = nullptr;
+void CLivePlotDoc::JoinOpenThread() { JoinThread(m_pOpenThread); }
+
+CWinThread* CLivePlotDoc::StartThread(UINT (*procedure)(LPVOID), LPVOID parameter) {
+  CWinThread* thread = AfxBeginThread(procedure, parameter, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+  if (!thread) return nullptr;
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  return thread;
+}
+
+void CLivePlotDoc::JoinThread(CWinThread*& thread) {
+  if (!thread) return;
+  ::WaitForSingleObject(thread->m_hThread, INFINITE);
+  delete thread;
+  thread = nullptr;
 }
 
 // ---- Workspaces -----------------------------------------------------------------------------------------------
@@ -340,12 +376,7 @@ UINT CLivePlotDoc::CalculationThread(LPVOID parameter) {
   return 0;
 }
 
-void CLivePlotDoc::JoinCalculationThread() {
-  if (!m_pCalculationThread) return;
-  ::WaitForSingleObject(m_pCalculationThread->m_hThread, INFINITE);
-  delete m_pCalculationThread;
-  m_pCalculationThread = nullptr;
-}
+void CLivePlotDoc::JoinCalculationThread() { JoinThread(m_pCalculationThread); }
 
 CWnd* CLivePlotDoc::MainFrameOfViews() const {
   CLivePlotView* view = GetFirstView();
@@ -365,16 +396,11 @@ void CLivePlotDoc::OnRefreshTimer() {
     if (state == 0) {
       // The recording is read again on the background thread; the pass follows closely.
       manager->SetState(2);
-      CWinThread* thread =
-          AfxBeginThread(&OpenSigFileThread, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
-      if (!thread) {
-        manager->SetState(0);
-      } else {
-        thread->m_bAutoDelete = FALSE;
-        m_pOpenThread = thread;
-        thread->ResumeThread();
+      m_pOpenThread = StartThread(&OpenSigFileThread, this);
+      if (m_pOpenThread)
         m_bReopened = TRUE;
-      }
+      else
+        manager->SetState(0);
       StartRefreshTimer(kDocReopenTick);
       return;
     }
@@ -390,15 +416,8 @@ void CLivePlotDoc::OnRefreshTimer() {
   CWnd* main = MainFrameOfViews();
   m_threadBlock = {this, main ? main->m_hWnd : nullptr};
   m_bCalculating.store(TRUE);
-  CWinThread* thread =
-      AfxBeginThread(&CalculationThread, &m_threadBlock, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
-  if (!thread) {
-    m_bCalculating.store(FALSE);
-    return;
-  }
-  thread->m_bAutoDelete = FALSE;
-  m_pCalculationThread = thread;
-  thread->ResumeThread();
+  m_pCalculationThread = StartThread(&CalculationThread, &m_threadBlock);
+  if (!m_pCalculationThread) m_bCalculating.store(FALSE);
 }
 
 void CLivePlotDoc::OnCalculationDone() {

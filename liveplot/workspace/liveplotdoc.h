@@ -33,9 +33,10 @@
 // first wait while a background open runs, in steps of 50 ms (Sleep), as the close does, so that no two
 // opens of the accessor overlap.
 //
-// Closing in independent use asks 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a
-// name of its own is modified: Yes saves them, No saves nothing, Cancel keeps the document open and
-// refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
+// Closing in independent use asks 61500 "Standard-Arbeitsbereich wurde geändert. Wollen Sie die Änderungen
+// speichern?" when the default workspace is modified (Yes saves it under the name the save-as dialog gives)
+// and then 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a name of its own is
+// modified: Yes saves them, No saves nothing; Cancel of either keeps the document open and refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
 // workspace's alarms with the recorder and saves nothing.
 //
 // Commands (liveplotdoccmds.cpp). The document handles the commands of its menu (resource 129), of the
@@ -245,10 +246,16 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // Waits for the calculation thread, if one was started, and lets it go; the same for the background open.
   void JoinCalculationThread();
   void JoinOpenThread();
+  // A worker of the document: started at below-normal priority, not deleting itself (null when it could
+  // not be started); joined and deleted.
+  static CWinThread* StartThread(UINT (*procedure)(LPVOID), LPVOID parameter);
+  static void JoinThread(CWinThread*& thread);
   // The accessor, made when there is none yet; the program ends when it cannot be made.
   CSigFileManager* MakeSigFileManager();
-  // The questions of a close in independent use; FALSE when the close is abandoned.
+  // The questions of a close in independent use; FALSE when the close is abandoned. The default workspace
+  // saved under the name the save-as dialog gives (nothing on its Cancel).
   BOOL AskToSaveWorkspaces();
+  void SaveDefaultWorkspaceAs(CLPWorkspace& workspace);
   // What every close ends with: the workspaces and the accessor gone, one document less.
   void FinishClose();
   // Deletes every workspace and empties the list.

@@ -74,7 +74,7 @@ class TestRecorder {
 // once.
 class OpenGate {
  public:
-  explicit OpenGate(CSigFileManager& manager) : m_manager(manager), m_test(std::this_thread::get_id()) {
+  explicit OpenGate(CSigFileManager& manager) : m_manager(&manager), m_test(std::this_thread::get_id()) {
     manager.SetOpenHookForTesting([this](BOOL begin) {
       std::unique_lock<std::mutex> lock(m_mutex);
       if (!begin) {
@@ -90,7 +90,11 @@ class OpenGate {
       m_waiting = false;
     });
   }
-  ~OpenGate() { m_manager.SetOpenHookForTesting(nullptr); }
+  ~OpenGate() {
+    if (m_manager) m_manager->SetOpenHookForTesting(nullptr);
+  }
+  // The accessor went with its document.
+  void Forget() { m_manager = nullptr; }
   void Close() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
@@ -109,7 +113,7 @@ class OpenGate {
   int most = 0;
 
  private:
-  CSigFileManager& m_manager;
+  CSigFileManager* m_manager;
   const std::thread::id m_test;
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -157,6 +161,9 @@ class LivePlotFollow : public shelltest::ShellTest {
   // the acquisition program's start makes it; the gate on its accessor.
   CLivePlotDoc* StartFollowing(const CString& workspace) {
     EXPECT_TRUE(Start(""));
+    // Nothing here is looked at: the hidden frames paint nothing (the toolkit hands the pictures of large
+    // windows to threads of its own, which the thread checker cannot follow).
+    Frame()->ShowWindow(SW_HIDE);
     app->GetDocTemplate()->OpenDocumentFile(nullptr);
     CMDIChildWnd* child = Frame()->MDIGetActive();
     live = child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr;
@@ -317,7 +324,10 @@ TEST_F(LivePlotFollow, CommandsAndTheCloseWaitForTheBackgroundOpenAndOpenNothing
   } commands[] = {
       {"OpenWorkspace", [&] { EXPECT_TRUE(live->OpenWorkspace("Zweiter")); }},
       {"InsertGraph", [&] { live->FindWorkspace("Zweiter")->InsertGraph(FALSE, 10, 10, "Frei"); }},
-      {"OnCloseDocument", [&] { live->OnCloseDocument(); }},
+      {"OnCloseDocument", [&] {
+         live->OnCloseDocument();
+         gate->Forget();
+       }},
   };
   for (const auto& command : commands) {
     SCOPED_TRACE(command.what);

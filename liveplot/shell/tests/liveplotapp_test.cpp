@@ -12,6 +12,7 @@
 
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
+#include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/modules/dedmodulecfm.h"
@@ -320,6 +321,49 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
     if (c.closed) continue;
     // Cancel keeps the document, refreshing again 5 ms later.
     EXPECT_EQ(Frame()->MDIGetActive()->GetActiveDocument(), document);
+    EXPECT_TRUE(document->IsRefreshTimerRunning());
+    EXPECT_FALSE(document->IsStopRequested());
+    document->GetActiveWorkspace()->SetModified(FALSE);
+  }
+}
+
+TEST_F(LivePlotRefresh, ClosingWithAModifiedDefaultWorkspaceOffersToSaveItUnderANameOfItsOwn) {
+  struct Case {
+    int answer;      // to the question
+    int dialog;      // the save-as dialog's end (0: not shown)
+    bool saved, closed;
+  };
+  const CString demo = CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\Demo.lpw";
+  std::string native;
+  ASSERT_TRUE(platform::NativePath(demo, &native, true));
+  for (const Case& c : {Case{KVID_YES, IDOK, true, true}, Case{KVID_YES, IDCANCEL, false, true},
+                        Case{KVID_NO, 0, false, true}, Case{IDCANCEL, 0, false, false}}) {
+    SCOPED_TRACE(c.answer * 10 + c.dialog);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    ASSERT_TRUE(document->OpenWorkspace(shelltest::kDefaultWorkspace));
+    RunRefresh();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    std::remove(native.c_str());
+    boxes.clear();
+    AnswerBox(c.answer);
+    int dialogs = 0;
+    if (c.dialog != 0)
+      uitest::OnDialog(CDlgWorkspaceSaveAs::IDD, [&](uitest::DialogDriver& d) {
+        ++dialogs;
+        EXPECT_EQ(d.Text(CDlgWorkspaceSaveAs::kNameEdit), CString());
+        d.SetText(CDlgWorkspaceSaveAs::kNameEdit, "Demo");
+        d.Click(c.dialog);
+      });
+    document->OnCloseDocument();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Standard-Arbeitsbereich wurde ge\xe4ndert. Wollen Sie die \xc4nderungen speichern?");
+    EXPECT_EQ(dialogs, c.dialog != 0 ? 1 : 0);
+    EXPECT_EQ(Exists(native.c_str()), c.saved);
+    EXPECT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
+    if (c.closed) continue;
+    // Cancel keeps the document, refreshing again 5 ms later.
     EXPECT_TRUE(document->IsRefreshTimerRunning());
     EXPECT_FALSE(document->IsStopRequested());
     document->GetActiveWorkspace()->SetModified(FALSE);
