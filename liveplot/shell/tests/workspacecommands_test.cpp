@@ -104,6 +104,8 @@ TEST_F(WorkspaceCommands, SwitchingAwayFromTheModifiedDefaultWorkspaceSavesOrDro
       EXPECT_FALSE(document->GetActiveWorkspace()->IsModified());
     }
     EXPECT_EQ(boxes.size(), 1u);
+    // The close asks nothing more.
+    for (int w = 0; w < document->GetNumWorkspaces(); ++w) document->GetWorkspace(w)->SetModified(FALSE);
   }
 }
 
