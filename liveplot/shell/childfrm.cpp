@@ -20,3 +20,6 @@ void CChildFrame::ActivateFrame(int nCmdShow) {
 }
 
 void CChildFrame::UpdateGraphMenu(BOOL) { ++m_nGraphMenuUpdates; }
+void CChildFrame::UpdateGraphBar(BOOL) { ++m_nGraphBarUpdates; }
+void CChildFrame::UpdateCDSBar(BOOL) { ++m_nCDSBarUpdates; }
+void CChildFrame::UpdateWorkspaceMenu(BOOL) { ++m_nWorkspaceMenuUpdates; }

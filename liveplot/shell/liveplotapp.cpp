@@ -13,6 +13,8 @@
 #include "platform/base/winprocess.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
+#include "platform/ui/printdlg.h"
+#include "platform/ui/printing.h"
 #include "prompter/kvmsgbox.h"
 #include "workbench/framework/kvtappwndstate.h"
 #include "workbench/framework/objtracker.h"
@@ -35,6 +37,7 @@ BOOL g_observerMode = FALSE;
 BOOL g_reviewerMode = FALSE;
 BOOL g_browseMode = FALSE;
 BOOL g_addRemoveAtStart = FALSE;
+BOOL g_workspaceHidden = FALSE;
 HWND g_openDialog = nullptr;
 CString g_lastSigFolder;
 
@@ -61,8 +64,30 @@ void CLivePlotApp::SetBrowseModeForTesting(BOOL browse) { g_browseMode = browse;
 
 void CLivePlotApp::SetAddRemoveAtStartForTesting(BOOL open) { g_addRemoveAtStart = open; }
 
+BOOL CLivePlotApp::IsWorkspaceHidden() { return g_workspaceHidden; }
+void CLivePlotApp::SetWorkspaceHiddenForTesting(BOOL hidden) { g_workspaceHidden = hidden; }
+
 void CLivePlotApp::SetOpenDialog(HWND dialog) { g_openDialog = dialog; }
 HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
+
+BOOL CLivePlotApp::CloseModalWindows(BOOL close) {
+  if (!g_openDialog || !::IsWindow(g_openDialog)) return FALSE;
+  if (!close) return TRUE;
+  ::SendMessage(g_openDialog, WM_CLOSE, 0, 0);
+  return FALSE;
+}
+
+void CLivePlotApp::SetPrinterLandscape() {
+  if (m_bLandscapeDone) return;
+  PRINTDLG selection = {};
+  if (!GetPrinterDeviceDefaults(&selection) || !m_hDevMode) return;
+  if (auto* mode = static_cast<DEVMODE*>(GlobalLock(m_hDevMode))) {
+    mode->dmFields |= DM_ORIENTATION;
+    mode->dmOrientation = DMORIENT_LANDSCAPE;
+    GlobalUnlock(m_hDevMode);
+    m_bLandscapeDone = TRUE;
+  }
+}
 void CLivePlotApp::SetLastSigFolder(const CString& folder) { g_lastSigFolder = folder; }
 CString CLivePlotApp::GetLastSigFolder() { return g_lastSigFolder; }
 

@@ -50,6 +50,9 @@ class CLivePlotApp : public CKvtWinApp {
   static void SetStartModesForTesting(BOOL observer, BOOL reviewer);
   static void SetBrowseModeForTesting(BOOL browse);
   static void SetAddRemoveAtStartForTesting(BOOL open);
+  // The peer program has hidden the workspace frames. The peer link sets it; FALSE without one.
+  static BOOL IsWorkspaceHidden();
+  static void SetWorkspaceHiddenForTesting(BOOL hidden);
 
   // The running program's application object, or null.
   static CLivePlotApp* Get();
@@ -81,6 +84,15 @@ class CLivePlotApp : public CKvtWinApp {
   // used without an application object records itself all the same.
   static void SetOpenDialog(HWND dialog);
   static HWND GetOpenDialog();
+  // Without `close`: whether a modal window of the program is open (the dialog recorded above). With it:
+  // each such window is sent WM_CLOSE, and the answer is FALSE.
+  static BOOL CloseModalWindows(BOOL close);
+  // The test before a graph list is saved; TRUE when it may be (the rights check of the catalogue comes
+  // with the application's services).
+  static BOOL CheckGraphListRights() { return TRUE; }
+  // Once per run: the application's printer selection made sure of (the print system's default printer
+  // when none is chosen) and its orientation set to landscape.
+  void SetPrinterLandscape();
   // The folder last chosen in a SIG-file browse dialog of this run (empty at start).
   static void SetLastSigFolder(const CString& folder);
   static CString GetLastSigFolder();
@@ -105,4 +117,5 @@ class CLivePlotApp : public CKvtWinApp {
   CString m_strDirectOpenPath;
   CStringArray m_openRecordings;
   char* m_pszProfilePath = nullptr;
+  BOOL m_bLandscapeDone = FALSE;
 };

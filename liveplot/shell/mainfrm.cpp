@@ -78,6 +78,10 @@ CString CMainFrame::GetStatusText(int pane) const {
   return m_wndStatusBar.GetSafeHwnd() ? m_wndStatusBar.GetPaneText(pane) : CString();
 }
 
+void CMainFrame::ShowControlBars(BOOL show) {
+  if (m_wndStatusBar.GetSafeHwnd()) ShowControlBar(&m_wndStatusBar, show, FALSE);
+}
+
 void CMainFrame::UpdateDocumentCount(BOOL add) { m_nDocumentCount += add ? 1 : -1; }
 
 void CMainFrame::SendCloseCommand() {

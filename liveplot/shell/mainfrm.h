@@ -37,6 +37,8 @@ class CMainFrame : public CMDIFrameWnd {
   int GetDocumentCount() const { return m_nDocumentCount; }
   // The ICU toolbars' time scale; there are no ICU toolbars yet.
   void UpdateICUTimeScale() {}
+  // Hides or shows the frame's bars (around the print preview); of them there is the status bar yet.
+  void ShowControlBars(BOOL show);
   // Tells the peer program that the program ends: stops the activation timer (frame timer 2). Without a
   // link to a peer (independent use) nothing is sent.
   void SendCloseCommand();

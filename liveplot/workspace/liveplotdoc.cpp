@@ -99,6 +99,7 @@ BOOL CLivePlotDoc::OnNewDocument() {
 }
 
 void CLivePlotDoc::OnCloseDocument() {
+  if (CLivePlotView* view = GetFirstView()) view->DestroyContextMenu();
   WaitForBackgroundOpen();
   SetCommandActive(TRUE);
   if (m_bTimerRunning) StopRefreshTimer();

@@ -39,6 +39,17 @@
 // modified: Yes saves them, No saves nothing; Cancel of either keeps the document open and refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
 // workspace's alarms with the recorder and saves nothing.
 //
+// Commands (liveplotdoccmds.cpp). The document handles the commands of its menu (resource 129), of the
+// toolbars and of the view's context menu, each with its update handler: most act on the active workspace
+// (without one they do nothing, and an update handler leaves its item as it was); those that change graphs,
+// the time scale or the recording stop the refresh and wait for a running pass, then restart it after 5 ms
+// (unless the document began to close meanwhile). The report command creates the catalogue report of the
+// recording, with a picture of the active workspace's trends when it has trend graphs: an enhanced metafile
+// "<recording>_SG.emf" in "ReportManager\Temp" of the library folder (KvtGetModuleDir) where the program
+// folder can be written, else of the user root that Bedrock gives an installed program, so that an
+// installed program's reports have their picture too. An older picture of that name is replaced; a folder
+// that cannot be made drops the picture only.
+//
 // Threads. The document's own operations run on the main thread, RunCalculationPass on the calculation
 // thread and OpenSigFile also on the background open thread; the stop request and the accessor's state are
 // the fields that the threads share while they run. Failed preconditions are
@@ -56,6 +67,8 @@
 class CSigFileManager;
 class CLivePlotView;
 class CWinThread;
+class CCmdUI;
+class CMenu;
 
 class CLivePlotDoc : public CDocument, public IGraphDocument {
   DECLARE_DYNCREATE(CLivePlotDoc)
@@ -184,6 +197,45 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // every view's update with the hint.
   virtual void NotifyViews(CView* sender, LPARAM hint, CObject* object);
 
+  // ---- Commands (liveplotdoccmds.cpp) ----------------------------------------------------------------------
+
+  // The view's auto-refresh timer.
+  static constexpr UINT_PTR kAutoRefreshTimer = 10;
+  // The first view's timer 10 with that period (the shell's auto-refresh interval).
+  void StartAutoRefreshTimer(int milliseconds);
+  // A tick of timer 10: the refresh-trends command without its question, unless a modal window is open.
+  void OnAutoRefresh();
+  // The candidate of that name placed at the view's point, and the named graph taken out of its list, each
+  // inside the refresh protocol.
+  void InsertGraph(BOOL digital, int x, int y, const CString& name);
+  void RemoveGraph(const CString& name);
+  // The active workspace's time scale (hours, 0 fit to window), inside the refresh protocol.
+  void SetTimeScale(float hours);
+  // The pop-up of the menu, at any depth (depth first, by position), that holds the command itself; null
+  // without one or for a menu that is not valid.
+  static CMenu* FindMenuWithCommand(CMenu* menu, UINT id);
+  // The folder of the report pictures (see above), with no separator at its end.
+  static CString GetReportPictureFolder();
+  // Writes the picture of the active workspace's trends for the report; its path, empty when none was
+  // written (no open recording, no view, or a folder that cannot be made).
+  CString WriteReportPicture();
+  // The time-scale commands in the menus' order: command, text (string id) and hours (0 fit to window).
+  struct TimeScaleCommand {
+    UINT command;
+    UINT text;
+    float hours;
+  };
+  static constexpr TimeScaleCommand kTimeScales[] = {
+      {32816, 41552, 0.25f}, {32815, 41553, 0.5f}, {32795, 41554, 1},  {32796, 41555, 2},
+      {32797, 41556, 4},     {32798, 41557, 8},    {32811, 41558, 12}, {32812, 41559, 16},
+      {32813, 41560, 20},    {32814, 41561, 24},   {32948, 61477, 0},
+  };
+  static constexpr UINT kFitToWindow = 32948;
+  // The hours of a time-scale command (0 fit to window; -1 for another id).
+  static float HoursOfCommand(UINT id);
+  // The time mode the menu shows (1 recorded, 0 elapsed): the active workspace's, as last seen.
+  int GetTimeMode() const { return m_nTimeMode; }
+
   // Not built yet, and doing nothing: the cursor time for the peer program.
   void SendMoveCursor(const CSTimeSpan& at) override;
 
@@ -211,6 +263,88 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // The main frame: the parent frame of the first view's frame.
   CWnd* MainFrameOfViews() const;
 
+  // Command handlers (liveplotdoccmds.cpp).
+  afx_msg void OnFileClose();
+  afx_msg void OnExportData();
+  afx_msg void OnUpdateExportData(CCmdUI* ui);
+  afx_msg void OnCreateReport();
+  afx_msg void OnRecordedTime();
+  afx_msg void OnUpdateRecordedTime(CCmdUI* ui);
+  afx_msg void OnElapsedTime();
+  afx_msg void OnUpdateElapsedTime(CCmdUI* ui);
+  afx_msg void OnStandardPlacement();
+  afx_msg void OnUpdateStandardPlacement(CCmdUI* ui);
+  afx_msg void OnSaveGraphList();
+  afx_msg void OnUpdateSaveGraphList(CCmdUI* ui);
+  afx_msg void OnAddRemoveGraphs();
+  afx_msg void OnUpdateAddRemoveGraphs(CCmdUI* ui);
+  afx_msg void OnSelectGraphs();
+  afx_msg void OnUpdateSelectGraphs(CCmdUI* ui);
+  afx_msg void OnEditYScales();
+  afx_msg void OnUpdateEditYScales(CCmdUI* ui);
+  afx_msg void OnEditAlarms();
+  afx_msg void OnUpdateEditAlarms(CCmdUI* ui);
+  afx_msg void OnEditColors();
+  afx_msg void OnUpdateEditColors(CCmdUI* ui);
+  afx_msg void OnEditDigitalFlash();
+  afx_msg void OnUpdateEditDigitalFlash(CCmdUI* ui);
+  afx_msg void OnSelectGraph(UINT id);
+  afx_msg void OnUpdateSelectGraph(CCmdUI* ui);
+  afx_msg void OnRefreshTrends();
+  afx_msg void OnUpdateRefreshTrends(CCmdUI* ui);
+  afx_msg void OnEditColorScale();
+  afx_msg void OnUpdateEditColorScale(CCmdUI* ui);
+  afx_msg void OnTimeScale(UINT id);
+  afx_msg void OnUpdateTimeScale(CCmdUI* ui);
+  afx_msg void OnCursorTool();
+  afx_msg void OnSectionTool();
+  afx_msg void OnMoveResizeTool();
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  afx_msg void OnClearSection();
+  afx_msg void OnUpdateClearSection(CCmdUI* ui);
+  afx_msg void OnZoomInSelected();
+  afx_msg void OnZoomOutSelected();
+  afx_msg void OnUpdateZoomSelected(CCmdUI* ui);
+  afx_msg void OnEditSelectedYScale();
+  afx_msg void OnEditSelectedColor();
+  afx_msg void OnUpdateEditSelectedColor(CCmdUI* ui);
+  afx_msg void OnSelectWorkspace(UINT id);
+  afx_msg void OnDefaultWorkspace();
+  afx_msg void OnSaveWorkspace();
+  afx_msg void OnSaveWorkspaceAs();
+  afx_msg void OnDeleteWorkspace();
+  afx_msg void OnRenameWorkspace();
+  afx_msg void OnCloseWorkspace();
+  afx_msg void OnUpdateSelectWorkspace(CCmdUI* ui);
+  afx_msg void OnUpdateDefaultWorkspace(CCmdUI* ui);
+  afx_msg void OnUpdateNamedWorkspace(CCmdUI* ui);
+  afx_msg void OnUpdateNewWindow(CCmdUI* ui);
+  afx_msg void OnUpdateWindowArrange(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+  // The workspace operation inside the refresh protocol: the refresh stopped and the pass waited for, then
+  // restarted after 5 ms unless the document began to close meanwhile.
+  template <class Operation>
+  void Bracketed(Operation operation);
+  // An item disabled while `off`; else, with an active workspace, enabled as `on` answers for it.
+  template <class On>
+  void EnableItem(CCmdUI* ui, bool off, On on);
+  // The workspace off the list, and deleted (its graph windows went before).
+  void DropWorkspace(CLPWorkspace* workspace);
+  // The end of every switch: the target activated or opened (the default workspace when it cannot be
+  // read), its graphs brought up, and the refresh resumed.
+  void OpenTarget(const CString& name);
+  // The active workspace named, marked, saved and the views told; a save that fails is told.
+  void SaveActiveAs(CLPWorkspace* workspace, const CString& name);
+  void SaveTelling(CLPWorkspace* workspace);
+  // Saving under a name the save-as dialog asks for, within the limit of saved workspaces; an open
+  // workspace of that name loses its file and leaves the list. FALSE when nothing was saved.
+  BOOL SaveUnderNewName(CLPWorkspace* workspace);
+  // Whether the active workspace is the default workspace ("Standard-Arbeitsbereich").
+  BOOL IsDefaultWorkspaceActive() const;
+  // Recorded (1) or elapsed (0) time for the workspace, its mirror here, and every view laid out anew.
+  void ApplyTimeMode(int mode);
+
   CSigFileManager* m_pSigFileManager = nullptr;
   CString m_strSigFilePath;
   BOOL m_bLiveMode = FALSE;
@@ -226,6 +360,10 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   int m_nNextPeriod = 0;
   BOOL m_bTimerRunning = FALSE;
   BOOL m_bCommandActive = FALSE;
+  // The menu's mirror of the active workspace's time mode, and the refresh-trends command's question
+  // skipped once (the auto-refresh tick).
+  int m_nTimeMode = 1;
+  BOOL m_bSkipQuestion = FALSE;
   BOOL m_bReopened = FALSE;
   // The calculation thread's object (not deleting itself), joined before the next pass and at close; the
   // background open's, joined once its open has ended.

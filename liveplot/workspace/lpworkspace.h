@@ -344,6 +344,8 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // Printing the trend graphs: the seconds printed (the marked section's, else all read), the base font,
   // the layout over the page from top to bottom (the last graph with its time axis) and the pages.
   int GetPrintSeconds() const;
+  // The hours shown across the trend graphs: the time scale, or the fit scale for 0 (fit to window).
+  double GetShownHours() const { return ShownHours(); }
   CFont* GetPrintBaseFont(CDC* dc);
   void BeginPrinting(CDC* dc, CPrintInfo* info, int top, int right, int bottom);
   void PrintGraphs(CDC* dc, CPrintInfo* info);

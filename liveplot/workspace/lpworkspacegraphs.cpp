@@ -11,6 +11,7 @@
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/ui/dialog.h"
+#include "workbench/framework/workbenchmodule.h"
 #include "workbench/plot/saturatingcast.h"
 
 namespace {

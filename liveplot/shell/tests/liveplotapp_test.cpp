@@ -410,7 +410,8 @@ TEST_F(LivePlotRefresh, HintsOneAndTwoEnableAndDisableTheActiveChildFramesBars) 
   document->NotifyViews(nullptr, 1, nullptr);
   document->NotifyViews(nullptr, 2, nullptr);
   std::vector<BOOL> expected = before;
-  expected.insert(expected.end(), {TRUE, FALSE});
+  // Each hint by the document's own hub, then by the view's update.
+  expected.insert(expected.end(), {TRUE, TRUE, FALSE, FALSE});
   EXPECT_EQ(child->GetBarCalls(), expected);
   // Without an active workspace nothing happens.
   const CString active = document->GetActiveWorkspaceName();
@@ -581,7 +582,8 @@ TEST_F(LivePlotRefresh, AGraphInsertedFromTheViewRebuildsTheActiveChildFramesGra
   Document()->SuspendRefresh();
   workspace->InsertGraph(FALSE, 10, 10000, "Neu");
   Document()->ResumeRefresh();
-  EXPECT_EQ(child->GetGraphMenuUpdates(), before + 1);
+  // The workspace's own rebuild after its list changed, and the view's at the graphs' hint.
+  EXPECT_EQ(child->GetGraphMenuUpdates(), before + 2);
   EXPECT_EQ(workspace->GetNumTrendGraphs(), 3);
   EXPECT_EQ(std::string(workspace->GetTrendGraphName(2)), "Neu");
   // The close asks nothing about the change.
