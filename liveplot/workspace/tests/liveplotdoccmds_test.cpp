@@ -29,7 +29,7 @@
 namespace {
 
 using workspacetest::kHintGraphs;
-using workspacetest::Spec;
+using workspacetest::GraphOrder;
 
 // What an update handler did to its item: -1 untouched.
 struct ItemState : CCmdUI {
@@ -157,7 +157,7 @@ TEST_F(DocumentCommands, ItemsAreEnabledAndCheckedByTheWayOfStartingAndTheWorksp
     SCOPED_TRACE(row.what);
     document->SetLiveMode(row.live);
     if (row.shape != Shape::None) {
-      std::vector<Spec> digital, trend, unplaced;
+      std::vector<GraphOrder> digital, trend, unplaced;
       if (row.shape == Shape::Readouts || row.shape == Shape::Both) digital = {{"R1", 3}, {"R2", 3}};
       if (row.shape == Shape::Trends || row.shape == Shape::Both) trend = {{"A", 0}, {"B", 0}, {"C", 2}};
       if (row.shape == Shape::Unplaced) unplaced = {{"U", 0}};
@@ -207,7 +207,7 @@ TEST_F(DocumentCommands, AWorkspaceEntryIsCheckedWhenItsTextIsTheActiveName) {
 TEST_F(DocumentCommands, GraphCommandsRunInsideTheRefreshAndSelectAnyOfThirtyGraphs) {
   OpenRecording();
   ShowView(640, 800);
-  std::vector<Spec> digital, trend;
+  std::vector<GraphOrder> digital, trend;
   static const char* const names[] = {"D1", "D2", "D3", "D4", "D5", "D6", "T1", "T2", "T3", "T4", "T5", "T6",
                                       "T7", "T8", "T9", "T10", "T11", "T12", "T13", "T14", "T15", "T16", "T17",
                                       "T18", "T19", "T20", "T21", "T22", "T23", "T24"};

@@ -21,7 +21,7 @@
 
 namespace {
 
-using workspacetest::Spec;
+using workspacetest::GraphOrder;
 
 class TrendView : public workspacetest::WorkspaceTest {
  protected:
@@ -283,7 +283,7 @@ TEST_F(TrendView, AGraphsMenuOffersItsMovesEditsRemovalAndProperties) {
 TEST_F(TrendView, FullListsGrayTheirCandidatesAndBothFullTheInsertion) {
   OpenRecording();
   ShowView(640, 900);
-  std::vector<Spec> digital, trend;
+  std::vector<GraphOrder> digital, trend;
   static const char* const readouts[] = {"D1", "D2", "D3", "D4", "D5", "D6"};
   static const char* const trends[] = {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11", "T12",
                                        "T13", "T14", "T15", "T16", "T17", "T18", "T19", "T20", "T21", "T22", "T23",

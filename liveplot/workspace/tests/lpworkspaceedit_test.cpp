@@ -30,7 +30,7 @@ namespace {
 using workspacetest::HintDocument;
 using workspacetest::kHintGraphs;
 using workspacetest::PlacementOf;
-using workspacetest::Spec;
+using workspacetest::GraphOrder;
 using workspacetest::YRangeOf;
 using workspacetest::KitModule;
 
@@ -56,8 +56,8 @@ class WorkspaceEdit : public workspacetest::WorkspaceTest {
     NoteHints();
   }
   // The scripted workspace with no hint sent yet.
-  CLPWorkspace* Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
-                         const std::vector<Spec>& unplaced = {}) {
+  CLPWorkspace* Scripted(const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
+                         const std::vector<GraphOrder>& unplaced = {}) {
     CLPWorkspace* workspace = WorkspaceTest::Scripted(digital, trend, unplaced);
     hints->clear();
     return workspace;
@@ -595,7 +595,7 @@ TEST_F(WorkspaceEdit, AGraphIsInsertedWhereItIsDroppedAndTakesTheTool) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::vector<Spec> digital, trend;
+    std::vector<GraphOrder> digital, trend;
     if (row.withReadouts) digital = {{"R1", 3, 0, 0.2}, {"R2", 3, 0, 0.2}};
     if (row.withTrends) trend = {{"A", 0, 0.2, 0.4}, {"B", 0, 0.6, 0.4}};
     CLPWorkspace* workspace = Scripted(digital, trend, {{"N", 0}, {"NR", 3}});

@@ -44,7 +44,7 @@ constexpr int kAxis = 20;
 constexpr double kUnplaced = -1;
 
 // A graph of a test: its name, graph type and placement in pixels of the usable height (top -1: unplaced).
-using GraphSpec = workspacetest::Spec;
+using GraphOrder = workspacetest::GraphOrder;
 
 std::string NativeBytes(const CString& path) {
   std::string native;
@@ -74,13 +74,13 @@ class WorkspaceGraphs : public workspacetest::WorkspaceTest {
   // The default workspace shown in a view `width` wide whose usable height is `usable`, holding the read-outs
   // and trend graphs (each in its list, in order) and then the modules of no list, with the windows of their
   // kinds laid out unless told otherwise.
-  CLPWorkspace* Show(int width, int usable, const std::vector<GraphSpec>& digital, const std::vector<GraphSpec>& trend,
-                     const std::vector<GraphSpec>& unlisted = {}, bool laidOut = true) {
+  CLPWorkspace* Show(int width, int usable, const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
+                     const std::vector<GraphOrder>& unlisted = {}, bool laidOut = true) {
     OpenRecording({{300, 0}});
     ShowView(width, usable - 1 + (trend.empty() ? 0 : kAxis));
     CLPWorkspace* workspace = Open(workspacetest::kDefaultWorkspace);
     if (!workspace) return nullptr;
-    AddGraphs(*workspace, digital, trend, unlisted, [usable](const GraphSpec& graph) {
+    AddGraphs(*workspace, digital, trend, unlisted, [usable](const GraphOrder& graph) {
       const double top = graph.top < 0 ? -1 : graph.top / usable, height = graph.top < 0 ? -1 : graph.height / usable;
       return KitModule(graph.name, "C3", graph.kind, 0, top, height).release();
     });
@@ -94,7 +94,7 @@ class WorkspaceGraphs : public workspacetest::WorkspaceTest {
   }
 };
 
-// ---- GraphSpec-list files ---------------------------------------------------------------------------------------
+// ---- GraphOrder-list files ---------------------------------------------------------------------------------------
 
 TEST_F(WorkspaceGraphs, AGraphListKeepsTheModulesAndTheColourScale) {
   OpenRecording();
@@ -413,7 +413,7 @@ TEST_F(WorkspaceGraphs, NewGraphsArePlacedAmongThePlacedOnes) {
   struct Case {
     const char* what;
     int usable;
-    std::vector<GraphSpec> digital, trend, unlisted;
+    std::vector<GraphOrder> digital, trend, unlisted;
     // The placements after, in pixels of the usable height, digital, trend and unlisted graphs in turn; U for
     // unplaced.
     std::vector<std::pair<double, double>> expected;
@@ -466,15 +466,15 @@ TEST_F(WorkspaceGraphs, DragsAreCutAtTheNeighboursAndTheLeastHeight) {
   enum Kind { kTop, kBottom, kMove };
   struct Case {
     const char* what;
-    std::vector<GraphSpec> digital, trend;
+    std::vector<GraphOrder> digital, trend;
     const char* dragged;
     Kind kind;
     int start, end;
     CRect expected;  // the dragged graph's rectangle after; empty: nothing changes
   };
   // A usable height of 400 pixels in a view 600 wide: the last trend graph reaches the client bottom 419.
-  const std::vector<GraphSpec> column = {{"A", 0, 0, 90}, {"B", 0, 100, 100}, {"C", 0, 200, 100}, {"D", 0, 300, 100}};
-  const std::vector<GraphSpec> gapped = {{"A", 0, 0, 150}, {"B", 0, 200, 100}, {"C", 0, 300, 100}};
+  const std::vector<GraphOrder> column = {{"A", 0, 0, 90}, {"B", 0, 100, 100}, {"C", 0, 200, 100}, {"D", 0, 300, 100}};
+  const std::vector<GraphOrder> gapped = {{"A", 0, 0, 150}, {"B", 0, 200, 100}, {"C", 0, 300, 100}};
   const std::vector<Case> cases = {
       {"a top edge down stops at 25 pixels", {}, column, "B", kTop, 100, 300, CRect(0, 174, 600, 199)},
       {"the last graph's least height adds the X axis", {}, column, "D", kTop, 300, 500, CRect(0, 374, 600, 419)},

@@ -193,26 +193,26 @@ void WorkspaceTest::NoteHints() {
   document->m_bAutoDelete = FALSE;
 }
 
-void WorkspaceTest::AddGraphs(CLPWorkspace& workspace, const std::vector<Spec>& digital, const std::vector<Spec>& trend,
-                              const std::vector<Spec>& unplaced, const std::function<CModule*(const Spec&)>& make) {
+void WorkspaceTest::AddGraphs(CLPWorkspace& workspace, const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
+                              const std::vector<GraphOrder>& unplaced, const std::function<CModule*(const GraphOrder&)>& make) {
   std::vector<int> digitalPlaces, trendPlaces;
-  const auto add = [&](const Spec& spec, std::vector<int>* places) {
-    workspace.AddModule(make(spec));
+  const auto add = [&](const GraphOrder& order, std::vector<int>* places) {
+    workspace.AddModule(make(order));
     if (places) places->push_back(workspace.GetNumModules() - 1);
   };
-  for (const Spec& spec : digital) add(spec, &digitalPlaces);
-  for (const Spec& spec : trend) add(spec, &trendPlaces);
-  for (const Spec& spec : unplaced) add(spec, nullptr);
+  for (const GraphOrder& order : digital) add(order, &digitalPlaces);
+  for (const GraphOrder& order : trend) add(order, &trendPlaces);
+  for (const GraphOrder& order : unplaced) add(order, nullptr);
   workspace.SetGraphLists(static_cast<int>(digitalPlaces.size()), digitalPlaces.data(),
                           static_cast<int>(trendPlaces.size()), trendPlaces.data());
 }
 
-CLPWorkspace* WorkspaceTest::Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
-                                      const std::vector<Spec>& unplaced) {
+CLPWorkspace* WorkspaceTest::Scripted(const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
+                                      const std::vector<GraphOrder>& unplaced) {
   CLPWorkspace* workspace = Open(kDefaultWorkspace);
   if (!workspace) return nullptr;
-  AddGraphs(*workspace, digital, trend, unplaced, [this](const Spec& spec) {
-    return new CScriptedGraph(spec.name, spec.kind, &log, spec.top, spec.height);
+  AddGraphs(*workspace, digital, trend, unplaced, [this](const GraphOrder& order) {
+    return new CScriptedGraph(order.name, order.kind, &log, order.top, order.height);
   });
   workspace->SetModified(FALSE);
   log.clear();

@@ -85,7 +85,7 @@ class HintDocument : public CLivePlotDoc {
 };
 
 // A scripted graph of a test (scriptedgraph.h): name, kind and placement (top -1: unplaced).
-struct Spec {
+struct GraphOrder {
   const char* name;
   int kind;
   double top = -1;
@@ -135,12 +135,12 @@ class WorkspaceTest : public testing::Test {
   void NoteHints();
   // Adds the modules `make` builds to the workspace: the read-outs and the trend graphs, each list in order
   // as the places, then the unplaced modules.
-  static void AddGraphs(CLPWorkspace& workspace, const std::vector<Spec>& digital, const std::vector<Spec>& trend,
-                        const std::vector<Spec>& unplaced, const std::function<CModule*(const Spec&)>& make);
+  static void AddGraphs(CLPWorkspace& workspace, const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
+                        const std::vector<GraphOrder>& unplaced, const std::function<CModule*(const GraphOrder&)>& make);
   // The default workspace holding scripted graphs noting to `log`: the read-outs and the trend graphs, each
   // list in order, then the unplaced modules; unmodified, with an empty log.
-  CLPWorkspace* Scripted(const std::vector<Spec>& digital, const std::vector<Spec>& trend,
-                         const std::vector<Spec>& unplaced = {});
+  CLPWorkspace* Scripted(const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
+                         const std::vector<GraphOrder>& unplaced = {});
   static CScriptedGraph& Graph(CLPWorkspace& workspace, int index);
   // The names of the placed graphs of one list, in order.
   static std::vector<std::string> Names(CLPWorkspace& workspace, bool digital);
