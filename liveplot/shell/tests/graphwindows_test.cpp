@@ -25,7 +25,8 @@
 #include "shelltest.h"
 #include "workspacetest.h"
 
-namespace {
+// Named, not anonymous: the tests share a translation unit with others.
+namespace familygraphs {
 
 using shelltest::ShellTest;
 
@@ -293,4 +294,4 @@ TEST_F(FamilyGraphs, LeftAndRightInAGraphWindowAreTheViewsCommandsThroughTheFram
   workspace->SetModified(FALSE);
 }
 
-}  // namespace
+}  // namespace familygraphs

@@ -1,0 +1,169 @@
+// What the person tests of the trend program share: LivePlot started from a shell on an X server of the
+// test's own, over a recording of the recording tool and a workspace of the workspace tool, and driven
+// through its own windows (the UI test driver for other processes); skipped without Xvfb.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/paths.h"
+#include "platform/base/privateprofile.h"
+#include "platform/ui/programdriver.h"
+#include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/startedprogram.h"
+#include "testsupport/surroundings.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/xserver.h"
+
+namespace persontest {
+
+
+using Window = uitest::ProgramDriver::Window;
+using Windows = std::vector<Window>;
+
+using shelltest::kRemoteSession;
+constexpr UINT kAppExit = 57665;
+
+inline std::string Dump(const Windows& windows) {
+  std::string out;
+  for (const Window& w : windows)
+    out += std::to_string(w.handle) + " in " + std::to_string(w.parent) + " " + w.className + " \"" + w.text + "\"" +
+           (w.visible ? " visible" : "") + " message \"" + w.message + "\"\n";
+  return out;
+}
+
+// The share of the picture's columns in the right tenth that hold ink: pixels neither of the picture's most
+// common colour (the background) nor white.
+inline double InkedShareOfLastTenth(const uitest::WindowPicture& picture) {
+  std::map<COLORREF, size_t> colours;
+  for (COLORREF c : picture.pixels) ++colours[c];
+  COLORREF background = 0;
+  size_t most = 0;
+  for (const auto& [colour, count] : colours)
+    if (count > most) most = count, background = colour;
+  const int first = picture.width * 9 / 10;
+  int inked = 0;
+  for (int x = first; x < picture.width; ++x) {
+    bool ink = false;
+    for (int y = 0; y < picture.height && !ink; ++y) ink = picture.At(x, y) != background && picture.At(x, y) != RGB(255, 255, 255);
+    inked += ink;
+  }
+  return picture.width > first ? static_cast<double>(inked) / (picture.width - first) : 0;
+}
+
+// What a graph's window shows once its trend reaches the end of the shown recording.
+struct Look {
+  std::string graph;
+  std::function<bool(const uitest::WindowPicture&)> shows = [](const uitest::WindowPicture& picture) {
+    return InkedShareOfLastTenth(picture) > 0.8;
+  };
+};
+
+class LivePlotPerson : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
+    ASSERT_TRUE(server.Start()) << "no X server came up";
+    // The program's folders and profile of an earlier case go.
+    std::filesystem::remove_all(User() + "LivePlot");
+    std::filesystem::remove(Profile());
+  }
+  static std::string User() { return shelltest::StartedProgramUserFolder(); }
+  static std::string Profile() { return User() + "LivePlot.ini"; }
+  // A tool of the build run as its user runs it, with the program's user folder.
+  void Run(const std::string& tool, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{testsupport::BuildProgram(tool)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(argv, &out, &errors, {kRemoteSession});
+    ASSERT_TRUE(end.exited && end.status == 0) << tool << ": " << errors;
+  }
+  std::string MakeRecording(int seconds) {
+    const std::string path = folder / "DEMO.SIG";
+    Run("sigtool", {"create", path, "--seconds", std::to_string(seconds), "--channels", "8"});
+    return path;
+  }
+  void Start(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> environment = uitest::ProgramDriver::Environment();
+    environment.push_back("QT_QPA_PLATFORM");
+    environment.push_back("DISPLAY=" + server.Name());
+    environment.push_back(kRemoteSession);
+    std::vector<std::string> argv{testsupport::BuildProgram(program)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    child = std::make_unique<testsupport::ChildProcess>();
+    ASSERT_TRUE(child->StartProgram(argv, environment));
+    driver = std::make_unique<uitest::ProgramDriver>(child->Pid());
+  }
+  bool AwaitMain(const std::string& titlePart, Window* main) {
+    return driver->Await([&](const Window& w) { return !w.parent && w.visible && (w.text == "LivePlot" || w.text.rfind("LivePlot - ", 0) == 0) &&
+                                                       w.text.find(titlePart) != std::string::npos; },
+                         main);
+  }
+  // Answers the program's message box (the suite's box, a dialog with the program's caption) with the button
+  // of that text (empty: its last button) and gives its text and caption.
+  std::string AnswerMessageBox(const std::string& answer = "") {
+    Window box;
+    if (!driver->Await([](const Window& w) { return !w.parent && w.visible && w.text == "LivePlot Message Box"; }, &box))
+      return "";
+    std::string text;
+    Window button;
+    for (const Window& w : driver->Windows()) {
+      if (w.parent != box.handle || !w.visible) continue;
+      if (w.className == "STATIC" && !w.text.empty()) text = w.text;
+      if (w.className == "BUTTON" && (answer.empty() || w.text == answer)) button = w;
+    }
+    EXPECT_TRUE(driver->Press(button.handle));
+    return text + "|" + box.text;
+  }
+  void Exit(uint64_t main) {
+    ASSERT_TRUE(driver->Command(main, kAppExit));
+    AwaitEnd();
+  }
+  // The program's end, with status 0.
+  void AwaitEnd() {
+    const testsupport::ChildEnd end = child->Wait(std::chrono::milliseconds(30000));
+    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
+  }
+  // Starts the program over the recording with the workspace "Demo" last open and waits until each graph's
+  // window shows its trend up to the end of the shown recording, once the document has worked it through.
+  void ShowsTrends(const std::string& recording, const std::string& title, const std::vector<Look>& looks) {
+    Start("LivePlot", {"/D:\"" + recording + "\""});
+    Window main;
+    ASSERT_TRUE(AwaitMain(title, &main)) << Dump(driver->Windows());
+    for (const Look& look : looks) {
+      SCOPED_TRACE(look.graph);
+      Window window;
+      ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == look.graph; }, &window))
+          << Dump(driver->Windows());
+      EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
+        const uitest::WindowPicture picture = driver->Grab(window.handle);
+        return picture.width > 100 && look.shows(picture);
+      }));
+    }
+    Exit(main.handle);
+    EXPECT_EQ(LastOpen(), "Demo");
+  }
+  std::string LastOpen() {
+    char text[256] = {};
+    GetPrivateProfileString("Last Open", "File Name", "(none)", text, sizeof text, platform::SuitePath(Profile()).c_str());
+    return text;
+  }
+
+  testsupport::TempFolder folder{"liveplot-person"};
+  testsupport::XServer server;
+  std::unique_ptr<testsupport::ChildProcess> child;
+  std::unique_ptr<uitest::ProgramDriver> driver;
+};
+
+}  // namespace persontest
