@@ -14,6 +14,7 @@
 
 #include "commons/datetime.h"
 #include "kitmodule.h"
+#include "liveplot/graphs/digitalbasewnd.h"
 #include "liveplot/graphs/lpbposwnd.h"
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/graphs/lphypwnd.h"
@@ -75,8 +76,11 @@ CKitModule::Shape FamilyShape(std::function<Window*(CKitModule&)> make) {
   return shape;
 }
 
+// The read-outs the workspace holds unplaced.
+const char* const kReadouts[2] = {"Mittel C3", "Mittel C4"};
+
 // The program started over 600 s of the kit's recording with a workspace of the five kinds' graphs, one
-// below the other in the kinds' order, computed to the end.
+// below the other in the kinds' order, computed to the end, and two read-outs that are not placed.
 class FamilyGraphs : public ShellTest {
  protected:
   void SetUp() override {
@@ -89,7 +93,11 @@ class FamilyGraphs : public ShellTest {
       made.back()->SetPairs(kind.pairs);
       modules.push_back(made.back().get());
     }
-    PutWorkspace("Nacht", modules);
+    for (const char* name : kReadouts) {
+      made.push_back(workspacetest::KitModule(name, "C3", 3));
+      modules.push_back(made.back().get());
+    }
+    PutWorkspace("Nacht", modules, 5);
     SetLastOpen("Nacht");
     ASSERT_TRUE(Start(CString("/D:\"") + path.c_str() + "\""));
     ASSERT_NE(Document(), nullptr);
@@ -103,6 +111,14 @@ class FamilyGraphs : public ShellTest {
       ASSERT_NE(module, nullptr);
       module->SetShape(ShapeOf(i));
       kit.push_back(module);
+    }
+    for (const char* name : kReadouts) {
+      auto* module = dynamic_cast<CKitModule*>(workspace->FindModuleByName(name));
+      ASSERT_NE(module, nullptr);
+      CKitModule::Shape shape;
+      shape.makeReadout = [name](CKitModule&) { return new CDigitalBaseWnd(name, "uV"); };
+      module->SetShape(std::move(shape));
+      readouts.push_back(module);
     }
     // The first pass's follow-up makes the windows.
     RunRefresh();
@@ -190,7 +206,7 @@ class FamilyGraphs : public ShellTest {
   CLPWorkspace* workspace = nullptr;
   CLivePlotView* view = nullptr;
   CSDateTime start;
-  std::vector<CKitModule*> kit;
+  std::vector<CKitModule*> kit, readouts;
   CStepArray<double> present;
   CStepArray<int> stages, epochs, rems, positions;
 };
@@ -239,6 +255,59 @@ TEST_F(FamilyGraphs, ADoubleClickSelectsTheGraphAndARightClickOpensTheViewsMenuO
     EXPECT_TRUE(Document()->IsRefreshTimerRunning() || CaughtUp(*Document()));
   }
   EXPECT_TRUE(asserts.Units().empty());
+}
+
+TEST_F(FamilyGraphs, AReadOutsDoubleClickSelectsItsGraphAndItsRightClickOpensTheViewsMenuOfAReadOut) {
+  // The two read-outs placed from the view's menu, the second right of the first.
+  Document()->SuspendRefresh();
+  workspace->InsertGraph(TRUE, 0, 0, kReadouts[0]);
+  workspace->InsertGraph(TRUE, 10000, 0, kReadouts[1]);
+  Document()->ResumeRefresh();
+  // The graphs computed anew make their windows.
+  RunRefresh();
+  ASSERT_EQ(workspace->GetNumDigitalGraphs(), 2);
+  CDigitalBaseWnd* readout = readouts[1]->GetReadout();
+  ASSERT_NE(readout, nullptr);
+  const CRect rect = readouts[1]->GetGraphRect();
+  ASSERT_GT(rect.left, 0);
+  CRect client;
+  readout->GetClientRect(&client);
+
+  // Selected, the read-out is framed in orange down to 2 pixels above its rectangle's bottom.
+  uitest::DrawingRecorder recorder(view->m_hWnd);
+  uitest::DoubleClick(readout->m_hWnd, client.CenterPoint());
+  EXPECT_EQ(workspace->GetSelectedGraph(), 1);
+  view->UpdateWindow();
+  CRect framed(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const platform::ui::DrawRecord& record : recorder.Records()) {
+    if (record.kind != platform::ui::DrawRecord::Kind::Polyline || record.pen.color != RGB(232, 106, 28)) continue;
+    for (const POINT& p : record.points) {
+      framed.left = std::min(framed.left, p.x);
+      framed.top = std::min(framed.top, p.y);
+      framed.right = std::max(framed.right, p.x);
+      framed.bottom = std::max(framed.bottom, p.y);
+    }
+  }
+  EXPECT_EQ(Corners(framed), Corners(CRect(rect.left, rect.top, rect.right, rect.bottom - 2)));
+
+  // The menu of a read-out at the click in the view's coordinates: the last of the row moves left only.
+  uitest::ChooseFromPopupMenu(0);
+  const CPoint click(client.right / 3, client.bottom / 2);
+  uitest::MouseDown(readout->m_hWnd, click, MK_RBUTTON);
+  uitest::MouseUp(readout->m_hWnd, click, MK_RBUTTON);
+  const std::vector<std::vector<uitest::ShownMenuItem>> menus = uitest::TakePopupMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(view->GetContextGraphName(), kReadouts[1]);
+  EXPECT_EQ(view->GetContextPosition(), CPoint(click.x + rect.left, click.y));
+  const uitest::ShownMenuItem* left = FindItem(menus[0], "Nach links bewegen");
+  const uitest::ShownMenuItem* right = FindItem(menus[0], "Nach rechts bewegen");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(left->state & MF_GRAYED, 0u);
+  EXPECT_NE(right->state & MF_GRAYED, 0u);
+  EXPECT_EQ(FindItem(menus[0], "Y-Skala bearbeiten..."), nullptr);
+  EXPECT_TRUE(asserts.Units().empty());
+  workspace->SetModified(FALSE);
 }
 
 // The frame's keys make Left and Right commands of the view, which a graph window does not see: with the
