@@ -113,7 +113,9 @@ TEST_F(LivePlotPersonTools, TheCursorToolsClickShowsItsTimesAndTheCursorInEveryG
   EXPECT_EQ(clock, (startClock + elapsed) % 86400);
   // The cursor line stands at the click in both graphs (the one at the start is gone): the pictures change
   // only in those columns.
-  for (const auto& [window, earlier] : {std::make_pair(cfm, before), std::make_pair(cdsa, beforeMap)}) {
+  for (const std::pair<Window, uitest::WindowPicture>& shown : {std::make_pair(cfm, before), std::make_pair(cdsa, beforeMap)}) {
+    const Window& window = shown.first;
+    const uitest::WindowPicture& earlier = shown.second;
     SCOPED_TRACE(window.text);
     uitest::WindowPicture after;
     std::set<int> changed;
