@@ -40,6 +40,9 @@ BOOL g_addRemoveAtStart = FALSE;
 BOOL g_workspaceHidden = FALSE;
 HWND g_openDialog = nullptr;
 CString g_lastSigFolder;
+BOOL g_icuMode = FALSE;
+DWORD g_ddeInstance = 0;
+HCONV g_ddeConversation = nullptr;
 
 }  // namespace
 
@@ -229,4 +232,17 @@ BOOL CLivePlotApp::IsRecordingOpen(const CString& path) const {
   for (INT_PTR i = 0; i < m_openRecordings.GetSize(); ++i)
     if (m_openRecordings[i] == path) return TRUE;
   return FALSE;
+}
+
+// ---- The peer link ------------------------------------------------------------------------------------------
+
+BOOL CLivePlotApp::IsICUMode() { return g_icuMode; }
+void CLivePlotApp::SetICUModeForTesting(BOOL icu) { g_icuMode = icu; }
+
+HCONV CLivePlotApp::GetDdeConversation() { return g_ddeConversation; }
+DWORD CLivePlotApp::GetDdeInstance() { return g_ddeInstance; }
+
+void CLivePlotApp::SetDdeLinkForTesting(DWORD instance, HCONV conversation) {
+  g_ddeInstance = instance;
+  g_ddeConversation = conversation;
 }

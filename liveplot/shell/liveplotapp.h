@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/base/coll_ob.h"
+#include "platform/base/dde.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 #include "workbench/framework/kvtwinapp.h"
@@ -118,4 +119,15 @@ class CLivePlotApp : public CKvtWinApp {
   CStringArray m_openRecordings;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
+
+ public:
+  // Started for an ICU station (observer mode with another mode word than the recorder's own). FALSE
+  // until the peer link reads the mode word.
+  static BOOL IsICUMode();
+  static void SetICUModeForTesting(BOOL icu);
+  // The DDE link to the peer program: its instance and the conversation (null when there is none). There
+  // is none until the peer link opens it; tests set a conversation of their own.
+  static HCONV GetDdeConversation();
+  static DWORD GetDdeInstance();
+  static void SetDdeLinkForTesting(DWORD instance, HCONV conversation);
 };

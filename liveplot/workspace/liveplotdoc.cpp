@@ -497,5 +497,3 @@ CLivePlotView* CLivePlotDoc::GetFirstView() const {
   POSITION pos = GetFirstViewPosition();
   return pos ? dynamic_cast<CLivePlotView*>(GetNextView(pos)) : nullptr;
 }
-
-void CLivePlotDoc::SendMoveCursor(const CSTimeSpan&) {}

@@ -236,7 +236,11 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // The time mode the menu shows (1 recorded, 0 elapsed): the active workspace's, as last seen.
   int GetTimeMode() const { return m_nTimeMode; }
 
-  // Not built yet, and doing nothing: the cursor time for the peer program.
+  // ---- Remote commands (liveplotdocremote.cpp) --------------------------------------------------------------
+
+  // The cursor's date and time (seconds from the zero of CSDateTime) for the peer program: the main frame's
+  // activation timer stops, and "<LPMOVECURSOR> %f#" goes over the application's DDE conversation when
+  // there is one.
   void SendMoveCursor(const CSTimeSpan& at) override;
 
  private:
