@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@
 #include "liveplot/graphs/lphypwnd.h"
 #include "liveplot/graphs/lpmaxminwnd.h"
 #include "liveplot/graphs/lppresencewnd.h"
+#include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
+#include "platform/base/dde.h"
 #include "platform/ui/testdriver.h"
 #include "shelltest.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/tempfolder.h"
+#include "workbench/framework/ddeexec.h"
 #include "workspacetest.h"
 
 // Named, not anonymous: the tests share a translation unit with others.
@@ -125,6 +131,9 @@ class FamilyGraphs : public ShellTest {
     for (CKitModule* module : kit) ASSERT_NE(module->GetWindow(), nullptr);
     view = Document()->GetFirstView();
     ASSERT_NE(view, nullptr);
+    // The whole recording across the windows.
+    workspace->SetTimeScale(kSeconds / 3600.0f);
+    workspace->SetModified(FALSE);
   }
 
   void FillArrays() {
@@ -308,6 +317,69 @@ TEST_F(FamilyGraphs, AReadOutsDoubleClickSelectsItsGraphAndItsRightClickOpensThe
   EXPECT_EQ(FindItem(menus[0], "Y-Skala bearbeiten..."), nullptr);
   EXPECT_TRUE(asserts.Units().empty());
   workspace->SetModified(FALSE);
+}
+
+HDDEDATA CALLBACK NoServer(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// The program linked to a peer, the DDE partner of the DDE utilities' tests, as the peer link links it.
+class FamilyGraphsWithPeer : public FamilyGraphs {
+ protected:
+  void SetUp() override {
+    FamilyGraphs::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(KvtDdeInitialize(instance, NoServer, "LivePlotGraphTest"));
+    const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") +
+                             "\" PeerOfTheGraphs --log \"" + (folder / "peer.log") + "\"";
+    conversation = KvtDdeConnect(instance, line.c_str(), "PeerOfTheGraphs", "system", TRUE, SW_HIDE);
+    ASSERT_NE(conversation, nullptr);
+    CLivePlotApp::SetDdeLinkForTesting(instance, conversation);
+  }
+  void TearDown() override {
+    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
+    if (conversation) KvtDdeCommand(instance, conversation, "[end]", 0);
+    if (instance) KvtDdeClose(instance, conversation);
+    FamilyGraphs::TearDown();
+  }
+  // The commands the peer received since the last call.
+  std::vector<std::string> Received() {
+    std::vector<std::string> lines;
+    std::istringstream in(testsupport::ReadBytes(folder / "peer.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("execute ", 0) == 0) lines.push_back(line.substr(line.find(' ', 8) + 1));
+    std::vector<std::string> fresh(lines.begin() + static_cast<long>(std::min(seen, lines.size())), lines.end());
+    seen = lines.size();
+    return fresh;
+  }
+  // What the peer is sent for a cursor at x seconds: the cursor's date and time.
+  std::string Sent(double x) {
+    CString text;
+    text.Format("<LPMOVECURSOR> %.6f#", start.GetValue() + x - CSDateTime().GetValue());
+    return text.GetString();
+  }
+
+  DWORD instance = 0;
+  HCONV conversation = nullptr;
+  size_t seen = 0;
+};
+
+// Each command is acknowledged before the handler goes on, so the peer's log holds it once the input is
+// handled.
+TEST_F(FamilyGraphsWithPeer, ACursorMovedInAGraphWindowIsSentToThePeer) {
+  Choose(kCursorTool);
+  // A click in the monitor's window: the release sends where the cursor was let go.
+  const CPoint point(Middle(0).x + 11, Middle(0).y);
+  uitest::MouseDown(Handle(0), point);
+  EXPECT_TRUE(Received().empty()) << "the press sends nothing";
+  uitest::MouseUp(Handle(0), point);
+  const double at = Window(0).ClientToXValue(point.x);
+  ASSERT_EQ(Window(0).GetCursor(), at);
+  EXPECT_EQ(Received(), std::vector<std::string>{Sent(at)});
+  // Down in the presence window steps the cursor a second on in every graph and sends it.
+  Window(4).SetFocus();
+  uitest::KeyDown(Handle(4), VK_DOWN);
+  EXPECT_EQ(Window(0).GetCursor(), at + 1);
+  EXPECT_EQ(Received(), std::vector<std::string>{Sent(at + 1)});
+  EXPECT_TRUE(asserts.Units().empty());
 }
 
 // The frame's keys make Left and Right commands of the view, which a graph window does not see: with the
