@@ -43,17 +43,6 @@ bool InFramePause(UINT second) { return second >= kPauseFrom && second < kPauseT
 
 }  // namespace
 
-// The kit's shape of a window kind: its maker, and the font, time mode and value text width reaching it.
-template <class Window>
-CKitModule::Shape FrameShape(std::function<Window*(CKitModule&)> make) {
-  CKitModule::Shape shape;
-  shape.makeWindow = [make](CKitModule& owner) { return make(owner); };
-  shape.largeFont = [](CRawBaseWnd& w, int large) { static_cast<Window&>(w).SetLargeFont(large); };
-  shape.timeMode = [](CRawBaseWnd& w, int mode) { static_cast<Window&>(w).SetTimeMode(mode); };
-  shape.valueTextWidth = [](CRawBaseWnd& w) { return static_cast<Window&>(w).GetValueTextWidth(); };
-  return shape;
-}
-
 class GraphFrame : public graphtest::GraphTest {
  protected:
   // A kit module on a channel, with the window of its shape.
@@ -119,7 +108,7 @@ TEST_F(GraphFrame, EveryWindowPaintsWhatItsModuleComputedWithoutAWorkspace) {
   readoutShape.decimals = 1;
   CKitModule& readout = AddModule("Mittel C3", 0, "C3", 3, false, readoutShape);
   readout.SetColor(RGB(0, 100, 200));
-  AddModule("Mittel C3", 0, "C3", 0, false, FrameShape<CLivePlotWnd>([&](CKitModule& owner) {
+  AddModule("Mittel C3", 0, "C3", 0, false, KitWindowShape<CLivePlotWnd>([&](CKitModule& owner) {
               auto* window = new CLivePlotWnd("Mittel C3", "uV", 1);
               window->SetStartTime(start);
               window->SetValueBuffer(&owner.Values());
@@ -128,14 +117,14 @@ TEST_F(GraphFrame, EveryWindowPaintsWhatItsModuleComputedWithoutAWorkspace) {
               window->SetColor(RGB(0, 0, 200));
               return window;
             }));
-  AddModule("Ereignisse", 1, "C4", 1, false, FrameShape<CLPPresenceWnd>([&](CKitModule&) {
+  AddModule("Ereignisse", 1, "C4", 1, false, KitWindowShape<CLPPresenceWnd>([&](CKitModule&) {
               auto* window = new CLPPresenceWnd("Ereignisse", "Atmung", 2, "Atmung", kFrameEvents);
               window->SetStartTime(start);
               window->SetValueBuffer(&present_);
               window->SetColor(RGB(200, 120, 0));
               return window;
             }));
-  AddModule("PAP", 2, "EKG", 2, true, FrameShape<CLPMaxMinWnd>([&](CKitModule& owner) {
+  AddModule("PAP", 2, "EKG", 2, true, KitWindowShape<CLPMaxMinWnd>([&](CKitModule& owner) {
               auto* window = new CLPMaxMinWnd("PAP", "cmH2O");
               window->SetStartTime(start);
               window->SetValueBuffer(&owner.Pairs());
@@ -143,7 +132,7 @@ TEST_F(GraphFrame, EveryWindowPaintsWhatItsModuleComputedWithoutAWorkspace) {
               window->SetColor(RGB(160, 0, 160));
               return window;
             }));
-  AddModule("CFM", 2, "EKG", 7, true, FrameShape<CLPCFMWnd>([&](CKitModule& owner) {
+  AddModule("CFM", 2, "EKG", 7, true, KitWindowShape<CLPCFMWnd>([&](CKitModule& owner) {
               auto* window = new CLPCFMWnd("CFM", " ");
               window->SetStartTime(start);
               window->SetValueBuffer(&owner.Pairs());
@@ -151,13 +140,13 @@ TEST_F(GraphFrame, EveryWindowPaintsWhatItsModuleComputedWithoutAWorkspace) {
               window->SetColor(RGB(0, 140, 70));
               return window;
             }));
-  AddModule("Hypnogramm", 0, "C3", 4, false, FrameShape<CLPHypWnd>([&](CKitModule&) {
+  AddModule("Hypnogramm", 0, "C3", 4, false, KitWindowShape<CLPHypWnd>([&](CKitModule&) {
               auto* window = new CLPHypWnd("Hypnogramm", "Schlafstadium", 1, 2);
               window->SetStartTime(start);
               window->SetValueBuffers(&stages_, &epochs_, &rems_);
               return window;
             }));
-  AddModule("K\xF6" "rperlage", 0, "C3", 5, false, FrameShape<CLPBposWnd>([&](CKitModule&) {
+  AddModule("K\xF6" "rperlage", 0, "C3", 5, false, KitWindowShape<CLPBposWnd>([&](CKitModule&) {
               auto* window = new CLPBposWnd("K\xF6" "rperlage", "Bpos", 5, kFramePositions);
               window->SetStartTime(start);
               window->SetValueBuffer(&positions_);
@@ -165,7 +154,7 @@ TEST_F(GraphFrame, EveryWindowPaintsWhatItsModuleComputedWithoutAWorkspace) {
               window->SetColor(RGB(0, 128, 0));
               return window;
             }));
-  AddModule("CDSA C3", 0, "C3", 6, false, FrameShape<CLPTimeFreqWnd>([&](CKitModule&) {
+  AddModule("CDSA C3", 0, "C3", 6, false, KitWindowShape<CLPTimeFreqWnd>([&](CKitModule&) {
               auto* window = new CLPTimeFreqWnd("CDSA C3", " ");
               window->SetStartTime(start);
               window->SetSpectraBuffer(&spectra_);

@@ -205,3 +205,15 @@ std::vector<BYTE> StoreModuleRecord(CModule& module);
 // A record of a module class whose settings the test writes field by field.
 std::vector<BYTE> WriteModuleRecord(const CRuntimeClass* kind, const std::function<void(CArchive&)>& fields);
 std::unique_ptr<CModule> LoadModuleRecord(const std::vector<BYTE>& record);
+
+// The kit's shape of a graph window kind: its maker, and the fonts, time mode and value text width reaching
+// the window (a trend graph window's own).
+template <class Window>
+CKitModule::Shape KitWindowShape(std::function<Window*(CKitModule&)> make) {
+  CKitModule::Shape shape;
+  shape.makeWindow = [make](CKitModule& owner) { return make(owner); };
+  shape.largeFont = [](CRawBaseWnd& w, int large) { static_cast<Window&>(w).SetLargeFont(large); };
+  shape.timeMode = [](CRawBaseWnd& w, int mode) { static_cast<Window&>(w).SetTimeMode(mode); };
+  shape.valueTextWidth = [](CRawBaseWnd& w) { return static_cast<Window&>(w).GetValueTextWidth(); };
+  return shape;
+}

@@ -9,11 +9,11 @@
 #include <climits>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commons/datetime.h"
+#include "ddepeer.h"
 #include "kitmodule.h"
 #include "liveplot/graphs/digitalbasewnd.h"
 #include "liveplot/graphs/lpbposwnd.h"
@@ -21,15 +21,10 @@
 #include "liveplot/graphs/lphypwnd.h"
 #include "liveplot/graphs/lpmaxminwnd.h"
 #include "liveplot/graphs/lppresencewnd.h"
-#include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
-#include "platform/base/dde.h"
 #include "platform/ui/testdriver.h"
 #include "shelltest.h"
-#include "testsupport/buildtree.h"
-#include "testsupport/tempfolder.h"
-#include "workbench/framework/ddeexec.h"
 #include "workspacetest.h"
 
 // Named, not anonymous: the tests share a translation unit with others.
@@ -71,16 +66,6 @@ const uitest::ShownMenuItem* FindItem(const std::vector<uitest::ShownMenuItem>& 
 
 // A rectangle's left, top, right and bottom, as the failures print them.
 std::vector<LONG> Corners(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-template <class Window>
-CKitModule::Shape FamilyShape(std::function<Window*(CKitModule&)> make) {
-  CKitModule::Shape shape;
-  shape.makeWindow = [make](CKitModule& owner) { return make(owner); };
-  shape.largeFont = [](CRawBaseWnd& w, int large) { static_cast<Window&>(w).SetLargeFont(large); };
-  shape.timeMode = [](CRawBaseWnd& w, int mode) { static_cast<Window&>(w).SetTimeMode(mode); };
-  shape.valueTextWidth = [](CRawBaseWnd& w) { return static_cast<Window&>(w).GetValueTextWidth(); };
-  return shape;
-}
 
 // The read-outs the workspace holds unplaced.
 const char* const kReadouts[2] = {"Mittel C3", "Mittel C4"};
@@ -156,7 +141,7 @@ class FamilyGraphs : public ShellTest {
     const CSDateTime at = start;
     switch (kKinds[kind].graphType) {
       case 7:
-        return FamilyShape<CLPCFMWnd>([name, at](CKitModule& owner) {
+        return KitWindowShape<CLPCFMWnd>([name, at](CKitModule& owner) {
           auto* window = new CLPCFMWnd(name, " ");
           window->SetStartTime(at);
           window->SetValueBuffer(&owner.Pairs());
@@ -164,7 +149,7 @@ class FamilyGraphs : public ShellTest {
           return window;
         });
       case 2:
-        return FamilyShape<CLPMaxMinWnd>([name, at](CKitModule& owner) {
+        return KitWindowShape<CLPMaxMinWnd>([name, at](CKitModule& owner) {
           auto* window = new CLPMaxMinWnd(name, "uV");
           window->SetStartTime(at);
           window->SetValueBuffer(&owner.Pairs());
@@ -172,14 +157,14 @@ class FamilyGraphs : public ShellTest {
           return window;
         });
       case 4:
-        return FamilyShape<CLPHypWnd>([this, name, at](CKitModule&) {
+        return KitWindowShape<CLPHypWnd>([this, name, at](CKitModule&) {
           auto* window = new CLPHypWnd(name, "Schlafstadium", 1, 2);
           window->SetStartTime(at);
           window->SetValueBuffers(&stages, &epochs, &rems);
           return window;
         });
       case 5:
-        return FamilyShape<CLPBposWnd>([this, name, at](CKitModule&) {
+        return KitWindowShape<CLPBposWnd>([this, name, at](CKitModule&) {
           auto* window = new CLPBposWnd(name, "Bpos", 5, kPositions);
           window->SetStartTime(at);
           window->SetValueBuffer(&positions);
@@ -187,7 +172,7 @@ class FamilyGraphs : public ShellTest {
           return window;
         });
       default:
-        return FamilyShape<CLPPresenceWnd>([this, name, at](CKitModule&) {
+        return KitWindowShape<CLPPresenceWnd>([this, name, at](CKitModule&) {
           auto* window = new CLPPresenceWnd(name, "Atmung", 2, "Atmung", kEvents);
           window->SetStartTime(at);
           window->SetValueBuffer(&present);
@@ -319,36 +304,18 @@ TEST_F(FamilyGraphs, AReadOutsDoubleClickSelectsItsGraphAndItsRightClickOpensThe
   workspace->SetModified(FALSE);
 }
 
-HDDEDATA CALLBACK NoServer(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
-
-// The program linked to a peer, the DDE partner of the DDE utilities' tests, as the peer link links it.
+// The program linked to a peer, as the peer link links it.
 class FamilyGraphsWithPeer : public FamilyGraphs {
  protected:
   void SetUp() override {
     FamilyGraphs::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(KvtDdeInitialize(instance, NoServer, "LivePlotGraphTest"));
-    const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") +
-                             "\" PeerOfTheGraphs --log \"" + (folder / "peer.log") + "\"";
-    conversation = KvtDdeConnect(instance, line.c_str(), "PeerOfTheGraphs", "system", TRUE, SW_HIDE);
-    ASSERT_NE(conversation, nullptr);
-    CLivePlotApp::SetDdeLinkForTesting(instance, conversation);
+    peer = std::make_unique<workspacetest::DdePeer>(folder / "peer.log", "PeerOfTheGraphs");
+    ASSERT_TRUE(peer->IsLinked());
   }
   void TearDown() override {
-    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-    if (conversation) KvtDdeCommand(instance, conversation, "[end]", 0);
-    if (instance) KvtDdeClose(instance, conversation);
+    peer.reset();
     FamilyGraphs::TearDown();
-  }
-  // The commands the peer received since the last call.
-  std::vector<std::string> Received() {
-    std::vector<std::string> lines;
-    std::istringstream in(testsupport::ReadBytes(folder / "peer.log"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("execute ", 0) == 0) lines.push_back(line.substr(line.find(' ', 8) + 1));
-    std::vector<std::string> fresh(lines.begin() + static_cast<long>(std::min(seen, lines.size())), lines.end());
-    seen = lines.size();
-    return fresh;
   }
   // What the peer is sent for a cursor at x seconds: the cursor's date and time.
   std::string Sent(double x) {
@@ -357,9 +324,7 @@ class FamilyGraphsWithPeer : public FamilyGraphs {
     return text.GetString();
   }
 
-  DWORD instance = 0;
-  HCONV conversation = nullptr;
-  size_t seen = 0;
+  std::unique_ptr<workspacetest::DdePeer> peer;
 };
 
 // Each command is acknowledged before the handler goes on, so the peer's log holds it once the input is
@@ -369,16 +334,16 @@ TEST_F(FamilyGraphsWithPeer, ACursorMovedInAGraphWindowIsSentToThePeer) {
   // A click in the monitor's window: the release sends where the cursor was let go.
   const CPoint point(Middle(0).x + 11, Middle(0).y);
   uitest::MouseDown(Handle(0), point);
-  EXPECT_TRUE(Received().empty()) << "the press sends nothing";
+  EXPECT_TRUE(peer->Received().empty()) << "the press sends nothing";
   uitest::MouseUp(Handle(0), point);
   const double at = Window(0).ClientToXValue(point.x);
   ASSERT_EQ(Window(0).GetCursor(), at);
-  EXPECT_EQ(Received(), std::vector<std::string>{Sent(at)});
+  EXPECT_EQ(peer->Received(), std::vector<std::string>{Sent(at)});
   // Down in the presence window steps the cursor a second on in every graph and sends it.
   Window(4).SetFocus();
   uitest::KeyDown(Handle(4), VK_DOWN);
   EXPECT_EQ(Window(0).GetCursor(), at + 1);
-  EXPECT_EQ(Received(), std::vector<std::string>{Sent(at + 1)});
+  EXPECT_EQ(peer->Received(), std::vector<std::string>{Sent(at + 1)});
   EXPECT_TRUE(asserts.Units().empty());
 }
 

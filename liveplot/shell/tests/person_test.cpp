@@ -137,17 +137,7 @@ TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTi
   ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << Dump(driver->Windows());
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.visible && w.text == "CFM C3"; }, &cfm));
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.className == "msctls_statusbar32"; }, &bar));
-  // The cursor's times: "Aufgezeichnete Zeit hh:mm:ss  Verstrichene Zeit hh:mm:ss ", read as seconds of
-  // the day and seconds elapsed (-1 each for another text).
-  const auto cursorTimes = [&]() -> std::pair<int, int> {
-    const std::vector<std::string> panes = driver->StatusPaneTexts(bar.handle);
-    int h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
-    char end = 0;
-    if (panes.size() < 2 || std::sscanf(panes[1].c_str(), "Aufgezeichnete Zeit %2d:%2d:%2d  Verstrichene Zeit %2d:%2d:%2d%c",
-                                        &h, &m, &s, &eh, &em, &es, &end) != 7 || end != ' ')
-      return {-1, -1};
-    return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
-  };
+  const auto cursorTimes = [&] { return persontest::CursorTimes(driver->StatusPaneTexts(bar.handle)); };
   // The trends computed over the shown quarter of an hour, the cursor at the recording's start. A stored
   // recording is computed in passes of about ten minutes and a graph shows what a pass computed once the
   // pass is over, so the shown quarter is drawn to its right end only once the last pass has shown the whole

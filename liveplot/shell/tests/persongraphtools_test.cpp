@@ -14,6 +14,7 @@
 // Named, not anonymous: the tests share a translation unit with others.
 namespace persontools {
 
+using persontest::CursorTimes;
 using persontest::Dump;
 using persontest::InkedShareOfLastTenth;
 using persontest::Window;
@@ -21,17 +22,6 @@ using persontest::Windows;
 
 constexpr UINT kQuarterOfAnHour = 32816;  // "15 Minuten"
 constexpr UINT kCursorTool = 32791;       // "Amplitudenzeitcursor"
-
-// The cursor's times in pane 1, "Aufgezeichnete Zeit hh:mm:ss  Verstrichene Zeit hh:mm:ss ", as seconds of
-// the day and seconds elapsed; {-1, -1} for another text.
-std::pair<int, int> CursorTimes(const std::vector<std::string>& panes) {
-  int h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
-  char end = 0;
-  if (panes.size() < 2 || std::sscanf(panes[1].c_str(), "Aufgezeichnete Zeit %2d:%2d:%2d  Verstrichene Zeit %2d:%2d:%2d%c",
-                                      &h, &m, &s, &eh, &em, &es, &end) != 7 || end != ' ')
-    return {-1, -1};
-  return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
-}
 
 // The columns in which two pictures of a window differ within the middle half of its rows (below the title
 // row, above the X axis).

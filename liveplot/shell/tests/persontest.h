@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,6 +60,17 @@ inline double InkedShareOfLastTenth(const uitest::WindowPicture& picture) {
     inked += ink;
   }
   return picture.width > first ? static_cast<double>(inked) / (picture.width - first) : 0;
+}
+
+// The cursor's times in pane 1, "Aufgezeichnete Zeit hh:mm:ss  Verstrichene Zeit hh:mm:ss ", as seconds of
+// the day and seconds elapsed; {-1, -1} for another text.
+inline std::pair<int, int> CursorTimes(const std::vector<std::string>& panes) {
+  int h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
+  char end = 0;
+  if (panes.size() < 2 || std::sscanf(panes[1].c_str(), "Aufgezeichnete Zeit %2d:%2d:%2d  Verstrichene Zeit %2d:%2d:%2d%c",
+                                      &h, &m, &s, &eh, &em, &es, &end) != 7 || end != ' ')
+    return {-1, -1};
+  return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
 }
 
 // What a graph's window shows once its trend reaches the end of the shown recording.

@@ -3,59 +3,41 @@
 // activation timer, which every cursor time stops, with or without a peer.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ddepeer.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/sigfilemanager.h"
-#include "platform/base/dde.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "shelltest.h"
-#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
-#include "workbench/framework/ddeexec.h"
 #include "workspacetest.h"
 
 namespace {
-
-HDDEDATA CALLBACK NoServer(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
 // The document over the kit's recording, linked to a partner program as the peer link links it.
 class SendCursor : public workspacetest::WorkspaceTest {
  protected:
   void SetUp() override {
     WorkspaceTest::SetUp();
-    ASSERT_TRUE(KvtDdeInitialize(instance, NoServer, "LivePlotCursorTest"));
     // A service of this test case alone: the cases of the suite share the process's runtime folder.
-    service = std::string("Peer") + testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" \"" + service +
-                             "\" --log \"" + (folder / "peer.log") + "\"";
-    conversation = KvtDdeConnect(instance, line.c_str(), service.c_str(), "system", TRUE, SW_HIDE);
-    ASSERT_NE(conversation, nullptr);
-    CLivePlotApp::SetDdeLinkForTesting(instance, conversation);
+    peer = std::make_unique<workspacetest::DdePeer>(
+        folder / "peer.log", std::string("Peer") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(peer->IsLinked());
   }
   void TearDown() override {
-    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-    if (conversation) KvtDdeCommand(instance, conversation, "[end]", 0);
-    if (instance) KvtDdeClose(instance, conversation);
+    peer.reset();
     WorkspaceTest::TearDown();
   }
   // The commands the partner received, in order.
-  std::vector<std::string> Received() const {
-    std::vector<std::string> lines;
-    std::istringstream in(testsupport::ReadBytes(folder / "peer.log"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("execute ", 0) == 0) lines.push_back(line.substr(line.find(' ', 8) + 1));
-    return lines;
-  }
+  std::vector<std::string> Received() { return peer->Received(); }
 
-  DWORD instance = 0;
-  HCONV conversation = nullptr;
-  std::string service;
+  std::unique_ptr<workspacetest::DdePeer> peer;
 };
 
 TEST_F(SendCursor, TheCursorTimeGoesToThePeerInSecondsWithSixDecimals) {

@@ -122,18 +122,13 @@ std::vector<CKitModule*> WorkspaceTest::KitModules(CLPWorkspace& workspace) {
 
 namespace {
 
-// The kit's shape of a trend window kind: its maker, and the fonts, time mode and value text width
-// reaching it.
+// The kit's shape of a trend window kind, whose value text width is that `width` gives of the module when
+// given.
 template <class Window>
 CKitModule::Shape TrendShape(std::function<Window*(CKitModule&)> make, std::function<int(CKitModule&)> width,
                              CKitModule& module) {
-  CKitModule::Shape shape;
-  shape.makeWindow = [make](CKitModule& owner) { return make(owner); };
-  shape.largeFont = [](CRawBaseWnd& w, int large) { static_cast<Window&>(w).SetLargeFont(large); };
-  shape.timeMode = [](CRawBaseWnd& w, int mode) { static_cast<Window&>(w).SetTimeMode(mode); };
-  shape.valueTextWidth = [width, &module](CRawBaseWnd& w) {
-    return width ? width(module) : static_cast<Window&>(w).GetValueTextWidth();
-  };
+  CKitModule::Shape shape = KitWindowShape(make);
+  if (width) shape.valueTextWidth = [width, &module](CRawBaseWnd&) { return width(module); };
   return shape;
 }
 
