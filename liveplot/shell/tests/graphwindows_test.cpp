@@ -307,11 +307,12 @@ TEST_F(FamilyGraphs, AReadOutsDoubleClickSelectsItsGraphAndItsRightClickOpensThe
 // The program linked to a peer, as the peer link links it.
 class FamilyGraphsWithPeer : public FamilyGraphs {
  protected:
+  // The partner is started before the program and its test clock: its start is waited for on the real
+  // clock.
   void SetUp() override {
-    FamilyGraphs::SetUp();
-    if (HasFatalFailure()) return;
     peer = std::make_unique<workspacetest::DdePeer>(folder / "peer.log", "PeerOfTheGraphs");
     ASSERT_TRUE(peer->IsLinked());
+    FamilyGraphs::SetUp();
   }
   void TearDown() override {
     peer.reset();
