@@ -145,7 +145,8 @@ class FamilyGraphs : public ShellTest {
           auto* window = new CLPCFMWnd(name, " ");
           window->SetStartTime(at);
           window->SetValueBuffer(&owner.Pairs());
-          window->SetYRange(0, 100);
+          // The monitor's semi-logarithmic scale, up to 200 uV.
+          window->SetYRange(0, 25);
           return window;
         });
       case 2:
