@@ -71,7 +71,8 @@ std::vector<LONG> Corners(const RECT& r) { return {r.left, r.top, r.right, r.bot
 const char* const kReadouts[2] = {"Mittel C3", "Mittel C4"};
 
 // The program started over 600 s of the kit's recording with a workspace of the five kinds' graphs, one
-// below the other in the kinds' order, computed to the end, and two read-outs that are not placed.
+// below the other in the kinds' order, computed to the end and shown whole, and two read-outs that are not
+// placed.
 class FamilyGraphs : public ShellTest {
  protected:
   void SetUp() override {
@@ -394,9 +395,9 @@ TEST_F(FamilyGraphs, LeftAndRightInAGraphWindowAreTheViewsCommandsThroughTheFram
   const CRect above = kit[3]->GetGraphRect();
   Window(3).SetFocus();
   uitest::KeyDown(Handle(3), VK_RIGHT);
-  EXPECT_EQ(CRect(kit[3]->GetGraphRect()), CRect(above.left, above.top + 1, above.right, above.bottom + 1));
+  EXPECT_EQ(Corners(kit[3]->GetGraphRect()), Corners(CRect(above.left, above.top + 1, above.right, above.bottom + 1)));
   uitest::KeyDown(Handle(3), VK_LEFT);
-  EXPECT_EQ(CRect(kit[3]->GetGraphRect()), above);
+  EXPECT_EQ(Corners(kit[3]->GetGraphRect()), Corners(above));
   EXPECT_EQ(Window(0).GetCursor(), 199) << "the move tool's keys leave the cursor";
   EXPECT_TRUE(asserts.Units().empty());
   workspace->SetModified(FALSE);
