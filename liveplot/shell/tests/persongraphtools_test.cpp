@@ -58,7 +58,7 @@ std::string Columns(const std::set<int>& columns) {
 
 class LivePlotPersonTools : public persontest::LivePlotPerson {};
 
-// About 6 s: twenty minutes of a recording computed on the X server, then a click and a key.
+// About 3 s: twenty minutes of a recording computed on the X server, then a click and a key.
 TEST_F(LivePlotPersonTools, TheCursorToolsClickShowsItsTimesAndTheCursorInEveryGraphAndPageDownFollowsWithIt) {
   const std::string recording = MakeRecording(1200);
   Run("lpworkspace", {"create", "Nacht", "--cdsa", "C3", "--cfm", "C3", "--last-open"});
