@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "liveplot/dialogs/dialogmessage.h"
-#include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "platform/base/filesystem.h"
 #include "platform/ui/app.h"
@@ -32,78 +31,24 @@ bool IsOpenDocument(const CString& path) {
 
 }  // namespace
 
-// ---- The colour dialog ----------------------------------------------------------------------------------
+// ---- The dialogs ----------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CLPColorDialog, CColorDialog)
 
-BEGIN_MESSAGE_MAP(CLPColorDialog, CColorDialog)
-  ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
 CLPColorDialog::CLPColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd)
-    : CColorDialog(clrInit, dwFlags, pParentWnd) {}
-
-BOOL CLPColorDialog::OnInitDialog() {
-  CColorDialog::OnInitDialog();
-  CLivePlotApp::SetOpenColorDialog(m_hWnd);
-  return TRUE;
-}
-
-void CLPColorDialog::OnOK() {
-  CLivePlotApp::SetOpenColorDialog(nullptr);
-  CColorDialog::OnOK();
-  if (ContinueModal()) CLivePlotApp::SetOpenColorDialog(m_hWnd);
-}
-
-void CLPColorDialog::OnCancel() {
-  CLivePlotApp::SetOpenColorDialog(nullptr);
-  CColorDialog::OnCancel();
-}
-
-void CLPColorDialog::OnClose() {
-  CLivePlotApp::SetOpenColorDialog(nullptr);
-  CColorDialog::OnClose();
-}
-
-// ---- The file dialog ------------------------------------------------------------------------------------
+    : CRecordedWhileOpen(clrInit, dwFlags, pParentWnd) {}
 
 IMPLEMENT_DYNAMIC(CLPFileDialog, CFileDialog)
 
-BEGIN_MESSAGE_MAP(CLPFileDialog, CFileDialog)
-  ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
 CLPFileDialog::CLPFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                              LPCSTR lpszFilter, CWnd* pParentWnd, const CString& extensionKind)
-    : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags, lpszFilter, pParentWnd),
+    : CRecordedWhileOpen(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags, lpszFilter, pParentWnd),
       m_strExtensionKind(extensionKind) {}
 
 CString CLPFileDialog::CheckedPath(const CString& chosen, const CString& extensionKind) {
   for (const char* kind : kCompletedKinds)
     if (extensionKind == kind) return CLivePlotDoc::WithExtension(chosen, CString(".") + kind);
   return chosen;
-}
-
-BOOL CLPFileDialog::OnInitDialog() {
-  CFileDialog::OnInitDialog();
-  CLivePlotApp::SetOpenDialog(m_hWnd);
-  return TRUE;
-}
-
-void CLPFileDialog::OnOK() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CFileDialog::OnOK();
-  if (ContinueModal()) CLivePlotApp::SetOpenDialog(m_hWnd);
-}
-
-void CLPFileDialog::OnCancel() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CFileDialog::OnCancel();
-}
-
-void CLPFileDialog::OnClose() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CFileDialog::OnClose();
 }
 
 BOOL CLPFileDialog::OnFileNameOK() {
@@ -117,38 +62,10 @@ BOOL CLPFileDialog::OnFileNameOK() {
   return answer == KVID_YES ? FALSE : TRUE;
 }
 
-// ---- The print dialog -----------------------------------------------------------------------------------
-
 IMPLEMENT_DYNAMIC(CLPPrintDialog, CPrintDialog)
 
-BEGIN_MESSAGE_MAP(CLPPrintDialog, CPrintDialog)
-  ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
 CLPPrintDialog::CLPPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
-    : CWsDlgLPPrint(tagLPPRINTARGS{bPrintSetupOnly, dwFlags, pParentWnd}) {}
-
-BOOL CLPPrintDialog::OnInitDialog() {
-  CPrintDialog::OnInitDialog();
-  CLivePlotApp::SetOpenDialog(m_hWnd);
-  return TRUE;
-}
-
-void CLPPrintDialog::OnOK() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CPrintDialog::OnOK();
-  if (ContinueModal()) CLivePlotApp::SetOpenDialog(m_hWnd);
-}
-
-void CLPPrintDialog::OnCancel() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CPrintDialog::OnCancel();
-}
-
-void CLPPrintDialog::OnClose() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CPrintDialog::OnClose();
-}
+    : CRecordedWhileOpen(tagLPPRINTARGS{bPrintSetupOnly, dwFlags, pParentWnd}) {}
 
 // ---- The registry's entries -----------------------------------------------------------------------------
 

@@ -18,10 +18,10 @@
 #pragma once
 
 #include "liveplot/modules/moduledialogs.h"
+#include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/workspacedialogs.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/commdlg.h"
-#include "platform/ui/msgmap.h"
 #include "platform/ui/printdlg.h"
 
 #if defined(__clang__)
@@ -29,20 +29,38 @@
 #pragma clang diagnostic ignored "-Woverloaded-virtual"
 #endif
 
-class CLPColorDialog : public CColorDialog {
+// A common dialog that is the application's open dialog in the record `Record` while it is open: from its
+// initialisation until OK (unless the dialog refuses it and stays open), Cancel or a close request (which
+// ends in Cancel).
+template <class Base, void (*Record)(HWND)>
+class CRecordedWhileOpen : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  BOOL OnInitDialog() override {
+    Base::OnInitDialog();
+    Record(this->m_hWnd);
+    return TRUE;
+  }
+  void OnOK() override {
+    Record(nullptr);
+    Base::OnOK();
+    if (this->ContinueModal()) Record(this->m_hWnd);
+  }
+  void OnCancel() override {
+    Record(nullptr);
+    Base::OnCancel();
+  }
+};
+
+class CLPColorDialog : public CRecordedWhileOpen<CColorDialog, &CLivePlotApp::SetOpenColorDialog> {
   DECLARE_DYNAMIC(CLPColorDialog)
  public:
   explicit CLPColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
-
- protected:
-  BOOL OnInitDialog() override;
-  void OnOK() override;
-  void OnCancel() override;
-  afx_msg void OnClose();
-  DECLARE_MESSAGE_MAP()
 };
 
-class CLPFileDialog : public CFileDialog {
+class CLPFileDialog : public CRecordedWhileOpen<CFileDialog, &CLivePlotApp::SetOpenDialog> {
   DECLARE_DYNAMIC(CLPFileDialog)
  public:
   CLPFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags, LPCSTR lpszFilter,
@@ -53,32 +71,20 @@ class CLPFileDialog : public CFileDialog {
   static CString CheckedPath(const CString& chosen, const CString& extensionKind);
 
  protected:
-  BOOL OnInitDialog() override;
-  void OnOK() override;
-  void OnCancel() override;
   // TRUE keeps the dialog open.
   BOOL OnFileNameOK() override;
-  afx_msg void OnClose();
-  DECLARE_MESSAGE_MAP()
 
  private:
   CString m_strExtensionKind;
 };
 
-class CLPPrintDialog : public CWsDlgLPPrint {
+class CLPPrintDialog : public CRecordedWhileOpen<CWsDlgLPPrint, &CLivePlotApp::SetOpenDialog> {
   DECLARE_DYNAMIC(CLPPrintDialog)
  public:
   explicit CLPPrintDialog(BOOL bPrintSetupOnly,
                           DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
                                           PD_NOSELECTION,
                           CWnd* pParentWnd = nullptr);
-
- protected:
-  BOOL OnInitDialog() override;
-  void OnOK() override;
-  void OnCancel() override;
-  afx_msg void OnClose();
-  DECLARE_MESSAGE_MAP()
 };
 
 #if defined(__clang__)
