@@ -40,7 +40,7 @@ class CommonDialogs : public dialogtest::DialogTest {
   }
   CString In(const char* name) const { return CString(folder.path().c_str()) + "/" + name; }
 
-  const std::vector<platform::ui::PrinterDescription> noPrinters;  // the PDF printer is the default
+  const std::vector<platform::ui::PrinterDescription> noPrinters{};  // the PDF printer is the default
   testsupport::TempFolder folder{"liveplot-commondialogs"};
 };
 
