@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogtest.h"
+#include "shelltest.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "platform/ui/app.h"
 #include "platform/ui/docview.h"
@@ -263,6 +264,34 @@ TEST_F(CommonDialogs, TheRegistryRunsThemWhileTheirEntriesAreIn) {
   EXPECT_FALSE(CModuleDialogs::IsRegistered<CWsDlgLPColor>());
   EXPECT_FALSE(CModuleDialogs::IsRegistered<CModDlgExportFile>());
   EXPECT_FALSE(CModuleDialogs::IsRegistered<CWsDlgLPPrint>());
+}
+
+}  // namespace
+
+namespace {
+
+class StartedCommonDialogs : public shelltest::ShellTest {};
+
+TEST_F(StartedCommonDialogs, TheProgramsStartPutsThemIntoTheRegistry) {
+  EXPECT_FALSE(CModuleDialogs::IsRegistered<CWsDlgLPColor>());
+  ASSERT_TRUE(Start(""));
+  uitest::OnDialog(COLORDLGORD, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(CLivePlotApp::GetOpenColorDialog(), d.Handle());
+    d.Click(IDCANCEL);
+  });
+  std::unique_ptr<CWsDlgLPColor> chooser = CModuleDialogs::Create<CWsDlgLPColor>(tagLPCOLORARGS{});
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(chooser->DoModal(), IDCANCEL);
+  uitest::OnDialog(FILEOPENORD, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(CLivePlotApp::GetOpenDialog(), d.Handle());
+    d.Click(IDCANCEL);
+  });
+  std::unique_ptr<CModDlgExportFile> saver = CModuleDialogs::Create<CModDlgExportFile>(tagEXPORTFILEARGS{});
+  ASSERT_TRUE(saver);
+  EXPECT_EQ(saver->DoModal(), IDCANCEL);
+  std::unique_ptr<CWsDlgLPPrint> printer = CModuleDialogs::Create<CWsDlgLPPrint>(tagLPPRINTARGS{});
+  ASSERT_TRUE(printer);
+  EXPECT_TRUE(printer->IsKindOf(RUNTIME_CLASS(CLPPrintDialog)));
 }
 
 }  // namespace
