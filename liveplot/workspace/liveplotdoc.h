@@ -37,7 +37,8 @@
 // speichern?" when the default workspace is modified (Yes saves it under the name the save-as dialog gives)
 // and then 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a name of its own is
 // modified: Yes saves them, No saves nothing; Cancel of either keeps the document open and refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
-// workspace's alarms with the recorder and saves nothing.
+// workspace's alarms with the recorder and saves nothing. An ICU station's document deletes the copy of its
+// workspace when it closes and writes it again whenever a workspace opens (see SaveIcuLocalWorkspace).
 //
 // Commands (liveplotdoccmds.cpp). The document handles the commands of its menu (resource 129), of the
 // toolbars and of the view's context menu, each with its update handler: most act on the active workspace
