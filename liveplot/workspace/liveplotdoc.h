@@ -436,8 +436,8 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   static void EmptyWorkspace(CLPWorkspace* workspace);
   // The workspaces of that name off the list, and deleted, but `keep`.
   void DropWorkspaces(const CString& name, const CLPWorkspace* keep);
-  // The target of an apply: activated when it is open, else opened, and the default workspace when it
-  // cannot be read; the active workspace after it.
+  // The target of an apply: activated when it is open, else opened, and the default workspace (the open
+  // one, when there is one) when it cannot be read; the active workspace after it.
   CLPWorkspace* OpenApplied(const CString& name);
   // The steps of the commands that both programs send.
   void SaveRemoteWorkspace(const CString& text, BOOL observer);

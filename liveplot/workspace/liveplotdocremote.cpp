@@ -82,15 +82,15 @@ void CLivePlotDoc::DropWorkspaces(const CString& name, const CLPWorkspace* keep)
 
 CLPWorkspace* CLivePlotDoc::OpenApplied(const CString& name) {
   const CString standard = RemoteDefaultName();
-  if (IsWorkspaceOpen(name))
+  if (IsWorkspaceOpen(name)) {
     ActivateWorkspace(name);
-  else if (OpenWorkspace(name))
-    ;
-  else if (IsWorkspaceOpen(standard))
+  } else if (!OpenWorkspace(name)) {
     // One default workspace: an open one is shown rather than a second one made.
-    ActivateWorkspace(standard);
-  else
-    OpenWorkspace(standard);
+    if (IsWorkspaceOpen(standard))
+      ActivateWorkspace(standard);
+    else
+      OpenWorkspace(standard);
+  }
   return GetActiveWorkspace();
 }
 

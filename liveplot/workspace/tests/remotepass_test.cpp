@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commons/commonsutil.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
