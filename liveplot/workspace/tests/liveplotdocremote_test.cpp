@@ -138,9 +138,11 @@ TEST_F(RemoteCommands, ObserverApplyShowsTheWorkspaceOfThePath) {
   EXPECT_TRUE(document->GetActiveWorkspace()->IsLargeFont());
   // Back to the default workspace, then to the open "Demo", which is activated, not opened again.
   document->ApplyObserverWorkspace(observer + "EMPTY");
+  MarkAlarms();
   document->ApplyObserverWorkspace(observer + "Demo");
   EXPECT_EQ(List(), (std::vector<std::string>{"Demo", kDefaultWorkspace}));
   EXPECT_EQ(Active(), "Demo");
+  EXPECT_NE(AlarmStates(), kNotSent);
   // A workspace that cannot be read gives the default workspace.
   AnswerBoxes(1);
   PutWorkspaceFile("Kaputt", {1, 2, 3});
