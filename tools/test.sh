@@ -199,8 +199,9 @@ fi
 # file's runs (the reader and the montage's parts on the pool) and the file-open dialog's folder scan, which a
 # change of medium stops (or gives up, when the medium holds it), and LivePlot's for the trend modules' value
 # arrays, which the calculation thread grows while the graph windows paint from them (one graph of every kind
-# refreshed while its window paints among them), and the document's background re-open of a live recording
-# beside its calculation thread, and of each program only the
+# refreshed while its window paints among them), the document's background re-open of a live recording
+# beside its calculation thread and the remote workspace commands that arrive during a pass, and of each
+# program only the
 # test sources that hold the groups (SUITE_TSAN_TESTS in CMakeLists.txt); each group below must name at least
 # one test.
 if [ "$sanitize" != 0 ]; then
@@ -221,7 +222,7 @@ if [ "$sanitize" != 0 ]; then
                '^videolink\.(BridgePipeThreads|KvIOLinkThreads|RealtimeStreamThreads)\.' \
                '^tracescope\.DspFileTest\.ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord$' \
                '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers|AStopGivesUpAWorker)' \
-               '^liveplot\.(ModuleValueArrayThreads|GraphWindowThreads|AllModuleKindsThreads|LivePlotFollow)\.'; do
+               '^liveplot\.(ModuleValueArrayThreads|GraphWindowThreads|AllModuleKindsThreads|LivePlotFollow|RemoteCommandsDuringAPass)\.'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
   unset TSAN_OPTIONS

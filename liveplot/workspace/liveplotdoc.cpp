@@ -44,6 +44,9 @@ constexpr LPARAM kDocHintDisableBars = 2;
 constexpr LPARAM kDocHintGraphs = 3;
 constexpr LPARAM kDocHintWorkspace = 5;
 
+// The tests' look at a command that waits for a running pass.
+void (*g_passWaitHook)(CLivePlotDoc*) = nullptr;
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The part of a folder that no cut reaches: the drive with the separator after it ("C:\"), a share's
@@ -176,6 +179,8 @@ void CLivePlotDoc::FinishClose() {
   delete m_pSigFileManager;
   m_pSigFileManager = nullptr;
   if (CMainFrame* main = CMainFrame::Get()) main->UpdateDocumentCount(FALSE);
+  // The ICU station's copy of its workspace lives as long as the document.
+  if (m_bIcuMode) DeleteIcuLocalWorkspace();
 }
 
 void CLivePlotDoc::SetTitle(LPCSTR) {
@@ -317,6 +322,7 @@ BOOL CLivePlotDoc::OpenWorkspace(const CString& name) {
   AddWorkspace(workspace);
   NotifyViews(nullptr, kDocHintWorkspace, nullptr);
   NotifyViews(nullptr, kDocHintGraphs, nullptr);
+  SaveIcuLocalWorkspace();
   StartRefreshTimer(kDocFirstTick);
   return TRUE;
 }
@@ -468,8 +474,11 @@ void CLivePlotDoc::SuspendRefresh() {
   m_bCommandActive = TRUE;
   WaitForBackgroundOpen();
   if (m_bTimerRunning) StopRefreshTimer();
+  if (m_pCalculationThread && g_passWaitHook) g_passWaitHook(this);
   JoinCalculationThread();
 }
+
+void CLivePlotDoc::SetPassWaitHookForTesting(void (*hook)(CLivePlotDoc*)) { g_passWaitHook = hook; }
 
 void CLivePlotDoc::ResumeRefresh() {
   if (!m_bTimerRunning) StartRefreshTimer(kDocFirstTick);

@@ -37,7 +37,8 @@
 // speichern?" when the default workspace is modified (Yes saves it under the name the save-as dialog gives)
 // and then 61469 "Wollen Sie den Arbeitsbereich speichern?" when a workspace with a name of its own is
 // modified: Yes saves them, No saves nothing; Cancel of either keeps the document open and refreshing. Started by the acquisition or the review program, the close asks nothing, clears the active
-// workspace's alarms with the recorder and saves nothing.
+// workspace's alarms with the recorder and saves nothing. An ICU station's document deletes the copy of its
+// workspace when it closes and writes it again whenever a workspace opens (see SaveIcuLocalWorkspace).
 //
 // Commands (liveplotdoccmds.cpp). The document handles the commands of its menu (resource 129), of the
 // toolbars and of the view's context menu, each with its update handler: most act on the active workspace
@@ -240,11 +241,89 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   int GetTimeMode() const { return m_nTimeMode; }
 
   // ---- Remote commands (liveplotdocremote.cpp) --------------------------------------------------------------
+  // What the acquisition program (OBS commands, observer mode) and the review program (REV commands,
+  // reviewer mode) have the document do. Workspace paths are full paths without extension, cut by SplitPath;
+  // the observer's commands take the folder as the workspace folder. A command whose text the document
+  // refuses (a path without a backslash, "EMPTY" named to a delete or rename, a rename of another workspace
+  // than the active one, an ICU view other than 1 and 2, the ICU copy sent from an ICU station) changes
+  // nothing: its reason goes on Bedrock's status stack under kRefusedCommand, and no dialog appears in front
+  // of the peer's user. Every command that changes workspaces or their graphs stops the refresh and waits
+  // for a running pass first (SuspendRefresh); the refresh resumes 5 ms after it unless said otherwise.
+
+  // Names with a meaning of their own: no workspace, the workspace in which the peer's user picks graphs
+  // (any workspace of that name leaves the list when another one is applied), and the ICU station's copy of
+  // its workspace (its file in the workspace folder).
+  static constexpr const char kNoWorkspace[] = "EMPTY";
+  static constexpr const char kTempWorkspace[] = "onlinetemp";
+  static constexpr const char kIcuLocalWorkspace[] = "ICULocalWksp";
+  // The status code of a refused remote command.
+  static constexpr DWORD kRefusedCommand = 0xA1300001;
+
+  // The path of a save command's text: what follows its first double quote, less the last character (the
+  // closing quote). FALSE, and nothing, for a text without a quote.
+  static BOOL ReadCommandPath(const CString& text, CString* path);
+
+  // OBSSAVEWKSP and REVSAVEWKSP (the command text): the active workspace saved under the path's name. The
+  // default workspace takes the name (an open workspace of that name loses its file and leaves the list
+  // first); a workspace with a name of its own is renamed so, unless the file of an open workspace of that
+  // name cannot be deleted.
+  void SaveObserverWorkspace(const CString& text);
+  void SaveReviewerWorkspace(const CString& text);
+  // OBSAPPLYWKSP (name "EMPTY": the default workspace, emptied when it is active): the workspace of the
+  // path shown, its alarm states sent and its fonts large in the ICU view; for the active workspace's own
+  // name only the fonts, the alarm states and the title.
+  void ApplyObserverWorkspace(const CString& path);
+  // REVAPPLYWKSP: the active default workspace emptied, then the workspace of the path shown; the name
+  // "EMPTY" ends the command with the refresh stopped (the review program hides the frames with it).
+  void ApplyReviewerWorkspace(const CString& path);
+  // OBSDELETEWKSP and REVDELETEWKSP: the active workspace of that name loses its file (when it has one) and
+  // leaves the list, and the default workspace is shown; nothing for another name.
+  void DeleteObserverWorkspace(const CString& path);
+  void DeleteReviewerWorkspace(const CString& path);
+  // OBSRENAMEWKSP and REVRENAMEWKSP: the active workspace and its file renamed; the observer's takes the new
+  // path's folder.
+  void RenameObserverWorkspace(const CString& oldPath, const CString& newPath);
+  void RenameReviewerWorkspace(const CString& oldPath, const CString& newPath);
+  // OBSOPENDOCR: the restart workspace opened (the default workspace under its name when it cannot be read).
+  void ApplyRestartWorkspace(const CString& name);
+  // OBSCLOSEDOC: the active workspace saved as the restart workspace; the active name stays.
+  void SaveRestartWorkspace();
+  // OBSMOVECURSOR: the cursor to the time while the workspace's cursor tool is on; FALSE for a document that
+  // closed. REVMOVECURSOR: the same whatever the tool, and 1 January of year 1 meaning the end of the data.
+  BOOL MoveObserverCursor(const CSDateTime& at);
+  void MoveReviewerCursor(const CSDateTime& at);
+  // OBSSHOW: a new default workspace named "onlinetemp" (the active default workspace emptied instead), with
+  // the alarm states sent; REVSHOW: the same without the name and the alarm states.
+  void PrepareTempWorkspace();
+  void PrepareEmptyDefaultWorkspace();
+  // OBSCLOSEWKSPS: the first `count` named workspaces cleared and off the list; the refresh stays stopped.
+  void CloseWorkspaces(int count, const CString* names);
+  // Large fonts (recorded time first), no section and no selected graph.
+  void SetLargeFont(BOOL large);
+  // The ICU views: 1 follows the newest data, 2 the cursor tool.
+  void SetIcuView(int view);
+  // The acquisition station writes the active workspace as the ICU station's copy; the ICU station keeps
+  // its copy after every change and deletes it when it closes.
+  void SendIcuWorkspace();
+  void SaveIcuLocalWorkspace();
+  void DeleteIcuLocalWorkspace();
+  // The ICU station takes its copy in place of the active workspace, in the view given (1 or 2); a copy
+  // that cannot be read leaves the active workspace as it was.
+  void ReceiveIcuWorkspace(int view);
+  // REVCREATEREPORT: the report command.
+  void CreateReport();
+  // The ICU toolbars: the next time scale, and the Y zoom, of the active workspace.
+  void NextTimeScale();
+  void ZoomInY();
+  void ZoomOutY();
 
   // The cursor's date and time (seconds from the zero of CSDateTime) for the peer program: the main frame's
   // activation timer stops, and "<LPMOVECURSOR> %f#" goes over the application's DDE conversation when
   // there is one.
   void SendMoveCursor(const CSTimeSpan& at) override;
+
+  // Tests only: called on the main thread when SuspendRefresh is about to wait for a running pass.
+  static void SetPassWaitHookForTesting(void (*hook)(CLivePlotDoc*));
 
  private:
   static void Report(LONG line);
@@ -352,6 +431,31 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // Recorded (1) or elapsed (0) time for the workspace, its mirror here, and every view laid out anew.
   void ApplyTimeMode(int mode);
 
+  // Remote commands (liveplotdocremote.cpp). A refused command's reason on the status stack.
+  static void Refuse(LONG line, const CString& reason);
+  // The path cut for a remote command: FALSE (refused) for a path without a backslash.
+  static BOOL SplitRemotePath(LONG line, const CString& path, CString& folder, CString& name);
+  // Every module removed, one after the other from the first.
+  static void EmptyWorkspace(CLPWorkspace* workspace);
+  // The workspaces of that name off the list, and deleted, but `keep`.
+  void DropWorkspaces(const CString& name, const CLPWorkspace* keep);
+  // The target of an apply: activated when it is open, else opened, and the default workspace (the open
+  // one, when there is one) when it cannot be read; the active workspace after it.
+  CLPWorkspace* OpenApplied(const CString& name);
+  // The steps of the commands that both programs send.
+  void SaveRemoteWorkspace(const CString& text, BOOL observer);
+  void DeleteRemoteWorkspace(const CString& path, BOOL observer);
+  void RenameRemoteWorkspace(const CString& oldPath, const CString& newPath, BOOL observer);
+  void PrepareShownDefault(BOOL temporary);
+  // The cursor position of a date-time: seconds after the recording's start, at most the data read at the
+  // last open.
+  double CursorPosition(const CSDateTime& at) const;
+  // The active workspace written as the ICU copy, under its own name and modified flag again afterwards.
+  void WriteIcuCopy();
+  // A workspace operation of the ICU toolbars, then the ICU copy.
+  template <class Operation>
+  void IcuToolbarStep(Operation operation);
+
   CSigFileManager* m_pSigFileManager = nullptr;
   CString m_strSigFilePath;
   BOOL m_bLiveMode = FALSE;
@@ -382,3 +486,12 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
     HWND mainFrame = nullptr;
   } m_threadBlock;
 };
+
+template <class Operation>
+void CLivePlotDoc::Bracketed(Operation operation) {
+  SuspendRefresh();
+  operation();
+  // A document that began to close keeps its refresh stopped.
+  if (IsStopRequested()) return;
+  ResumeRefresh();
+}

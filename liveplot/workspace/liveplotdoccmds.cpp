@@ -135,15 +135,6 @@ END_MESSAGE_MAP()
 
 // ---- The refresh protocol and the items ------------------------------------------------------------------------
 
-template <class Operation>
-void CLivePlotDoc::Bracketed(Operation operation) {
-  SuspendRefresh();
-  operation();
-  // A document that began to close keeps its refresh stopped.
-  if (IsStopRequested()) return;
-  ResumeRefresh();
-}
-
 template <class On>
 void CLivePlotDoc::EnableItem(CCmdUI* ui, bool off, On on) {
   if (off) {
