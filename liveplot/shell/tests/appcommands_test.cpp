@@ -43,7 +43,7 @@
 #include "workbench/framework/aboutdlg.h"
 #include "workspacetest.h"
 
-namespace {
+namespace appcommandstest {
 
 using shelltest::kCaption;
 using shelltest::kDefaultWorkspace;
@@ -632,4 +632,4 @@ TEST_F(AppCommands, AlarmsOfTheActiveWorkspaceOfAnObservedIcuDocumentReachTheRec
   EXPECT_EQ(files(), before);
 }
 
-}  // namespace
+}  // namespace appcommandstest
