@@ -16,6 +16,7 @@
 #include "liveplot/modules/moduledialogs.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
+#include "platform/ui/printdlg.h"
 
 class CLPWorkspace;
 class CSigFileManager;
@@ -232,4 +233,20 @@ class CWsDlgLPColor : public CModuleDialog<tagLPCOLORARGS, tagLPCOLORANSWERS> {
  public:
   static constexpr const char* kClassName = "CLPColorDialog";
   using CModuleDialog::CModuleDialog;
+};
+
+// ---- The print dialog of the view -------------------------------------------------------------------------------
+
+// The view's print dialog in place of the platform's. Unlike the entries above it is the print dialog
+// itself, which the print job owns and runs: the set-up-only flag, the print dialog flags and the parent.
+struct tagLPPRINTARGS {
+  BOOL bPrintSetupOnly = FALSE;
+  DWORD dwFlags = 0;
+  CWnd* pParent = nullptr;
+};
+class CWsDlgLPPrint : public CPrintDialog {
+ public:
+  using Args = tagLPPRINTARGS;
+  static constexpr const char* kClassName = "CLPPrintDialog";
+  explicit CWsDlgLPPrint(const Args& args) : CPrintDialog(args.bPrintSetupOnly, args.dwFlags, args.pParent) {}
 };
