@@ -609,6 +609,13 @@ TEST_F(AppCommands, AlarmsOfTheActiveWorkspaceOfAnObservedIcuDocumentReachTheRec
                                    "window"},
                                   &out, &errors, {}, std::chrono::seconds(60));
   });
+  // A case that fails before the window is closed waits for the stand-in's end (at most its time limit).
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{recorder};
   HWND window = nullptr;
   ASSERT_TRUE(uitest::PumpUntil([&] { return (window = FindWindow(nullptr, "Kaltwinde Rekorder")) != nullptr; }, 20000));
   CString title;
