@@ -14,7 +14,8 @@
 //
 // CommonDialogEntries puts the three into the dialog registry of the workspace code (workspacedialogs.h,
 // moduledialogs.h), so that the workspace's colour choices, its text export and the view's printing run
-// them instead of the platform's dialogs. Main thread only.
+// them instead of the platform's dialogs; the application's start makes one that lives as long as the
+// application object. Main thread only.
 #pragma once
 
 #include "liveplot/modules/moduledialogs.h"

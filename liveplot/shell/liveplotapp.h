@@ -4,7 +4,8 @@
 // browse edition Skimview is the same program under that name (without regard to case); started without
 // arguments it ends at once.
 //
-// The start reads the profile (the user folder + the program's ini name, version 1.0), creates the document
+// The start reads the profile (the user folder + the program's ini name, version 1.0), puts the program's
+// colour, file and print dialogs into the workspace code's dialog registry (lpcommondialogs.h), creates the document
 // template on resource 129 (CLivePlotDoc, CChildFrame, CLivePlotView) and the main frame on resource 128,
 // and follows its command line (commandline.h): the direct open restores the main window from the profile,
 // opens the recording in a new document (61498 "SIG Datei kann nicht geoeffnet werden!" when it cannot,
@@ -24,12 +25,17 @@
 // tracker, which is thread-safe.
 #pragma once
 
+#include <memory>
+
 #include "liveplot/modules/modulealarm.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 #include "workbench/framework/kvtwinapp.h"
 
+namespace lpdialogs {
+class CommonDialogEntries;
+}
 class CLivePlotDoc;
 class CMultiDocTemplate;
 class CObjTracker;
@@ -183,6 +189,9 @@ class CLivePlotApp : public CKvtWinApp {
   // The alarm sink the start replaced, put back at the end.
   ModuleAlarmSink m_previousAlarmSink;
   BOOL m_bAlarmSinkInstalled = FALSE;
+  // The program's colour, file and print dialogs in the workspace code's dialog registry, from the start
+  // on; the entries they replaced come back at the end.
+  std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
 };

@@ -1,7 +1,8 @@
 // The program's colour, file and print dialogs: each is the application's recorded dialog (the colour
 // dialog in its own record) from its start until OK, Cancel or a close request, and a refused OK keeps it
 // recorded; the save dialog checks the file the text export then writes, asks before it is replaced and
-// refuses the path of an open document; the registry's entries run these dialogs while they are put in.
+// refuses the path of an open document; the registry's entries run these dialogs while they are put in,
+// and the started program has them in, so that its view prints through the program's print dialog.
 #include "liveplot/dialogs/lpcommondialogs.h"
 
 #include <functional>
@@ -9,9 +10,13 @@
 #include <vector>
 
 #include "dialogtest.h"
+#include "shelltest.h"
 #include "liveplot/shell/liveplotapp.h"
+#include "liveplot/workspace/liveplotview.h"
 #include "platform/ui/app.h"
 #include "platform/ui/docview.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/printing.h"
 #include "prompter/kvmsgbox.h"
 #include "testsupport/tempfolder.h"
 
@@ -263,6 +268,68 @@ TEST_F(CommonDialogs, TheRegistryRunsThemWhileTheirEntriesAreIn) {
   EXPECT_FALSE(CModuleDialogs::IsRegistered<CWsDlgLPColor>());
   EXPECT_FALSE(CModuleDialogs::IsRegistered<CModDlgExportFile>());
   EXPECT_FALSE(CModuleDialogs::IsRegistered<CWsDlgLPPrint>());
+}
+
+}  // namespace
+
+namespace {
+
+class StartedCommonDialogs : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    platform::ui::SetPrintSystemForTesting(&noPrinters);
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    platform::ui::SetPrintSystemForTesting(nullptr);
+  }
+  const std::vector<platform::ui::PrinterDescription> noPrinters{};  // the PDF printer is the default
+};
+
+TEST_F(StartedCommonDialogs, TheProgramsStartPutsThemIntoTheRegistry) {
+  EXPECT_FALSE(CModuleDialogs::IsRegistered<CWsDlgLPColor>());
+  ASSERT_TRUE(Start(""));
+  uitest::OnDialog(COLORDLGORD, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(CLivePlotApp::GetOpenColorDialog(), d.Handle());
+    d.Click(IDCANCEL);
+  });
+  std::unique_ptr<CWsDlgLPColor> chooser = CModuleDialogs::Create<CWsDlgLPColor>(tagLPCOLORARGS{});
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(chooser->DoModal(), IDCANCEL);
+  uitest::OnDialog(FILEOPENORD, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(CLivePlotApp::GetOpenDialog(), d.Handle());
+    d.Click(IDCANCEL);
+  });
+  std::unique_ptr<CModDlgExportFile> saver = CModuleDialogs::Create<CModDlgExportFile>(tagEXPORTFILEARGS{});
+  ASSERT_TRUE(saver);
+  EXPECT_EQ(saver->DoModal(), IDCANCEL);
+  std::unique_ptr<CWsDlgLPPrint> printer = CModuleDialogs::Create<CWsDlgLPPrint>(tagLPPRINTARGS{});
+  ASSERT_TRUE(printer);
+  EXPECT_TRUE(printer->IsKindOf(RUNTIME_CLASS(CLPPrintDialog)));
+}
+
+TEST_F(StartedCommonDialogs, TheViewPrintsThroughTheProgramsPrintDialog) {
+  const std::string path = MakeRecording(60);
+  ASSERT_TRUE(Start(CString("/D:\"") + path.c_str() + "\""));
+  ASSERT_NE(Document(), nullptr);
+  CMDIChildWnd* child = Frame()->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  auto* view = dynamic_cast<CLivePlotView*>(child->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  bool asked = false;
+  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+    asked = true;
+    EXPECT_EQ(CLivePlotApp::GetOpenDialog(), d.Handle());
+    EXPECT_EQ(d.Asked().flags & (PD_NOSELECTION | PD_HIDEPRINTTOFILE), DWORD(PD_NOSELECTION | PD_HIDEPRINTTOFILE));
+    d.Click(IDCANCEL);
+  });
+  CPrintInfo info;
+  EXPECT_FALSE(view->OnPreparePrinting(&info));
+  EXPECT_TRUE(asked);
+  ASSERT_NE(info.m_pPD, nullptr);
+  EXPECT_TRUE(info.m_pPD->IsKindOf(RUNTIME_CLASS(CLPPrintDialog)));
+  EXPECT_EQ(CLivePlotApp::GetOpenDialog(), nullptr);
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ TEST_F(NumericField, TakesWhatKeepsASignedNumberInItsLimits) {
       // The minus sign: once at the front, elsewhere toggling the sign on the same digit.
       {"12", 1, 1, "-", "-12", 2, 2},
       {"-12", 2, 2, "-", "12", 1, 1},
+      {"12", 1, 1, "--", "12", 1, 1},
       {"12", 1, 2, "-", "-12", 2, 3},
       {"12", 0, 0, "-", "-12", 1, 1},
       {"-12", 0, 0, "-", "-12", 1, 1},
