@@ -12,6 +12,12 @@
 // and the program stays open without a document) and applies the workspace named by "Last Open"/"File
 // Name" (an empty name, or one that cannot be read, gives the standard workspace); the plain start
 // restores the main window and opens nothing. At the end the active workspace's name goes to "Last Open".
+// The start also installs the forwarding of the graphs' alarms to the recorder as the modules' alarm sink.
+//
+// The menu's commands without a document (liveplotappcmds.cpp): "Oeffnen..." opens a recording the same way
+// as the direct open (with Shift and Ctrl held a live one chosen in the connect dialog), a recording
+// already open activates its frame instead, and a stored one joins the recent-file list of 4 entries,
+// whose entries open their recording the same way; the printer set-up, the about box and the exit.
 //
 // The observer and reviewer starts with their DDE links come with the peer link. The way of starting is the
 // process's, answered without an application object (a workspace or document used on its own, as in the

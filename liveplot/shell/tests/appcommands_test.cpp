@@ -43,7 +43,7 @@
 #include "workbench/framework/aboutdlg.h"
 #include "workspacetest.h"
 
-namespace {
+namespace appcommandstest {
 
 using shelltest::kCaption;
 using shelltest::kDefaultWorkspace;
@@ -74,6 +74,15 @@ class AppCommands : public shelltest::ShellTest {
     CLivePlotApp::SetOpenColorDialog(nullptr);
     CLivePlotApp::SetBrowseModeForTesting(FALSE);
     ShellTest::TearDown();
+  }
+  // A recording of the recording tool: two minutes of eight channels.
+  std::string MakeToolRecording() {
+    const std::string path = folder / "WERKZEUG.SIG";
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(
+        {testsupport::BuildProgram("sigtool"), "create", path, "--seconds", "120", "--channels", "8"}, &out, &errors);
+    EXPECT_TRUE(end.Succeeded()) << errors;
+    return path;
   }
   // A second recording of the kit beside the first.
   std::string MakeSecondRecording() {
@@ -160,7 +169,7 @@ class AppCommands : public shelltest::ShellTest {
 // ---- Opening -----------------------------------------------------------------------------------------------
 
 TEST_F(AppCommands, OpenShowsTheFileDialogAndOpensTheStoredRecordingWithTheLastWorkspace) {
-  const std::string path = MakeRecording(120);
+  const std::string path = MakeToolRecording();
   SetLastOpen("Nacht");
   ASSERT_TRUE(Start(""));
   // Always offered, also without a document.
@@ -609,6 +618,13 @@ TEST_F(AppCommands, AlarmsOfTheActiveWorkspaceOfAnObservedIcuDocumentReachTheRec
                                    "window"},
                                   &out, &errors, {}, std::chrono::seconds(60));
   });
+  // A case that fails before the window is closed waits for the stand-in's end (at most its time limit).
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{recorder};
   HWND window = nullptr;
   ASSERT_TRUE(uitest::PumpUntil([&] { return (window = FindWindow(nullptr, "Kaltwinde Rekorder")) != nullptr; }, 20000));
   CString title;
@@ -632,4 +648,4 @@ TEST_F(AppCommands, AlarmsOfTheActiveWorkspaceOfAnObservedIcuDocumentReachTheRec
   EXPECT_EQ(files(), before);
 }
 
-}  // namespace
+}  // namespace appcommandstest
