@@ -26,6 +26,7 @@
 #include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/xserver.h"
+#include "startedliveplot.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ using Window = uitest::ProgramDriver::Window;
 using Windows = std::vector<Window>;
 
 using shelltest::kRemoteSession;
-constexpr UINT kAppExit = 57665;
-
-std::string Dump(const Windows& windows) {
-  std::string out;
-  for (const Window& w : windows)
-    out += std::to_string(w.handle) + " in " + std::to_string(w.parent) + " " + w.className + " \"" + w.text + "\"" +
-           (w.visible ? " visible" : "") + " message \"" + w.message + "\"\n";
-  return out;
-}
 
 // The share of the picture's columns in the right tenth that hold ink: pixels neither of the picture's most
 // common colour (the background) nor white.
@@ -103,79 +95,19 @@ Look DrawnWithin(std::string graph, COLORREF colour, double top, double bottom, 
           }};
 }
 
-class LivePlotPerson : public testing::Test {
+class LivePlotPerson : public livepersontest::PersonFixture {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
-    ASSERT_TRUE(server.Start()) << "no X server came up";
-    // The program's folders and profile of an earlier case go.
-    std::filesystem::remove_all(User() + "LivePlot");
-    std::filesystem::remove(Profile());
-  }
-  static std::string User() { return shelltest::StartedProgramUserFolder(); }
-  static std::string Profile() { return User() + "LivePlot.ini"; }
-  // A tool of the build run as its user runs it, with the program's user folder.
-  void Run(const std::string& tool, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{testsupport::BuildProgram(tool)};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::string out, errors;
-    const testsupport::ChildEnd end = testsupport::RunProgram(argv, &out, &errors, {kRemoteSession});
-    ASSERT_TRUE(end.exited && end.status == 0) << tool << ": " << errors;
-  }
-  std::string MakeRecording(int seconds) {
-    const std::string path = folder / "DEMO.SIG";
-    Run("sigtool", {"create", path, "--seconds", std::to_string(seconds), "--channels", "8"});
-    return path;
-  }
-  void Start(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<std::string> environment = uitest::ProgramDriver::Environment();
-    environment.push_back("QT_QPA_PLATFORM");
-    environment.push_back("DISPLAY=" + server.Name());
-    environment.push_back(kRemoteSession);
-    std::vector<std::string> argv{testsupport::BuildProgram(program)};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    child = std::make_unique<testsupport::ChildProcess>();
-    ASSERT_TRUE(child->StartProgram(argv, environment));
-    driver = std::make_unique<uitest::ProgramDriver>(child->Pid());
-  }
-  bool AwaitMain(const std::string& titlePart, Window* main) {
-    return driver->Await([&](const Window& w) { return !w.parent && w.visible && (w.text == "LivePlot" || w.text.rfind("LivePlot - ", 0) == 0) &&
-                                                       w.text.find(titlePart) != std::string::npos; },
-                         main);
-  }
-  // Answers the program's message box (the suite's box, a dialog with the program's caption) and gives its
-  // text and caption.
-  std::string AnswerMessageBox() {
-    Window box;
-    if (!driver->Await([](const Window& w) { return !w.parent && w.visible && w.text == "LivePlot Message Box"; }, &box))
-      return "";
-    std::string text;
-    Window button;
-    for (const Window& w : driver->Windows()) {
-      if (w.parent != box.handle || !w.visible) continue;
-      if (w.className == "STATIC" && !w.text.empty()) text = w.text;
-      if (w.className == "BUTTON") button = w;
-    }
-    EXPECT_TRUE(driver->Press(button.handle));
-    return text + "|" + box.text;
-  }
-  void Exit(uint64_t main) {
-    ASSERT_TRUE(driver->Command(main, kAppExit));
-    const testsupport::ChildEnd end = child->Wait(std::chrono::milliseconds(30000));
-    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
-  }
   // Starts the program over the recording with the workspace "Demo" last open and waits until each graph's
   // window shows its trend up to the end of the shown recording, once the document has worked it through.
   void ShowsTrends(const std::string& recording, const std::string& title, const std::vector<Look>& looks) {
     Start("LivePlot", {"/D:\"" + recording + "\""});
     Window main;
-    ASSERT_TRUE(AwaitMain(title, &main)) << Dump(driver->Windows());
+    ASSERT_TRUE(AwaitMain(title, &main)) << uitest::DumpWindows(driver->Windows());
     for (const Look& look : looks) {
       SCOPED_TRACE(look.graph);
       Window window;
       ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == look.graph; }, &window))
-          << Dump(driver->Windows());
+          << uitest::DumpWindows(driver->Windows());
       EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
         const uitest::WindowPicture picture = driver->Grab(window.handle);
         return picture.width > 100 && look.shows(picture);
@@ -184,16 +116,6 @@ class LivePlotPerson : public testing::Test {
     Exit(main.handle);
     EXPECT_EQ(LastOpen(), "Demo");
   }
-  std::string LastOpen() {
-    char text[256] = {};
-    GetPrivateProfileString("Last Open", "File Name", "(none)", text, sizeof text, platform::SuitePath(Profile()).c_str());
-    return text;
-  }
-
-  testsupport::TempFolder folder{"liveplot-person"};
-  testsupport::XServer server;
-  std::unique_ptr<testsupport::ChildProcess> child;
-  std::unique_ptr<uitest::ProgramDriver> driver;
 };
 
 // About 5 s: the program computes ten minutes of a recording on the X server and is looked at.
@@ -260,7 +182,7 @@ TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTi
   Run("lpworkspace", {"create", "Nacht", "--cdsa", "C3", "--cfm", "C3", "--time-scale", "0.25", "--last-open"});
   Start("LivePlot", {"/D:\"" + recording + "\""});
   Window main, cfm, bar;
-  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << Dump(driver->Windows());
+  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << uitest::DumpWindows(driver->Windows());
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.visible && w.text == "CFM C3"; }, &cfm));
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.className == "msctls_statusbar32"; }, &bar));
   // The cursor's times: "Aufgezeichnete Zeit hh:mm:ss  Verstrichene Zeit hh:mm:ss ", read as seconds of
@@ -310,7 +232,7 @@ TEST_F(LivePlotPerson, AStartThatFindsNothingToShowKeepsTheProgramOpenWithoutADo
   WritePrivateProfileString("Last Open", "File Name", "Defekt", platform::SuitePath(Profile()).c_str());
   Start("LivePlot", {"/D:" + recording});
   EXPECT_EQ(AnswerMessageBox(), "Arbeitsbereich nicht anwendbar|LivePlot Message Box");
-  ASSERT_TRUE(AwaitMain("[]  Standard-Arbeitsbereich", &main)) << Dump(driver->Windows());
+  ASSERT_TRUE(AwaitMain("[]  Standard-Arbeitsbereich", &main)) << uitest::DumpWindows(driver->Windows());
   Exit(main.handle);
   EXPECT_EQ(LastOpen(), "Standard-Arbeitsbereich");
 
