@@ -1,7 +1,7 @@
 // A person at the trend program's workspace commands: LivePlot started on an X server of the test's own over
 // a recording of the recording tool and a workspace of the workspace tool, the workspace saved under a new
 // name, its time scale changed and saved, its graphs exported and printed, renamed, and the program closed,
-// each step checked on what it leaves: the files, the window title and the printed pages.
+// each step checked on what it leaves: the files, the menus, the window title and the printed pages.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/exceptions.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/testsupport/programperson.h"
 #include "startedliveplot.h"
 #include "testsupport/pdfpages.h"
@@ -35,6 +36,8 @@ constexpr UINT kFileDialog = 1536;
 constexpr UINT kFileNameEdit = 0x480;
 constexpr UINT kPrintDialog = 1538;
 constexpr UINT kBoxText = 101;
+const std::vector<std::string> kWorkspaceMenu = {"&Arbeitsbereich"};
+const std::vector<std::string> kTimeScales = {"An&sicht", "Zeitskala"};
 
 class WorkspacePerson : public livepersontest::PersonFixture {
  protected:
@@ -67,6 +70,14 @@ class WorkspacePerson : public livepersontest::PersonFixture {
     EXPECT_TRUE(person.AwaitGone(box.handle));
     return text;
   }
+  // The MF_* state of the item with the text in the pop-up of the main window's menu that the path leads to,
+  // as the person sees it on opening the menu; -1 when there is none.
+  static int MenuState(uitest::ProgramPerson& person, const Window& main, const std::vector<std::string>& path,
+                       const std::string& text) {
+    for (const uitest::ProgramDriver::MenuItem& item : person.driver.MenuItems(main.handle, path))
+      if (item.text == text) return static_cast<int>(item.state & (MF_GRAYED | MF_CHECKED));
+    return -1;
+  }
   // The main window once its title ends with the workspace's name.
   bool AwaitTitle(uitest::ProgramPerson& person, const std::string& workspace, Window* main) {
     return person.driver.Await(
@@ -86,7 +97,7 @@ class WorkspacePerson : public livepersontest::PersonFixture {
   }
 };
 
-// About 10 s: the program computes ten minutes of a recording on the X server, then the person works through
+// About 5 s: the program computes ten minutes of a recording on the X server, then the person works through
 // the workspace menu's commands, exports and prints.
 TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   constexpr int kSeconds = 600;
@@ -100,6 +111,9 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   Window main;
   ASSERT_TRUE(AwaitTitle(person, "Nacht", &main)) << person.Screen();
   ASSERT_TRUE(person.driver.Await([](const Window& w) { return w.visible && w.text == "CFM C3"; }, nullptr));
+  // The workspace shows its trends fitted to the window.
+  EXPECT_EQ(MenuState(person, main, kTimeScales, "In Fenster einpassen"), MF_CHECKED);
+  EXPECT_EQ(MenuState(person, main, kTimeScales, "4 Stunden"), 0);
 
   // Save as "Abend": a file of its own beside the old workspace's, and the title names it.
   ASSERT_TRUE(person.driver.Command(main.handle, kSaveAs));
@@ -108,6 +122,9 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   EXPECT_TRUE(std::filesystem::exists(Independent() + "Abend.lpw"));
   EXPECT_TRUE(std::filesystem::exists(Independent() + "Nacht.lpw"));
   EXPECT_EQ(StoredTimeScale("Abend"), 0.0f);
+  // A workspace of a name of its own is active: the default one is not checked, and it can be renamed.
+  EXPECT_EQ(MenuState(person, main, kWorkspaceMenu, "Standard-Arbeitsbereich"), 0);
+  EXPECT_EQ(MenuState(person, main, kWorkspaceMenu, "Umbenennen"), 0);
 
   // Four hours, saved: the file holds the scale.
   ASSERT_TRUE(person.driver.Command(main.handle, kFourHours));
@@ -115,6 +132,8 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   EXPECT_TRUE(person.driver.AwaitWindows([](const Windows&) { return StoredTimeScale("Abend") == 4.0f; }))
       << StoredTimeScale("Abend");
   EXPECT_EQ(StoredTimeScale("Nacht"), 0.0f);
+  EXPECT_EQ(MenuState(person, main, kTimeScales, "4 Stunden"), MF_CHECKED);
+  EXPECT_EQ(MenuState(person, main, kTimeScales, "In Fenster einpassen"), 0);
 
   // The graphs exported as text, all data: a header, then a row for each second of the recording.
   ASSERT_TRUE(person.driver.Command(main.handle, kExport));
@@ -174,6 +193,7 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   EXPECT_TRUE(std::filesystem::exists(Independent() + "Morgen.lpw"));
   EXPECT_FALSE(std::filesystem::exists(Independent() + "Abend.lpw"));
   EXPECT_EQ(StoredTimeScale("Morgen"), 4.0f);
+  EXPECT_EQ(MenuState(person, main, kTimeScales, "4 Stunden"), MF_CHECKED);
 
   // Closed: nothing is left to ask, the program ends well and names the workspace for the next start.
   Exit(main.handle);
