@@ -32,7 +32,7 @@ class TrendPrintPreview : public shelltest::ShellTest {
     ShellTest::TearDown();
     platform::ui::SetPrintSystemForTesting(nullptr);
   }
-  const std::vector<platform::ui::PrinterDescription> none;
+  const std::vector<platform::ui::PrinterDescription> none{};
 };
 
 TEST_F(TrendPrintPreview, TheFramesBarsGoWhileThePreviewShowsAndComeBackAtItsEnd) {

@@ -65,7 +65,7 @@ class TrendPrinting : public workspacetest::WorkspaceTest {
 
   platform::TestClock clock{SYSTEMTIME{2024, 3, 5, 2, 22, 0, 0, 0}};
   std::unique_ptr<CLivePlotApp> app;
-  const std::vector<platform::ui::PrinterDescription> none;
+  const std::vector<platform::ui::PrinterDescription> none{};
   // A job without a file of its own goes to the user's documents folder: the test's.
   testsupport::ScopedVariable home{"HOME", folder.path()};
 };
