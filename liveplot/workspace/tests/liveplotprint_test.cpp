@@ -56,7 +56,7 @@ class TrendPrinting : public workspacetest::WorkspaceTest {
     uitest::PumpMessages();
   }
   // The PDF files the jobs wrote into the documents folder.
-  std::vector<std::string> Printed() const {
+  std::vector<std::string> PrintedFiles() const {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "Documents"))
       if (entry.path().extension() == ".pdf") files.push_back(entry.path());
@@ -84,16 +84,8 @@ TEST_F(TrendPrinting, AJobWritesThePagesOfTheShownScaleOrOfTheMarkedSection) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    modulekit::KitRecording& written = OpenRecording({{7200, 0}});
-    ShowView(640, 480);
-    CLPWorkspace* workspace = Scripted({}, {{"A", 0, 0, 0.5}, {"B", 0, 0.5, 0.5}});
-    ASSERT_NE(workspace, nullptr);
-    document->GetSigFileManager()->UpdateSections(static_cast<UINT>(written.GetRecords()));
-    workspace->SetTimeScale(row.scale);
-    if (row.sectionTo > row.sectionFrom) {
-      Graph(*workspace, 0).SetSectionShown(row.sectionFrom, row.sectionTo);
-      workspace->FetchSection();
-    }
+    ASSERT_NE(Printed(7200, {{"A", 0, 0, 0.5}, {"B", 0, 0.5, 0.5}}, row.scale, row.sectionFrom, row.sectionTo),
+              nullptr);
     log.clear();
     Print();
     EXPECT_EQ(boxes.size(), row.asked);
@@ -101,7 +93,7 @@ TEST_F(TrendPrinting, AJobWritesThePagesOfTheShownScaleOrOfTheMarkedSection) {
     std::vector<std::string> expected = {"A OnBeginPrinting", "B OnBeginPrinting"};
     for (int page = 0; page < row.pages; ++page) expected.insert(expected.end(), {"A OnPrint", "B OnPrint"});
     EXPECT_EQ(log, expected);
-    const std::vector<std::string> files = Printed();
+    const std::vector<std::string> files = PrintedFiles();
     ASSERT_EQ(files.size(), 1u);
     // Landscape pages, as the program sets its printer.
     const pdfpages::PdfPages pages = pdfpages::PagesOf(files[0]);
