@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
@@ -219,6 +220,26 @@ ProgramDriver::ToolButton ProgramDriver::Button(uint64_t toolBar, UINT id) {
   button.enabled = (flags & 1) != 0;
   button.checked = (flags & 2) != 0;
   return button;
+}
+
+std::vector<ProgramDriver::MenuItem> ProgramDriver::MenuItems(uint64_t window, const std::vector<std::string>& path) {
+  std::vector<MenuItem> items;
+  FrameWriter request(driver::kMenu);
+  request.U64(window).U32(static_cast<uint32_t>(path.size()));
+  for (const std::string& text : path) request.Str(text);
+  std::string answer;
+  if (!Ask(request.Bytes(), &answer)) return items;
+  FrameParser r(answer);
+  const uint32_t count = r.U32();
+  for (uint32_t i = 0; i < count && r.Ok(); ++i) {
+    MenuItem item;
+    item.id = r.U32();
+    item.state = r.U32();
+    item.text = r.Str();
+    items.push_back(std::move(item));
+  }
+  if (!r.Done()) items.clear();
+  return items;
 }
 
 WindowPicture ProgramDriver::Grab(uint64_t window) {

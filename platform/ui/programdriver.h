@@ -83,6 +83,17 @@ class ProgramDriver {
     bool checked = false;
   };
   ToolButton Button(uint64_t toolBar, UINT id);
+  // An item of a menu as the person sees it: its command id (0xFFFFFFFF for a pop-up), its MF_* state (a
+  // pop-up's with MF_POPUP and its item count above the flags) and its text.
+  struct MenuItem {
+    UINT id = 0;
+    UINT state = 0;
+    std::string text;
+  };
+  // The items of the pop-up of the window's menu bar reached through the texts of `path` (a pop-up of the
+  // bar, then its pop-ups), as the person sees them on opening it: the window updates each pop-up on the way
+  // first (WM_INITMENUPOPUP). Empty when there is no such pop-up.
+  std::vector<MenuItem> MenuItems(uint64_t window, const std::vector<std::string>& path);
 
   // What the person sees.
   WindowPicture Grab(uint64_t window);

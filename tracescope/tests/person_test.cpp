@@ -24,6 +24,7 @@
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/programdriver.h"
+#include "platform/ui/testsupport/programperson.h"
 #include "detectortest.h"
 #include "tracescope/groups/edarousgrpdg.h"
 #include "tracescope/groups/edbodyposgrpdg.h"
@@ -83,83 +84,11 @@ constexpr UINT kRestartInterval = 21833;
 // folder (the test's own), seeded from DEFTEMPLATE, as an installed program does.
 using shelltest::kRemoteSession;
 
-// The program's windows, a line each, for failure messages.
-std::string Dump(const Windows& windows) {
-  std::ostringstream out;
-  for (const Window& w : windows) {
-    out << std::hex << w.handle << " in " << w.parent << std::dec << " id " << w.id << " " << w.className << " \""
-        << w.text << "\" template " << w.templateId << (w.visible ? " visible" : "") << (w.enabled ? " enabled" : "")
-        << " (" << w.rect.left << "," << w.rect.top << "," << w.rect.right << "," << w.rect.bottom << ")\n";
-  }
-  return out.str();
-}
-
-// A person at the program: finds its windows and acts on them, failing with what was on the screen.
-class Person {
+// A person at the program (platform/ui/testsupport/programperson.h) who also finds the trace view.
+class Person : public uitest::ProgramPerson {
  public:
-  explicit Person(pid_t program) : driver(program) {}
+  using ProgramPerson::ProgramPerson;
 
-  // The top-level window shown whose title begins with `title`.
-  bool AwaitTopLevel(const std::string& title, Window* found) {
-    return driver.Await(
-        [&](const Window& w) { return !w.parent && w.visible && w.text.rfind(title, 0) == 0; }, found);
-  }
-  // The dialog made from the template, shown.
-  bool AwaitDialog(UINT templateId, Window* found) {
-    return driver.Await([&](const Window& w) { return !w.parent && w.visible && w.templateId == templateId; },
-                        found);
-  }
-  bool AwaitGone(uint64_t handle) {
-    return driver.AwaitWindows([&](const Windows& windows) {
-      for (const Window& w : windows)
-        if (w.handle == handle && w.visible) return false;
-      return true;
-    });
-  }
-  // The window's descendant with the control id (the first in creation order); an empty one when none.
-  Window Find(uint64_t ancestor, UINT id, const std::string& className = std::string()) {
-    const Windows windows = driver.Windows();
-    std::set<uint64_t> inside{ancestor};
-    for (const Window& w : windows) {
-      if (!inside.count(w.parent)) continue;
-      inside.insert(w.handle);
-      if ((id == 0 || w.id == id) && (className.empty() || w.className == className)) return w;
-    }
-    return Window{};
-  }
-  // The status bar's second pane: the montage, the page's time and the time scale.
-  std::string StatusText(uint64_t main) {
-    const std::vector<std::string> panes = driver.StatusPaneTexts(Find(main, AFX_IDW_STATUS_BAR).handle);
-    return panes.size() > 1 ? panes[1] : std::string();
-  }
-  bool AwaitStatusChange(uint64_t main, const std::string& before, std::string* after) {
-    return driver.AwaitWindows([&](const Windows&) {
-      *after = StatusText(main);
-      return !after->empty() && *after != before;
-    });
-  }
-  std::string Screen() { return Dump(driver.Windows()); }
-  // Clicks into the edit and types the text, until the edit shows it. A letter, digit or space comes with its
-  // key; another character with its text alone (its key would be another's: '.' is VK_DELETE's code).
-  bool Type(const Window& edit, const std::string& typed) {
-    if (!driver.ClickCenter(edit)) return false;
-    for (const char c : typed) {
-      const char key[2] = {c, 0};
-      const auto byte = static_cast<unsigned char>(c);
-      const UINT vk = std::isalnum(byte) || c == ' ' ? static_cast<UINT>(std::toupper(byte)) : 0;
-      if (!driver.TypeKey(edit.handle, vk, key)) return false;
-    }
-    return driver.Await([&](const Window& w) { return w.handle == edit.handle && w.text.find(typed) != std::string::npos; },
-                        nullptr);
-  }
-  // The message box shown, with its text.
-  bool AwaitMessageBox(Window* found) {
-    return driver.Await([](const Window& w) { return !w.parent && w.visible && !w.message.empty(); }, found);
-  }
-  // Presses the dialog's button and waits until the dialog is gone.
-  bool Close(const Window& dialog, UINT button) {
-    return driver.Press(Find(dialog.handle, button).handle) && AwaitGone(dialog.handle);
-  }
   // The trace frame's view: the innermost pane of the frame's splitter (an empty window when none shows).
   Window TraceView(const Window& traceFrame) {
     Window view;
@@ -170,8 +99,6 @@ class Person {
     }
     return view;
   }
-
-  uitest::ProgramDriver driver;
 };
 
 // The recording tool's recording of eight channels, with the tool's further options.

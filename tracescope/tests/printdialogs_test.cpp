@@ -12,7 +12,7 @@
 #include "platform/ui/printing.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
-#include "pdfpages.h"
+#include "testsupport/pdfpages.h"
 #include "printtest.h"
 #include "traceviewtest.h"
 #include "tracescope/traceview/printdialogs.h"

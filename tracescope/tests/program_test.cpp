@@ -51,7 +51,7 @@
 #include "platform/ui/testdriver.h"
 #include "channellisttest.h"
 #include "filtertest.h"
-#include "pdfpages.h"
+#include "testsupport/pdfpages.h"
 #include "workbench/display/chnsensdlg.h"
 #include "workbench/display/filterbar.h"
 #include "testsupport/childprocess.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/recordingbackend.h"
 #include "testsupport/environment.h"
 #include "workbench/reviewbars/verticallayout.h"
-#include "pdfpages.h"
+#include "testsupport/pdfpages.h"
 #include "printtest.h"
 #include "traceviewtest.h"
 #include "tracescope/traceview/tracevwprint.h"

@@ -41,6 +41,7 @@
 #include "testsupport/startedprogram.h"
 #include "testsupport/surroundings.h"
 #include "workbench/framework/aboutdlg.h"
+#include "workbench/framework/workbenchmodule.h"
 #include "workspacetest.h"
 
 namespace appcommandstest {

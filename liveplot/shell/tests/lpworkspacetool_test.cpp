@@ -23,6 +23,7 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/startedprogram.h"
+#include "persontest.h"
 
 namespace {
 
@@ -34,17 +35,7 @@ testsupport::ChildEnd Tool(std::vector<std::string> arguments, std::string* out 
   return testsupport::RunProgram(arguments, out, &errors, {kRemoteSession});
 }
 
-// The workspace the tool wrote under the name, read back by the workspace reader.
-std::unique_ptr<CLPWorkspace> ReadWorkspace(CLivePlotDoc& document, const std::string& name) {
-  CLPWorkspace* made = nullptr;
-  if (CLPWorkspace::Create(&document, &made) != 0) return nullptr;
-  std::unique_ptr<CLPWorkspace> workspace(made);
-  const std::string file = shelltest::StartedProgramUserFolder() + "LivePlot/Workspace/Independent/" + name + ".lpw";
-  CFile stored(platform::SuitePath(file).c_str(), CFile::modeRead);
-  CArchive ar(&stored, CArchive::load);
-  workspace->Serialize(ar, 1);
-  return workspace;
-}
+using persontest::ReadWorkspace;
 
 TEST(LivePlotWorkspaceTool, WritesTheWorkspaceOfItsGraphsAndNamesItLastOpen) {
   const std::string user = shelltest::StartedProgramUserFolder();

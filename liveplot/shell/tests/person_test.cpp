@@ -29,7 +29,6 @@
 
 namespace {
 
-using persontest::Dump;
 using persontest::InkedShareOfLastTenth;
 using persontest::LivePlotPerson;
 using persontest::Look;
@@ -134,7 +133,7 @@ TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTi
   Run("lpworkspace", {"create", "Nacht", "--cdsa", "C3", "--cfm", "C3", "--time-scale", "0.25", "--last-open"});
   Start("LivePlot", {"/D:\"" + recording + "\""});
   Window main, cfm, bar;
-  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << Dump(driver->Windows());
+  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << uitest::DumpWindows(driver->Windows());
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.visible && w.text == "CFM C3"; }, &cfm));
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.className == "msctls_statusbar32"; }, &bar));
   const auto cursorTimes = [&] { return persontest::CursorTimes(driver->StatusPaneTexts(bar.handle)); };
@@ -174,7 +173,7 @@ TEST_F(LivePlotPerson, AStartThatFindsNothingToShowKeepsTheProgramOpenWithoutADo
   WritePrivateProfileString("Last Open", "File Name", "Defekt", platform::SuitePath(Profile()).c_str());
   Start("LivePlot", {"/D:" + recording});
   EXPECT_EQ(AnswerMessageBox(), "Arbeitsbereich nicht anwendbar|LivePlot Message Box");
-  ASSERT_TRUE(AwaitMain("[]  Standard-Arbeitsbereich", &main)) << Dump(driver->Windows());
+  ASSERT_TRUE(AwaitMain("[]  Standard-Arbeitsbereich", &main)) << uitest::DumpWindows(driver->Windows());
   Exit(main.handle);
   EXPECT_EQ(LastOpen(), "Standard-Arbeitsbereich");
 

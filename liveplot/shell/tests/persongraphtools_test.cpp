@@ -15,7 +15,6 @@
 namespace persontools {
 
 using persontest::CursorTimes;
-using persontest::Dump;
 using persontest::InkedShareOfLastTenth;
 using persontest::Window;
 using persontest::Windows;
@@ -64,7 +63,7 @@ TEST_F(LivePlotPersonTools, TheCursorToolsClickShowsItsTimesAndTheCursorInEveryG
   Run("lpworkspace", {"create", "Nacht", "--cdsa", "C3", "--cfm", "C3", "--last-open"});
   Start("LivePlot", {"/D:\"" + recording + "\""});
   Window main, cfm, cdsa, bar;
-  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << Dump(driver->Windows());
+  ASSERT_TRUE(AwaitMain("[]  Nacht", &main)) << uitest::DumpWindows(driver->Windows());
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.visible && w.text == "CFM C3"; }, &cfm));
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.visible && w.text == "CDSA C3"; }, &cdsa));
   ASSERT_TRUE(driver->Await([](const Window& w) { return w.className == "msctls_statusbar32"; }, &bar));

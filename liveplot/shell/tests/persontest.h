@@ -15,10 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include "liveplot/workspace/liveplotdoc.h"
+#include "liveplot/workspace/lpworkspace.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/programdriver.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/testsupport/programperson.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/startedprogram.h"
@@ -34,14 +39,6 @@ using Windows = std::vector<Window>;
 
 using shelltest::kRemoteSession;
 constexpr UINT kAppExit = 57665;
-
-inline std::string Dump(const Windows& windows) {
-  std::string out;
-  for (const Window& w : windows)
-    out += std::to_string(w.handle) + " in " + std::to_string(w.parent) + " " + w.className + " \"" + w.text + "\"" +
-           (w.visible ? " visible" : "") + " message \"" + w.message + "\"\n";
-  return out;
-}
 
 // The share of the picture's columns in the right tenth that hold ink: pixels neither of the picture's most
 // common colour (the background) nor white.
@@ -71,6 +68,19 @@ inline std::pair<int, int> CursorTimes(const std::vector<std::string>& panes) {
                                       &h, &m, &s, &eh, &em, &es, &end) != 7 || end != ' ')
     return {-1, -1};
   return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
+}
+
+// The workspace of that name in the independent folder of a program started as from a remote session, read
+// back by the workspace reader (null when it cannot be made).
+inline std::unique_ptr<CLPWorkspace> ReadWorkspace(CLivePlotDoc& document, const std::string& name) {
+  CLPWorkspace* made = nullptr;
+  if (CLPWorkspace::Create(&document, &made) != 0) return nullptr;
+  std::unique_ptr<CLPWorkspace> workspace(made);
+  const std::string file = shelltest::StartedProgramUserFolder() + "LivePlot/Workspace/Independent/" + name + ".lpw";
+  CFile stored(platform::SuitePath(file).c_str(), CFile::modeRead);
+  CArchive ar(&stored, CArchive::load);
+  workspace->Serialize(ar, 1);
+  return workspace;
 }
 
 // What a graph's window shows once its trend reaches the end of the shown recording.
@@ -106,8 +116,11 @@ class LivePlotPerson : public testing::Test {
     Run("sigtool", {"create", path, "--seconds", std::to_string(seconds), "--channels", "8"});
     return path;
   }
-  void Start(const std::string& program, const std::vector<std::string>& arguments) {
+  // The program started with its arguments, and `environment` ("NAME=value") added to what it gets.
+  void Start(const std::string& program, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& added = {}) {
     std::vector<std::string> environment = uitest::ProgramDriver::Environment();
+    environment.insert(environment.end(), added.begin(), added.end());
     environment.push_back("QT_QPA_PLATFORM");
     environment.push_back("DISPLAY=" + server.Name());
     environment.push_back(kRemoteSession);
@@ -152,12 +165,12 @@ class LivePlotPerson : public testing::Test {
   void ShowsTrends(const std::string& recording, const std::string& title, const std::vector<Look>& looks) {
     Start("LivePlot", {"/D:\"" + recording + "\""});
     Window main;
-    ASSERT_TRUE(AwaitMain(title, &main)) << Dump(driver->Windows());
+    ASSERT_TRUE(AwaitMain(title, &main)) << uitest::DumpWindows(driver->Windows());
     for (const Look& look : looks) {
       SCOPED_TRACE(look.graph);
       Window window;
       ASSERT_TRUE(driver->Await([&](const Window& w) { return w.visible && w.text == look.graph; }, &window))
-          << Dump(driver->Windows());
+          << uitest::DumpWindows(driver->Windows());
       EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
         const uitest::WindowPicture picture = driver->Grab(window.handle);
         return picture.width > 100 && look.shows(picture);

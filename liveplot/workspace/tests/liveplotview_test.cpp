@@ -352,16 +352,7 @@ TEST_F(TrendView, PagesCoverThePrintedSecondsAtTheShownScale) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    modulekit::KitRecording& written = OpenRecording({{row.seconds, 0}});
-    ShowView(640, 480);
-    CLPWorkspace* workspace = Scripted({}, {{"A", 0, 0, 1}});
-    ASSERT_NE(workspace, nullptr);
-    document->GetSigFileManager()->UpdateSections(static_cast<UINT>(written.GetRecords()));
-    workspace->SetTimeScale(row.scale);
-    if (row.sectionTo > row.sectionFrom) {
-      Graph(*workspace, 0).SetSectionShown(row.sectionFrom, row.sectionTo);
-      workspace->FetchSection();
-    }
+    ASSERT_NE(Printed(row.seconds, {{"A", 0, 0, 1}}, row.scale, row.sectionFrom, row.sectionTo), nullptr);
     CPrintInfo info;
     info.m_bPreview = TRUE;
     view->OnPreparePrinting(&info);

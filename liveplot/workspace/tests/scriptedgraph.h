@@ -34,6 +34,8 @@ class CScriptedGraph : public CKitModule {
   void SetProcessedEnd(UINT end) { m_processedEnd = end; }
   void SetNoChannel() { m_noChannel = true; }
   void RefuseColors() { m_refuse = true; }
+  // Its printing throws, as a graph that runs out of memory on the printer's page.
+  void RefusePrinting() { m_refusePrinting = true; }
   int GetTool() const { return m_tool; }
   RECT GetPrintRect() const { return m_printRect; }
 
@@ -77,7 +79,10 @@ class CScriptedGraph : public CKitModule {
   }
   UINT PrGetXAxisPlacement(CDC*) override { return m_axis; }
   void OnBeginPrinting(CDC*, CPrintInfo*, RECT rect, UINT) override { m_printRect = rect, Note("OnBeginPrinting"); }
-  void OnPrint(CDC*, CPrintInfo*) override { Note("OnPrint"); }
+  void OnPrint(CDC*, CPrintInfo*) override {
+    Note("OnPrint");
+    if (m_refusePrinting) AfxThrowUserException();
+  }
 
  private:
   void Note(const std::string& call) {
@@ -95,6 +100,7 @@ class CScriptedGraph : public CKitModule {
   int m_tool = 0;
   UINT m_axis = 0;
   bool m_refuse = false;
+  bool m_refusePrinting = false;
   int m_initialised = 0;
   UINT m_processedEnd = 0;
   bool m_noChannel = false;

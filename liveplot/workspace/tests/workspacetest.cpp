@@ -7,6 +7,7 @@
 #include "liveplot/graphs/liveplotwnd.h"
 #include "liveplot/graphs/lpmaxminwnd.h"
 #include "liveplot/modules/module.h"
+#include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/base/replacefile.h"
@@ -211,6 +212,21 @@ CLPWorkspace* WorkspaceTest::Scripted(const std::vector<GraphOrder>& digital, co
   });
   workspace->SetModified(FALSE);
   log.clear();
+  return workspace;
+}
+
+CLPWorkspace* WorkspaceTest::Printed(int seconds, const std::vector<GraphOrder>& trend, float scale, double from,
+                                      double to) {
+  modulekit::KitRecording& written = OpenRecording({{seconds, 0}});
+  ShowView(640, 480);
+  CLPWorkspace* workspace = Scripted({}, trend);
+  if (!workspace) return nullptr;
+  document->GetSigFileManager()->UpdateSections(static_cast<UINT>(written.GetRecords()));
+  workspace->SetTimeScale(scale);
+  if (to > from) {
+    Graph(*workspace, 0).SetSectionShown(from, to);
+    workspace->FetchSection();
+  }
   return workspace;
 }
 

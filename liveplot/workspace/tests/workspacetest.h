@@ -141,6 +141,10 @@ class WorkspaceTest : public testing::Test {
   // list in order, then the unplaced modules; unmodified, with an empty log.
   CLPWorkspace* Scripted(const std::vector<GraphOrder>& digital, const std::vector<GraphOrder>& trend,
                          const std::vector<GraphOrder>& unplaced = {});
+  // The default workspace of scripted trend graphs over the kit's recording of that many seconds, shown by a
+  // view of 640 x 480, at the time scale, with the first graph's section from `from` to `to` marked (none
+  // when equal); as the print tests print it.
+  CLPWorkspace* Printed(int seconds, const std::vector<GraphOrder>& trend, float scale, double from = 0, double to = 0);
   static CScriptedGraph& Graph(CLPWorkspace& workspace, int index);
   // The names of the placed graphs of one list, in order.
   static std::vector<std::string> Names(CLPWorkspace& workspace, bool digital);

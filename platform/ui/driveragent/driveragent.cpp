@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/internal/driverframes.h"
 #include "platform/ui/internal/windowinternal.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/windowplace.h"
@@ -193,6 +195,39 @@ std::string Serve(const std::string& frame) {
       FrameWriter w(driver::kAnswer);
       w.U32(static_cast<uint32_t>(items.size()));
       for (const CString& item : items) w.Str(item.GetString());
+      return w.Bytes();
+    }
+    case driver::kMenu: {
+      const HWND h = HandleOf(r.U64());
+      const uint32_t steps = r.U32();
+      std::vector<std::string> path;
+      for (uint32_t i = 0; i < steps && r.Ok(); ++i) path.push_back(r.Str());
+      if (!r.Done() || !platform::ui::Record(h)) return refused;
+      // Each pop-up on the way is opened as the person opens it: the window updates it first.
+      HMENU menu = ::GetMenu(h);
+      for (const std::string& text : path) {
+        HMENU popup = nullptr;
+        int index = 0;
+        for (const int count = menu ? ::GetMenuItemCount(menu) : 0; index < count && !popup; ++index) {
+          char item[256] = {};
+          ::GetMenuString(menu, static_cast<UINT>(index), item, sizeof item, MF_BYPOSITION);
+          if (text == item) popup = ::GetSubMenu(menu, index);
+        }
+        if (!popup) return FrameWriter(driver::kAnswer).U32(0).Bytes();
+        ::SendMessage(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(index - 1, FALSE));
+        if (!platform::ui::Record(h) || !::IsMenu(popup)) return refused;
+        menu = popup;
+      }
+      const int count = menu ? ::GetMenuItemCount(menu) : 0;
+      FrameWriter w(driver::kAnswer);
+      w.U32(static_cast<uint32_t>(std::max(count, 0)));
+      for (int index = 0; index < count; ++index) {
+        char item[256] = {};
+        ::GetMenuString(menu, static_cast<UINT>(index), item, sizeof item, MF_BYPOSITION);
+        w.U32(::GetMenuItemID(menu, index))
+            .U32(::GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION))
+            .Str(item);
+      }
       return w.Bytes();
     }
     case driver::kButton: {

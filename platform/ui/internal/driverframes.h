@@ -24,6 +24,7 @@ enum Frame : uint8_t {
   kDrag = 13,      // window, x, y, x2, y2, button -> done (press, move and release follow the answer)
   kItems = 14,     // list box or combo box -> count, then the item texts
   kButton = 15,    // tool bar, command id -> left, top, right, bottom, flags (1 enabled, 2 checked)
+  kMenu = 16,      // window, count, then the pop-up texts of the path -> count, then per item: id, state, text
 };
 
 inline std::string EndpointName(long pid) { return "uidriver.p" + std::to_string(pid); }

@@ -3,6 +3,9 @@
 // a program would, without the test driver's dialog scripts. Choosing a row titles the window "chose <row>".
 // The button shows a message box "Pressed" and then titles the window "answered <button>"; the command 200
 // titles it "command 200"; 202 titles it "preload <LD_PRELOAD, or none>"; the command 201 ends the program with status 0 (30 s at most).
+// Its menu bar holds the pop-up "Datei" with "Titel" (200) and the pop-up "Mehr" with "Ende" (201); on
+// opening, a pop-up checks "Titel" and enables "Ende" once the window is titled "command 200" (else "Titel"
+// is unchecked and "Ende" grayed).
 // A press of the left button in the window follows the drag in a loop of its own, as the trace view's tools
 // do, and titles the window "dragged <x>,<y> to <x>,<y> after <moves> moves" at the release.
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/testdriver.h"
 
 namespace {
@@ -51,6 +55,15 @@ class DrivenWnd : public CWnd {
     SetWindowText(("chose " + std::to_string(row)).c_str());
   }
   afx_msg void OnQuit() { g_quit = true; }
+  afx_msg LRESULT OnInitMenuPopup(WPARAM popup, LPARAM) {
+    CString title;
+    GetWindowText(title);
+    const bool titled = title == "command 200";
+    const HMENU menu = reinterpret_cast<HMENU>(popup);
+    ::CheckMenuItem(menu, 200, MF_BYCOMMAND | (titled ? MF_CHECKED : MF_UNCHECKED));
+    ::EnableMenuItem(menu, 201, MF_BYCOMMAND | (titled ? MF_ENABLED : MF_GRAYED));
+    return 0;
+  }
   afx_msg void OnPreload() {
     const char* preload = std::getenv("LD_PRELOAD");
     SetWindowText((std::string("preload ") + (preload ? preload : "none")).c_str());
@@ -64,6 +77,7 @@ ON_COMMAND(201, OnQuit)
 ON_COMMAND(202, OnPreload)
 ON_LBN_SELCHANGE(102, OnChoose)
 ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -81,6 +95,14 @@ int main(int argc, char** argv) {
   CListBox list;
   if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(210, 10, 290, 90), &wnd, 102)) return 3;
   for (const char* row : {"eins", "zwei", "drei"}) list.AddString(row);
+  CMenu bar, file, more;
+  if (!bar.CreateMenu() || !file.CreatePopupMenu() || !more.CreatePopupMenu()) return 3;
+  file.AppendMenu(MF_STRING, 200, "Titel");
+  more.AppendMenu(MF_STRING, 201, "Ende");
+  file.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(more.Detach()), "Mehr");
+  bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "Datei");
+  if (!wnd.SetMenu(&bar)) return 3;
+  bar.Detach();
   uitest::PumpUntil([] { return g_quit; }, 30000);
   wnd.DestroyWindow();
   return g_quit ? 0 : 4;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/ui/menu.h"
 #include "uifixture.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -114,6 +115,26 @@ TEST_F(ProgramDriverTest, DrivesTheControlsAndTheModalBoxOfAnotherProgram) {
   const testsupport::ChildEnd end = program.Wait(std::chrono::milliseconds(20000));
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
   EXPECT_TRUE(driver->Windows().empty()) << "an ended program answers nothing";
+}
+
+// A menu as the person sees it on opening it: the window updates each pop-up on the way first, and a path
+// that leads nowhere gives nothing.
+TEST_F(ProgramDriverTest, ReadsAMenuAsTheWindowUpdatesItOnOpening) {
+  const auto described = [&](const std::vector<std::string>& path) {
+    std::string text;
+    for (const uitest::ProgramDriver::MenuItem& item : driver->MenuItems(main.handle, path))
+      text += item.text + (item.state & MF_POPUP ? " (popup)" : " " + std::to_string(item.id)) +
+              (item.state & MF_GRAYED ? " grayed" : "") + (item.state & MF_CHECKED ? " checked" : "") + ";";
+    return text;
+  };
+  EXPECT_EQ(described({"Datei"}), "Titel 200;Mehr (popup);");
+  EXPECT_EQ(described({"Datei", "Mehr"}), "Ende 201 grayed;");
+  ASSERT_TRUE(driver->Command(main.handle, 200));
+  ASSERT_TRUE(TitleBecomes("command 200"));
+  EXPECT_EQ(described({"Datei"}), "Titel 200 checked;Mehr (popup);");
+  EXPECT_EQ(described({"Datei", "Mehr"}), "Ende 201;");
+  EXPECT_EQ(described({"Ansicht"}), "");
+  EXPECT_EQ(described({"Datei", "Titel"}), "");
 }
 
 }  // namespace

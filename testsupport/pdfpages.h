@@ -1,4 +1,5 @@
-// What a test reads of a printed PDF file: its page count and the first page's orientation (pdfinfo).
+// What a test reads of a printed PDF file: its page count and the first page's orientation (pdfinfo), and
+// whether a page holds ink (pdftoppm).
 #pragma once
 
 #include <cstdio>
