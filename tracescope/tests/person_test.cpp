@@ -119,12 +119,7 @@ std::string MakeRecording(const std::string& path, int seconds = 60, const std::
 // nor of the colour left out: a level trace across the page, or the line above the channel bar's time.
 // For each row, whether at least `share` of its pixels are ink.
 std::vector<bool> InkedRows(const uitest::WindowPicture& picture, double share, COLORREF leftOut = CLR_INVALID) {
-  std::map<COLORREF, size_t> colours;
-  for (COLORREF c : picture.pixels) ++colours[c];
-  COLORREF background = 0;
-  size_t most = 0;
-  for (const auto& [colour, count] : colours)
-    if (count > most) most = count, background = colour;
+  const COLORREF background = uitest::MostCommonColour(picture);
   std::vector<bool> rows(static_cast<size_t>(picture.height), false);
   for (int y = 0; y < picture.height; ++y) {
     int ink = 0;

@@ -43,12 +43,7 @@ constexpr UINT kAppExit = 57665;
 // The share of the picture's columns in the right tenth that hold ink: pixels neither of the picture's most
 // common colour (the background) nor white.
 inline double InkedShareOfLastTenth(const uitest::WindowPicture& picture) {
-  std::map<COLORREF, size_t> colours;
-  for (COLORREF c : picture.pixels) ++colours[c];
-  COLORREF background = 0;
-  size_t most = 0;
-  for (const auto& [colour, count] : colours)
-    if (count > most) most = count, background = colour;
+  const COLORREF background = uitest::MostCommonColour(picture);
   const int first = picture.width * 9 / 10;
   int inked = 0;
   for (int x = first; x < picture.width; ++x) {

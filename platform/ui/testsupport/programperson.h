@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +26,17 @@ inline std::string DumpWindows(const std::vector<ProgramDriver::Window>& windows
         << w.rect.bottom << ")\n";
   }
   return out.str();
+}
+
+// The picture's most common colour: its background.
+inline COLORREF MostCommonColour(const WindowPicture& picture) {
+  std::map<COLORREF, size_t> colours;
+  for (COLORREF c : picture.pixels) ++colours[c];
+  COLORREF background = 0;
+  size_t most = 0;
+  for (const auto& [colour, count] : colours)
+    if (count > most) most = count, background = colour;
+  return background;
 }
 
 class ProgramPerson {
