@@ -544,6 +544,30 @@ TEST_F(ICUBars, TheButtonsStepTheTimeScaleAndZoomTheActiveWorkspace) {
   workspace->SetModified(FALSE);
 }
 
+TEST_F(ICUBars, TheBarsAreNeverDraggedAway) {
+  ASSERT_TRUE(Start(""));
+  for (BOOL peer : {TRUE, FALSE}) {
+    SCOPED_TRACE(peer);
+    CLivePlotApp::SetStartModesForTesting(peer, FALSE);
+    CICUHoriToolbar bar;
+    Make(bar, CBRS_TOP);
+    bar.EnableDocking(CBRS_ALIGN_TOP);
+    Frame()->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    Frame()->RecalcLayout();
+    uitest::PumpMessages();
+    const CRect text = ChildRect(bar, bar.GetTimeScaleTextControl());
+    // Beside the text, on the bar's background.
+    const POINT background{text.right + 4, text.top};
+    uitest::DoubleClick(bar.m_hWnd, background);
+    uitest::DragControlBar(bar.m_hWnd, background, POINT{700, 600});
+    uitest::PumpMessages();
+    EXPECT_FALSE(bar.IsFloating());
+    bar.DestroyWindow();
+    Frame()->DestroyFloatingFrames();
+  }
+  CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+}
+
 TEST_F(ICUBars, WithoutADocumentTheButtonsDoNothingAndTheTextShowsNA) {
   // Made before there is a main window, the text stays as the template has it.
   CFrameWnd* lone = new CFrameWnd;
