@@ -24,18 +24,6 @@ CLivePlotDoc* IcuActiveDocument() {
   return child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr;
 }
 
-// The operation on the active document's active workspace, with the document's refresh held meanwhile; false
-// without a document.
-template <class Operation>
-bool OnIcuActiveWorkspace(Operation operation) {
-  CLivePlotDoc* document = IcuActiveDocument();
-  if (!document) return false;
-  document->SuspendRefresh();
-  if (CLPWorkspace* workspace = document->GetActiveWorkspace()) operation(*workspace);
-  if (!document->IsStopRequested()) document->ResumeRefresh();
-  return true;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CICUBar, CBitmapDlgBar)
@@ -153,23 +141,26 @@ void CICUBar::RepaintButton(CDialogButton& button) {
 }
 
 void CICUBar::OnTimeScale() {
-  float hours = -1;
-  if (!OnIcuActiveWorkspace([&](CLPWorkspace& workspace) {
-        workspace.NextTimeScale();
-        hours = workspace.GetTimeScale();
-      })) {
-    return;
-  }
-  if (hours >= 0) SetTimeScaleText(hours);
+  // The document's step holds its refresh meanwhile and keeps the ICU station's copy of the workspace.
+  CLivePlotDoc* document = IcuActiveDocument();
+  if (!document) return;
+  document->NextTimeScale();
+  if (const CLPWorkspace* workspace = document->GetActiveWorkspace()) SetTimeScaleText(workspace->GetTimeScale());
   RepaintButton(m_btnTimeScale);
 }
 
 void CICUBar::OnYIn() {
-  if (OnIcuActiveWorkspace([](CLPWorkspace& workspace) { workspace.ZoomInY(); })) RepaintButton(m_btnYIn);
+  CLivePlotDoc* document = IcuActiveDocument();
+  if (!document) return;
+  document->ZoomInY();
+  RepaintButton(m_btnYIn);
 }
 
 void CICUBar::OnYOut() {
-  if (OnIcuActiveWorkspace([](CLPWorkspace& workspace) { workspace.ZoomOutY(); })) RepaintButton(m_btnYOut);
+  CLivePlotDoc* document = IcuActiveDocument();
+  if (!document) return;
+  document->ZoomOutY();
+  RepaintButton(m_btnYOut);
 }
 
 BOOL CICUBar::OnToolTipText(UINT id, NMHDR* header, LRESULT* result) {

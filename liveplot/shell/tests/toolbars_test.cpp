@@ -10,7 +10,10 @@
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/icutoolbars.h"
 #include "liveplot/shell/toolbars.h"
+#include "liveplot/shell/liveplotapp.h"
+#include "liveplot/workspace/liveplotdoc.h"
 #include "platform/base/encoding.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/testdriver.h"
@@ -541,6 +544,19 @@ TEST_F(ICUBars, TheButtonsStepTheTimeScaleAndZoomTheActiveWorkspace) {
   press(bar.GetYOutButton());
   workspace->GetTrendGraphYRange(0, &lower, &upper, &zoom);
   EXPECT_NEAR(upper - lower, span, span * 0.05);
+  // At the ICU station each button keeps the station's copy of the workspace.
+  CLivePlotApp::SetICUModeForTesting(TRUE);
+  document->SetIcuMode(TRUE);
+  const CString copy = document->GetWorkspacePath("ICULocalWksp");
+  for (CWnd* button : {static_cast<CWnd*>(&bar.GetTimeScaleButton()), static_cast<CWnd*>(&bar.GetYInButton()),
+                       static_cast<CWnd*>(&bar.GetYOutButton())}) {
+    ::DeleteFile(copy);
+    press(*button);
+    EXPECT_NE(::GetFileAttributes(copy), INVALID_FILE_ATTRIBUTES) << button->GetDlgCtrlID();
+  }
+  document->SetIcuMode(FALSE);
+  CLivePlotApp::SetICUModeForTesting(FALSE);
+  ::DeleteFile(copy);
   workspace->SetModified(FALSE);
 }
 
