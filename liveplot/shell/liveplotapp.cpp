@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archivist/catalog/ado/catalogsource.h"
 #include "bedrock/userroot.h"
 #include "commons/commonsutil.h"
 #include "liveplot/shell/childfrm.h"
@@ -39,6 +40,8 @@ BOOL g_browseMode = FALSE;
 BOOL g_addRemoveAtStart = FALSE;
 BOOL g_workspaceHidden = FALSE;
 HWND g_openDialog = nullptr;
+DWORD g_ddeInstance = 0;
+HCONV g_ddeConversation = nullptr;
 CString g_lastSigFolder;
 
 }  // namespace
@@ -122,6 +125,7 @@ void CLivePlotApp::PrepareProfile() {
 }
 
 BOOL CLivePlotApp::Start(const CString& commandLine) {
+  m_strCommandLine = commandLine;
   // 1. The edition; its start without arguments ends at once.
   g_browseMode = CString(m_pszExeName).CompareNoCase(kAppBrowseEdition) == 0 ? TRUE : FALSE;
   if (g_browseMode) {
@@ -229,4 +233,30 @@ BOOL CLivePlotApp::IsRecordingOpen(const CString& path) const {
   for (INT_PTR i = 0; i < m_openRecordings.GetSize(); ++i)
     if (m_openRecordings[i] == path) return TRUE;
   return FALSE;
+}
+
+// ---- Peer link ----------------------------------------------------------------------------------------------
+
+DWORD CLivePlotApp::GetDdeInstance() { return g_ddeInstance; }
+HCONV CLivePlotApp::GetDdeConversation() { return g_ddeConversation; }
+
+void CLivePlotApp::SetDdeLinkForTesting(DWORD instance, HCONV conversation) {
+  g_ddeInstance = instance;
+  g_ddeConversation = conversation;
+}
+
+void CLivePlotApp::RunRemoteCommand(UINT) {}
+
+void CLivePlotApp::SetLogonTexts(const CString& user, const CString& password, const CString& domain) {
+  WipeLogonTexts();
+  if (user.IsEmpty()) return;
+  m_strLogonUser = user;
+  m_strLogonPassword = password;
+  m_strLogonDomain = domain;
+}
+
+void CLivePlotApp::WipeLogonTexts() {
+  catalogue::WipeText(m_strLogonUser);
+  catalogue::WipeText(m_strLogonPassword);
+  catalogue::WipeText(m_strLogonDomain);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
+#include "platform/base/dde.h"
 #include "platform/base/types.h"
 #include "workbench/framework/kvtwinapp.h"
 
@@ -102,6 +103,25 @@ class CLivePlotApp : public CKvtWinApp {
   void RemoveOpenRecording(const CString& path);
   BOOL IsRecordingOpen(const CString& path) const;
 
+  // The command line the start follows; the main frame reads its layout switches from it.
+  CString GetCommandLineText() const { return m_strCommandLine; }
+  // The DDE instance and the program's own conversation with its peer (0 when none), which every notice to
+  // the peer goes over. The peer link sets them; tests link the program to a partner of their own.
+  static DWORD GetDdeInstance();
+  static HCONV GetDdeConversation();
+  static void SetDdeLinkForTesting(DWORD instance, HCONV conversation);
+  // Runs the queued command of the peer with this number (WM_USER+2); a number that is not queued does
+  // nothing. Nothing is queued until the peer link queues its commands.
+  void RunRemoteCommand(UINT number);
+  // The log-on of the recorder's user, taken from the observer's command line and used once by the main
+  // frame's parent-process message: user, password and domain (all empty when the user text is).
+  void SetLogonTexts(const CString& user, const CString& password, const CString& domain);
+  CString GetLogonUser() const { return m_strLogonUser; }
+  CString GetLogonPassword() const { return m_strLogonPassword; }
+  CString GetLogonDomain() const { return m_strLogonDomain; }
+  // The three texts overwritten and emptied.
+  void WipeLogonTexts();
+
  private:
   // The profile path and its version; the standard profile settings.
   void PrepareProfile();
@@ -118,4 +138,8 @@ class CLivePlotApp : public CKvtWinApp {
   CStringArray m_openRecordings;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
+  CString m_strCommandLine;
+  CString m_strLogonUser;
+  CString m_strLogonPassword;
+  CString m_strLogonDomain;
 };

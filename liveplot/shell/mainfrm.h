@@ -3,14 +3,26 @@
 // pass (WM_USER+1, lParam the document) to its document on the window thread; a document that closed
 // meanwhile is known to the application's object tracker, and its completion is dropped.
 //
+// Beside a peer program (observer and reviewer modes) it tells the peer where it lies ("<LPPLACEMENT>",
+// 100 ms after the last sizing step), that it was activated ("<LPACTIVATE>", 200 ms after the change, not
+// while a dialog or message box of the program is open) and that it closes ("<LPCLOSE>"), over the
+// application's own conversation, and nothing without one. Its close asks for the modified workspaces in
+// independent use; in the peer modes the process ends after the close with status 0. A close that arrives
+// while a modal loop runs (the parent watch, a peer's command) first closes the program's modal windows and
+// is tried again every 50 ms until no modal loop runs. WM_USER+202 (wParam the id of the recorder's process)
+// logs the recorder's user on, when the command line named one, and follows the process: its end closes the
+// frame. The recorder's registered "ALARMCHANGED_TOLIVE" makes the active workspace take its alarm states.
+//
 // The workspaces ask whether the frame shows the ICU view, the frame of an intensive-care station; without
 // a main frame (a workspace used on its own, as in the tests) none shows. Tests set the answer through the
-// setter below. Main thread only.
+// setter below. Main thread only, but the parent watch, which only waits and then sends WM_CLOSE.
 #pragma once
 
 #include "platform/base/types.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/statusbar.h"
+
+class CLivePlotDoc;
 
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -24,10 +36,39 @@ class CMainFrame : public CMDIFrameWnd {
   CMainFrame();
   ~CMainFrame() override;
 
-  // TRUE while the frame shows the ICU view.
+  // A queued command of the peer (wParam its number) to run.
+  static constexpr UINT kRemoteCommand = WM_USER + 2;
+  // The recorder's process (wParam its id).
+  static constexpr UINT kParentProcess = WM_USER + 202;
+  // The frame's timers: the placement notice, the activation notice, the retried close.
+  static constexpr UINT_PTR kPlacementTimer = 1;
+  static constexpr UINT_PTR kActivationTimer = 2;
+  static constexpr UINT_PTR kCloseTimer = 4;
+  // The registered message of the recorder's changed alarm states ("ALARMCHANGED_TOLIVE").
+  static UINT GetAlarmChangedMessage();
+
+  // TRUE while the frame shows the ICU view (process-wide, so that a workspace without a frame asks too).
   static BOOL IsICUView();
+  void SetICUView(BOOL icu);
   // Tests only.
   static void SetICUViewForTesting(BOOL shown);
+  // The stripped frame: no caption, no menu, the standard bars hidden (compact view).
+  void SetStripped(BOOL stripped) { m_bStripped = stripped; }
+  BOOL IsStripped() const { return m_bStripped; }
+  // 1: the beside layout, 0: the above layout.
+  void SetLayoutFlag(int layout) { m_nLayout = layout; }
+  int GetLayoutFlag() const { return m_nLayout; }
+  // The menu taken off the window is kept here.
+  void SaveMenu();
+  HMENU GetSavedMenu() const { return m_hSavedMenu; }
+  // Set by the child frame when it takes the menu off a stripped frame.
+  void SetMaxBoxMark(BOOL mark) { m_bMaxBoxMark = mark; }
+  BOOL GetMaxBoxMark() const { return m_bMaxBoxMark; }
+
+  // How the process ends after a close in the peer modes and after a failed log-on: at once, with the
+  // status. Tests replace it (and record the status); null restores the real end.
+  using ProcessEnd = void (*)(int status);
+  static void SetProcessEndForTesting(ProcessEnd end);
 
   // The pane's text (a single blank for an empty one), repainted at once.
   void SetStatusText(int pane, const CString& text);
@@ -39,11 +80,10 @@ class CMainFrame : public CMDIFrameWnd {
   void UpdateICUTimeScale() {}
   // Hides or shows the frame's bars (around the print preview); of them there is the status bar yet.
   void ShowControlBars(BOOL show);
-  // Tells the peer program that the program ends: stops the activation timer (frame timer 2). Without a
-  // link to a peer (independent use) nothing is sent.
+  // Tells the peer program that the program ends ("<LPCLOSE> bottom,right#" of the normal rectangle, not
+  // for a rectangle whose bottom or right edge is below 20) and stops the activation timer. Without a link
+  // to a peer (independent use) nothing is sent.
   void SendCloseCommand();
-  // The frame's activation timer.
-  static constexpr UINT_PTR kActivationTimer = 2;
   // The running program's main frame, or null.
   static CMainFrame* Get();
 
@@ -51,9 +91,37 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg LRESULT OnCalculationDone(WPARAM, LPARAM document);
+  afx_msg void OnSizing(UINT side, LPRECT rect);
+  afx_msg void OnActivateApp(BOOL active, DWORD thread);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnSysCommand(UINT command, LPARAM lParam);
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg void OnHelpTopics();
+  afx_msg void OnUpdateDocumentCommand(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnRemoteCommand(WPARAM number, LPARAM);
+  afx_msg LRESULT OnParentProcess(WPARAM processId, LPARAM);
+  afx_msg LRESULT OnAlarmChanged(WPARAM wParam, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The close of the frame: in independent use the save questions (FALSE when one was cancelled), then the
+  // close notice, the framework's close and, in the peer modes, the end of the process.
+  BOOL AskSaveWorkspaces();
+  void CloseFrame();
+  // The notice over the application's own conversation; nothing without one.
+  static void SendNotice(const CString& text);
+  static void EndProcess(int status);
+  // The log-on of the recorder's user; FALSE when it failed (its message shown).
+  BOOL LogOnRecorderUser();
+  // The active child frame's document, or null.
+  CLivePlotDoc* GetActiveLivePlotDoc();
+
+  int m_nLayout = 0;
+  BOOL m_bStripped = FALSE;
+  BOOL m_bAppActive = FALSE;
+  BOOL m_bMaxBoxMark = FALSE;
+  HMENU m_hSavedMenu = nullptr;
+  CString m_strPendingPlacement;
   CStatusBar m_wndStatusBar;
   int m_nDocumentCount = 0;
 };
