@@ -42,6 +42,7 @@ BOOL g_workspaceHidden = FALSE;
 HWND g_openDialog = nullptr;
 DWORD g_ddeInstance = 0;
 HCONV g_ddeConversation = nullptr;
+HWND g_openColorDialog = nullptr;
 CString g_lastSigFolder;
 
 }  // namespace
@@ -73,10 +74,15 @@ void CLivePlotApp::SetWorkspaceHiddenForTesting(BOOL hidden) { g_workspaceHidden
 void CLivePlotApp::SetOpenDialog(HWND dialog) { g_openDialog = dialog; }
 HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
 
+void CLivePlotApp::SetOpenColorDialog(HWND dialog) { g_openColorDialog = dialog; }
+HWND CLivePlotApp::GetOpenColorDialog() { return g_openColorDialog; }
+
 BOOL CLivePlotApp::CloseModalWindows(BOOL close) {
-  if (!g_openDialog || !::IsWindow(g_openDialog)) return FALSE;
-  if (!close) return TRUE;
-  ::SendMessage(g_openDialog, WM_CLOSE, 0, 0);
+  for (HWND dialog : {g_openDialog, g_openColorDialog}) {
+    if (!dialog || !::IsWindow(dialog)) continue;
+    if (!close) return TRUE;
+    ::SendMessage(dialog, WM_CLOSE, 0, 0);
+  }
   return FALSE;
 }
 

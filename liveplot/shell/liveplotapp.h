@@ -85,7 +85,10 @@ class CLivePlotApp : public CKvtWinApp {
   // used without an application object records itself all the same.
   static void SetOpenDialog(HWND dialog);
   static HWND GetOpenDialog();
-  // Without `close`: whether a modal window of the program is open (the dialog recorded above). With it:
+  // The colour dialog now open (0 when none), recorded the same way in a slot of its own.
+  static void SetOpenColorDialog(HWND dialog);
+  static HWND GetOpenColorDialog();
+  // Without `close`: whether a modal window of the program is open (the dialogs recorded above). With it:
   // each such window is sent WM_CLOSE, and the answer is FALSE.
   static BOOL CloseModalWindows(BOOL close);
   // The test before a graph list is saved; TRUE when it may be (the rights check of the catalogue comes
