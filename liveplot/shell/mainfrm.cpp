@@ -256,6 +256,11 @@ BOOL CMainFrame::OnHelpInfo(HELPINFO*) {
 
 void CMainFrame::OnHelpTopics() { HelpFunction(nullptr, kFrameHelpTopic); }
 
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CMainFrame::OnUpdateDocumentCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nDocumentCount != 0); }
 
 LRESULT CMainFrame::OnRemoteCommand(WPARAM number, LPARAM) {

@@ -88,6 +88,10 @@ class CMainFrame : public CMDIFrameWnd {
   static CMainFrame* Get();
 
  protected:
+  // The ICU bars' ids lie below the commands that an active child hands on to its frame: the frame's own
+  // handlers answer them after the child.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg LRESULT OnCalculationDone(WPARAM, LPARAM document);

@@ -13,6 +13,7 @@
 #include "testsupport/tempfolder.h"
 
 #include "liveplot/shell/liveplotapp.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
 

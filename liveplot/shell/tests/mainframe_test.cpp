@@ -1,0 +1,432 @@
+// The trend program's main frame: the notices to the peer over a conversation with the DDE utilities'
+// partner program (which logs what it receives, and acknowledges each notice only after logging it), the
+// close with its questions and in the peer modes, the close held up by a modal loop, the system commands,
+// the help, the parent process with the recorder's log-on, and the recorder's changed alarm states.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assertcounter.h"
+#include "liveplot/dialogs/dlgworkspace.h"
+#include "liveplot/graphs/lpcfmwnd.h"
+#include "liveplot/modules/dedmodulecfm.h"
+#include "notingmodule.h"
+#include "platform/base/identity.h"
+#include "platform/base/paths.h"
+#include "platform/base/privateprofile.h"
+#include "platform/base/testsupport/identity.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/windowplace.h"
+#include "prompter/kvmsgbox.h"
+#include "shelltest.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/tempfolder.h"
+#include "dialogtest.h"
+#include "workbench/framework/ddeexec.h"
+#include "workspacetest.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+constexpr char kPartnerService[] = "LivePlot Partner";
+
+HDDEDATA CALLBACK NoServer(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// The process ends the frame would have made, with their statuses.
+std::vector<int> g_ends;
+void RecordEnd(int status) { g_ends.push_back(status); }
+
+class MainFrameTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    g_ends.clear();
+    CMainFrame::SetProcessEndForTesting(RecordEnd);
+  }
+  void TearDown() override {
+    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
+    if (m_conversation) KvtDdeCommand(m_instance, m_conversation, "[end]", 0);
+    if (m_instance) KvtDdeClose(m_instance, m_conversation);
+    m_instance = 0;
+    m_conversation = nullptr;
+    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+    CMainFrame::SetProcessEndForTesting(nullptr);
+    uitest::DiscardQuit();
+    ShellTest::TearDown();
+    uitest::DiscardQuit();
+  }
+
+  // The partner program started and the application linked to it.
+  void LinkPartner() {
+    ASSERT_TRUE(KvtDdeInitialize(m_instance, NoServer, "LivePlot Test"));
+    const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" \"" +
+                             kPartnerService + "\" --log \"" + PartnerLog() + "\" --lifetime 120000";
+    m_conversation = KvtDdeConnect(m_instance, line.c_str(), kPartnerService, "system", TRUE, SW_HIDE);
+    ASSERT_NE(m_conversation, nullptr);
+    CLivePlotApp::SetDdeLinkForTesting(m_instance, m_conversation);
+  }
+  std::string PartnerLog() const { return folder / "partner.log"; }
+  // The texts the partner received, in order.
+  std::vector<std::string> Received() const {
+    std::vector<std::string> texts;
+    std::istringstream in(testsupport::ReadBytes(PartnerLog()));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("execute ", 0) != 0) continue;
+      texts.push_back(line.substr(line.find(' ', 8) + 1));
+    }
+    return texts;
+  }
+  // The partner's process id.
+  DWORD PartnerId() const {
+    std::istringstream in(testsupport::ReadBytes(PartnerLog()));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("start ", 0) == 0) return static_cast<DWORD>(std::stoul(line.substr(6)));
+    return 0;
+  }
+  void PlaceFrame(const RECT& normal) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = normal;
+    ASSERT_TRUE(Frame()->SetWindowPlacement(&placement));
+  }
+  // Whether the main frame still stands.
+  bool FrameOpen() { return app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd); }
+
+  DWORD m_instance = 0;
+  HCONV m_conversation = nullptr;
+};
+
+// ---- Notices ----------------------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, SizingStepsSendOnePlacementAfterTheLastOneWithTheEdgeOfTheLayout) {
+  platform::ui::SetScreen(1920, 1200, 96);
+  ASSERT_TRUE(Start(""));
+  LinkPartner();
+  CLivePlotApp::SetStartModesForTesting(FALSE, TRUE);
+  struct Case {
+    int layout;
+    BOOL icu;
+    const char* notice;  // null: none
+  };
+  const Case cases[] = {{1, FALSE, "<LPPLACEMENT> 100,200,900#"},
+                        {0, FALSE, "<LPPLACEMENT> 100,200,700#"},
+                        {1, TRUE, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout * 10 + c.icu);
+    Frame()->SetLayoutFlag(c.layout);
+    Frame()->SetICUView(c.icu);
+    PlaceFrame({200, 100, 900, 700});
+    const size_t before = Received().size();
+    RECT dragged = {200, 100, 900, 700};
+    for (int step = 0; step < 3; ++step) {
+      Frame()->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&dragged));
+      clock.Advance(60);
+      uitest::PumpMessages();
+    }
+    EXPECT_EQ(Received().size(), before) << "a notice before 100 ms passed after the last step";
+    clock.Advance(40);
+    uitest::PumpMessages();
+    const std::vector<std::string> received = Received();
+    if (!c.notice) {
+      EXPECT_EQ(received.size(), before);
+      continue;
+    }
+    ASSERT_EQ(received.size(), before + 1);
+    EXPECT_EQ(received.back(), c.notice);
+    // The timer ran once.
+    clock.Advance(200);
+    uitest::PumpMessages();
+    EXPECT_EQ(Received().size(), before + 1);
+  }
+  Frame()->SetICUView(FALSE);
+}
+
+TEST_F(MainFrameTest, ActivationIsNoticedLaterUnlessADialogOrAMessageBoxOfTheProgramIsOpen) {
+  ASSERT_TRUE(Start(""));
+  LinkPartner();
+  CLivePlotApp::SetStartModesForTesting(FALSE, TRUE);
+  // A top-level window with the program's message box caption, as an open message box has, and one that
+  // stands for a dialog. Frames delete themselves when destroyed.
+  auto* box = new CFrameWnd;
+  ASSERT_TRUE(box->Create(nullptr, shelltest::kCaption, WS_OVERLAPPED));
+  auto* dialog = new CFrameWnd;
+  ASSERT_TRUE(dialog->Create(nullptr, "Dialog", WS_OVERLAPPED));
+  enum Open { kNothing, kDialog, kColorDialog, kMessageBox };
+  struct Case {
+    const char* what;
+    Open open;
+    BOOL active;
+    bool sent;
+  };
+  const Case cases[] = {{"activated", kNothing, TRUE, true},
+                        {"with a settings dialog", kDialog, TRUE, false},
+                        {"with the colour dialog", kColorDialog, TRUE, false},
+                        {"with a message box", kMessageBox, TRUE, false},
+                        {"deactivated", kNothing, FALSE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLivePlotApp::SetOpenDialog(c.open == kDialog ? dialog->m_hWnd : nullptr);
+    CLivePlotApp::SetOpenColorDialog(c.open == kColorDialog ? dialog->m_hWnd : nullptr);
+    box->SetWindowText(c.open == kMessageBox ? shelltest::kCaption : "Other");
+    const size_t before = Received().size();
+    Frame()->SendMessage(WM_ACTIVATEAPP, c.active, 0);
+    clock.Advance(190);
+    uitest::PumpMessages();
+    EXPECT_EQ(Received().size(), before);
+    clock.Advance(10);
+    uitest::PumpMessages();
+    const std::vector<std::string> received = Received();
+    ASSERT_EQ(received.size(), before + (c.sent ? 1 : 0));
+    if (c.sent) {
+      EXPECT_EQ(received.back(), "<LPACTIVATE>");
+    }
+  }
+  CLivePlotApp::SetOpenDialog(nullptr);
+  CLivePlotApp::SetOpenColorDialog(nullptr);
+  box->DestroyWindow();
+  dialog->DestroyWindow();
+}
+
+TEST_F(MainFrameTest, TheCloseNoticeCarriesBottomAndRightWithDecimalPointsAndNeedsTwentyPixels) {
+  platform::ui::SetScreen(1920, 1200, 96);
+  ASSERT_TRUE(Start(""));
+  LinkPartner();
+  // The peer reads a decimal point whatever the program's locale.
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  struct Case {
+    RECT normal;
+    const char* notice;
+  };
+  const Case cases[] = {{{0, 648, 1920, 1050}, "<LPCLOSE> 1050.000000,1920.000000#"},
+                        {{0, -100, 1920, 19}, nullptr},
+                        {{-400, 0, 19, 400}, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normal.bottom);
+    PlaceFrame(c.normal);
+    WINDOWPLACEMENT placed = {};
+    placed.length = sizeof placed;
+    ASSERT_TRUE(Frame()->GetWindowPlacement(&placed));
+    ASSERT_EQ(placed.rcNormalPosition.bottom, c.normal.bottom);
+    ASSERT_EQ(placed.rcNormalPosition.right, c.normal.right);
+    const size_t before = Received().size();
+    // The activation notice waiting is dropped.
+    Frame()->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    Frame()->SendCloseCommand();
+    clock.Advance(300);
+    uitest::PumpMessages();
+    const std::vector<std::string> received = Received();
+    ASSERT_EQ(received.size(), before + (c.notice ? 1 : 0));
+    if (c.notice) {
+      EXPECT_EQ(received.back(), c.notice);
+    }
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST_F(MainFrameTest, WithoutAConversationNothingIsSent) {
+  platform::ui::SetScreen(1920, 1200, 96);
+  ASSERT_TRUE(Start(""));
+  LinkPartner();
+  CLivePlotApp::SetStartModesForTesting(FALSE, TRUE);
+  CLivePlotApp::SetDdeLinkForTesting(m_instance, nullptr);
+  PlaceFrame({0, 648, 1920, 1050});
+  const size_t before = Received().size();
+  RECT dragged = {0, 648, 1920, 1050};
+  Frame()->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&dragged));
+  Frame()->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+  Frame()->SendCloseCommand();
+  clock.Advance(300);
+  uitest::PumpMessages();
+  EXPECT_EQ(Received().size(), before);
+}
+
+// ---- Close ------------------------------------------------------------------------------------------------------
+
+// A direct open over a recording of 600 s whose "Last Open" workspace is Nacht.
+class MainFrameCloseTest : public MainFrameTest {
+ protected:
+  void StartOver() {
+    path = MakeRecording(600);
+    trend = workspacetest::KitModule<CNotingKitModule>("Trend C4", "C4", 0, 0, 0.5, 0.5);
+    PutWorkspace("Nacht", {trend.get()});
+    SetLastOpen("Nacht");
+    ASSERT_TRUE(Start(CString("/D:\"") + path.c_str() + "\""));
+    ASSERT_NE(Document(), nullptr);
+  }
+  static bool Exists(const CString& relative) {
+    std::string native;
+    EXPECT_TRUE(platform::NativePath(CString(KvtGetUserPath()) + relative, &native, true));
+    return std::filesystem::exists(native);
+  }
+  std::string path;
+  std::unique_ptr<CNotingKitModule> trend;
+};
+
+TEST_F(MainFrameCloseTest, APlainCloseForgetsTheAlarmsKeepsTheWindowAndAsksForTheStandardWorkspace) {
+  struct Case {
+    int answer;  // to the question
+    int dialog;  // the save-as dialog's end (0: not shown)
+    bool saved, closed;
+  };
+  const CString demo = "LivePlot\\Workspace\\Independent\\Demo.lpw";
+  for (const Case& c : {Case{KVID_YES, IDOK, true, true}, Case{KVID_NO, 0, false, true},
+                        Case{IDCANCEL, 0, false, false}}) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    StartOver();
+    CLivePlotDoc* document = Document();
+    ASSERT_TRUE(document->OpenWorkspace(shelltest::kDefaultWorkspace));
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    const CString profile = CLivePlotApp::GetProfilePath();
+    ASSERT_TRUE(WritePrivateProfileString("Graph Alarms", "States", "1", profile));
+    boxes.clear();
+    AnswerBox(c.answer);
+    int dialogs = 0;
+    if (c.dialog != 0)
+      uitest::OnDialog(CDlgWorkspaceSaveAs::IDD, [&](uitest::DialogDriver& d) {
+        ++dialogs;
+        d.SetText(CDlgWorkspaceSaveAs::kNameEdit, "Demo");
+        d.Click(c.dialog);
+      });
+    Frame()->SendMessage(WM_CLOSE);
+    uitest::PumpMessages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Der Standard-Arbeitsbereich f\xfcr SIG DateienTREND wurde ge\xe4ndert. Wollen Sie speichern?");
+    EXPECT_EQ(dialogs, c.dialog != 0 ? 1 : 0);
+    EXPECT_EQ(Exists(demo), c.saved);
+    EXPECT_EQ(FrameOpen(), !c.closed);
+    EXPECT_TRUE(g_ends.empty());
+    char states[16] = {};
+    GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, profile);
+    EXPECT_STREQ(states, "(none)");
+    GetPrivateProfileString("Application Window", "State", "(none)", states, sizeof states, profile);
+    EXPECT_STRNE(states, "(none)");
+    if (!c.closed) document->GetActiveWorkspace()->SetModified(FALSE);
+  }
+}
+
+TEST_F(MainFrameCloseTest, ModifiedNamedWorkspacesAreAskedForOnce) {
+  for (int answer : {KVID_YES, KVID_NO}) {
+    SCOPED_TRACE(answer);
+    TearDown();
+    SetUp();
+    StartOver();
+    CLivePlotDoc* document = Document();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    const CString file = "LivePlot\\Workspace\\Independent\\Nacht.lpw";
+    std::string native;
+    ASSERT_TRUE(platform::NativePath(CString(KvtGetUserPath()) + file, &native, true));
+    std::filesystem::remove(native);
+    boxes.clear();
+    AnswerBox(answer);
+    Frame()->SendMessage(WM_CLOSE);
+    uitest::PumpMessages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Wollen Sie den Arbeitsbereich speichern?");
+    EXPECT_EQ(Exists(file), answer == KVID_YES);
+    EXPECT_FALSE(FrameOpen());
+  }
+}
+
+TEST_F(MainFrameTest, APeerModesCloseSendsTheNoticeAndEndsTheProcessWithStatusZero) {
+  platform::ui::SetScreen(1920, 1200, 96);
+  ASSERT_TRUE(Start(""));
+  LinkPartner();
+  PlaceFrame({0, 648, 1920, 1050});
+  CLivePlotApp::SetStartModesForTesting(FALSE, TRUE);
+  Frame()->SendMessage(WM_CLOSE);
+  uitest::PumpMessages();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(FrameOpen());
+  EXPECT_EQ(g_ends, std::vector<int>{0});
+  const std::vector<std::string> received = Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back(), "<LPCLOSE> 1050.000000,1920.000000#");
+}
+
+TEST_F(MainFrameTest, ACloseDuringTheGraphListDialogClosesTheDialogFirstAndTheFrameAfterItsLoop) {
+  ASSERT_TRUE(Start(""));
+  CLivePlotApp::SetStartModesForTesting(TRUE, FALSE);
+  bool openDuringTheLoop = false;
+  uitest::OnDialog(CDlgWorkspaceSaveGraphList::IDD, [&](uitest::DialogDriver&) {
+    // The close arrives as the parent watch's does, from the dialog's loop.
+    Frame()->PostMessage(WM_CLOSE);
+  });
+  CDlgWorkspaceSaveGraphList dialog(Frame(), CString(KvtGetUserPath()), "Liste");
+  const INT_PTR result = dialog.DoModal();
+  openDuringTheLoop = FrameOpen();
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(openDuringTheLoop);
+  EXPECT_TRUE(g_ends.empty());
+  // The next try, 50 ms later, finds no modal loop.
+  clock.Advance(50);
+  uitest::PumpMessages();
+  EXPECT_FALSE(FrameOpen());
+  EXPECT_EQ(g_ends, std::vector<int>{0});
+}
+
+// ---- System commands and help -----------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, TheCaptionsDoubleClickIsDroppedBesideAPeerAndPassedInAPlainStart) {
+  ASSERT_TRUE(Start(""));
+  Frame()->ShowWindow(SW_SHOWNORMAL);
+  struct Case {
+    BOOL observer, reviewer;
+    bool passed;
+  };
+  for (const Case& c : {Case{FALSE, FALSE, true}, Case{TRUE, FALSE, false}, Case{FALSE, TRUE, false}}) {
+    SCOPED_TRACE(c.observer * 10 + c.reviewer);
+    CLivePlotApp::SetStartModesForTesting(c.observer, c.reviewer);
+    Frame()->ShowWindow(SW_SHOWNORMAL);
+    Frame()->SendMessage(WM_SYSCOMMAND, 0xF032, 0);
+    EXPECT_EQ(Frame()->IsZoomed() != FALSE, c.passed);
+    Frame()->ShowWindow(SW_SHOWMAXIMIZED);
+    Frame()->SendMessage(WM_SYSCOMMAND, 0xF122, 0);
+    EXPECT_EQ(Frame()->IsZoomed() == FALSE, c.passed);
+    // Every other system command is the system's.
+    Frame()->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(Frame()->IsZoomed());
+    Frame()->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(Frame()->IsZoomed());
+  }
+}
+
+TEST_F(MainFrameTest, HelpAndItsCommandOpenTheMainViewsTopic) {
+  dialogtest::HelpRecorder help({{"IDD_MAINVIEW", 4711}});
+  ASSERT_TRUE(Start(""));
+  EXPECT_EQ(Frame()->SendMessage(WM_HELP, 0, 0), TRUE);
+  Frame()->SendMessage(WM_COMMAND, 32920, 0);
+  EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{4711, 4711}));
+}
+
+// The commands of the ICU bars' buttons and text: enabled while a document is open.
+class EnableProbe : public CCmdUI {
+ public:
+  void Enable(BOOL on) override { enabled = on; }
+  int enabled = -1;
+};
+
+TEST_F(MainFrameCloseTest, TheIcuBarsCommandsAreEnabledOnlyWhileADocumentIsOpen) {
+  StartOver();
+  for (bool open : {true, false}) {
+    if (!open) Document()->OnCloseDocument();
+    for (UINT id : {1290u, 1291u, 1292u, 1294u}) {
+      SCOPED_TRACE(id);
+      EnableProbe probe;
+      probe.m_nID = id;
+      EXPECT_TRUE(probe.DoUpdate(Frame(), FALSE));
+      EXPECT_EQ(probe.enabled, open ? TRUE : FALSE);
+    }
+  }
+}
+
+}  // namespace
