@@ -16,8 +16,13 @@
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "notingmodule.h"
+#include "archivist/catalog/ado/kvdbaseini.h"
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/rights/permissions.h"
+#include "bedrock/sysstatus.h"
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
+#include "platform/base/thread.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/testsupport/identity.h"
 #include "platform/ui/testdriver.h"
@@ -427,6 +432,148 @@ TEST_F(MainFrameCloseTest, TheIcuBarsCommandsAreEnabledOnlyWhileADocumentIsOpen)
       EXPECT_EQ(probe.enabled, open ? TRUE : FALSE);
     }
   }
+}
+
+// ---- Parent process ---------------------------------------------------------------------------------------------
+
+// The recorder's computer: anna runs the program, bernd logs on with the password "pw".
+class RecorderAccounts : public testsupport::MappedIdentity {
+ public:
+  RecorderAccounts() {
+    users = {{1001, "anna"}, {1002, "bernd"}};
+    groups = {{100, "users"}};
+    groupsOfUser = {{1001, {100}}, {1002, {100}}};
+  }
+  DWORD Authenticate(const std::string& user, const std::string& password) override {
+    return user == "bernd" && password == "pw" ? 0 : ERROR_LOGON_FAILURE;
+  }
+};
+
+// The catalogue's rights as the rights cache keeps them, for a catalogue that cannot be reached: security on,
+// no group masks.
+void PutRightsCache() {
+  ASSERT_TRUE(WritePrivateProfileString("Database", "DbConnectStr", "NIRGENDS$Katalog", KvDBaseIniPath()));
+  ASSERT_TRUE(WritePrivateProfileString("Database", "DbTrueServerName", "NIRGENDS", KvDBaseIniPath()));
+  CKorvantaDatabase::ResetProcessState();
+  CPermissions::ResetProcessState();
+  const std::string connect = "NIRGENDS$Katalog";
+  std::string bytes = std::string(1, static_cast<char>(connect.size())) + connect + std::string("\x36\0\0\0", 4) +
+                      std::string(1, '\0') + std::string("\x01\0", 2);
+  bytes += std::string(54 * 4, '\0');
+  std::string cache;
+  ASSERT_TRUE(platform::NativePath(CPermissions::RightsCachePath(), &cache, true));
+  std::filesystem::create_directories(std::filesystem::path(cache).parent_path());
+  testsupport::WriteBytes(cache, bytes);
+  std::filesystem::permissions(cache, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(MainFrameTest, TheEndOfTheParentProcessClosesTheProgram) {
+  ASSERT_TRUE(Start(""));
+  LinkPartner();
+  const DWORD partner = PartnerId();
+  ASSERT_NE(partner, 0u);
+  EXPECT_EQ(Frame()->SendMessage(CMainFrame::kParentProcess, partner, 0), 1);
+  uitest::PumpMessages();
+  EXPECT_TRUE(FrameOpen());
+  // The partner ends on this command, after answering it.
+  ASSERT_TRUE(KvtDdeCommand(m_instance, m_conversation, "[end]", 0));
+  KvtDdeClose(m_instance, m_conversation);
+  m_instance = 0;
+  m_conversation = nullptr;
+  CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
+  // Waits for the partner's end (a process of its own, on real time).
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !FrameOpen(); }, 20000));
+}
+
+TEST_F(MainFrameTest, AProcessIdThatNoProcessHasClosesTheProgramAtOnce) {
+  ASSERT_TRUE(Start(""));
+  // Above the largest process id the system hands out.
+  EXPECT_EQ(Frame()->SendMessage(CMainFrame::kParentProcess, 0x7FFFFFF0, 0), 1);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !FrameOpen(); }, 20000));
+  EXPECT_TRUE(g_ends.empty());
+}
+
+TEST_F(MainFrameTest, TheRecordersUserIsLoggedOnOnceAndAFailedLogOnEndsWithStatusOne) {
+  RecorderAccounts accounts;
+  platform::SetIdentityProvider(&accounts);
+  CPermissions::ResetProcessState();
+  struct Case {
+    const char* password;
+    bool loggedOn;
+  };
+  for (const Case& c : {Case{"pw", true}, Case{"falsch", false}}) {
+    SCOPED_TRACE(c.password);
+    TearDown();
+    SetUp();
+    PutRightsCache();
+    ASSERT_TRUE(Start(""));
+    app->SetLogonTexts("bernd", c.password, ".");
+    boxes.clear();
+    if (!c.loggedOn) AnswerBox(KVID_OK);
+    // The parent is a process that runs: the test's own.
+    Frame()->SendMessage(CMainFrame::kParentProcess, GetCurrentProcessId(), 0);
+    EXPECT_EQ(app->GetLogonUser(), "");
+    EXPECT_EQ(app->GetLogonPassword(), "");
+    EXPECT_EQ(app->GetLogonDomain(), "");
+    if (c.loggedOn) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_TRUE(g_ends.empty());
+      EXPECT_EQ(CPermissions::IsImpersonated(), 1);
+      RevertToSelf();
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string status;
+    ASSERT_EQ(SysStatus::GetSpecific(0x70000, &status), 1);
+    EXPECT_EQ(boxes[0].text, status);
+    EXPECT_EQ(g_ends, std::vector<int>{1});
+    EXPECT_EQ(CPermissions::IsImpersonated(), 0);
+  }
+  CPermissions::ResetProcessState();
+  platform::SetIdentityProvider(nullptr);
+}
+
+TEST_F(MainFrameCloseTest, WithTheStandardWorkspaceOutsideTheIcuViewTheGraphListDialogIsAsked) {
+  StartOver();
+  struct Case {
+    bool standard;
+    BOOL icu;
+    bool asked;
+  };
+  for (const Case& c : {Case{true, FALSE, true}, Case{true, TRUE, false}, Case{false, FALSE, false}}) {
+    SCOPED_TRACE(c.standard * 10 + c.icu);
+    ASSERT_TRUE(Document()->OpenWorkspace(c.standard ? shelltest::kDefaultWorkspace : "Nacht"));
+    Frame()->SetICUView(c.icu);
+    // The posted command reaches the document, whose graph list dialog has no entry here: it reports that.
+    const size_t before = asserts.Units().size();
+    Frame()->SendMessage(CMainFrame::kParentProcess, GetCurrentProcessId(), 0);
+    EXPECT_EQ(asserts.Units().size(), before);
+    uitest::PumpMessages();
+    const std::vector<std::string> reported(asserts.Units().begin() + before, asserts.Units().end());
+    EXPECT_EQ(reported, c.asked ? std::vector<std::string>{CLPWorkspace::kUnit} : std::vector<std::string>{});
+  }
+  Frame()->SetICUView(FALSE);
+}
+
+// ---- Alarm states of the recorder -------------------------------------------------------------------------------
+
+TEST_F(MainFrameCloseTest, TheRecordersChangedAlarmStatesReachTheActiveWorkspace) {
+  StartOver();
+  CLPWorkspace* workspace = Document()->GetActiveWorkspace();
+  ASSERT_NE(workspace, nullptr);
+  CModule* module = workspace->FindModuleByName("Trend C4");
+  ASSERT_NE(module, nullptr);
+  module->SetAlarmStatus(1);
+  workspace->SetModified(FALSE);
+  const CString profile = CLivePlotApp::GetProfilePath();
+  ASSERT_TRUE(WritePrivateProfileString("Graph Alarms", "States", "1", profile));
+  ASSERT_TRUE(WritePrivateProfileString("Graph Alarms", "Names", "Trend C4", profile));
+  const UINT message = CMainFrame::GetAlarmChangedMessage();
+  EXPECT_EQ(message, RegisterWindowMessage("ALARMCHANGED_TOLIVE"));
+  EXPECT_EQ(Frame()->SendMessage(message, 7, 0), 7);
+  EXPECT_EQ(module->GetAlarmStatus(), 2);
+  EXPECT_TRUE(workspace->IsModified());
+  workspace->SetModified(FALSE);
 }
 
 }  // namespace
