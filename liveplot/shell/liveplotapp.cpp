@@ -1,6 +1,7 @@
 #include "liveplot/shell/liveplotapp.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "archivist/catalog/ado/catalogsource.h"
 #include "bedrock/userroot.h"
@@ -50,6 +51,7 @@ CString g_lastSigFolder;
 CLivePlotApp::CLivePlotApp() = default;
 
 CLivePlotApp::~CLivePlotApp() {
+  if (m_bAlarmSinkInstalled) SetModuleAlarmSink(std::move(m_previousAlarmSink));
   if (m_pszProfileName == m_pszProfilePath) m_pszProfileName = nullptr;
   delete[] m_pszProfilePath;
 }
@@ -76,15 +78,6 @@ HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
 
 void CLivePlotApp::SetOpenColorDialog(HWND dialog) { g_openColorDialog = dialog; }
 HWND CLivePlotApp::GetOpenColorDialog() { return g_openColorDialog; }
-
-BOOL CLivePlotApp::CloseModalWindows(BOOL close) {
-  for (HWND dialog : {g_openDialog, g_openColorDialog}) {
-    if (!dialog || !::IsWindow(dialog)) continue;
-    if (!close) return TRUE;
-    ::SendMessage(dialog, WM_CLOSE, 0, 0);
-  }
-  return FALSE;
-}
 
 void CLivePlotApp::SetPrinterLandscape() {
   if (m_bLandscapeDone) return;
@@ -141,6 +134,14 @@ BOOL CLivePlotApp::Start(const CString& commandLine) {
   }
   // 2, 3. The profile, its version, the standard settings.
   PrepareProfile();
+  // The graphs' alarms leave for the recorder.
+  if (!m_bAlarmSinkInstalled) {
+    m_previousAlarmSink = SetModuleAlarmSink([](const CString& text, const CString& workspace) {
+      WriteAlarmLog(text);
+      SendAlarmToRecorder(text, workspace);
+    });
+    m_bAlarmSinkInstalled = TRUE;
+  }
   // 4. The document template.
   m_pDocTemplate = new CMultiDocTemplate(kDocumentResource, RUNTIME_CLASS(CLivePlotDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CLivePlotView));
@@ -166,35 +167,45 @@ void CLivePlotApp::ShowError(HWND owner, UINT textId) {
 }
 
 BOOL CLivePlotApp::StartDirectOpen() {
-  // 7. The workspace of the last run.
-  const CString lastOpen = GetProfileString(kAppLastOpen, kAppFileName, "");
   CWaitCursor wait;
   CKvtAppWndState::RestoreState(m_pMainWnd->m_hWnd);
   m_pMainWnd->UpdateWindow();
-  m_pDocTemplate->OpenDocumentFile(nullptr);
-  auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  m_pCurrentDocument = OpenRecordingDocument(m_strDirectOpenPath, FALSE, nullptr);
+  return TRUE;
+}
+
+CLivePlotDoc* CLivePlotApp::GetActiveDocument() const {
+  auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
   CMDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
-  m_pCurrentDocument = child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr;
-  if (!m_pCurrentDocument) return TRUE;
-  // An empty path (a "/D:" with an empty pair of quotes) names no recording: it fails as a recording that
-  // cannot be opened.
+  return child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr;
+}
+
+CLivePlotDoc* CLivePlotApp::OpenRecordingDocument(const CString& path, BOOL live, CString* workspace) {
+  auto* document = dynamic_cast<CLivePlotDoc*>(m_pDocTemplate->OpenDocumentFile(nullptr));
+  if (!document) return nullptr;
+  // An empty path (a "/D:" with an empty pair of quotes, a connect dialog left without a file) names no
+  // recording: it fails as a recording that cannot be opened.
   BOOL opened = FALSE;
-  if (!m_strDirectOpenPath.IsEmpty()) {
-    m_pCurrentDocument->SetSigFilePath(m_strDirectOpenPath);
-    AddOpenRecording(m_strDirectOpenPath);
-    opened = m_pCurrentDocument->OpenSigFile();
+  if (!path.IsEmpty()) {
+    document->SetSigFilePath(path);
+    AddOpenRecording(path);
+    opened = document->OpenSigFile();
   }
   if (!opened) {
-    ShowError(m_pMainWnd->m_hWnd, kAppCannotOpen);
-    m_pCurrentDocument->OnCloseDocument();
-    m_pCurrentDocument = nullptr;
-    return TRUE;
+    ShowError(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, kAppCannotOpen);
+    document->OnCloseDocument();
+    return nullptr;
   }
-  m_pCurrentDocument->SetLiveMode(FALSE);
+  document->SetLiveMode(live);
   // A first run has no workspace of its own yet: the standard workspace, which has no file.
   const CString standard = KvtLoadString(kAppDefaultWorkspace);
-  if (lastOpen.IsEmpty() || !m_pCurrentDocument->OpenWorkspace(lastOpen)) m_pCurrentDocument->OpenWorkspace(standard);
-  return TRUE;
+  CString name = GetProfileString(kAppLastOpen, kAppFileName, "");
+  if (name.IsEmpty() || !document->OpenWorkspace(name)) {
+    name = standard;
+    document->OpenWorkspace(standard);
+  }
+  if (workspace) *workspace = name;
+  return document;
 }
 
 void CLivePlotApp::StartPlain() {

@@ -18,6 +18,7 @@
 // tracker, which is thread-safe.
 #pragma once
 
+#include "liveplot/modules/modulealarm.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/dde.h"
@@ -27,6 +28,11 @@
 class CLivePlotDoc;
 class CMultiDocTemplate;
 class CObjTracker;
+
+// The step of the top-level window enumeration that looks for the recorder's main window: a window whose
+// title holds "Kaltwinde Rekorder" (string 60135) in its first 31 characters ends the enumeration, and
+// *(BOOL*)lParam is set.
+BOOL FindRecorderWindowProc(HWND hWnd, LPARAM lParam);
 
 class CLivePlotApp : public CKvtWinApp {
   DECLARE_DYNAMIC(CLivePlotApp)
@@ -88,18 +94,41 @@ class CLivePlotApp : public CKvtWinApp {
   // The colour dialog now open (0 when none), recorded the same way in a slot of its own.
   static void SetOpenColorDialog(HWND dialog);
   static HWND GetOpenColorDialog();
-  // Without `close`: whether a modal window of the program is open (the dialogs recorded above). With it:
-  // each such window is sent WM_CLOSE, and the answer is FALSE.
+  // The program's own message box now open (caption 61473), sought among this process's top-level windows
+  // only: a box of another program of the user with the same caption is not this program's. Null when none.
+  static HWND FindProgramMessageBox();
+  // The modal windows of the program: a print preview in the main frame, the recorded dialog, the recorded
+  // colour dialog and the program's message boxes. Without `close`: TRUE when one of them is open. With it:
+  // the preview is closed by its close command, the others are sent WM_CLOSE, and the answer is FALSE.
+  // Without a main window (before the start made it, or without an application) always TRUE.
   static BOOL CloseModalWindows(BOOL close);
-  // The test before a graph list is saved; TRUE when it may be (the rights check of the catalogue comes
-  // with the application's services).
-  static BOOL CheckGraphListRights() { return TRUE; }
+  // Before a graph list is loaded, edited or saved: TRUE when the user may. The browse edition may; a
+  // pending log-on failure (the log-on status text) is shown once, with the caption 61473 and the error
+  // icon, and refuses; otherwise the catalogue's rights of the user decide action 47 (no rights object
+  // refuses), and a refusal says so (41412). The rights decide what the program offers; the catalogue's
+  // database enforces what may change in it.
+  static BOOL CheckGraphListRights();
+  // The text of the last failed log-on, which the main frame fills and the rights check shows once (at
+  // most 255 characters are kept; empty: none).
+  void SetLogonStatusText(const CString& text);
+  CString GetLogonStatusText() const { return m_szStatusText; }
   // Once per run: the application's printer selection made sure of (the print system's default printer
   // when none is chosen) and its orientation set to landscape.
   void SetPrinterLandscape();
   // The folder last chosen in a SIG-file browse dialog of this run (empty at start).
   static void SetLastSigFolder(const CString& folder);
   static CString GetLastSigFolder();
+
+  // A graph's alarm that started (the modules' alarm sink, installed by the start): in observer mode, when
+  // the active child frame's document (if there is one) has its /Y: flag set and the alarm's workspace is
+  // its active one (exact name), the text with its terminating zero goes to the recorder's main window as
+  // WM_COPYDATA with the data identifier 44419 and the main window as wParam. Without a recorder window
+  // nothing is sent and nothing is reported.
+  static void SendAlarmToRecorder(const CString& text, const CString& workspace);
+  // The alarm path keeps no log file: writes nothing.
+  static void WriteAlarmLog(const CString& text);
+  // The data identifier of an alarm to the recorder.
+  static constexpr ULONG_PTR kAlarmDataId = 44419;
 
   // The recordings opened by a document of this run, in order; compared with case.
   void AddOpenRecording(const CString& path);
@@ -125,6 +154,22 @@ class CLivePlotApp : public CKvtWinApp {
   // The three texts overwritten and emptied.
   void WipeLogonTexts();
 
+ protected:
+  // "Oeffnen..." (32958): a stored recording chosen in the file dialog, or, with Shift and Ctrl held, a
+  // live one in the connect dialog.
+  afx_msg void OnOpenRecording();
+  afx_msg void OnUpdateOpenRecording(CCmdUI* pCmdUI);
+  // The recent-file entries 57616 to 57619.
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
+  // "Druckereinrichtung..." (32952): the landscape default once, then the printer set-up.
+  afx_msg void OnPrintSetup();
+  // "Beenden" (57665): the program's message box closed and the active workspace's alarms cleared for the
+  // recorder, then the framework's exit.
+  afx_msg void OnExitProgram();
+  // "&Ueber LivePlot..." (57664).
+  afx_msg void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
+
  private:
   // The profile path and its version; the standard profile settings.
   void PrepareProfile();
@@ -133,12 +178,25 @@ class CLivePlotApp : public CKvtWinApp {
   void StartPlain();
   // A message with the program's caption and the error icon over the owner.
   static void ShowError(HWND owner, UINT textId);
+  // The document of the main frame's active child frame, or null.
+  CLivePlotDoc* GetActiveDocument() const;
+  // A recording opened in a new document: the path given, recorded as open and opened; on failure the
+  // message over the main window and the document closed (null). Then the live mode and the workspace of
+  // "Last Open"/"File Name" (the standard workspace when that is empty or cannot be opened), whose name
+  // goes to *workspace.
+  CLivePlotDoc* OpenRecordingDocument(const CString& path, BOOL live, CString* workspace);
+  // The document of the first template that has the recording: its child frame activated. FALSE when none.
+  BOOL ActivateRecording(const CString& path);
 
   CMultiDocTemplate* m_pDocTemplate = nullptr;
   CLivePlotDoc* m_pCurrentDocument = nullptr;
   BOOL m_bDirectOpen = FALSE;
   CString m_strDirectOpenPath;
   CStringArray m_openRecordings;
+  char m_szStatusText[256] = {};
+  // The alarm sink the start replaced, put back at the end.
+  ModuleAlarmSink m_previousAlarmSink;
+  BOOL m_bAlarmSinkInstalled = FALSE;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
   CString m_strCommandLine;

@@ -279,6 +279,7 @@ BOOL CMainFrame::LogOnRecorderUser() {
   if (loggedOn) return TRUE;
   std::string status;
   SysStatus::GetSpecific(kFrameRightsFacility, &status);
+  app->SetLogonStatusText(status.c_str());
   KvMsgBox(m_hWnd, status.c_str(), KvtLoadString(kFrameCaption), MB_OK | MB_ICONERROR);
   return FALSE;
 }

@@ -35,7 +35,9 @@
 //       "(none)" for a row that is gone) and every station row ("RecordInfo: <station> | <patient> | <file>").
 //   recorder [options] window
 //       shows the recorder's main window, titled "Kaltwinde Rekorder", until it is closed; prints
-//       "window: <title>" once it is shown
+//       "window: <title>" once it is shown, and for each WM_COPYDATA the window receives "copydata:
+//       <identifier> <length> <bytes> from <title of the sender's window>" (bytes outside the printable
+//       ASCII and the backslash as "\xNN"; "from none" without a sender window)
 //   recorder [options] photic play <template> <protocol number>
 //       plays the template's protocol (numbered from 1) on the driver "Photic DLL" of "hwsetup.ini" and prints
 //       each progress message its window receives as "message <id> <wParam> <lParam>" until the play ends

@@ -13,6 +13,7 @@
 #include "commons/commonsutil.h"
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
+#include "platform/ui/remotewindows.h"
 #include "platform/ui/window.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/recording/multirecsessionmngr.h"
@@ -166,11 +167,43 @@ int Recover() {
   return result ? 0 : kFailed;
 }
 
-// The recorder's main window: the program ends when it is closed.
+// Bytes as text: printable ones as they are, the others (the terminating zero among them) and the
+// backslash as "\xNN".
+std::string Escaped(const BYTE* bytes, DWORD count) {
+  std::string out;
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE b = bytes[i];
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The recorder's main window: the program ends when it is closed. Each WM_COPYDATA it receives (the trend
+// program's alarms) is printed as "copydata: <identifier> <length> <bytes> from <sender's title>" ("from
+// none" without a sender window).
 class RecorderWindow : public CWnd {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!data) return FALSE;
+      const HWND sender = reinterpret_cast<HWND>(wParam);
+      char title[256] = {};
+      if (sender) ::GetWindowText(sender, title, sizeof title);
+      std::printf("copydata: %lu %lu %s from %s\n", static_cast<unsigned long>(data->dwData),
+                  static_cast<unsigned long>(data->cbData),
+                  Escaped(static_cast<const BYTE*>(data->lpData), data->lpData ? data->cbData : 0).c_str(),
+                  sender ? platform::Cp1252ToUtf8(title).c_str() : "none");
+      std::fflush(stdout);
+      return TRUE;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };

@@ -22,6 +22,7 @@
 #include "bedrock/sysstatus.h"
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
+#include "platform/base/process.h"
 #include "platform/base/thread.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/testsupport/identity.h"
@@ -30,6 +31,7 @@
 #include "prompter/kvmsgbox.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/fifo.h"
 #include "testsupport/tempfolder.h"
 #include "dialogtest.h"
 #include "workbench/framework/ddeexec.h"
@@ -69,6 +71,12 @@ class MainFrameTest : public ShellTest {
 
   // The partner program started and the application linked to it.
   void LinkPartner() {
+    // The partner is waited for on real time.
+    platform::SetClock(nullptr);
+    LinkOnRealTime();
+    platform::SetClock(&clock);
+  }
+  void LinkOnRealTime() {
     ASSERT_TRUE(KvtDdeInitialize(m_instance, NoServer, "LivePlot Test"));
     const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" \"" +
                              kPartnerService + "\" --log \"" + PartnerLog() + "\" --lifetime 120000";
@@ -86,13 +94,6 @@ class MainFrameTest : public ShellTest {
       texts.push_back(line.substr(line.find(' ', 8) + 1));
     }
     return texts;
-  }
-  // The partner's process id.
-  DWORD PartnerId() const {
-    std::istringstream in(testsupport::ReadBytes(PartnerLog()));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("start ", 0) == 0) return static_cast<DWORD>(std::stoul(line.substr(6)));
-    return 0;
   }
   void PlaceFrame(const RECT& normal) {
     WINDOWPLACEMENT placement = {};
@@ -469,20 +470,18 @@ void PutRightsCache() {
 
 TEST_F(MainFrameTest, TheEndOfTheParentProcessClosesTheProgram) {
   ASSERT_TRUE(Start(""));
-  LinkPartner();
-  const DWORD partner = PartnerId();
-  ASSERT_NE(partner, 0u);
-  EXPECT_EQ(Frame()->SendMessage(CMainFrame::kParentProcess, partner, 0), 1);
+  // The parent: a shell that ends once it has read a line from the pipe.
+  const std::string pipe = folder / "parent.fifo";
+  ASSERT_TRUE(testsupport::MakeFifo(pipe));
+  platform::Process parent;
+  ASSERT_TRUE(parent.Start("/bin/sh", {"-c", ("read line < '" + pipe + "'").c_str()}));
+  EXPECT_EQ(Frame()->SendMessage(CMainFrame::kParentProcess, parent.GetId(), 0), 1);
   uitest::PumpMessages();
   EXPECT_TRUE(FrameOpen());
-  // The partner ends on this command, after answering it.
-  ASSERT_TRUE(KvtDdeCommand(m_instance, m_conversation, "[end]", 0));
-  KvtDdeClose(m_instance, m_conversation);
-  m_instance = 0;
-  m_conversation = nullptr;
-  CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-  // Waits for the partner's end (a process of its own, on real time).
+  ASSERT_TRUE(testsupport::FeedFifo(pipe, "ende\n"));
+  // The end of another process comes on real time.
   EXPECT_TRUE(uitest::PumpUntil([&] { return !FrameOpen(); }, 20000));
+  EXPECT_TRUE(parent.Wait(INFINITE));
 }
 
 TEST_F(MainFrameTest, AProcessIdThatNoProcessHasClosesTheProgramAtOnce) {
@@ -526,6 +525,7 @@ TEST_F(MainFrameTest, TheRecordersUserIsLoggedOnOnceAndAFailedLogOnEndsWithStatu
     std::string status;
     ASSERT_EQ(SysStatus::GetSpecific(0x70000, &status), 1);
     EXPECT_EQ(boxes[0].text, status);
+    EXPECT_EQ(app->GetLogonStatusText(), status.c_str());
     EXPECT_EQ(g_ends, std::vector<int>{1});
     EXPECT_EQ(CPermissions::IsImpersonated(), 0);
   }

@@ -18,6 +18,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/base/systime.h"
+#include "platform/ui/app.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/metafile.h"
 #include "platform/ui/testdriver.h"
@@ -303,9 +304,13 @@ TEST_F(DocumentCommands, RefreshingAStoredRecordingAsksThenReadsItAgainOnlyWhenI
   EXPECT_NE(std::find(log.begin(), log.end(), "A InitCalculation"), log.end());
   EXPECT_TRUE(document->IsRefreshTimerRunning());
 
-  // The auto-refresh tick asks nothing, and skips while a modal window is open.
+  // The auto-refresh tick asks nothing, and skips while a modal window is open: of a program with a main
+  // window (without one, as while the program starts, it always skips).
   touch(1);
-  CWnd dialog;
+  CWinApp program("LivePlot");
+  CWnd main, dialog;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "LivePlot", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100), nullptr, 0));
+  program.m_pMainWnd = &main;
   ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   CLivePlotApp::SetOpenDialog(dialog.m_hWnd);
   document->OnAutoRefresh();
@@ -315,6 +320,8 @@ TEST_F(DocumentCommands, RefreshingAStoredRecordingAsksThenReadsItAgainOnlyWhenI
   document->OnAutoRefresh();
   EXPECT_GT(manager->GetOpenCount(), reread);
   EXPECT_EQ(boxes.size(), 3u);
+  program.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 TEST_F(DocumentCommands, RefreshingALiveRecordingOpensOnlyTheRateDialog) {
