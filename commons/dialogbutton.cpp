@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "bedrock/assertion.h"
 #include "commons/shading.h"
+#include "platform/base/encoding.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
@@ -89,6 +93,27 @@ int CDialogButton::OnToolTipText(UINT, NMHDR* header, LRESULT*) {
   // The record points into the text's own buffer, which lives as long as the button.
   reinterpret_cast<TOOLTIPTEXT*>(header)->lpszText = m_tooltipText.GetBuffer(256);
   return 1;
+}
+
+BOOL CDialogButton::AnswerToolTip(std::initializer_list<CDialogButton*> buttons, UINT id, NMHDR* header,
+                                  LRESULT* result) {
+  // The buttons answer in the narrow record; a wide request gets a copy of that answer.
+  TOOLTIPTEXTA narrow{};
+  narrow.hdr = *header;
+  TOOLTIPTEXTA& asked = header->code == TTN_NEEDTEXTA ? *reinterpret_cast<TOOLTIPTEXTA*>(header) : narrow;
+  for (CDialogButton* button : buttons) {
+    if (button->m_hWnd && button->OnToolTipText(id, &asked.hdr, result)) break;
+  }
+  if (header->code == TTN_NEEDTEXTW && narrow.lpszText) {
+    auto* wide = reinterpret_cast<TOOLTIPTEXTW*>(header);
+    const std::u16string text = platform::Cp1252ToUtf16(std::string_view(narrow.lpszText));
+    const size_t n = std::min(text.size(), std::size(wide->szText) - 1);
+    text.copy(wide->szText, n);
+    wide->szText[n] = u'\0';
+    wide->lpszText = wide->szText;
+  }
+  *result = 0;
+  return TRUE;
 }
 
 BOOL CDialogButton::PreTranslateMessage(MSG* msg) {

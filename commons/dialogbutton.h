@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,10 @@ class CDialogButton : public CButton {
   // For the owner's TTN_NEEDTEXT handler: 1, with the record pointing at the tooltip text, when the
   // cursor is over this button; 0 otherwise.
   int OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+  // The owner's whole TTN_NEEDTEXTA or TTN_NEEDTEXTW handler for its buttons: the first button (of those
+  // whose window exists) under the cursor answers; a wide request gets a copy of the narrow answer. Always
+  // TRUE (the request counts as handled), with *result 0.
+  static BOOL AnswerToolTip(std::initializer_list<CDialogButton*> buttons, UINT id, NMHDR* header, LRESULT* result);
 
   BOOL PreTranslateMessage(MSG* msg) override;
   void DrawItem(LPDRAWITEMSTRUCT item) override;

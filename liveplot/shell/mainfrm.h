@@ -18,6 +18,8 @@
 // setter below. Main thread only, but the parent watch, which only waits and then sends WM_CLOSE.
 #pragma once
 
+#include "liveplot/shell/icutoolbars.h"
+#include "liveplot/shell/toolbars.h"
 #include "platform/base/types.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/statusbar.h"
@@ -128,4 +130,24 @@ class CMainFrame : public CMDIFrameWnd {
   CString m_strPendingPlacement;
   CStatusBar m_wndStatusBar;
   int m_nDocumentCount = 0;
+
+ public:
+  // The graph and CDS tool bars (the child frame refills the one and shows or hides the other).
+  CGraphBar* GetGraphBar() { return &m_wndGraphBar; }
+  CCDSBar* GetCDSBar() { return &m_wndCDSBar; }
+
+ private:
+  // The tool bars beside the status bar: the main tool bar (resource 128), the compact-view bar, the graph
+  // and CDS tool bars, the vertical (20002, 20003) and horizontal (20004, 20005) compact pairs and the
+  // vertical and horizontal ICU bars.
+  CToolBar m_wndToolBar;
+  COnlineCompactBar m_wndCompactBar;
+  CGraphBar m_wndGraphBar;
+  CCDSBar m_wndCDSBar;
+  CSplitCompactBar1 m_wndSplitBar1Vert;
+  CSplitCompactBar2 m_wndSplitBar2Vert;
+  CSplitCompactBar1 m_wndSplitBar1Horz;
+  CSplitCompactBar2 m_wndSplitBar2Horz;
+  CICUToolbar m_wndICUBar;
+  CICUHoriToolbar m_wndICUHoriBar;
 };

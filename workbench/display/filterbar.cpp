@@ -182,23 +182,7 @@ CSize CFilterlDlgBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
 }
 
 BOOL CFilterlDlgBar::OnToolTipText(UINT id, NMHDR* header, LRESULT* result) {
-  // The buttons answer in the narrow record; a wide request gets a copy of that answer.
-  TOOLTIPTEXTA narrow{};
-  narrow.hdr = *header;
-  TOOLTIPTEXTA& asked = header->code == TTN_NEEDTEXTA ? *reinterpret_cast<TOOLTIPTEXTA*>(header) : narrow;
-  for (CDialogButton* button : {&m_btnPerCh, &m_btnPerType, &m_btnSleepFilter}) {
-    if (button->m_hWnd && button->OnToolTipText(id, &asked.hdr, result)) break;
-  }
-  if (header->code == TTN_NEEDTEXTW && narrow.lpszText) {
-    auto* wide = reinterpret_cast<TOOLTIPTEXTW*>(header);
-    const std::u16string text = platform::Cp1252ToUtf16(std::string_view(narrow.lpszText));
-    const size_t n = std::min(text.size(), std::size(wide->szText) - 1);
-    text.copy(wide->szText, n);
-    wide->szText[n] = u'\0';
-    wide->lpszText = wide->szText;
-  }
-  *result = 0;
-  return TRUE;
+  return CDialogButton::AnswerToolTip({&m_btnPerCh, &m_btnPerType, &m_btnSleepFilter}, id, header, result);
 }
 
 // ---- Filling and emptying ----

@@ -75,12 +75,17 @@ std::string ShellTest::MakeRecording(LONG seconds) {
 }
 
 void ShellTest::PutWorkspace(const CString& name, const std::vector<const CObject*>& modules, int placed) {
-  workspacetest::Image image;
-  image.modules = modules;
   std::vector<LONG> trend;
   const size_t count = placed < 0 ? modules.size() : std::min(modules.size(), static_cast<size_t>(placed));
   for (size_t m = 0; m < count; ++m) trend.push_back(static_cast<LONG>(m));
-  workspacetest::Place(image, {}, trend);
+  PutWorkspace(name, modules, {}, trend);
+}
+
+void ShellTest::PutWorkspace(const CString& name, const std::vector<const CObject*>& modules,
+                             const std::vector<LONG>& digital, const std::vector<LONG>& trend) {
+  workspacetest::Image image;
+  image.modules = modules;
+  workspacetest::Place(image, digital, trend);
   const std::vector<BYTE> bytes = workspacetest::Bytes(image);
   const CString path = CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\" + name + ".lpw";
   std::string native;

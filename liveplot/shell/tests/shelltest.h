@@ -41,6 +41,9 @@ class ShellTest : public testing::Test {
   // The workspace file of the independent folder with these modules, the first `placed` of them (all when
   // -1) as its trend graphs (placed by the standard placement).
   void PutWorkspace(const CString& name, const std::vector<const CObject*>& modules, int placed = -1);
+  // The same with the modules' places as digital read-outs and as trend graphs (module indexes).
+  void PutWorkspace(const CString& name, const std::vector<const CObject*>& modules, const std::vector<LONG>& digital,
+                    const std::vector<LONG>& trend);
   // The profile's "Last Open"/"File Name".
   void SetLastOpen(const CString& name);
   CString LastOpen();
