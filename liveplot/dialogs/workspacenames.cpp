@@ -4,6 +4,7 @@
 #include "commons/commonsutil.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "platform/base/filesystem.h"
+#include "platform/ui/dialog.h"
 #include "prompter/kvmsgbox.h"
 #include "workbench/framework/workbenchmodule.h"
 

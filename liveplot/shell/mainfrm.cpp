@@ -11,6 +11,7 @@
 #include "bedrock/versiontext.h"
 #include "commons/extdirw.h"
 #include "liveplot/dialogs/dlgworkspace.h"
+#include "liveplot/shell/commandline.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dockbar.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
@@ -42,6 +44,25 @@ constexpr UINT kFrameDefaultChanged = 61503;
 constexpr UINT kFrameDefaultChangedEnd = 61504;
 // "Aufgezeichnete Zeit %s  Verstrichene Zeit %s ", the widest text of pane 1.
 constexpr UINT kFrameCursorTimes = 41386;
+// The bars, their resources and captions.
+constexpr UINT kMainToolBarId = 32847;
+constexpr UINT kMainToolBarResource = 128;
+constexpr UINT kCompactBarId = 20001;
+constexpr UINT kGraphBarId = 32848;
+constexpr UINT kCDSBarId = 32992;
+constexpr UINT kSplitBar1VertId = 20002;
+constexpr UINT kSplitBar2VertId = 20003;
+constexpr UINT kSplitBar1HorzId = 20004;
+constexpr UINT kSplitBar2HorzId = 20005;
+constexpr UINT kMainToolBarCaption = 41547;
+constexpr UINT kCompactBarCaption = 41573;
+constexpr UINT kGraphBarCaption = 41548;
+constexpr UINT kCDSBarCaption = 165;
+constexpr UINT kSplitBar1Caption = 41576;
+constexpr UINT kSplitBar2Caption = 41577;
+constexpr COLORREF kIcuBackground = RGB(0, 99, 165);
+// The views' hint of a changed workspace.
+constexpr LPARAM kFrameHintWorkspace = 5;
 // The graph list dialog of the document.
 constexpr UINT kFrameAddRemoveGraphs = 32782;
 // The frame's help topic.
@@ -131,11 +152,53 @@ CLivePlotDoc* CMainFrame::GetActiveLivePlotDoc() {
 
 CMainFrame* CMainFrame::Get() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
-int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kStatusBarId)) return -1;
+void CMainFrame::ReadLayoutSwitches(const CString& line) {
+  const bool observer = lpcommandline::HasSwitch(line, "/O:");
+  if (observer) {
+    CString mode;
+    lpcommandline::QuotedValue(line, "/O:", true, &mode);
+    SetICUView(mode == "ICU");
+  }
+  if (!observer && !lpcommandline::HasSwitch(line, "/V")) m_bStripped = FALSE;
+  const int layout = line.Find("/H:");
+  if (layout < 0) return;
+  const char digit = layout + 3 < line.GetLength() ? line[layout + 3] : '0';
+  m_nLayout = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+  // The peers always pass the show command with the layout; without it the stripped flag stays.
+  const int show = line.Find("/S:");
+  if (show < 0) return;
+  const int left = line.Find(" /L:", show);
+  const CString number = line.Mid(show + 3, (left < 0 ? line.GetLength() : left) - show - 3);
+  m_bStripped = std::atoi(number) == SW_SHOWNORMAL ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::CreateBars() {
+  constexpr DWORD kShownTop = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY;
+  constexpr DWORD kCompactTop =
+      WS_CHILD | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_HIDE_INPLACE;
+  constexpr DWORD kCompactLeft =
+      WS_CHILD | CBRS_LEFT | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_HIDE_INPLACE;
+  constexpr DWORD kCDS = WS_CHILD | CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT | CBRS_BORDER_BOTTOM | CBRS_BORDER_RIGHT |
+                         CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY;
+  if (!m_wndToolBar.Create(this, kShownTop, kMainToolBarId) || !m_wndToolBar.LoadToolBar(kMainToolBarResource) ||
+      !m_wndCompactBar.Create(this, kCompactTop, kCompactBarId) ||
+      !m_wndGraphBar.Create(this, kShownTop, kGraphBarId) || !m_wndCDSBar.Create(this, kCDS, kCDSBarId) ||
+      !m_wndSplitBar1Vert.Create(this, kCompactLeft, kSplitBar1VertId) ||
+      !m_wndSplitBar2Vert.Create(this, kCompactLeft, kSplitBar2VertId) ||
+      !m_wndSplitBar1Horz.Create(this, kCompactTop, kSplitBar1HorzId) ||
+      !m_wndSplitBar2Horz.Create(this, kCompactTop, kSplitBar2HorzId) ||
+      !m_wndICUBar.Create(this, CICUToolbar::kTemplate, WS_CHILD | CBRS_LEFT | CBRS_TOOLTIPS, CICUToolbar::kTemplate) ||
+      !m_wndICUHoriBar.Create(this, CICUHoriToolbar::kTemplate, WS_CHILD | CBRS_TOP | CBRS_TOOLTIPS,
+                              CICUHoriToolbar::kTemplate) ||
+      !m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kStatusBarId)) {
+    return FALSE;
+  }
+  for (CICUBar* bar : {static_cast<CICUBar*>(&m_wndICUBar), static_cast<CICUBar*>(&m_wndICUHoriBar)}) {
+    bar->SetKvtBackgrColor(kIcuBackground, kIcuBackground);
+    ShowBar(*bar, FALSE);
+  }
   const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR};
-  if (!m_wndStatusBar.SetIndicators(panes, 2)) return -1;
+  if (!m_wndStatusBar.SetIndicators(panes, 2)) return FALSE;
   // Pane 1, the times of the cursor and the section, is twice as wide as the framework makes it; the
   // framework gives a pane of no text no width, so it is at least as wide as the cursor's times.
   UINT id = 0, style = 0;
@@ -149,7 +212,106 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   const int textWidth = dc.GetTextExtent(sample).cx + 2 * ::GetSystemMetrics(SM_CXEDGE);
   if (old) dc.SelectObject(old);
   m_wndStatusBar.SetPaneInfo(1, id, style, std::max(2 * width, textWidth));
+  return TRUE;
+}
+
+void CMainFrame::DockCDSBar(DWORD side, DWORD docking) {
+  const DWORD style = m_wndCDSBar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY);
+  m_wndCDSBar.SetBarStyle(style | CBRS_GRIPPER | (side == CBRS_ALIGN_LEFT ? CBRS_LEFT : CBRS_TOP));
+  m_wndCDSBar.EnableDocking(docking);
+  EnableDocking(docking);
+  const UINT dockBar = side == CBRS_ALIGN_LEFT ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP;
+  if (!m_wndCDSBar.m_pDockBar || static_cast<UINT>(m_wndCDSBar.m_pDockBar->GetDlgCtrlID()) != dockBar)
+    DockControlBar(&m_wndCDSBar, dockBar);
+}
+
+void CMainFrame::LayOutBars(BOOL peer) {
+  CControlBar* icuBars[] = {&m_wndICUBar, &m_wndICUHoriBar};
+  if (m_bStripped) {
+    ::SetMenu(m_hWnd, nullptr);
+    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndStatusBar),
+                             static_cast<CControlBar*>(&m_wndCompactBar), static_cast<CControlBar*>(&m_wndGraphBar)})
+      ShowBar(*bar, FALSE);
+    const bool beside = m_nLayout == 1;
+    if (beside)
+      DockCDSBar(CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    else
+      DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+    CICUBar& shownIcu = beside ? static_cast<CICUBar&>(m_wndICUBar) : static_cast<CICUBar&>(m_wndICUHoriBar);
+    CICUBar& otherIcu = beside ? static_cast<CICUBar&>(m_wndICUHoriBar) : static_cast<CICUBar&>(m_wndICUBar);
+    if (!IsICUView()) {
+      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar1Vert) : m_wndSplitBar1Horz, TRUE);
+      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar2Vert) : m_wndSplitBar2Horz, TRUE);
+      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar1Horz) : m_wndSplitBar1Vert, FALSE);
+      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar2Horz) : m_wndSplitBar2Vert, FALSE);
+      for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+    } else {
+      ShowBar(m_wndCDSBar, FALSE);
+      ShowBar(shownIcu, TRUE);
+      shownIcu.LayoutControls();
+      DockControlBar(&shownIcu, beside ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
+      ShowBar(otherIcu, FALSE);
+      ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+    }
+    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+  } else if (peer) {
+    for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+    ShowBar(m_wndToolBar, FALSE);
+    ShowBar(m_wndStatusBar, TRUE);
+    ShowBar(m_wndCompactBar, TRUE);
+    ShowBar(m_wndGraphBar, TRUE);
+    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndSplitBar1Vert), static_cast<CControlBar*>(&m_wndSplitBar2Vert),
+                             static_cast<CControlBar*>(&m_wndSplitBar1Horz), static_cast<CControlBar*>(&m_wndSplitBar2Horz)})
+      ShowBar(*bar, FALSE);
+    ModifyStyle(WS_MAXIMIZEBOX | WS_MINIMIZEBOX, 0, SWP_FRAMECHANGED);
+    // Hidden until the child frame shows it.
+    DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+  } else {
+    for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+    DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+    ShowBar(m_wndCDSBar, TRUE);
+    m_wndCDSBar.SetBarStyle(m_wndCDSBar.GetBarStyle() | CBRS_TOOLTIPS);
+  }
+  if (peer) {
+    SaveMenu();
+    ::SetMenu(m_hWnd, nullptr);
+  }
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  // The layout switches are read again from the command line.
+  CLivePlotApp* app = CLivePlotApp::Get();
+  const CString line = app ? app->GetCommandLineText() : CString();
+  ReadLayoutSwitches(line);
+  const BOOL peer = lpcommandline::HasSwitch(line, "/O:") || lpcommandline::HasSwitch(line, "/V");
+  if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!CreateBars()) return -1;
+  m_wndGraphBar.EnableGraphControls(FALSE);
+  m_wndCDSBar.EnableCDSControls(FALSE);
+  struct Caption {
+    CControlBar* bar;
+    UINT text;
+    DWORD docking;
+  };
+  const Caption captions[] = {
+      {&m_wndToolBar, kMainToolBarCaption, CBRS_ALIGN_ANY},
+      {&m_wndCompactBar, kCompactBarCaption, CBRS_ALIGN_TOP},
+      {&m_wndGraphBar, kGraphBarCaption, CBRS_ALIGN_ANY},
+      {&m_wndSplitBar1Vert, kSplitBar1Caption, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT},
+      {&m_wndSplitBar2Vert, kSplitBar2Caption, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT},
+      {&m_wndSplitBar1Horz, kSplitBar1Caption, CBRS_ALIGN_TOP},
+      {&m_wndSplitBar2Horz, kSplitBar2Caption, CBRS_ALIGN_TOP},
+      {&m_wndICUBar, 0, CBRS_ALIGN_LEFT},
+      {&m_wndICUHoriBar, 0, CBRS_ALIGN_TOP},
+  };
+  m_wndCDSBar.SetWindowText(KvtLoadString(kCDSBarCaption));
   EnableDocking(CBRS_ALIGN_ANY);
+  for (const Caption& c : captions) {
+    if (c.text) c.bar->SetWindowText(KvtLoadString(c.text));
+    c.bar->EnableDocking(c.docking);
+    DockControlBar(c.bar);
+  }
+  LayOutBars(peer);
   return 0;
 }
 
@@ -164,10 +326,62 @@ CString CMainFrame::GetStatusText(int pane) const {
 }
 
 void CMainFrame::ShowControlBars(BOOL show) {
-  if (m_wndStatusBar.GetSafeHwnd()) ShowControlBar(&m_wndStatusBar, show, FALSE);
+  if (!m_wndStatusBar.GetSafeHwnd()) return;
+  if (!CLivePlotApp::IsObserverMode() && !CLivePlotApp::IsReviewerMode()) {
+    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndStatusBar),
+                             static_cast<CControlBar*>(&m_wndGraphBar), static_cast<CControlBar*>(&m_wndCDSBar)})
+      ShowBar(*bar, show);
+  } else if (!m_bStripped) {
+    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndStatusBar), static_cast<CControlBar*>(&m_wndCompactBar),
+                             static_cast<CControlBar*>(&m_wndGraphBar)})
+      ShowBar(*bar, show);
+  } else if (m_nLayout == 1) {
+    ShowBar(m_wndSplitBar1Vert, show);
+    ShowBar(m_wndSplitBar2Vert, show);
+  } else {
+    ShowBar(m_wndSplitBar1Horz, show);
+    ShowBar(m_wndSplitBar2Horz, show);
+  }
+  if (!show) {
+    ShowBar(m_wndCDSBar, FALSE);
+    return;
+  }
+  if (CLivePlotDoc* document = GetActiveLivePlotDoc()) document->NotifyViews(nullptr, kFrameHintWorkspace, nullptr);
 }
 
-void CMainFrame::UpdateDocumentCount(BOOL add) { m_nDocumentCount += add ? 1 : -1; }
+void CMainFrame::ShowCDSBar(BOOL show) {
+  const BOOL peer = CLivePlotApp::IsObserverMode() || CLivePlotApp::IsReviewerMode();
+  if (peer && !IsICUView() && m_wndCDSBar.GetSafeHwnd()) {
+    if (show) {
+      if (m_bStripped && m_nLayout == 1)
+        DockCDSBar(CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT);
+      else
+        DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+      ShowBar(m_wndCDSBar, TRUE);
+      m_wndCDSBar.SetBarStyle(m_wndCDSBar.GetBarStyle() | CBRS_TOOLTIPS);
+    } else {
+      ShowBar(m_wndCDSBar, FALSE);
+    }
+  }
+  RecalcLayout();
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CMainFrame::UpdateICUTimeScale() {
+  if (!IsICUView()) return;
+  CLivePlotDoc* document = GetActiveLivePlotDoc();
+  CLPWorkspace* workspace = document ? document->GetActiveWorkspace() : nullptr;
+  if (!workspace) return;
+  for (CICUBar* bar : {static_cast<CICUBar*>(&m_wndICUBar), static_cast<CICUBar*>(&m_wndICUHoriBar)})
+    if (bar->GetSafeHwnd()) bar->SetTimeScaleText(workspace->GetTimeScale());
+}
+
+void CMainFrame::UpdateDocumentCount(BOOL add) {
+  m_nDocumentCount += add ? 1 : -1;
+  const BOOL any = m_nDocumentCount != 0 ? TRUE : FALSE;
+  if (m_wndGraphBar.GetSafeHwnd()) m_wndGraphBar.EnableGraphControls(any);
+  m_wndCDSBar.EnableCDSControls(any);
+}
 
 void CMainFrame::SendNotice(const CString& text) {
   const HCONV conversation = CLivePlotApp::GetDdeConversation();

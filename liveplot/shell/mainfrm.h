@@ -78,10 +78,16 @@ class CMainFrame : public CMDIFrameWnd {
   // One open document more (TRUE) or less.
   void UpdateDocumentCount(BOOL add);
   int GetDocumentCount() const { return m_nDocumentCount; }
-  // The ICU toolbars' time scale; there are no ICU toolbars yet.
-  void UpdateICUTimeScale() {}
-  // Hides or shows the frame's bars (around the print preview); of them there is the status bar yet.
+  // In the ICU view: the active workspace's time scale on both ICU bars.
+  void UpdateICUTimeScale();
+  // Hides or shows the bars of the frame's mode (around the print preview): in independent use the main,
+  // graph and CDS tool bars and the status bar; beside a peer the status bar, the compact-view bar and the
+  // graph tool bar of a full frame, the compact pair of a stripped frame's layout. Showing tells the active
+  // document's views that the workspace changed (hint 5); hiding hides the CDS tool bar too.
   void ShowControlBars(BOOL show);
+  // Beside a peer program outside the ICU view: the CDS tool bar docked on the left of a stripped frame in
+  // the beside layout, else on top, and shown; or hidden. In every mode the frame is laid out again.
+  void ShowCDSBar(BOOL show);
   // Tells the peer program that the program ends ("<LPCLOSE> bottom,right#" of the normal rectangle, not
   // for a rectangle whose bottom or right edge is below 20) and stops the activation timer. Without a link
   // to a peer (independent use) nothing is sent.
@@ -121,6 +127,13 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL LogOnRecorderUser();
   // The active child frame's document, or null.
   CLivePlotDoc* GetActiveLivePlotDoc();
+  // The creation's steps: the flags from the command line, the bars, their layout by the start mode.
+  void ReadLayoutSwitches(const CString& commandLine);
+  BOOL CreateBars();
+  void LayOutBars(BOOL peer);
+  // The CDS tool bar in the style and on the side given (CBRS_ALIGN_TOP or CBRS_ALIGN_LEFT), docked.
+  void DockCDSBar(DWORD side, DWORD docking);
+  void ShowBar(CControlBar& bar, BOOL show) { ShowControlBar(&bar, show, FALSE); }
 
   int m_nLayout = 0;
   BOOL m_bStripped = FALSE;
