@@ -121,6 +121,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(1291, OnUpdateDocumentCommand)
   ON_UPDATE_COMMAND_UI(1292, OnUpdateDocumentCommand)
   ON_UPDATE_COMMAND_UI(1294, OnUpdateDocumentCommand)
+  ON_UPDATE_COMMAND_UI(32847, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(32848, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(32992, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(20001, OnUpdateControlBarMenu)
   ON_MESSAGE(kCalculationDone, OnCalculationDone)
   ON_MESSAGE(kRemoteCommand, OnRemoteCommand)
   ON_MESSAGE(kParentProcess, OnParentProcess)
@@ -228,7 +232,6 @@ void CMainFrame::DockCDSBar(DWORD side, DWORD docking) {
 void CMainFrame::LayOutBars(BOOL peer) {
   CControlBar* icuBars[] = {&m_wndICUBar, &m_wndICUHoriBar};
   if (m_bStripped) {
-    ::SetMenu(m_hWnd, nullptr);
     for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndStatusBar),
                              static_cast<CControlBar*>(&m_wndCompactBar), static_cast<CControlBar*>(&m_wndGraphBar)})
       ShowBar(*bar, FALSE);
@@ -272,10 +275,20 @@ void CMainFrame::LayOutBars(BOOL peer) {
     ShowBar(m_wndCDSBar, TRUE);
     m_wndCDSBar.SetBarStyle(m_wndCDSBar.GetBarStyle() | CBRS_TOOLTIPS);
   }
-  if (peer) {
-    SaveMenu();
+  m_bPeerFrame = peer;
+}
+
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
+  if (m_bPeerFrame) {
+    // A stripped frame lost its menu with its layout: it keeps none.
+    if (m_bStripped)
+      m_hSavedMenu = nullptr;
+    else
+      SaveMenu();
     ::SetMenu(m_hWnd, nullptr);
   }
+  return TRUE;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {

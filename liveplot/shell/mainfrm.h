@@ -37,6 +37,10 @@ class CMainFrame : public CMDIFrameWnd {
 
   CMainFrame();
   ~CMainFrame() override;
+  // The framework attaches the menu after the window's creation: a frame beside a peer takes it off here
+  // (keeping a full frame's menu as the saved one).
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
   // A queued command of the peer (wParam its number) to run.
   static constexpr UINT kRemoteCommand = WM_USER + 2;
@@ -139,6 +143,8 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL m_bStripped = FALSE;
   BOOL m_bAppActive = FALSE;
   BOOL m_bMaxBoxMark = FALSE;
+  // Beside a peer: the menu comes off once the framework has attached it.
+  BOOL m_bPeerFrame = FALSE;
   HMENU m_hSavedMenu = nullptr;
   CString m_strPendingPlacement;
   CStatusBar m_wndStatusBar;

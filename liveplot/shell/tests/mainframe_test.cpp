@@ -4,7 +4,9 @@
 // the help, the parent process with the recorder's log-on, and the recorder's changed alarm states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -26,6 +28,8 @@
 #include "platform/base/thread.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/testsupport/identity.h"
+#include "platform/ui/dockbar.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
@@ -574,6 +578,196 @@ TEST_F(MainFrameCloseTest, TheRecordersChangedAlarmStatesReachTheActiveWorkspace
   EXPECT_EQ(module->GetAlarmStatus(), 2);
   EXPECT_TRUE(workspace->IsModified());
   workspace->SetModified(FALSE);
+}
+
+// ---- Bars and layouts -------------------------------------------------------------------------------------------
+
+constexpr UINT kMainBar = 32847, kCompactBar = 20001, kGraphBar = 32848, kCDSBar = 32992, kSplit1Vert = 20002,
+               kSplit2Vert = 20003, kSplit1Horz = 20004, kSplit2Horz = 20005, kIcuVert = 207, kIcuHori = 215,
+               kStatusBar = 59393;
+
+class MainFrameBarsTest : public MainFrameTest {
+ protected:
+  // The bars by id, as the user sees them.
+  std::map<UINT, uitest::BarPlace> Bars() {
+    std::map<UINT, uitest::BarPlace> bars;
+    for (const uitest::BarPlace& place : uitest::BarLayout(Frame()->m_hWnd)) bars[place.id] = place;
+    return bars;
+  }
+  // The ids of the visible bars, in the order the frame made them.
+  std::vector<UINT> Shown() {
+    std::vector<UINT> shown;
+    for (const uitest::BarPlace& place : uitest::BarLayout(Frame()->m_hWnd))
+      if (place.visible) shown.push_back(place.id);
+    return shown;
+  }
+  CControlBar* Bar(UINT id) { return Frame()->GetControlBar(id); }
+  DWORD Style() { return static_cast<DWORD>(Frame()->GetStyle()); }
+};
+
+TEST_F(MainFrameBarsTest, APlainStartShowsTheMainGraphAndCdsToolbarsOnTopAndTheStatusBar) {
+  ASSERT_TRUE(Start(""));
+  uitest::PumpMessages();
+  const std::vector<uitest::BarPlace> layout = uitest::BarLayout(Frame()->m_hWnd);
+  std::vector<UINT> ids;
+  for (const uitest::BarPlace& place : layout) ids.push_back(place.id);
+  EXPECT_EQ(ids, (std::vector<UINT>{kMainBar, kCompactBar, kGraphBar, kCDSBar, kSplit1Vert, kSplit2Vert, kSplit1Horz,
+                                    kSplit2Horz, kIcuVert, kIcuHori, kStatusBar}));
+  EXPECT_EQ(Shown(), (std::vector<UINT>{kMainBar, kGraphBar, kCDSBar, kStatusBar}));
+  std::map<UINT, uitest::BarPlace> bars = Bars();
+  for (UINT id : {kMainBar, kGraphBar, kCDSBar}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(bars[id].dockBar, static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_NE(Bar(id)->GetBarStyle() & CBRS_GRIPPER, 0u);
+    EXPECT_NE(Bar(id)->GetBarStyle() & CBRS_TOOLTIPS, 0u);
+  }
+  const std::map<UINT, const char*> captions = {
+      {kMainBar, "Haupt-Symbolleiste"},          {kCompactBar, "Symbolleiste Kompaktansicht"},
+      {kGraphBar, "Diagrammsymbolleiste"},       {kCDSBar, "CDS-Symbolleiste"},
+      {kSplit1Vert, "Symbolleiste 1 Kompaktansicht"}, {kSplit2Vert, "Symbolleiste 2 Kompaktansicht"},
+      {kSplit1Horz, "Symbolleiste 1 Kompaktansicht"}, {kSplit2Horz, "Symbolleiste 2 Kompaktansicht"},
+      {kIcuVert, ""},                            {kIcuHori, ""},
+      {kStatusBar, ""}};
+  for (const auto& [id, caption] : captions) {
+    CString text;
+    Bar(id)->GetWindowText(text);
+    EXPECT_EQ(text, caption) << id;
+  }
+  // Menu 128 with the View menu's bar entries checked while their bars show.
+  CMenu* menu = Frame()->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  CMenu* view = menu->GetSubMenu(1);
+  ASSERT_NE(view, nullptr);
+  const auto checked = [&] {
+    Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view->GetSafeHmenu()), 1);
+    std::vector<UINT> ids;
+    for (UINT id : {kMainBar, kGraphBar, kCDSBar, kStatusBar})
+      if (view->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) ids.push_back(id);
+    return ids;
+  };
+  EXPECT_EQ(checked(), (std::vector<UINT>{kMainBar, kGraphBar, kCDSBar, kStatusBar}));
+  Frame()->ShowControlBar(Bar(kGraphBar), FALSE, FALSE);
+  EXPECT_EQ(checked(), (std::vector<UINT>{kMainBar, kCDSBar, kStatusBar}));
+}
+
+TEST_F(MainFrameBarsTest, TheCommandLineChoosesTheFramesLayout) {
+  enum Peer { kObserver, kReviewer };
+  struct Case {
+    const char* line;
+    Peer peer;
+    BOOL stripped;
+    std::vector<UINT> shown;
+    DWORD removed;  // styles the frame lost
+    DWORD kept;
+    UINT icuDock;   // the dock bar of the ICU bar shown (0: none)
+  };
+  const Case cases[] = {
+      {"/V /F:\"\" /W:\"EMPTY\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600#", kReviewer, TRUE, {kSplit1Vert, kSplit2Vert},
+       WS_CAPTION, WS_THICKFRAME, 0},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:1 /S:3 /L:0 /T:0 /R:800 /B:600#", kReviewer, FALSE,
+       {kCompactBar, kGraphBar, kStatusBar}, WS_MAXIMIZEBOX | WS_MINIMIZEBOX, WS_CAPTION, 0},
+      {"/O:\"ICU\" /Y:\"0\" /H:0 /S:1 /L:0 /T:0 /R:800 /B:600 /U: /P: /D:#", kObserver, TRUE, {kIcuHori},
+       WS_CAPTION | WS_THICKFRAME, 0, AFX_IDW_DOCKBAR_TOP},
+      {"/O:\"ICU\" /Y:\"0\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600 /U: /P: /D:#", kObserver, TRUE, {kIcuVert},
+       WS_CAPTION | WS_THICKFRAME, 0, AFX_IDW_DOCKBAR_LEFT},
+      {"/O:\"REG\" /Y:\"0\" /H:0 /S:1 /L:0 /T:0 /R:800 /B:600 /U: /P: /D:#", kObserver, TRUE,
+       {kSplit1Horz, kSplit2Horz}, WS_CAPTION, WS_THICKFRAME, 0},
+      // Without the show command the stripped flag stays as it was.
+      {"/V /F:\"\" /W:\"EMPTY\" /H:1#", kReviewer, FALSE, {kCompactBar, kGraphBar, kStatusBar}, 0, WS_CAPTION, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    CLivePlotApp::SetStartModesForTesting(c.peer == kObserver, c.peer == kReviewer);
+    ASSERT_TRUE(Start(c.line));
+    uitest::PumpMessages();
+    EXPECT_EQ(Frame()->IsStripped(), c.stripped);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(Style() & c.removed, 0u);
+    EXPECT_EQ(Style() & c.kept, c.kept);
+    // Beside a peer the frame shows no menu; a full frame keeps its menu for later.
+    EXPECT_EQ(Frame()->GetMenu(), nullptr);
+    EXPECT_EQ(Frame()->GetSavedMenu() != nullptr, !c.stripped);
+    if (c.icuDock) {
+      EXPECT_TRUE(CMainFrame::IsICUView());
+      EXPECT_EQ(Bars()[c.shown[0]].dockBar, c.icuDock);
+    }
+    // The CDS tool bar waits for the child frame, on the left of a stripped frame beside the peer.
+    const DWORD cds = Bar(kCDSBar)->GetBarStyle();
+    const bool left = c.stripped && std::string(c.line).find("/H:1") != std::string::npos;
+    EXPECT_EQ((cds & CBRS_ALIGN_ANY) == CBRS_ALIGN_LEFT, left);
+    EXPECT_NE(cds & CBRS_GRIPPER, 0u);
+  }
+}
+
+TEST_F(MainFrameBarsTest, ShowControlBarsHidesAndShowsTheBarsOfTheMode) {
+  struct Case {
+    const char* line;
+    BOOL reviewer;
+    std::vector<UINT> bars;
+  };
+  const Case cases[] = {
+      {"", FALSE, {kMainBar, kGraphBar, kCDSBar, kStatusBar}},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:0 /S:3 /L:0 /T:0 /R:800 /B:600#", TRUE, {kCompactBar, kGraphBar, kStatusBar}},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600#", TRUE, {kSplit1Vert, kSplit2Vert}},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:0 /S:1 /L:0 /T:0 /R:800 /B:600#", TRUE, {kSplit1Horz, kSplit2Horz}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    CLivePlotApp::SetStartModesForTesting(FALSE, c.reviewer);
+    ASSERT_TRUE(Start(c.line));
+    uitest::PumpMessages();
+    // Beside a peer the CDS tool bar shows once the child frame asks for it; hiding the bars hides it.
+    if (c.reviewer) Frame()->ShowCDSBar(TRUE);
+    std::vector<UINT> before = Shown();
+    EXPECT_NE(std::find(before.begin(), before.end(), kCDSBar), before.end());
+    Frame()->ShowControlBars(FALSE);
+    for (UINT id : Shown()) EXPECT_EQ(std::find(c.bars.begin(), c.bars.end(), id), c.bars.end()) << id;
+    EXPECT_EQ(std::find(Shown().begin(), Shown().end(), kCDSBar), Shown().end());
+    Frame()->ShowControlBars(TRUE);
+    const std::vector<UINT> after = Shown();
+    for (UINT id : c.bars) EXPECT_NE(std::find(after.begin(), after.end(), id), after.end()) << id;
+  }
+}
+
+TEST_F(MainFrameBarsTest, TheCdsToolbarDocksLeftOnlyBesideThePeerInAStrippedFrame) {
+  struct Case {
+    const char* line;
+    BOOL reviewer;
+    BOOL icu;
+    UINT dockBar;  // 0: not shown by the call
+  };
+  const Case cases[] = {
+      {"/V /F:\"\" /W:\"EMPTY\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600#", TRUE, FALSE, AFX_IDW_DOCKBAR_LEFT},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:0 /S:1 /L:0 /T:0 /R:800 /B:600#", TRUE, FALSE, AFX_IDW_DOCKBAR_TOP},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:1 /S:3 /L:0 /T:0 /R:800 /B:600#", TRUE, FALSE, AFX_IDW_DOCKBAR_TOP},
+      {"/O:\"ICU\" /Y:\"0\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600 /U: /P: /D:#", FALSE, TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    CLivePlotApp::SetStartModesForTesting(!c.reviewer, c.reviewer);
+    ASSERT_TRUE(Start(c.line));
+    Frame()->ShowCDSBar(TRUE);
+    uitest::PumpMessages();
+    std::map<UINT, uitest::BarPlace> bars = Bars();
+    EXPECT_EQ(bars[kCDSBar].visible, c.dockBar != 0);
+    if (c.dockBar) {
+      EXPECT_EQ(bars[kCDSBar].dockBar, c.dockBar);
+    }
+    Frame()->ShowCDSBar(FALSE);
+    EXPECT_FALSE(Bars()[kCDSBar].visible);
+  }
+  // In independent use the bar stays as the user left it.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(Start(""));
+  Frame()->ShowCDSBar(FALSE);
+  EXPECT_TRUE(Bars()[kCDSBar].visible);
 }
 
 }  // namespace
