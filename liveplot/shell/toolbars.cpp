@@ -293,7 +293,7 @@ void CCDSBar::PlaceLegend() {
   CRect now;
   m_legend.GetWindowRect(&now);
   ScreenToClient(&now);
-  if (now != place) m_legend.MoveWindow(&place);
+  if (!now.EqualRect(&place)) m_legend.MoveWindow(&place);
 }
 
 void CCDSBar::SetBarStyle(DWORD dwStyle) {

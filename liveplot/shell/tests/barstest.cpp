@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/toolbars.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/testdriver.h"
@@ -50,6 +51,12 @@ void BarsTest::MakeBars() {
                                            32992));
     frame->GetCDSBar()->EnableDocking(CBRS_ALIGN_TOP);
     frame->DockControlBar(frame->GetCDSBar());
+  }
+  // As when the child frame became active with the bars in place.
+  if (auto* child = dynamic_cast<CChildFrame*>(frame->MDIGetActive())) {
+    child->EnableBars(TRUE);
+    child->UpdateGraphBar();
+    child->UpdateCDSBar();
   }
   frame->RecalcLayout();
   uitest::PumpMessages();

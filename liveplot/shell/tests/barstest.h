@@ -20,7 +20,8 @@ class BarsTest : public shelltest::ShellTest {
   // The program started on a recording of the kit, with the workspace of that name as its last one; the
   // document it made.
   CLivePlotDoc* StartWith(const CString& workspace);
-  // The main frame's graph and CDS tool bars, made and docked at the top when the frame has not made them.
+  // The main frame's graph and CDS tool bars, made and docked at the top when the frame has not made them,
+  // then filled by the active child frame.
   void MakeBars();
 
   std::vector<std::unique_ptr<CKitModule>> modules;

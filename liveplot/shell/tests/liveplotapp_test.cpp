@@ -17,6 +17,7 @@
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/shell/commandline.h"
+#include "liveplot/shell/toolbars.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "notingmodule.h"
@@ -404,20 +405,21 @@ TEST_F(LivePlotRefresh, ClosingInObserverOrReviewerUseAsksNothingAndClearsTheRec
 
 TEST_F(LivePlotRefresh, HintsOneAndTwoEnableAndDisableTheActiveChildFramesBars) {
   CLivePlotDoc* document = Document();
-  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
-  ASSERT_NE(child, nullptr);
-  const std::vector<BOOL> before = child->GetBarCalls();
-  document->NotifyViews(nullptr, 1, nullptr);
-  document->NotifyViews(nullptr, 2, nullptr);
-  std::vector<BOOL> expected = before;
-  // Each hint by the document's own hub, then by the view's update.
-  expected.insert(expected.end(), {TRUE, TRUE, FALSE, FALSE});
-  EXPECT_EQ(child->GetBarCalls(), expected);
+  CGraphBar* bar = Frame()->GetGraphBar();
+  if (!bar->GetSafeHwnd()) {
+    ASSERT_TRUE(bar->Create(Frame(), WS_CHILD | WS_VISIBLE | CBRS_TOP, 32848));
+  }
+  CComboBox& list = bar->GetGraphList();
+  for (const auto& [hint, enabled] : std::vector<std::pair<LPARAM, bool>>{{2, false}, {1, true}, {2, false}}) {
+    document->NotifyViews(nullptr, hint, nullptr);
+    EXPECT_EQ(list.IsWindowEnabled() != FALSE, enabled) << hint;
+    EXPECT_EQ(bar->GetUpperField().IsWindowEnabled() != FALSE, enabled) << hint;
+  }
   // Without an active workspace nothing happens.
   const CString active = document->GetActiveWorkspaceName();
   document->SetActiveWorkspaceName("Fehlt");
   document->NotifyViews(nullptr, 1, nullptr);
-  EXPECT_EQ(child->GetBarCalls(), expected);
+  EXPECT_FALSE(list.IsWindowEnabled());
   document->SetActiveWorkspaceName(active);
 }
 
@@ -575,17 +577,20 @@ TEST_F(LivePlotRefresh, AGraphInsertedFromTheViewRebuildsTheActiveChildFramesGra
   ASSERT_NE(workspace, nullptr);
   workspace->AddModule(workspacetest::KitModule<CNotingKitModule>("Neu", "C3").release());
   workspace->AttachModules();
-  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
-  ASSERT_NE(child, nullptr);
-  const int before = child->GetGraphMenuUpdates();
+  CMenu* graphs = CChildFrame::FindPopupOfCommand(Frame()->GetMenu(), CChildFrame::kGraphPopupCommand);
+  ASSERT_NE(graphs, nullptr);
   // As the view's context menu inserts it: below every graph.
   Document()->SuspendRefresh();
   workspace->InsertGraph(FALSE, 10, 10000, "Neu");
   Document()->ResumeRefresh();
-  // The workspace's own rebuild after its list changed, and the view's at the graphs' hint.
-  EXPECT_EQ(child->GetGraphMenuUpdates(), before + 2);
+  // The graph menu lists it: the fixed items, a separator, then the three trend graphs.
   EXPECT_EQ(workspace->GetNumTrendGraphs(), 3);
   EXPECT_EQ(std::string(workspace->GetTrendGraphName(2)), "Neu");
+  ASSERT_EQ(graphs->GetMenuItemCount(), 16u);
+  CString text;
+  graphs->GetMenuString(15, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "Neu");
+  EXPECT_EQ(graphs->GetMenuItemID(15), 1003u);
   // The close asks nothing about the change.
   EXPECT_TRUE(workspace->IsModified());
   workspace->SetModified(FALSE);

@@ -225,12 +225,11 @@ TEST_F(ToolBars, ChoosingAGraphInTheListMakesItTheSelectedGraphAndTellsTheViews)
   ASSERT_NE(document, nullptr);
   CLPWorkspace* workspace = document->GetActiveWorkspace();
   ASSERT_NE(workspace, nullptr);
-  auto* child = dynamic_cast<CChildFrame*>(Frame()->MDIGetActive());
-  ASSERT_NE(child, nullptr);
-  CGraphBar bar;
-  ASSERT_TRUE(bar.Create(Frame(), kBarStyle, 32848));
-  for (int i = 0; i < 4; ++i) bar.AddGraph("Graph", 0, 1, 0);
-  const int before = child->GetGraphBarUpdates();
+  MakeBars();
+  CGraphBar& bar = *Frame()->GetGraphBar();
+  CMenu* graphs = CChildFrame::FindPopupOfCommand(Frame()->GetMenu(), CChildFrame::kGraphPopupCommand);
+  ASSERT_NE(graphs, nullptr);
+  ASSERT_EQ(bar.GetGraphList().GetCount(), 5);
   // As the user chooses a row of the dropped list.
   for (const auto& [row, graph] : std::vector<std::pair<int, int>>{{3, 2}, {0, -1}, {4, 3}}) {
     SCOPED_TRACE(row);
@@ -238,9 +237,14 @@ TEST_F(ToolBars, ChoosingAGraphInTheListMakesItTheSelectedGraphAndTellsTheViews)
     uitest::ClickDroppedItem(bar.GetGraphList().m_hWnd, row);
     uitest::PumpMessages();
     EXPECT_EQ(workspace->GetSelectedGraph(), graph);
+    // The views heard of the changed graph: the graph menu checks it, the bar was refilled with it chosen.
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(graphs->GetMenuState(CChildFrame::kFirstGraphCommand + i, MF_BYCOMMAND) & MF_CHECKED,
+                i == graph ? static_cast<UINT>(MF_CHECKED) : 0u);
+    }
+    EXPECT_EQ(bar.GetGraphList().GetCurSel(), row);
+    EXPECT_EQ(bar.GetGraphList().GetCount(), 5);
   }
-  // Each choice reached the views with the hint of a changed graph, which refills the graph bar.
-  EXPECT_EQ(child->GetGraphBarUpdates(), before + 3);
 }
 
 TEST_F(ToolBars, TheGraphBarsButtonsShowTheTipsOfTheirPrompts) {
@@ -538,6 +542,30 @@ TEST_F(ICUBars, TheButtonsStepTheTimeScaleAndZoomTheActiveWorkspace) {
   workspace->GetTrendGraphYRange(0, &lower, &upper, &zoom);
   EXPECT_NEAR(upper - lower, span, span * 0.05);
   workspace->SetModified(FALSE);
+}
+
+TEST_F(ICUBars, TheBarsAreNeverDraggedAway) {
+  ASSERT_TRUE(Start(""));
+  for (BOOL peer : {TRUE, FALSE}) {
+    SCOPED_TRACE(peer);
+    CLivePlotApp::SetStartModesForTesting(peer, FALSE);
+    CICUHoriToolbar bar;
+    Make(bar, CBRS_TOP);
+    bar.EnableDocking(CBRS_ALIGN_TOP);
+    Frame()->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    Frame()->RecalcLayout();
+    uitest::PumpMessages();
+    const CRect text = ChildRect(bar, bar.GetTimeScaleTextControl());
+    // Beside the text, on the bar's background.
+    const POINT background{text.right + 4, text.top};
+    uitest::DoubleClick(bar.m_hWnd, background);
+    uitest::DragControlBar(bar.m_hWnd, background, POINT{700, 600});
+    uitest::PumpMessages();
+    EXPECT_FALSE(bar.IsFloating());
+    bar.DestroyWindow();
+    Frame()->DestroyFloatingFrames();
+  }
+  CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
 }
 
 TEST_F(ICUBars, WithoutADocumentTheButtonsDoNothingAndTheTextShowsNA) {

@@ -36,10 +36,18 @@ class WorkspaceCommands : public shelltest::ShellTest {
     ASSERT_TRUE(Start(CString("/D:\"") + path.c_str() + "\""));
     ASSERT_NE(Document(), nullptr);
     // The child frame lists the saved workspaces as 2000 + n in front of the default workspace's entry.
-    CMenu* popup = CLivePlotDoc::FindMenuWithCommand(Frame()->GetMenu(), 32954);
-    ASSERT_NE(popup, nullptr);
-    popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, 2001, "Fehlt");
-    popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, 2000, "Nacht");
+    ASSERT_EQ(EntryOf("Nacht"), 2000u);
+  }
+  CMenu* WorkspacePopup() { return CLivePlotDoc::FindMenuWithCommand(Frame()->GetMenu(), 32954); }
+  // The command of the Workspace menu's entry of that text (0 without one).
+  UINT EntryOf(const CString& text) {
+    CMenu* popup = WorkspacePopup();
+    for (UINT i = 0; popup && i < popup->GetMenuItemCount(); ++i) {
+      CString entry;
+      popup->GetMenuString(i, entry, MF_BYPOSITION);
+      if (entry == text) return popup->GetMenuItemID(static_cast<int>(i));
+    }
+    return 0;
   }
   void Command(UINT id) { Document()->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
   bool Exists(const CString& name) {
@@ -95,7 +103,7 @@ TEST_F(WorkspaceCommands, SwitchingAwayFromTheModifiedDefaultWorkspaceSavesOrDro
     }
     if (!c.defaultKept) {
       // The entry of the active workspace does nothing; the next default workspace is a new, empty one.
-      Command(2000);
+      Command(EntryOf("Nacht"));
       EXPECT_EQ(document->GetActiveWorkspaceName(), CString("Nacht"));
       Command(32954);
       ASSERT_NE(document->GetActiveWorkspace(), nullptr);
@@ -113,6 +121,9 @@ TEST_F(WorkspaceCommands, ATargetThatCannotBeReadGivesTheDefaultWorkspace) {
   CLivePlotDoc* document = Document();
   Command(2000);
   ASSERT_EQ(document->GetActiveWorkspaceName(), CString("Nacht"));
+  // An entry whose file went after the list was made.
+  ASSERT_NE(WorkspacePopup(), nullptr);
+  WorkspacePopup()->InsertMenu(0, MF_BYPOSITION | MF_STRING, 2001, "Fehlt");
   AnswerBox(KVID_OK);
   Command(2001);
   ASSERT_EQ(boxes.size(), 1u);
