@@ -66,7 +66,7 @@ void CNumericEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   const int length = text.GetLength();
   const int point = text.Find('.');
 
-  if (nChar == '-') return TypeMinus(start, end, length, text.Find('-') >= 0);
+  if (nChar == '-') return TypeMinus(start, end, length, text.Find('-') >= 0, nRepCnt, nFlags);
   if (nChar == '.') {
     // The point goes in where there is none, or where the selection replaces the one there is.
     if (point < 0 || (start <= point && point < end)) return CEdit::OnChar(nChar, nRepCnt, nFlags);
@@ -78,9 +78,9 @@ void CNumericEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CEdit::OnChar(nChar, nRepCnt, nFlags);
 }
 
-void CNumericEdit::TypeMinus(int start, int end, int length, bool negative) {
+void CNumericEdit::TypeMinus(int start, int end, int length, bool negative, UINT nRepCnt, UINT nFlags) {
   if (start == 0) {
-    if (!negative) return CEdit::OnChar('-', 1, 0);
+    if (!negative) return CEdit::OnChar('-', nRepCnt, nFlags);
     // Typed over the sign: the sign stays one.
     SetSel(0, end == length ? end : 1);
     ReplaceSel("-", TRUE);

@@ -50,7 +50,7 @@ class CNumericEdit : public CEdit {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void TypeMinus(int start, int end, int length, bool negative);
+  void TypeMinus(int start, int end, int length, bool negative, UINT nRepCnt, UINT nFlags);
   void TypeDigit(UINT digit, int start, int end, int length, int point);
 
   static int s_nMaxDigits;

@@ -1,11 +1,13 @@
 #include "liveplot/shell/liveplotapp.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "archivist/catalog/ado/catalogsource.h"
 #include "bedrock/userroot.h"
 #include "commons/commonsutil.h"
+#include "liveplot/dialogs/lpcommondialogs.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/commandline.h"
 #include "liveplot/shell/mainfrm.h"
@@ -142,6 +144,8 @@ BOOL CLivePlotApp::Start(const CString& commandLine) {
     });
     m_bAlarmSinkInstalled = TRUE;
   }
+  // The workspace code runs the program's own colour, file and print dialogs.
+  if (!m_pCommonDialogs) m_pCommonDialogs = std::make_unique<lpdialogs::CommonDialogEntries>();
   // 4. The document template.
   m_pDocTemplate = new CMultiDocTemplate(kDocumentResource, RUNTIME_CLASS(CLivePlotDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CLivePlotView));

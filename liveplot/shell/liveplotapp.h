@@ -4,19 +4,28 @@
 // browse edition Skimview is the same program under that name (without regard to case); started without
 // arguments it ends at once.
 //
-// The start reads the profile (the user folder + the program's ini name, version 1.0), creates the document
+// The start reads the profile (the user folder + the program's ini name, version 1.0), puts the program's
+// colour, file and print dialogs into the workspace code's dialog registry (lpcommondialogs.h), creates the document
 // template on resource 129 (CLivePlotDoc, CChildFrame, CLivePlotView) and the main frame on resource 128,
 // and follows its command line (commandline.h): the direct open restores the main window from the profile,
 // opens the recording in a new document (61498 "SIG Datei kann nicht geoeffnet werden!" when it cannot,
 // and the program stays open without a document) and applies the workspace named by "Last Open"/"File
 // Name" (an empty name, or one that cannot be read, gives the standard workspace); the plain start
 // restores the main window and opens nothing. At the end the active workspace's name goes to "Last Open".
+// The start also installs the forwarding of the graphs' alarms to the recorder as the modules' alarm sink.
+//
+// The menu's commands without a document (liveplotappcmds.cpp): "Oeffnen..." opens a recording the same way
+// as the direct open (with Shift and Ctrl held a live one chosen in the connect dialog), a recording
+// already open activates its frame instead, and a stored one joins the recent-file list of 4 entries,
+// whose entries open their recording the same way; the printer set-up, the about box and the exit.
 //
 // The observer and reviewer starts with their DDE links come with the peer link. The way of starting is the
 // process's, answered without an application object (a workspace or document used on its own, as in the
 // tests) as independent use; tests set it through the setters below. Main thread only, but the object
 // tracker, which is thread-safe.
 #pragma once
+
+#include <memory>
 
 #include "liveplot/modules/modulealarm.h"
 #include "platform/base/coll_ob.h"
@@ -25,6 +34,9 @@
 #include "platform/base/types.h"
 #include "workbench/framework/kvtwinapp.h"
 
+namespace lpdialogs {
+class CommonDialogEntries;
+}
 class CLivePlotDoc;
 class CMultiDocTemplate;
 class CObjTracker;
@@ -197,6 +209,9 @@ class CLivePlotApp : public CKvtWinApp {
   // The alarm sink the start replaced, put back at the end.
   ModuleAlarmSink m_previousAlarmSink;
   BOOL m_bAlarmSinkInstalled = FALSE;
+  // The program's colour, file and print dialogs in the workspace code's dialog registry, from the start
+  // on; the entries they replaced come back at the end.
+  std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
   CString m_strCommandLine;

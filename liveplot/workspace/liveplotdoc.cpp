@@ -345,6 +345,12 @@ int CLivePlotDoc::LastSeparator(const CString& path) {
   return std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
 }
 
+CString CLivePlotDoc::WithExtension(const CString& chosen, const CString& extension) {
+  const int name = LastSeparator(chosen) + 1;
+  const int found = chosen.Mid(name).Find(extension);
+  return (found >= 0 ? chosen.Left(name + found) : chosen) + extension;
+}
+
 void CLivePlotDoc::SplitPath(const CString& path, CString& folder, CString& name) {
   const int last = path.ReverseFind('\\');
   if (last < 0) Report(__LINE__);

@@ -153,6 +153,9 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   static void SplitPath(const CString& path, CString& folder, CString& name);
   // The index of the path's last separator ("\" or "/", both separate the platform's paths), -1 without one.
   static int LastSeparator(const CString& path);
+  // The file that a save under a chosen path writes: its file name cut before its first occurrence of the
+  // extension (".txt", exact, with case), then the extension. The folders are kept as they are.
+  static CString WithExtension(const CString& chosen, const CString& extension);
 
   // ---- Refresh --------------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/databaseinfo.h"
@@ -17,6 +18,7 @@
 #include "liveplot/modules/module.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
+#include "liveplot/workspace/workspacedialogs.h"
 #include "platform/base/exceptions.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dc.h"
@@ -495,7 +497,10 @@ void CLivePlotView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CV
 BOOL CLivePlotView::OnPreparePrinting(CPrintInfo* info) {
   if (CLivePlotApp* app = CLivePlotApp::Get()) app->SetPrinterLandscape();
   delete info->m_pPD;
-  info->m_pPD = new CPrintDialog(FALSE, PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE, nullptr);
+  tagLPPRINTARGS args;
+  args.dwFlags = PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
+  std::unique_ptr<CWsDlgLPPrint> registered = CModuleDialogs::Create<CWsDlgLPPrint>(args);
+  info->m_pPD = registered ? registered.release() : new CPrintDialog(args.bPrintSetupOnly, args.dwFlags, args.pParent);
   UINT pages = 1;
   if (CLPWorkspace* workspace = ActiveWorkspace()) {
     const double shown = workspace->GetShownHours() * 3600.0;

@@ -15,7 +15,9 @@
 //
 // Printing: the active workspace's trend graphs page by page, the shown seconds on each page, under a
 // header "LivePlot Arbeitsbereich: " with the title, the patient and the time mode, and above a footer with
-// the catalogue's institute and "Page n of m".
+// the catalogue's institute and "Page n of m". The print dialog offers no selection, copies and collation
+// only where the printer has them, and no print to file; it is the program's registered one
+// (workspacedialogs.h) when there is one, the platform's otherwise.
 //
 // The refresh step runs on the document's calculation thread, while a cursor belongs to the window thread:
 // the step posts kRefreshCursor (wParam 1 wait, 0 arrow) and the view sets the cursor.

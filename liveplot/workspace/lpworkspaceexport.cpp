@@ -72,11 +72,7 @@ void WriteRowStart(FILE* file, int row, const CSDateTime& start) {
 
 }  // namespace
 
-CString CLPWorkspace::ExportFilePath(const CString& chosen) {
-  const int name = CLivePlotDoc::LastSeparator(chosen) + 1;
-  const int txt = chosen.Mid(name).Find(kTextExtension);
-  return (txt >= 0 ? chosen.Left(name + txt) : chosen) + kTextExtension;
-}
+CString CLPWorkspace::ExportFilePath(const CString& chosen) { return CLivePlotDoc::WithExtension(chosen, kTextExtension); }
 
 CString CLPWorkspace::ExportSpectraPath(const CString& mainFile, int k) {
   CString path;

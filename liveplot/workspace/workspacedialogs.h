@@ -1,13 +1,14 @@
 // The dialogs the workspace's graph editing runs modally, reached through the module dialogs' registry
 // (liveplot/modules/moduledialogs.h): the list dialogs that edit every graph of a workspace at once, the
 // editors of one graph's Y scale and flash, the colour scale of the colour density spectral arrays and the
-// program's colour dialog. The workspace does not link them; the program's dialog classes serve an entry
+// program's colour dialog, and the view's print dialog. The workspace does not link them; the program's dialog classes serve an entry
 // by deriving from the type below that names them (kClassName), and the tests register scripted doubles.
 //
 // Each is constructed without a parent window. The workspace hands a list dialog itself and its places
 // as they stand; a list dialog edits the workspace's modules through it while it runs and then answers
 // whether it changed something. A list dialog without an entry is a failed precondition of the operation
-// that opens it, which then changes nothing; the colour dialog without an entry is the platform's.
+// that opens it, which then changes nothing; the colour and print dialogs without an entry are the
+// platform's.
 // Main thread only.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "liveplot/modules/moduledialogs.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
+#include "platform/ui/printdlg.h"
 
 class CLPWorkspace;
 class CSigFileManager;
@@ -232,4 +234,20 @@ class CWsDlgLPColor : public CModuleDialog<tagLPCOLORARGS, tagLPCOLORANSWERS> {
  public:
   static constexpr const char* kClassName = "CLPColorDialog";
   using CModuleDialog::CModuleDialog;
+};
+
+// ---- The print dialog of the view -------------------------------------------------------------------------------
+
+// The view's print dialog in place of the platform's. Unlike the entries above it is the print dialog
+// itself, which the print job owns and runs: the set-up-only flag, the print dialog flags and the parent.
+struct tagLPPRINTARGS {
+  BOOL bPrintSetupOnly = FALSE;
+  DWORD dwFlags = 0;
+  CWnd* pParent = nullptr;
+};
+class CWsDlgLPPrint : public CPrintDialog {
+ public:
+  using Args = tagLPPRINTARGS;
+  static constexpr const char* kClassName = "CLPPrintDialog";
+  explicit CWsDlgLPPrint(const Args& args) : CPrintDialog(args.bPrintSetupOnly, args.dwFlags, args.pParent) {}
 };

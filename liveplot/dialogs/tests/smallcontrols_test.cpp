@@ -33,7 +33,10 @@ void UnderEachNumberFormat(Check check) {
 struct BandFill {
   CRect rect;
   COLORREF color;
-  bool operator==(const BandFill&) const = default;
+  bool operator==(const BandFill& other) const {
+    return rect.left == other.rect.left && rect.top == other.rect.top && rect.right == other.rect.right &&
+           rect.bottom == other.rect.bottom && color == other.color;
+  }
 };
 std::ostream& operator<<(std::ostream& out, const BandFill& fill) {
   return out << "{" << fill.rect.left << "," << fill.rect.top << "," << fill.rect.right << "," << fill.rect.bottom
@@ -184,6 +187,7 @@ TEST_F(NumericField, TakesWhatKeepsASignedNumberInItsLimits) {
       // The minus sign: once at the front, elsewhere toggling the sign on the same digit.
       {"12", 1, 1, "-", "-12", 2, 2},
       {"-12", 2, 2, "-", "12", 1, 1},
+      {"12", 1, 1, "--", "12", 1, 1},
       {"12", 1, 2, "-", "-12", 2, 3},
       {"12", 0, 0, "-", "-12", 1, 1},
       {"-12", 0, 0, "-", "-12", 1, 1},
