@@ -626,27 +626,3 @@ void CMainFrame::CloseFrame() {
   CMDIFrameWnd::OnClose();
   if (!independent) EndProcess(0);
 }
-
-void CMainFrame::ShowCDSBar(BOOL show) {
-  const BOOL peer = CLivePlotApp::IsObserverMode() || CLivePlotApp::IsReviewerMode();
-  if (peer && !IsICUView() && m_wndCDSBar.GetSafeHwnd()) {
-    if (show) {
-      const bool left = m_bStripped && m_nLayout == 1;
-      const DWORD side = left ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP;
-      const UINT dockBar = left ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP;
-      m_wndCDSBar.SetBarStyle((m_wndCDSBar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) | CBRS_GRIPPER |
-                              (left ? CBRS_LEFT : CBRS_TOP));
-      m_wndCDSBar.EnableDocking(side);
-      if (!GetControlBar(dockBar)) EnableDocking(side);
-      if (!m_wndCDSBar.m_pDockBar || static_cast<UINT>(m_wndCDSBar.m_pDockBar->GetDlgCtrlID()) != dockBar) {
-        DockControlBar(&m_wndCDSBar, dockBar);
-      }
-      ShowControlBar(&m_wndCDSBar, TRUE, FALSE);
-      m_wndCDSBar.SetBarStyle(m_wndCDSBar.GetBarStyle() | CBRS_TOOLTIPS);
-    } else {
-      ShowControlBar(&m_wndCDSBar, FALSE, FALSE);
-    }
-  }
-  RecalcLayout();
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-}

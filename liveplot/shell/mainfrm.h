@@ -154,17 +154,6 @@ class CMainFrame : public CMDIFrameWnd {
   // The graph and CDS tool bars (the child frame refills the one and shows or hides the other).
   CGraphBar* GetGraphBar() { return &m_wndGraphBar; }
   CCDSBar* GetCDSBar() { return &m_wndCDSBar; }
-  // What the child frame asks and sets of the frame's layout: the stripped flag (no caption, no menu, the
-  // standard bars hidden), the layout flag (1 beside the peer, 0 above it) and the maximise-box mark.
-  void SetStripped(BOOL stripped) { m_bStripped = stripped; }
-  BOOL IsStripped() const { return m_bStripped; }
-  void SetLayoutFlag(int layout) { m_nLayout = layout; }
-  int GetLayoutFlag() const { return m_nLayout; }
-  void SetMaxBoxMark(BOOL mark) { m_bMaxBoxMark = mark; }
-  BOOL GetMaxBoxMark() const { return m_bMaxBoxMark; }
-  // Beside a peer program outside the ICU view: the CDS tool bar docked on the left of a stripped frame in
-  // the beside layout, else on top, and shown; or hidden. In every mode the frame is laid out again.
-  void ShowCDSBar(BOOL show);
 
  private:
   // The tool bars beside the status bar: the main tool bar (resource 128), the compact-view bar, the graph
@@ -180,7 +169,4 @@ class CMainFrame : public CMDIFrameWnd {
   CSplitCompactBar2 m_wndSplitBar2Horz;
   CICUToolbar m_wndICUBar;
   CICUHoriToolbar m_wndICUHoriBar;
-  int m_nLayout = 0;
-  BOOL m_bStripped = FALSE;
-  BOOL m_bMaxBoxMark = FALSE;
 };

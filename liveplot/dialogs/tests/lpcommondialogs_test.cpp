@@ -13,6 +13,7 @@
 #include "shelltest.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotview.h"
+#include "platform/base/filesystem.h"
 #include "platform/ui/app.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/mdi.h"

@@ -67,7 +67,6 @@ class MainFrameTest : public ShellTest {
     m_instance = 0;
     m_conversation = nullptr;
     CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
-    CMainFrame::SetProcessEndForTesting(nullptr);
     uitest::DiscardQuit();
     ShellTest::TearDown();
     uitest::DiscardQuit();
