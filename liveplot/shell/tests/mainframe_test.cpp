@@ -645,8 +645,12 @@ TEST_F(MainFrameBarsTest, APlainStartShowsTheMainGraphAndCdsToolbarsOnTopAndTheS
     return ids;
   };
   EXPECT_EQ(checked(), (std::vector<UINT>{kMainBar, kGraphBar, kCDSBar, kStatusBar}));
-  Frame()->ShowControlBar(Bar(kGraphBar), FALSE, FALSE);
+  // The entry hides its bar and shows it again.
+  Frame()->SendMessage(WM_COMMAND, kGraphBar, 0);
+  EXPECT_FALSE(Bars()[kGraphBar].visible);
   EXPECT_EQ(checked(), (std::vector<UINT>{kMainBar, kCDSBar, kStatusBar}));
+  Frame()->SendMessage(WM_COMMAND, kGraphBar, 0);
+  EXPECT_TRUE(Bars()[kGraphBar].visible);
 }
 
 TEST_F(MainFrameBarsTest, TheCommandLineChoosesTheFramesLayout) {
