@@ -169,16 +169,10 @@ void CMainFrame::ReadLayoutSwitches(const CString& line) {
     SetICUView(mode == "ICU");
   }
   if (!observer && !lpcommandline::HasSwitch(line, "/V")) m_bStripped = FALSE;
-  const int layout = line.Find("/H:");
-  if (layout < 0) return;
-  const char digit = layout + 3 < line.GetLength() ? line[layout + 3] : '0';
-  m_nLayout = digit >= '0' && digit <= '9' ? digit - '0' : 0;
   // The peers always pass the show command with the layout; without it the stripped flag stays.
-  const int show = line.Find("/S:");
-  if (show < 0) return;
-  const int left = line.Find(" /L:", show);
-  const CString number = line.Mid(show + 3, (left < 0 ? line.GetLength() : left) - show - 3);
-  m_bStripped = std::atoi(number) == SW_SHOWNORMAL ? TRUE : FALSE;
+  bool showGiven = false, normalShow = false;
+  if (!lpcommandline::LayoutSwitches(line, &m_nLayout, &showGiven, &normalShow)) return;
+  if (showGiven) m_bStripped = normalShow ? TRUE : FALSE;
 }
 
 BOOL CMainFrame::CreateBars() {
