@@ -189,12 +189,31 @@ fi
 # A person starts the installed program from the link, with a home of their own (the command prefix runs a
 # command as that person; none for the one running the test). It starts, shows its main window, ends with
 # status 0 when that is closed, and keeps its settings in the person's data folder, the prefix untouched.
+# await_end PID: waits up to 30 s for the program's end (another process: there is no event of this script
+# to wait for) and leaves its status in `status`, 124 (and ends it) when it did not end.
+await_end() {
+  status=124
+  for _ in $(seq 300); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$status" = 124 ] && kill "$1" 2>/dev/null
+}
+# The environment of a person with the home (set_person_env HOME), in the array person_env.
+set_person_env() {
+  person_env=(PATH=/usr/bin:/bin HOME="$1" DISPLAY=":$display" LC_ALL=de_DE.UTF-8 XDG_DATA_HOME="$1/data"
+              XDG_CONFIG_HOME="$1/config" XDG_RUNTIME_DIR="$1/run" QUILMARA_MACHINE_DIR="$1/machine" TMPDIR="$1/tmp")
+}
 start_as() {  # start_as WHO HOME COMMAND-PREFIX...
   local who=$1 home=$2
   shift 2
-  local as=("$@" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LC_ALL=de_DE.UTF-8
-            XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-            QUILMARA_MACHINE_DIR="$home/machine" TMPDIR="$home/tmp")
+  local person_env
+  set_person_env "$home"
+  local as=("$@" env -i "${person_env[@]}")
   # With first_use set, the README's first use before: drive F: as a folder of the person's, the embedded
   # catalogue and a storage medium of it on F:, by the installed catalogue tool.
   local step
@@ -206,16 +225,8 @@ start_as() {  # start_as WHO HOME COMMAND-PREFIX...
   "${as[@]}" "$top/bin/TraceScope" >"$work/program-$who.log" 2>&1 &
   local program=$!
   "${as[@]}" "$folder/bin/install_closewindow" TraceScope 30 || fail "$who: no TraceScope window to close"
-  local status=124
-  for _ in $(seq 300); do
-    if ! kill -0 "$program" 2>/dev/null; then
-      wait "$program"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$status" = 124 ] && kill "$program" 2>/dev/null
+  local status
+  await_end "$program"
   [ "$status" = 0 ] || { cat "$work/program-$who.log"; fail "$who: TraceScope ended with status $status"; }
   local user_templates=$home/data/Quilmara/TEMPLATE
   for file in $expected; do
@@ -236,9 +247,9 @@ start_as() {  # start_as WHO HOME COMMAND-PREFIX...
 start_liveplot_as() {  # start_liveplot_as WHO HOME COMMAND-PREFIX...
   local who=$1 home=$2
   shift 2
-  local as=("$@" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LC_ALL=de_DE.UTF-8
-            XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-            QUILMARA_MACHINE_DIR="$home/machine" TMPDIR="$home/tmp")
+  local person_env
+  set_person_env "$home"
+  local as=("$@" env -i "${person_env[@]}")
   "${as[@]}" "$top/bin/LivePlot" >"$work/liveplot-$who.log" 2>&1 &
   local program=$! mapped=
   # The window of another process appears by itself: there is no event of this script to wait for.
@@ -254,16 +265,8 @@ start_liveplot_as() {  # start_liveplot_as WHO HOME COMMAND-PREFIX...
   done
   [ -n "$mapped" ] || fail "$who: no mapped LivePlot window"
   "${as[@]}" "$folder/bin/install_closewindow" LivePlot 30 || fail "$who: no LivePlot window to close"
-  local status=124
-  for _ in $(seq 300); do
-    if ! kill -0 "$program" 2>/dev/null; then
-      wait "$program"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$status" = 124 ] && kill "$program" 2>/dev/null
+  local status
+  await_end "$program"
   [ "$status" = 0 ] || { cat "$work/liveplot-$who.log"; fail "$who: LivePlot ended with status $status"; }
   check "$who: LivePlot keeps its profile in the user's data folder" \
     grep -q "Application Window" "$home/data/Quilmara/TEMPLATE/LivePlot.ini"
