@@ -75,6 +75,15 @@ class AppCommands : public shelltest::ShellTest {
     CLivePlotApp::SetBrowseModeForTesting(FALSE);
     ShellTest::TearDown();
   }
+  // A recording of the recording tool: two minutes of eight channels.
+  std::string MakeToolRecording() {
+    const std::string path = folder / "WERKZEUG.SIG";
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(
+        {testsupport::BuildProgram("sigtool"), "create", path, "--seconds", "120", "--channels", "8"}, &out, &errors);
+    EXPECT_TRUE(end.Succeeded()) << errors;
+    return path;
+  }
   // A second recording of the kit beside the first.
   std::string MakeSecondRecording() {
     second = std::make_unique<modulekit::KitRecording>(
@@ -160,7 +169,7 @@ class AppCommands : public shelltest::ShellTest {
 // ---- Opening -----------------------------------------------------------------------------------------------
 
 TEST_F(AppCommands, OpenShowsTheFileDialogAndOpensTheStoredRecordingWithTheLastWorkspace) {
-  const std::string path = MakeRecording(120);
+  const std::string path = MakeToolRecording();
   SetLastOpen("Nacht");
   ASSERT_TRUE(Start(""));
   // Always offered, also without a document.
