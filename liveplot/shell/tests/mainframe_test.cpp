@@ -417,6 +417,29 @@ TEST_F(MainFrameTest, HelpAndItsCommandOpenTheMainViewsTopic) {
   EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{4711, 4711}));
 }
 
+TEST_F(MainFrameCloseTest, ShowingTheBarsAgainTellsTheActiveDocumentThatTheWorkspaceChanged) {
+  StartOver();
+  // A workspace file that came after the Workspace menu was built: the workspace hint rebuilds the menu.
+  PutWorkspace("Zweite", {trend.get()});
+  const auto listed = [&] {
+    CMenu* menu = Frame()->GetMenu();
+    for (UINT p = 0; menu && p < menu->GetMenuItemCount(); ++p) {
+      CMenu* popup = menu->GetSubMenu(p);
+      for (UINT i = 0; popup && i < popup->GetMenuItemCount(); ++i) {
+        CString text;
+        popup->GetMenuString(i, text, MF_BYPOSITION);
+        if (text == "Zweite") return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_FALSE(listed());
+  Frame()->ShowControlBars(FALSE);
+  EXPECT_FALSE(listed());
+  Frame()->ShowControlBars(TRUE);
+  EXPECT_TRUE(listed());
+}
+
 // The commands of the ICU bars' buttons and text: enabled while a document is open.
 class EnableProbe : public CCmdUI {
  public:
