@@ -1,8 +1,9 @@
-# The installation of the review program for the people of a computer (`cmake --install`): the program
-# folder laid out as the build tree lays it out, under lib/quilmara (bin/ with the programs, lib/ with the
-# libraries, Bedrock's version file, the DEFTEMPLATE folder and the programs the suite keeps in the program
-# folder, and the catalogue tool), links to the two programs in the prefix's bin/, and a desktop entry and icons for each; the
-# privileged program with its polkit action and rule; the computer's groups and shared folders of the suite.
+# The installation of the review and trend programs for the people of a computer (`cmake --install`): the
+# program folder laid out as the build tree lays it out, under lib/quilmara (bin/ with the programs, lib/ with
+# the libraries and the links to the trend programs, Bedrock's version file, the DEFTEMPLATE folder and the
+# programs the suite keeps in the program folder, and the catalogue tool), links to the four programs in the
+# prefix's bin/, and a desktop entry and icons for each; the privileged program with its polkit action and
+# rule; the computer's groups and shared folders of the suite.
 # The installed programs register nothing with the desktop shell and no file-type server.
 if(SUITE_FUZZ OR SUITE_TSAN)
   return()
@@ -26,7 +27,7 @@ install(FILES ${CMAKE_BINARY_DIR}/install/INSTALLED DESTINATION ${SUITE_INSTALL_
 
 # The catalogue tool of a workstation's first use (README) beside the programs, so that it keeps its
 # settings in the same user folder as an installed program.
-set(suite_programs TraceScope Glancer catalogue)
+set(suite_programs TraceScope Glancer LivePlot Skimview catalogue)
 if(TARGET quilmara-note)
   list(APPEND suite_programs quilmara-note)
 endif()
@@ -37,7 +38,14 @@ install(TARGETS ${suite_programs} RUNTIME DESTINATION ${SUITE_INSTALL_FOLDER}/bi
 # folder: a library another user put there would load into every program of the suite.
 set_target_properties(${suite_libraries} implode mpspsm coherenc orvelle csaviewer ${suite_programs}
                       PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
-foreach(program TraceScope Glancer)
+# The review program starts the trend program from the libraries' folder: links there lead to both editions,
+# as in the build tree.
+foreach(program LivePlot Skimview)
+  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUITE_INSTALL_FOLDER}/lib\")
+    file(CREATE_LINK ../bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUITE_INSTALL_FOLDER}/lib/${program}\" SYMBOLIC)")
+endforeach()
+# Skimview's entry is not shown in the desktop's menu (Glancer starts it); it names Skimview's windows.
+foreach(program TraceScope Glancer LivePlot Skimview)
   install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(CREATE_LINK ../${SUITE_INSTALL_FOLDER}/bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
   # The entry names the program by the prefix of the install (`cmake --install --prefix`), which need not be

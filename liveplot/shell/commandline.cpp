@@ -1,5 +1,6 @@
 #include "liveplot/shell/commandline.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace lpcommandline {
@@ -39,6 +40,23 @@ bool DirectOpenPath(const CString& text, CString* path) {
   rest.Trim();
   if (rest.IsEmpty()) return false;
   *path = rest;
+  return true;
+}
+
+bool LayoutSwitches(const CString& text, int* layout, bool* showGiven, bool* normalShow) {
+  *layout = 0;
+  *showGiven = false;
+  *normalShow = false;
+  const int at = text.Find("/H:");
+  if (at < 0) return false;
+  const char digit = at + 3 < text.GetLength() ? text[at + 3] : '0';
+  *layout = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+  const int show = text.Find("/S:");
+  if (show < 0) return true;
+  *showGiven = true;
+  const int left = text.Find(" /L:", show);
+  const CString number = text.Mid(show + 3, (left < 0 ? text.GetLength() : left) - show - 3);
+  *normalShow = std::atoi(number) == 1;
   return true;
 }
 

@@ -23,5 +23,9 @@ bool HasSwitch(const CString& text, LPCSTR switchText);
 bool QuotedValue(const CString& text, LPCSTR switchText, bool quoteFollows, CString* value);
 // The recording of the direct open; false (path emptied) when the text asks for none.
 bool DirectOpenPath(const CString& text, CString* path);
+// The main frame's layout switches: false when there is no "/H:". Otherwise the layout digit after it (0
+// for anything but a digit) and whether a "/S:" follows; with it `normalShow` tells whether the integer
+// between "/S:" and " /L:" (the rest of the text without " /L:") is the normal show command 1.
+bool LayoutSwitches(const CString& text, int* layout, bool* showGiven, bool* normalShow);
 
 }  // namespace lpcommandline

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "archivist/catalog/ado/catalogsource.h"
 #include "bedrock/userroot.h"
 #include "commons/commonsutil.h"
 #include "liveplot/dialogs/lpcommondialogs.h"
@@ -42,11 +43,11 @@ BOOL g_browseMode = FALSE;
 BOOL g_addRemoveAtStart = FALSE;
 BOOL g_workspaceHidden = FALSE;
 HWND g_openDialog = nullptr;
+DWORD g_ddeInstance = 0;
+HCONV g_ddeConversation = nullptr;
 HWND g_openColorDialog = nullptr;
 CString g_lastSigFolder;
 BOOL g_icuMode = FALSE;
-DWORD g_ddeInstance = 0;
-HCONV g_ddeConversation = nullptr;
 
 }  // namespace
 
@@ -126,6 +127,7 @@ void CLivePlotApp::PrepareProfile() {
 }
 
 BOOL CLivePlotApp::Start(const CString& commandLine) {
+  m_strCommandLine = commandLine;
   // 1. The edition; its start without arguments ends at once.
   g_browseMode = CString(m_pszExeName).CompareNoCase(kAppBrowseEdition) == 0 ? TRUE : FALSE;
   if (g_browseMode) {
@@ -260,10 +262,26 @@ BOOL CLivePlotApp::IsRecordingOpen(const CString& path) const {
 BOOL CLivePlotApp::IsICUMode() { return g_icuMode; }
 void CLivePlotApp::SetICUModeForTesting(BOOL icu) { g_icuMode = icu; }
 
-HCONV CLivePlotApp::GetDdeConversation() { return g_ddeConversation; }
 DWORD CLivePlotApp::GetDdeInstance() { return g_ddeInstance; }
+HCONV CLivePlotApp::GetDdeConversation() { return g_ddeConversation; }
 
 void CLivePlotApp::SetDdeLinkForTesting(DWORD instance, HCONV conversation) {
   g_ddeInstance = instance;
   g_ddeConversation = conversation;
+}
+
+void CLivePlotApp::RunRemoteCommand(UINT) {}
+
+void CLivePlotApp::SetLogonTexts(const CString& user, const CString& password, const CString& domain) {
+  WipeLogonTexts();
+  if (user.IsEmpty()) return;
+  m_strLogonUser = user;
+  m_strLogonPassword = password;
+  m_strLogonDomain = domain;
+}
+
+void CLivePlotApp::WipeLogonTexts() {
+  catalogue::WipeText(m_strLogonUser);
+  catalogue::WipeText(m_strLogonPassword);
+  catalogue::WipeText(m_strLogonDomain);
 }

@@ -29,8 +29,8 @@
 
 #include "liveplot/modules/modulealarm.h"
 #include "platform/base/coll_ob.h"
-#include "platform/base/dde.h"
 #include "platform/base/cstring.h"
+#include "platform/base/dde.h"
 #include "platform/base/types.h"
 #include "workbench/framework/kvtwinapp.h"
 
@@ -147,6 +147,25 @@ class CLivePlotApp : public CKvtWinApp {
   void RemoveOpenRecording(const CString& path);
   BOOL IsRecordingOpen(const CString& path) const;
 
+  // The command line the start follows; the main frame reads its layout switches from it.
+  CString GetCommandLineText() const { return m_strCommandLine; }
+  // The DDE instance and the program's own conversation with its peer (0 when none), which every notice to
+  // the peer goes over. The peer link sets them; tests link the program to a partner of their own.
+  static DWORD GetDdeInstance();
+  static HCONV GetDdeConversation();
+  static void SetDdeLinkForTesting(DWORD instance, HCONV conversation);
+  // Runs the queued command of the peer with this number (WM_USER+2); a number that is not queued does
+  // nothing. Nothing is queued until the peer link queues its commands.
+  void RunRemoteCommand(UINT number);
+  // The log-on of the recorder's user, taken from the observer's command line and used once by the main
+  // frame's parent-process message: user, password and domain (all empty when the user text is).
+  void SetLogonTexts(const CString& user, const CString& password, const CString& domain);
+  CString GetLogonUser() const { return m_strLogonUser; }
+  CString GetLogonPassword() const { return m_strLogonPassword; }
+  CString GetLogonDomain() const { return m_strLogonDomain; }
+  // The three texts overwritten and emptied.
+  void WipeLogonTexts();
+
  protected:
   // "Oeffnen..." (32958): a stored recording chosen in the file dialog, or, with Shift and Ctrl held, a
   // live one in the connect dialog.
@@ -195,15 +214,14 @@ class CLivePlotApp : public CKvtWinApp {
   std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
+  CString m_strCommandLine;
+  CString m_strLogonUser;
+  CString m_strLogonPassword;
+  CString m_strLogonDomain;
 
  public:
   // Started for an ICU station (observer mode with another mode word than the recorder's own). FALSE
   // until the peer link reads the mode word.
   static BOOL IsICUMode();
   static void SetICUModeForTesting(BOOL icu);
-  // The DDE link to the peer program: its instance and the conversation (null when there is none). There
-  // is none until the peer link opens it; tests set a conversation of their own.
-  static HCONV GetDdeConversation();
-  static DWORD GetDdeInstance();
-  static void SetDdeLinkForTesting(DWORD instance, HCONV conversation);
 };

@@ -3,9 +3,19 @@
 // pass (WM_USER+1, lParam the document) to its document on the window thread; a document that closed
 // meanwhile is known to the application's object tracker, and its completion is dropped.
 //
+// Beside a peer program (observer and reviewer modes) it tells the peer where it lies ("<LPPLACEMENT>",
+// 100 ms after the last sizing step), that it was activated ("<LPACTIVATE>", 200 ms after the change, not
+// while a dialog or message box of the program is open) and that it closes ("<LPCLOSE>"), over the
+// application's own conversation, and nothing without one. Its close asks for the modified workspaces in
+// independent use; in the peer modes the process ends after the close with status 0. A close that arrives
+// while a modal loop runs (the parent watch, a peer's command) first closes the program's modal windows and
+// is tried again every 50 ms until no modal loop runs. WM_USER+202 (wParam the id of the recorder's process)
+// logs the recorder's user on, when the command line named one, and follows the process: its end closes the
+// frame. The recorder's registered "ALARMCHANGED_TOLIVE" makes the active workspace take its alarm states.
+//
 // The workspaces ask whether the frame shows the ICU view, the frame of an intensive-care station; without
 // a main frame (a workspace used on its own, as in the tests) none shows. Tests set the answer through the
-// setter below. Main thread only.
+// setter below. Main thread only, but the parent watch, which only waits and then sends WM_CLOSE.
 #pragma once
 
 #include "liveplot/shell/icutoolbars.h"
@@ -13,6 +23,8 @@
 #include "platform/base/types.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/statusbar.h"
+
+class CLivePlotDoc;
 
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -25,11 +37,44 @@ class CMainFrame : public CMDIFrameWnd {
 
   CMainFrame();
   ~CMainFrame() override;
+  // The framework attaches the menu after the window's creation: a frame beside a peer takes it off here
+  // (keeping a full frame's menu as the saved one).
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
-  // TRUE while the frame shows the ICU view.
+  // A queued command of the peer (wParam its number) to run.
+  static constexpr UINT kRemoteCommand = WM_USER + 2;
+  // The recorder's process (wParam its id).
+  static constexpr UINT kParentProcess = WM_USER + 202;
+  // The frame's timers: the placement notice, the activation notice, the retried close.
+  static constexpr UINT_PTR kPlacementTimer = 1;
+  static constexpr UINT_PTR kActivationTimer = 2;
+  static constexpr UINT_PTR kCloseTimer = 4;
+  // The registered message of the recorder's changed alarm states ("ALARMCHANGED_TOLIVE").
+  static UINT GetAlarmChangedMessage();
+
+  // TRUE while the frame shows the ICU view (process-wide, so that a workspace without a frame asks too).
   static BOOL IsICUView();
+  void SetICUView(BOOL icu);
   // Tests only.
   static void SetICUViewForTesting(BOOL shown);
+  // The stripped frame: no caption, no menu, the standard bars hidden (compact view).
+  void SetStripped(BOOL stripped) { m_bStripped = stripped; }
+  BOOL IsStripped() const { return m_bStripped; }
+  // 1: the beside layout, 0: the above layout.
+  void SetLayoutFlag(int layout) { m_nLayout = layout; }
+  int GetLayoutFlag() const { return m_nLayout; }
+  // The menu taken off the window is kept here.
+  void SaveMenu();
+  HMENU GetSavedMenu() const { return m_hSavedMenu; }
+  // Set by the child frame when it takes the menu off a stripped frame.
+  void SetMaxBoxMark(BOOL mark) { m_bMaxBoxMark = mark; }
+  BOOL GetMaxBoxMark() const { return m_bMaxBoxMark; }
+
+  // How the process ends after a close in the peer modes and after a failed log-on: at once, with the
+  // status. Tests replace it (and record the status); null restores the real end.
+  using ProcessEnd = void (*)(int status);
+  static void SetProcessEndForTesting(ProcessEnd end);
 
   // The pane's text (a single blank for an empty one), repainted at once.
   void SetStatusText(int pane, const CString& text);
@@ -37,25 +82,71 @@ class CMainFrame : public CMDIFrameWnd {
   // One open document more (TRUE) or less.
   void UpdateDocumentCount(BOOL add);
   int GetDocumentCount() const { return m_nDocumentCount; }
-  // The ICU toolbars' time scale; there are no ICU toolbars yet.
-  void UpdateICUTimeScale() {}
-  // Hides or shows the frame's bars (around the print preview); of them there is the status bar yet.
+  // In the ICU view: the active workspace's time scale on both ICU bars.
+  void UpdateICUTimeScale();
+  // Hides or shows the bars of the frame's mode (around the print preview): in independent use the main,
+  // graph and CDS tool bars and the status bar; beside a peer the status bar, the compact-view bar and the
+  // graph tool bar of a full frame, the compact pair of a stripped frame's layout. Showing tells the active
+  // document's views that the workspace changed (hint 5); hiding hides the CDS tool bar too.
   void ShowControlBars(BOOL show);
-  // Tells the peer program that the program ends: stops the activation timer (frame timer 2). Without a
-  // link to a peer (independent use) nothing is sent.
+  // Beside a peer program outside the ICU view: the CDS tool bar docked on the left of a stripped frame in
+  // the beside layout, else on top, and shown; or hidden. In every mode the frame is laid out again.
+  void ShowCDSBar(BOOL show);
+  // Tells the peer program that the program ends ("<LPCLOSE> bottom,right#" of the normal rectangle, not
+  // for a rectangle whose bottom or right edge is below 20) and stops the activation timer. Without a link
+  // to a peer (independent use) nothing is sent.
   void SendCloseCommand();
-  // The frame's activation timer.
-  static constexpr UINT_PTR kActivationTimer = 2;
   // The running program's main frame, or null.
   static CMainFrame* Get();
 
  protected:
+  // The ICU bars' ids lie below the commands that an active child hands on to its frame: the frame's own
+  // handlers answer them after the child.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg LRESULT OnCalculationDone(WPARAM, LPARAM document);
+  afx_msg void OnSizing(UINT side, LPRECT rect);
+  afx_msg void OnActivateApp(BOOL active, DWORD thread);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnSysCommand(UINT command, LPARAM lParam);
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg void OnHelpTopics();
+  afx_msg void OnUpdateDocumentCommand(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnRemoteCommand(WPARAM number, LPARAM);
+  afx_msg LRESULT OnParentProcess(WPARAM processId, LPARAM);
+  afx_msg LRESULT OnAlarmChanged(WPARAM wParam, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The close of the frame: in independent use the save questions (FALSE when one was cancelled), then the
+  // close notice, the framework's close and, in the peer modes, the end of the process.
+  BOOL AskSaveWorkspaces();
+  void CloseFrame();
+  // The notice over the application's own conversation; nothing without one.
+  static void SendNotice(const CString& text);
+  static void EndProcess(int status);
+  // The log-on of the recorder's user; FALSE when it failed (its message shown).
+  BOOL LogOnRecorderUser();
+  // The active child frame's document, or null.
+  CLivePlotDoc* GetActiveLivePlotDoc();
+  // The creation's steps: the flags from the command line, the bars, their layout by the start mode.
+  void ReadLayoutSwitches(const CString& commandLine);
+  BOOL CreateBars();
+  void LayOutBars(BOOL peer);
+  // The CDS tool bar in the style and on the side given (CBRS_ALIGN_TOP or CBRS_ALIGN_LEFT), docked.
+  void DockCDSBar(DWORD side, DWORD docking);
+  void ShowBar(CControlBar& bar, BOOL show) { ShowControlBar(&bar, show, FALSE); }
+
+  int m_nLayout = 0;
+  BOOL m_bStripped = FALSE;
+  BOOL m_bAppActive = FALSE;
+  BOOL m_bMaxBoxMark = FALSE;
+  // Beside a peer: the menu comes off once the framework has attached it.
+  BOOL m_bPeerFrame = FALSE;
+  HMENU m_hSavedMenu = nullptr;
+  CString m_strPendingPlacement;
   CStatusBar m_wndStatusBar;
   int m_nDocumentCount = 0;
 
@@ -63,17 +154,6 @@ class CMainFrame : public CMDIFrameWnd {
   // The graph and CDS tool bars (the child frame refills the one and shows or hides the other).
   CGraphBar* GetGraphBar() { return &m_wndGraphBar; }
   CCDSBar* GetCDSBar() { return &m_wndCDSBar; }
-  // What the child frame asks and sets of the frame's layout: the stripped flag (no caption, no menu, the
-  // standard bars hidden), the layout flag (1 beside the peer, 0 above it) and the maximise-box mark.
-  void SetStripped(BOOL stripped) { m_bStripped = stripped; }
-  BOOL IsStripped() const { return m_bStripped; }
-  void SetLayoutFlag(int layout) { m_nLayout = layout; }
-  int GetLayoutFlag() const { return m_nLayout; }
-  void SetMaxBoxMark(BOOL mark) { m_bMaxBoxMark = mark; }
-  BOOL GetMaxBoxMark() const { return m_bMaxBoxMark; }
-  // Beside a peer program outside the ICU view: the CDS tool bar docked on the left of a stripped frame in
-  // the beside layout, else on top, and shown; or hidden. In every mode the frame is laid out again.
-  void ShowCDSBar(BOOL show);
 
  private:
   // The tool bars beside the status bar: the main tool bar (resource 128), the compact-view bar, the graph
@@ -89,7 +169,4 @@ class CMainFrame : public CMDIFrameWnd {
   CSplitCompactBar2 m_wndSplitBar2Horz;
   CICUToolbar m_wndICUBar;
   CICUHoriToolbar m_wndICUHoriBar;
-  int m_nLayout = 0;
-  BOOL m_bStripped = FALSE;
-  BOOL m_bMaxBoxMark = FALSE;
 };

@@ -8,7 +8,8 @@
 # the owner of a prefix of one's own), and, where users can be switched, by a user who cannot write it: each
 # time (for the installer after the README's first use, in which the installed catalogue tool gives the user
 # a catalogue and a storage medium) the program starts, keeps its settings in that user's data folder,
-# leaves the prefix untouched and ends with status 0 when its main window is closed.
+# leaves the prefix untouched and ends with status 0 when its main window is closed; the installed LivePlot
+# likewise by the user who cannot write it (its window found mapped, its profile in that user's data folder).
 #   install_test.sh BUILD_DIR CONFIGURED_PREFIX
 set -u
 build=$1
@@ -53,7 +54,7 @@ installed_libraries() {
 }
 
 # The programs, their links and the libraries they find through their run path "$ORIGIN/../lib".
-for program in TraceScope Glancer; do
+for program in TraceScope Glancer LivePlot Skimview; do
   check "bin/$program is a link" test -L "$top/bin/$program"
   [ "$(readlink "$top/bin/$program")" = "../lib/quilmara/bin/$program" ] || fail "bin/$program points elsewhere"
   check "lib/quilmara/bin/$program runs" test -x "$folder/bin/$program"
@@ -65,6 +66,11 @@ installed_libraries "$folder/bin/catalogue" libarchivist.so
 for file in libbedrock.so libplatform_base.so libworkbench.so libimplode.so qv.dll coherenc "Korvanta Orvelle" DvControl/MPEG4LoadEnc.bat; do
   check "lib/quilmara/lib/$file" test -e "$folder/lib/$file"
 done
+# The review program starts the trend programs from its program folder, the libraries' folder.
+for program in LivePlot Skimview; do
+  [ "$(readlink "$folder/lib/$program")" = "../bin/$program" ] || fail "lib/quilmara/lib/$program is no link to ../bin/$program"
+  check "lib/quilmara/lib/$program leads to the program" test -x "$folder/lib/$program"
+done
 check "the calibration folder is the computer's" test "$(readlink "$folder/lib/calibration")" = /var/lib/quilmara/calibration
 
 # Every default template of the build, and nothing of a user's TEMPLATE folder.
@@ -73,12 +79,24 @@ installed=$(cd "$folder/lib/DEFTEMPLATE" 2>/dev/null && find . -type f | sort)
 [ -n "$expected" ] && [ "$expected" = "$installed" ] || fail "DEFTEMPLATE differs: '$installed' instead of '$expected'"
 check "no TEMPLATE folder is installed" test ! -e "$folder/lib/TEMPLATE"
 
-# The desktop entries and the icons, named like the entries.
-for program in TraceScope Glancer; do
+# The desktop entries and the icons, named like the entries. The review programs take a recording from the
+# desktop; the trend programs take none (a recording reaches LivePlot only inside a switch), and Skimview,
+# which only Glancer starts, has no menu entry.
+for program in TraceScope Glancer LivePlot Skimview; do
   entry=$top/share/applications/org.quilmara.$program.desktop
   check "$entry" test -f "$entry"
   desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
-  grep -qx "Exec=$prefix/bin/$program %f" "$entry" || fail "$entry does not start $prefix/bin/$program"
+  case $program in
+    TraceScope | Glancer) exec_line="Exec=$prefix/bin/$program %f" hidden= ;;
+    LivePlot) exec_line="Exec=$prefix/bin/$program" hidden= ;;
+    Skimview) exec_line="Exec=$prefix/bin/$program" hidden=1 ;;
+  esac
+  grep -qx "$exec_line" "$entry" || fail "$entry does not start $prefix/bin/$program as '$exec_line'"
+  if [ -n "$hidden" ]; then
+    grep -qx "NoDisplay=true" "$entry" || fail "$entry is offered in the menu"
+  else
+    grep -q "^NoDisplay" "$entry" && fail "$entry is hidden from the menu"
+  fi
   grep -qx "Icon=org.quilmara.$program" "$entry" || fail "$entry names another icon"
   grep -qx "StartupWMClass=$program" "$entry" || fail "$entry names another window class"
   grep -q "^MimeType" "$entry" && fail "$entry registers file types"
@@ -171,12 +189,31 @@ fi
 # A person starts the installed program from the link, with a home of their own (the command prefix runs a
 # command as that person; none for the one running the test). It starts, shows its main window, ends with
 # status 0 when that is closed, and keeps its settings in the person's data folder, the prefix untouched.
+# await_end PID: waits up to 30 s for the program's end (another process: there is no event of this script
+# to wait for) and leaves its status in `status`, 124 (and ends it) when it did not end.
+await_end() {
+  status=124
+  for _ in $(seq 300); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$status" = 124 ] && kill "$1" 2>/dev/null
+}
+# The environment of a person with the home (set_person_env HOME), in the array person_env.
+set_person_env() {
+  person_env=(PATH=/usr/bin:/bin HOME="$1" DISPLAY=":$display" LC_ALL=de_DE.UTF-8 XDG_DATA_HOME="$1/data"
+              XDG_CONFIG_HOME="$1/config" XDG_RUNTIME_DIR="$1/run" QUILMARA_MACHINE_DIR="$1/machine" TMPDIR="$1/tmp")
+}
 start_as() {  # start_as WHO HOME COMMAND-PREFIX...
   local who=$1 home=$2
   shift 2
-  local as=("$@" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" LC_ALL=de_DE.UTF-8
-            XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-            QUILMARA_MACHINE_DIR="$home/machine" TMPDIR="$home/tmp")
+  local person_env
+  set_person_env "$home"
+  local as=("$@" env -i "${person_env[@]}")
   # With first_use set, the README's first use before: drive F: as a folder of the person's, the embedded
   # catalogue and a storage medium of it on F:, by the installed catalogue tool.
   local step
@@ -188,16 +225,8 @@ start_as() {  # start_as WHO HOME COMMAND-PREFIX...
   "${as[@]}" "$top/bin/TraceScope" >"$work/program-$who.log" 2>&1 &
   local program=$!
   "${as[@]}" "$folder/bin/install_closewindow" TraceScope 30 || fail "$who: no TraceScope window to close"
-  local status=124
-  for _ in $(seq 300); do
-    if ! kill -0 "$program" 2>/dev/null; then
-      wait "$program"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$status" = 124 ] && kill "$program" 2>/dev/null
+  local status
+  await_end "$program"
   [ "$status" = 0 ] || { cat "$work/program-$who.log"; fail "$who: TraceScope ended with status $status"; }
   local user_templates=$home/data/Quilmara/TEMPLATE
   for file in $expected; do
@@ -211,6 +240,37 @@ start_as() {  # start_as WHO HOME COMMAND-PREFIX...
     check "$who: the medium is the user's storage device" grep -q '^1=F:' "$user_templates/Storage.Ini"
   fi
   check "$who: the prefix stays untouched" test ! -e "$folder/lib/TEMPLATE"
+}
+# The installed trend program, started through its link in the prefix's bin/ in the plain start: its main
+# window (titled like the program) is mapped, it keeps its profile in the person's data folder and ends with
+# status 0 when the window is closed through the windows of other processes.
+start_liveplot_as() {  # start_liveplot_as WHO HOME COMMAND-PREFIX...
+  local who=$1 home=$2
+  shift 2
+  local person_env
+  set_person_env "$home"
+  local as=("$@" env -i "${person_env[@]}")
+  "${as[@]}" "$top/bin/LivePlot" >"$work/liveplot-$who.log" 2>&1 &
+  local program=$! mapped=
+  # The window of another process appears by itself: there is no event of this script to wait for.
+  for _ in $(seq 300); do
+    local id
+    id=$(xwininfo -display ":$display" -root -tree 2>/dev/null | awk '/ "LivePlot": / { print $1; exit }')
+    if [ -n "$id" ] && xwininfo -display ":$display" -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+      mapped=1
+      break
+    fi
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$mapped" ] || fail "$who: no mapped LivePlot window"
+  "${as[@]}" "$folder/bin/install_closewindow" LivePlot 30 || fail "$who: no LivePlot window to close"
+  local status
+  await_end "$program"
+  [ "$status" = 0 ] || { cat "$work/liveplot-$who.log"; fail "$who: LivePlot ended with status $status"; }
+  check "$who: LivePlot keeps its profile in the user's data folder" \
+    grep -q "Application Window" "$home/data/Quilmara/TEMPLATE/LivePlot.ini"
+  check "$who: the prefix stays untouched by LivePlot" test ! -e "$folder/lib/TEMPLATE"
 }
 make_home() {  # make_home HOME
   mkdir -p "$1/data" "$1/config" "$1/run" "$1/machine" "$1/tmp" "$1/media"
@@ -238,6 +298,7 @@ else
     make_home "$work/person"
     chown -R "$person" "$work/person"
     start_as "$person" "$work/person" runuser -u "$person" --
+    start_liveplot_as "$person" "$work/person" runuser -u "$person" --
   fi
 fi
 

@@ -572,10 +572,19 @@ TEST_F(AppCommands, ExitClosesTheProgramsBoxClearsTheAlarmsForTheRecorderAndClos
   const HWND frame = Frame()->m_hWnd;
   // The exit comes while a box of the program is open.
   AnswerProgramBox([this](uitest::DialogDriver&) { app->OnCmdMsg(kExit, CN_COMMAND, nullptr, nullptr); });
+  // Beside the recorder the close ends the process: here it is only counted.
+  static int ends = 0;
+  ends = 0;
+  CMainFrame::SetProcessEndForTesting([](int) { ++ends; });
   // Closed by the exit, as by its close box (the end of the program's loop would end it with -1).
   EXPECT_EQ(KvMsgBox(nullptr, "Probe", kCaption, MB_OK), KVID_CANCEL);
   uitest::PumpMessages();
+  // The frame's close came inside the box's loop: it closes at its next try, 50 ms later.
+  clock.Advance(50);
+  uitest::PumpMessages();
   uitest::DiscardQuit();
+  CMainFrame::SetProcessEndForTesting(nullptr);
+  EXPECT_EQ(ends, 1);
   CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(CLivePlotApp::FindProgramMessageBox(), nullptr);

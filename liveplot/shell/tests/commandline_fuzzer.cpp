@@ -1,7 +1,7 @@
 // Fuzz target of LivePlot's command line: the input is the text of the arguments as a starter or a shell
-// gives it, read as the start reads it (the direct open, the quoted values of the peers' switches). Every
-// value found lies in the text, a quoted value holds no double quote, and a direct-open path is what the
-// text holds after "/D:".
+// gives it, read as the start reads it (the direct open, the quoted values of the peers' switches, the main
+// frame's layout switches). Every value found lies in the text, a quoted value holds no double quote, a
+// direct-open path is what the text holds after "/D:", and the layout is one digit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(lpcommandline::HasSwitch(line, "/D:"));
   } else {
     Require(path.IsEmpty());
+  }
+  int layout = -1;
+  bool showGiven = true, normalShow = true;
+  if (lpcommandline::LayoutSwitches(line, &layout, &showGiven, &normalShow)) {
+    Require(layout >= 0 && layout <= 9 && lpcommandline::HasSwitch(line, "/H:"));
+    Require(showGiven == lpcommandline::HasSwitch(line, "/S:") && (showGiven || !normalShow));
+  } else {
+    Require(layout == 0 && !showGiven && !normalShow && !lpcommandline::HasSwitch(line, "/H:"));
   }
   return 0;
 }

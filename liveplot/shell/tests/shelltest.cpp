@@ -42,6 +42,9 @@ void ShellTest::SetUp() {
   uitest::TakeUnexpectedDialogs();
   CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
   CMainFrame::SetICUViewForTesting(FALSE);
+  // A close beside a peer would end the test's process: a case that gets there without expecting it fails.
+  CMainFrame::SetProcessEndForTesting(
+      [](int status) { ADD_FAILURE() << "the program would have ended with status " << status; });
   // The program's folders and profile of an earlier case go.
   testsupport::RemoveTree(UserFolder() + "/LivePlot");
   std::string profile;
@@ -61,6 +64,7 @@ void ShellTest::TearDown() {
   }
   uitest::PumpMessages();
   app.reset();
+  CMainFrame::SetProcessEndForTesting(nullptr);
   platform::SetClock(nullptr);
   platform::ui::ResetSystemMetrics();
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
