@@ -11,6 +11,7 @@
 #include <chrono>
 #include <vector>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/base/kernel.h"
 #include "platform/base/lasterror.h"
@@ -47,6 +48,9 @@ struct Queue {
   bool quit = false;
   int quitCode = 0;
   bool polling = false;
+  // The last PeekMessage at every message of the thread left one it found on the queue: the next GetMessage
+  // does not wait.
+  bool promised = false;
   ThreadMessageQueueHooks* hooks = nullptr;
 };
 
@@ -360,8 +364,15 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
   }
   platform::Queue& q = platform::OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
+  const bool promised = std::exchange(q.promised, false) && !hWnd && filterMin == 0 && filterMax == 0;
   platform::Poll(q, lock);
   while (platform::RunCalls(q, lock), !platform::Take(q, lock, msg, hWnd, filterMin, filterMax, true)) {
+    if (promised) {
+      // What the peek saw went while the toolkit's events were handled (a window painted from the
+      // toolkit's own paint event): the caller, which has decided that it is not idle, gets a message.
+      *msg = MSG{nullptr, WM_NULL, 0, 0, platform::NowMilliseconds(), {0, 0}};
+      break;
+    }
     // The queue is empty: a program started by another one is now ready for input.
     lock.unlock();
     platform::ReportReadyForInput();
@@ -369,6 +380,7 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
     if (platform::RunCalls(q, lock) || platform::Take(q, lock, msg, hWnd, filterMin, filterMax, false)) continue;
     platform::Wait(q, lock);
   }
+  q.promised = false;  // a peek of a loop nested in the toolkit's events promised that loop, not this caller
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -381,7 +393,10 @@ BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
   std::unique_lock<std::mutex> lock(q.lock);
   platform::Poll(q, lock);
   platform::RunCalls(q, lock);
-  if (platform::Take(q, lock, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0)) return TRUE;
+  const bool remove = (removeMsg & PM_REMOVE) != 0;
+  const bool found = platform::Take(q, lock, msg, hWnd, filterMin, filterMax, remove);
+  q.promised = found && !remove && !hWnd && filterMin == 0 && filterMax == 0;
+  if (found) return TRUE;
   lock.unlock();
   platform::ReportReadyForInput();
   return FALSE;

@@ -51,7 +51,10 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 #define PostThreadMessageA PostThreadMessage
 
 // Takes the first message that passes the filter, waiting for one. Returns 0 for WM_QUIT, -1 (with 87)
-// for a null msg, else non-zero.
+// for a null msg, else non-zero. Right after a PeekMessage with PM_NOREMOVE that found a message, both
+// taking every message (hWnd null, range (0, 0)), it does not wait: the toolkit's events, handled before it
+// looks, can take that message away (a window that painted from the toolkit's own paint event), and a loop
+// that peeked has decided that it is not idle. It takes WM_NULL (hwnd null) then, which reaches no window.
 BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax);
 #define GetMessageA GetMessage
 
