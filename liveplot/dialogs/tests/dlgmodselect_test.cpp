@@ -14,7 +14,7 @@ using graphdialogtest::SelectedPlaces;
 using graphdialogtest::SelectPlaces;
 using graphdialogtest::Texts;
 using Names = std::vector<std::string>;
-using D = CDlgModSelect;
+using Sel = CDlgModSelect;
 
 class ModSelect : public graphdialogtest::GraphDialogTest {
  protected:
@@ -29,8 +29,8 @@ class ModSelect : public graphdialogtest::GraphDialogTest {
   // graph 3 (Y), run with the script.
   INT_PTR Run(const uitest::DialogScript& script, std::vector<int> digital = {0, 1}, std::vector<int> waveform = {4, 7, 5},
               int current = 3) {
-    uitest::OnDialog(D::IDD, script);
-    dialog = std::make_unique<D>(nullptr, workspace.get(), workspace->GetNumModules(), static_cast<UINT>(digital.size()),
+    uitest::OnDialog(Sel::IDD, script);
+    dialog = std::make_unique<Sel>(nullptr, workspace.get(), workspace->GetNumModules(), static_cast<UINT>(digital.size()),
                                  static_cast<UINT>(waveform.size()), digital.data(), waveform.data(), current);
     return dialog->DoModal();
   }
@@ -44,17 +44,17 @@ class ModSelect : public graphdialogtest::GraphDialogTest {
     }
     return places;
   }
-  std::unique_ptr<D> dialog;
+  std::unique_ptr<Sel> dialog;
 };
 
 TEST_F(ModSelect, OffersTheFittingGraphsNotChosenAndKeepsChosenOnesThatDoNotFit) {
   EXPECT_EQ(Run([](uitest::DialogDriver& d) {
               EXPECT_EQ(d.Caption(), CString("Ausw\344hlen f\374r Arbeitsbereich"));
-              EXPECT_EQ(Texts(d, D::kAvailableDigital), (Names{"C", "D"}));
-              EXPECT_EQ(Texts(d, D::kChosenDigital), (Names{"A", "B"}));
-              EXPECT_EQ(Texts(d, D::kAvailableWaveform), (Names{"T3"}));
-              EXPECT_EQ(Texts(d, D::kChosenWaveform), (Names{"T1", "Y", "T2"}));
-              for (int id : {D::kAvailableDigital, D::kChosenDigital, D::kAvailableWaveform, D::kChosenWaveform})
+              EXPECT_EQ(Texts(d, Sel::kAvailableDigital), (Names{"C", "D"}));
+              EXPECT_EQ(Texts(d, Sel::kChosenDigital), (Names{"A", "B"}));
+              EXPECT_EQ(Texts(d, Sel::kAvailableWaveform), (Names{"T3"}));
+              EXPECT_EQ(Texts(d, Sel::kChosenWaveform), (Names{"T1", "Y", "T2"}));
+              for (int id : {Sel::kAvailableDigital, Sel::kChosenDigital, Sel::kAvailableWaveform, Sel::kChosenWaveform})
                 EXPECT_EQ(SelectedPlaces(d, id), (std::vector<int>{0})) << id;
               EXPECT_EQ(CLivePlotApp::GetOpenDialog(), d.Handle());
               d.Click(IDCANCEL);
@@ -65,18 +65,18 @@ TEST_F(ModSelect, OffersTheFittingGraphsNotChosenAndKeepsChosenOnesThatDoNotFit)
 
 TEST_F(ModSelect, TheCurrentGraphFollowsAddsAndRemoves) {
   EXPECT_EQ(Run([](uitest::DialogDriver& d) {
-              SelectPlaces(d, D::kAvailableDigital, {0, 1});
-              d.Click(D::kAddDigital);
-              EXPECT_EQ(Texts(d, D::kChosenDigital), (Names{"A", "B", "C", "D"}));
-              EXPECT_TRUE(Texts(d, D::kAvailableDigital).empty());
-              EXPECT_FALSE(d.IsEnabled(D::kAddDigital));
-              SelectPlaces(d, D::kChosenDigital, {0});
-              d.Click(D::kRemoveDigital);
+              SelectPlaces(d, Sel::kAvailableDigital, {0, 1});
+              d.Click(Sel::kAddDigital);
+              EXPECT_EQ(Texts(d, Sel::kChosenDigital), (Names{"A", "B", "C", "D"}));
+              EXPECT_TRUE(Texts(d, Sel::kAvailableDigital).empty());
+              EXPECT_FALSE(d.IsEnabled(Sel::kAddDigital));
+              SelectPlaces(d, Sel::kChosenDigital, {0});
+              d.Click(Sel::kRemoveDigital);
               // A goes back before C and D would be, at its place by module index.
-              EXPECT_EQ(Texts(d, D::kAvailableDigital), (Names{"A"}));
-              EXPECT_TRUE(d.IsEnabled(D::kAddDigital));
-              SelectPlaces(d, D::kChosenWaveform, {1});
-              d.Click(D::kRemoveWaveform);
+              EXPECT_EQ(Texts(d, Sel::kAvailableDigital), (Names{"A"}));
+              EXPECT_TRUE(d.IsEnabled(Sel::kAddDigital));
+              SelectPlaces(d, Sel::kChosenWaveform, {1});
+              d.Click(Sel::kRemoveWaveform);
               d.Click(IDOK);
             }),
             IDOK);
@@ -94,14 +94,14 @@ TEST_F(ModSelect, TheCurrentIndexStepsByOneWithEachMove) {
     std::function<void(uitest::DialogDriver&)> act;
     int current;
   } cases[] = {
-      {"two digital added", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kAvailableDigital, {0, 1}), d.Click(D::kAddDigital); }, 5},
-      {"A removed", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kChosenDigital, {0}), d.Click(D::kRemoveDigital); }, 2},
-      {"the current one removed", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kChosenWaveform, {1}), d.Click(D::kRemoveWaveform); }, -1},
-      {"one behind it removed", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kChosenWaveform, {2}), d.Click(D::kRemoveWaveform); }, 3},
-      {"the current one up", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kChosenWaveform, {1}), d.Click(D::kUpWaveform); }, 2},
-      {"the one above it down", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kChosenWaveform, {0}), d.Click(D::kDownWaveform); }, 2},
-      {"the current one down", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kChosenWaveform, {1}), d.Click(D::kDownWaveform); }, 4},
-      {"a waveform graph added", [](uitest::DialogDriver& d) { SelectPlaces(d, D::kAvailableWaveform, {0}), d.Click(D::kAddWaveform); }, 3},
+      {"two digital added", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kAvailableDigital, {0, 1}), d.Click(Sel::kAddDigital); }, 5},
+      {"A removed", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kChosenDigital, {0}), d.Click(Sel::kRemoveDigital); }, 2},
+      {"the current one removed", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kChosenWaveform, {1}), d.Click(Sel::kRemoveWaveform); }, -1},
+      {"one behind it removed", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kChosenWaveform, {2}), d.Click(Sel::kRemoveWaveform); }, 3},
+      {"the current one up", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kChosenWaveform, {1}), d.Click(Sel::kUpWaveform); }, 2},
+      {"the one above it down", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kChosenWaveform, {0}), d.Click(Sel::kDownWaveform); }, 2},
+      {"the current one down", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kChosenWaveform, {1}), d.Click(Sel::kDownWaveform); }, 4},
+      {"a waveform graph added", [](uitest::DialogDriver& d) { SelectPlaces(d, Sel::kAvailableWaveform, {0}), d.Click(Sel::kAddWaveform); }, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,11 +119,11 @@ TEST_F(ModSelect, UpAndDownMoveTheSelectedBlockAndKeepItSelected) {
     std::vector<int> selectedAfter;
     bool moved;
   } cases[] = {
-      {"places 1 and 2 up", {1, 2}, D::kUpWaveform, {1, 2, 0, 3}, {0, 1}, true},
-      {"places 1 and 2 down", {1, 2}, D::kDownWaveform, {0, 3, 1, 2}, {2, 3}, true},
-      {"places 0 and 2 down", {0, 2}, D::kDownWaveform, {1, 0, 3, 2}, {1, 3}, true},
-      {"the first up", {0, 1}, D::kUpWaveform, {0, 1, 2, 3}, {0, 1}, false},
-      {"the last down", {3}, D::kDownWaveform, {0, 1, 2, 3}, {3}, false},
+      {"places 1 and 2 up", {1, 2}, Sel::kUpWaveform, {1, 2, 0, 3}, {0, 1}, true},
+      {"places 1 and 2 down", {1, 2}, Sel::kDownWaveform, {0, 3, 1, 2}, {2, 3}, true},
+      {"places 0 and 2 down", {0, 2}, Sel::kDownWaveform, {1, 0, 3, 2}, {1, 3}, true},
+      {"the first up", {0, 1}, Sel::kUpWaveform, {0, 1, 2, 3}, {0, 1}, false},
+      {"the last down", {3}, Sel::kDownWaveform, {0, 1, 2, 3}, {3}, false},
   };
   const std::vector<int> chosen = {4, 7, 5, 8};
   const Names names = {"T1", "Y", "T2", "T3"};
@@ -134,12 +134,12 @@ TEST_F(ModSelect, UpAndDownMoveTheSelectedBlockAndKeepItSelected) {
     for (int old : c.order) expected.push_back(names[static_cast<size_t>(old)]), modules.push_back(chosen[static_cast<size_t>(old)]);
     EXPECT_EQ(Run(
                   [&](uitest::DialogDriver& d) {
-                    EXPECT_TRUE(d.IsEnabled(D::kUpWaveform));
-                    EXPECT_TRUE(d.IsEnabled(D::kDownWaveform));
-                    SelectPlaces(d, D::kChosenWaveform, c.selected);
+                    EXPECT_TRUE(d.IsEnabled(Sel::kUpWaveform));
+                    EXPECT_TRUE(d.IsEnabled(Sel::kDownWaveform));
+                    SelectPlaces(d, Sel::kChosenWaveform, c.selected);
                     d.Click(c.button);
-                    EXPECT_EQ(Texts(d, D::kChosenWaveform), expected);
-                    EXPECT_EQ(SelectedPlaces(d, D::kChosenWaveform), c.selectedAfter);
+                    EXPECT_EQ(Texts(d, Sel::kChosenWaveform), expected);
+                    EXPECT_EQ(SelectedPlaces(d, Sel::kChosenWaveform), c.selectedAfter);
                     d.Click(IDOK);
                   },
                   {0}, chosen, -1),
@@ -154,13 +154,13 @@ TEST_F(ModSelect, AddFillsTheRoomLeftAndAddWithNothingSelectedOnlyMarksTheChange
   AddGraphs({{"E", 3}, {"F", 3}, {"G", 3}});  // 9 to 11
   EXPECT_EQ(Run(
                 [](uitest::DialogDriver& d) {
-                  EXPECT_EQ(Texts(d, D::kAvailableDigital), (Names{"D", "F", "G"}));
-                  SelectPlaces(d, D::kAvailableDigital, {0, 1, 2});
-                  d.Click(D::kAddDigital);
-                  EXPECT_EQ(Texts(d, D::kChosenDigital), (Names{"A", "B", "C", "X", "E", "D"}));
-                  EXPECT_EQ(Texts(d, D::kAvailableDigital), (Names{"F", "G"}));
-                  EXPECT_EQ(SelectedPlaces(d, D::kAvailableDigital), (std::vector<int>{0, 1}));
-                  EXPECT_FALSE(d.IsEnabled(D::kAddDigital));
+                  EXPECT_EQ(Texts(d, Sel::kAvailableDigital), (Names{"D", "F", "G"}));
+                  SelectPlaces(d, Sel::kAvailableDigital, {0, 1, 2});
+                  d.Click(Sel::kAddDigital);
+                  EXPECT_EQ(Texts(d, Sel::kChosenDigital), (Names{"A", "B", "C", "X", "E", "D"}));
+                  EXPECT_EQ(Texts(d, Sel::kAvailableDigital), (Names{"F", "G"}));
+                  EXPECT_EQ(SelectedPlaces(d, Sel::kAvailableDigital), (std::vector<int>{0, 1}));
+                  EXPECT_FALSE(d.IsEnabled(Sel::kAddDigital));
                   d.Click(IDOK);
                 },
                 {0, 1, 2, 6, 9}, {4}, 5),
@@ -169,10 +169,10 @@ TEST_F(ModSelect, AddFillsTheRoomLeftAndAddWithNothingSelectedOnlyMarksTheChange
   EXPECT_EQ(dialog->GetCurrentGraph(), 6);
 
   EXPECT_EQ(Run([](uitest::DialogDriver& d) {
-              SelectPlaces(d, D::kAvailableWaveform, {});
-              d.Click(D::kAddWaveform);
-              EXPECT_EQ(Texts(d, D::kChosenWaveform), (Names{"T1", "Y", "T2"}));
-              EXPECT_EQ(Texts(d, D::kAvailableWaveform), (Names{"T3"}));
+              SelectPlaces(d, Sel::kAvailableWaveform, {});
+              d.Click(Sel::kAddWaveform);
+              EXPECT_EQ(Texts(d, Sel::kChosenWaveform), (Names{"T1", "Y", "T2"}));
+              EXPECT_EQ(Texts(d, Sel::kAvailableWaveform), (Names{"T3"}));
               d.Click(IDOK);
             }),
             IDOK);
@@ -196,14 +196,14 @@ TEST_F(ModSelect, TheButtonsAreEnabledWhenTheyCanDoSomething) {
     SCOPED_TRACE(c.what);
     Run(
         [&](uitest::DialogDriver& d) {
-          EXPECT_EQ(d.IsEnabled(D::kAddDigital), c.addD);
-          EXPECT_EQ(d.IsEnabled(D::kRemoveDigital), c.removeD);
-          EXPECT_EQ(d.IsEnabled(D::kUpDigital), c.moveD);
-          EXPECT_EQ(d.IsEnabled(D::kDownDigital), c.moveD);
-          EXPECT_EQ(d.IsEnabled(D::kAddWaveform), c.addW);
-          EXPECT_EQ(d.IsEnabled(D::kRemoveWaveform), c.removeW);
-          EXPECT_EQ(d.IsEnabled(D::kUpWaveform), c.moveW);
-          EXPECT_EQ(d.IsEnabled(D::kDownWaveform), c.moveW);
+          EXPECT_EQ(d.IsEnabled(Sel::kAddDigital), c.addD);
+          EXPECT_EQ(d.IsEnabled(Sel::kRemoveDigital), c.removeD);
+          EXPECT_EQ(d.IsEnabled(Sel::kUpDigital), c.moveD);
+          EXPECT_EQ(d.IsEnabled(Sel::kDownDigital), c.moveD);
+          EXPECT_EQ(d.IsEnabled(Sel::kAddWaveform), c.addW);
+          EXPECT_EQ(d.IsEnabled(Sel::kRemoveWaveform), c.removeW);
+          EXPECT_EQ(d.IsEnabled(Sel::kUpWaveform), c.moveW);
+          EXPECT_EQ(d.IsEnabled(Sel::kDownWaveform), c.moveW);
           d.Click(IDCANCEL);
         },
         c.digital, c.waveform, -1);
@@ -218,7 +218,7 @@ TEST_F(ModSelect, EndsAndUnrecordsHoweverItEndsAndOpensItsHelp) {
     EXPECT_EQ(Run([&](uitest::DialogDriver& d) {
                 recorded = CLivePlotApp::GetOpenDialog();
                 EXPECT_EQ(recorded, d.Handle());
-                d.Click(D::kHelp);
+                d.Click(Sel::kHelp);
                 c.end(d);
               }),
               c.result);

@@ -17,8 +17,8 @@ using graphdialogtest::Rows;
 using graphdialogtest::SelectRows;
 using graphdialogtest::Titles;
 using Names = std::vector<std::string>;
-using L = CDlgModYScale;
-using E = CDlgModYScaleEdit;
+using ScaleList = CDlgModYScale;
+using ScaleEdit = CDlgModYScaleEdit;
 using Range = std::tuple<double, double, int>;
 
 Range RangeOf(CModule& module) {
@@ -45,9 +45,9 @@ class YScale : public graphdialogtest::GraphDialogTest {
     }
   }
   INT_PTR RunList(const uitest::DialogScript& script) {
-    uitest::OnDialog(L::IDD, script);
+    uitest::OnDialog(ScaleList::IDD, script);
     const int graphs[] = {0, 1, 2, 3, 4, 5, 6, 7};
-    L dialog(nullptr, workspace.get(), 8, graphs);
+    ScaleList dialog(nullptr, workspace.get(), 8, graphs);
     const INT_PTR result = dialog.DoModal();
     edited = dialog.WasScaleEdited();
     return result;
@@ -64,8 +64,8 @@ TEST_F(YScale, ListsOnlyLineBarAndMinMaxGraphsAndWritesBackOnlyEditedRanges) {
   const std::vector<Range> before = Ranges();
   EXPECT_EQ(RunList([](uitest::DialogDriver& d) {
               EXPECT_EQ(d.Caption(), CString("Y-Skala"));
-              EXPECT_EQ(Titles(d, L::kList, 4), (Names{"Diagrammname", "Y Min", "Y Max", "Zuwachs (%)"}));
-              EXPECT_EQ(Rows(d, L::kList, 4), (Names{"Linie|-5|100|20", "MinMax|-20|100|20", "Puls|0.001|0.123457|5"}));
+              EXPECT_EQ(Titles(d, ScaleList::kList, 4), (Names{"Diagrammname", "Y Min", "Y Max", "Zuwachs (%)"}));
+              EXPECT_EQ(Rows(d, ScaleList::kList, 4), (Names{"Linie|-5|100|20", "MinMax|-20|100|20", "Puls|0.001|0.123457|5"}));
               EXPECT_EQ(CLivePlotApp::GetOpenDialog(), d.Handle());
               d.Click(IDOK);
             }),
@@ -82,22 +82,22 @@ TEST_F(YScale, EditingRowsHandsTheCommonValuesAndWritesTheNewOnesIntoEverySelect
   std::get<1>(expected[0]) = std::get<1>(expected[2]) = 250;
   std::get<2>(expected[0]) = std::get<2>(expected[2]) = 40;
   EXPECT_EQ(RunList([](uitest::DialogDriver& list) {
-              SelectRows(list, L::kList, {0, 1});
-              uitest::OnDialog(E::IDD, [&](uitest::DialogDriver& d) {
+              SelectRows(list, ScaleList::kList, {0, 1});
+              uitest::OnDialog(ScaleEdit::IDD, [&](uitest::DialogDriver& d) {
                 EXPECT_EQ(d.Caption(), CString("Y-Skala bearbeiten"));
                 // The Y mins differ: the field shows the empty text formatted.
-                EXPECT_EQ(d.Text(E::kYMin), CString("0.0"));
-                EXPECT_EQ(d.Text(E::kYMax), CString("100.0"));
-                EXPECT_EQ(d.Text(E::kStep), CString("20"));
+                EXPECT_EQ(d.Text(ScaleEdit::kYMin), CString("0.0"));
+                EXPECT_EQ(d.Text(ScaleEdit::kYMax), CString("100.0"));
+                EXPECT_EQ(d.Text(ScaleEdit::kStep), CString("20"));
                 // Recorded with the list, not with the application.
                 EXPECT_EQ(CLivePlotApp::GetOpenDialog(), list.Handle());
-                d.SetText(E::kYMin, "-7.5");
-                d.SetText(E::kYMax, "250");
-                d.SetText(E::kStep, "40");
+                d.SetText(ScaleEdit::kYMin, "-7.5");
+                d.SetText(ScaleEdit::kYMax, "250");
+                d.SetText(ScaleEdit::kStep, "40");
                 d.Click(IDOK);
               });
-              list.Click(L::kEdit);
-              EXPECT_EQ(Rows(list, L::kList, 4), (Names{"Linie|-7.5|250|40", "MinMax|-7.5|250|40", "Puls|0.001|0.123457|5"}));
+              list.Click(ScaleList::kEdit);
+              EXPECT_EQ(Rows(list, ScaleList::kList, 4), (Names{"Linie|-7.5|250|40", "MinMax|-7.5|250|40", "Puls|0.001|0.123457|5"}));
               // Nothing reaches a module before OK.
               list.Click(IDOK);
             }),
@@ -109,14 +109,14 @@ TEST_F(YScale, EditingRowsHandsTheCommonValuesAndWritesTheNewOnesIntoEverySelect
 TEST_F(YScale, CancelOfTheListOrOfTheEditChangesNothing) {
   const std::vector<Range> before = Ranges();
   EXPECT_EQ(RunList([](uitest::DialogDriver& list) {
-              uitest::OnDialog(E::IDD, [](uitest::DialogDriver& d) {
-                d.SetText(E::kYMin, "1");
+              uitest::OnDialog(ScaleEdit::IDD, [](uitest::DialogDriver& d) {
+                d.SetText(ScaleEdit::kYMin, "1");
                 d.Click(IDCANCEL);
               });
-              list.Click(L::kEdit);
-              EXPECT_EQ(Rows(list, L::kList, 4)[0], "Linie|-5|100|20");
-              uitest::OnDialog(E::IDD, [](uitest::DialogDriver& d) { d.Click(IDOK); });
-              list.Click(L::kEdit);
+              list.Click(ScaleList::kEdit);
+              EXPECT_EQ(Rows(list, ScaleList::kList, 4)[0], "Linie|-5|100|20");
+              uitest::OnDialog(ScaleEdit::IDD, [](uitest::DialogDriver& d) { d.Click(IDOK); });
+              list.Click(ScaleList::kEdit);
               list.Click(IDCANCEL);
             }),
             IDCANCEL);
@@ -142,22 +142,22 @@ TEST_F(YScale, TheEditRefusesWhatIsNotAScale) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.yMin << " " << c.yMax << " " << c.step);
-    uitest::OnDialog(E::IDD, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(d.Text(E::kYMin), CString("1.0"));
-      EXPECT_EQ(d.Text(E::kYMax), CString("2.5000"));
+    uitest::OnDialog(ScaleEdit::IDD, [&](uitest::DialogDriver& d) {
+      EXPECT_EQ(d.Text(ScaleEdit::kYMin), CString("1.0"));
+      EXPECT_EQ(d.Text(ScaleEdit::kYMax), CString("2.5000"));
       // Opened for one graph: recorded with the application.
       EXPECT_EQ(CLivePlotApp::GetOpenDialog(), d.Handle());
-      d.SetText(E::kYMin, c.yMin);
-      d.SetText(E::kYMax, c.yMax);
-      d.SetText(E::kStep, c.step);
+      d.SetText(ScaleEdit::kYMin, c.yMin);
+      d.SetText(ScaleEdit::kYMax, c.yMax);
+      d.SetText(ScaleEdit::kStep, c.step);
       if (c.refusal) Answer(KVID_OK);
       d.Click(IDOK);
       if (c.refusal) {
-        EXPECT_EQ(d.Text(E::kStep), CString(c.step));
+        EXPECT_EQ(d.Text(ScaleEdit::kStep), CString(c.step));
         d.Click(IDCANCEL);
       }
     });
-    E dialog(nullptr, "1", "2.5", "10", 0);
+    ScaleEdit dialog(nullptr, "1", "2.5", "10", 0);
     EXPECT_EQ(dialog.DoModal(), c.refusal ? IDCANCEL : IDOK);
     EXPECT_EQ(CLivePlotApp::GetOpenDialog(), nullptr);
     if (c.refusal) {
@@ -175,12 +175,12 @@ TEST_F(YScale, TheEditForOneGraphIsUnrecordedHoweverItEnds) {
   for (const dialogtest::Ending& c : dialogtest::kEndings) {
     SCOPED_TRACE(c.how);
     HWND recorded = nullptr;
-    uitest::OnDialog(E::IDD, [&](uitest::DialogDriver& d) {
+    uitest::OnDialog(ScaleEdit::IDD, [&](uitest::DialogDriver& d) {
       recorded = CLivePlotApp::GetOpenDialog();
       EXPECT_EQ(recorded, d.Handle());
       c.end(d);
     });
-    E dialog(nullptr, "0", "10", "20", 0);
+    ScaleEdit dialog(nullptr, "0", "10", "20", 0);
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_NE(recorded, nullptr);
     EXPECT_EQ(CLivePlotApp::GetOpenDialog(), nullptr);
@@ -190,11 +190,11 @@ TEST_F(YScale, TheEditForOneGraphIsUnrecordedHoweverItEnds) {
 TEST_F(YScale, TheListsCloseBoxClosesAnOpenEditFirstAndWritesNothing) {
   const std::vector<Range> before = Ranges();
   EXPECT_EQ(RunList([&](uitest::DialogDriver& list) {
-              uitest::OnDialog(E::IDD, [&](uitest::DialogDriver& d) {
-                d.SetText(E::kYMin, "-1");
+              uitest::OnDialog(ScaleEdit::IDD, [&](uitest::DialogDriver& d) {
+                d.SetText(ScaleEdit::kYMin, "-1");
                 ::SendMessage(list.Handle(), WM_CLOSE, 0, 0);
               });
-              list.Click(L::kEdit);
+              list.Click(ScaleList::kEdit);
             }),
             IDCANCEL);
   EXPECT_EQ(CLivePlotApp::GetOpenDialog(), nullptr);
@@ -204,15 +204,15 @@ TEST_F(YScale, TheListsCloseBoxClosesAnOpenEditFirstAndWritesNothing) {
 
 TEST_F(YScale, WithoutRowsEditIsDisabledAndHelpOpensItsTopic) {
   const dialogtest::HelpRecorder help({{"IDD_MODULE_YSCALE", 163}});
-  uitest::OnDialog(L::IDD, [](uitest::DialogDriver& d) {
-    EXPECT_TRUE(Rows(d, L::kList, 1).empty());
-    EXPECT_FALSE(d.IsEnabled(L::kEdit));
-    d.Click(L::kHelp);
+  uitest::OnDialog(ScaleList::IDD, [](uitest::DialogDriver& d) {
+    EXPECT_TRUE(Rows(d, ScaleList::kList, 1).empty());
+    EXPECT_FALSE(d.IsEnabled(ScaleList::kEdit));
+    d.Click(ScaleList::kHelp);
     d.PressKey(VK_F1);
     d.Click(IDOK);
   });
   const int graphs[] = {1, 3};
-  L dialog(nullptr, workspace.get(), 2, graphs);
+  ScaleList dialog(nullptr, workspace.get(), 2, graphs);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{163, 163}));
 }
