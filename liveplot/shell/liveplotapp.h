@@ -5,7 +5,8 @@
 // arguments it ends at once.
 //
 // The start reads the profile (the user folder + the program's ini name, version 1.0), puts the program's
-// colour, file and print dialogs into the workspace code's dialog registry (lpcommondialogs.h), creates the document
+// colour, file and print dialogs (lpcommondialogs.h) and the workspace's graph dialogs (graphdialogentries.h) into
+// the workspace code's dialog registry, creates the document
 // template on resource 129 (CLivePlotDoc, CChildFrame, CLivePlotView) and the main frame on resource 128,
 // and follows its command line (commandline.h): the direct open restores the main window from the profile,
 // opens the recording in a new document (61498 "SIG Datei kann nicht geoeffnet werden!" when it cannot,
@@ -36,6 +37,7 @@
 
 namespace lpdialogs {
 class CommonDialogEntries;
+class GraphDialogEntries;
 }
 class CLivePlotDoc;
 class CMultiDocTemplate;
@@ -212,6 +214,7 @@ class CLivePlotApp : public CKvtWinApp {
   // The program's colour, file and print dialogs in the workspace code's dialog registry, from the start
   // on; the entries they replaced come back at the end.
   std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
+  std::unique_ptr<lpdialogs::GraphDialogEntries> m_pGraphDialogs;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
   CString m_strCommandLine;

@@ -1,0 +1,151 @@
+#include "liveplot/dialogs/graphdialogentries.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "liveplot/dialogs/dlgmodcds.h"
+#include "liveplot/dialogs/dlgmodcolor.h"
+#include "liveplot/dialogs/dlgmoddigflash.h"
+#include "liveplot/dialogs/dlgmodselect.h"
+#include "liveplot/dialogs/dlgmodyscale.h"
+#include "liveplot/workspace/lpworkspace.h"
+
+namespace {
+
+// A count the places handed with it can hold.
+UINT HeldEntry(int count, const std::vector<int>& places) {
+  return static_cast<UINT>(std::clamp(count, 0, static_cast<int>(places.size())));
+}
+
+class SelectRun : public CWsDlgModSelect {
+ public:
+  using CWsDlgModSelect::CWsDlgModSelect;
+  INT_PTR DoModal() override {
+    const Args& a = m_args;
+    const UINT modules = a.pWorkspace != nullptr
+                             ? static_cast<UINT>(std::clamp(a.nModules, 0, a.pWorkspace->GetNumModules()))
+                             : 0;
+    CDlgModSelect dialog(a.pParent, a.pWorkspace, modules, HeldEntry(a.nDigital, a.digitalPlaces),
+                         HeldEntry(a.nTrend, a.trendPlaces), a.digitalPlaces.data(), a.trendPlaces.data(),
+                         a.nSelectedGraph);
+    const INT_PTR result = dialog.DoModal();
+    if (result != IDOK) return result;
+    nDigital = static_cast<int>(dialog.GetDigitalCount());
+    nTrend = static_cast<int>(dialog.GetWaveformCount());
+    digitalPlaces.assign(CDlgModSelect::kDigitalPlaces, -1);
+    trendPlaces.assign(CDlgModSelect::kWaveformPlaces, -1);
+    for (UINT p = 0; p < CDlgModSelect::kDigitalPlaces; ++p) digitalPlaces[p] = dialog.GetDigitalGraph(static_cast<int>(p));
+    for (UINT p = 0; p < CDlgModSelect::kWaveformPlaces; ++p) trendPlaces[p] = dialog.GetWaveformGraph(static_cast<int>(p));
+    nCurrentGraph = dialog.GetCurrentGraph();
+    bModified = dialog.IsModified();
+    bOrderChanged = dialog.IsOrderChanged();
+    return result;
+  }
+};
+
+class YScaleRun : public CWsDlgModYScale {
+ public:
+  using CWsDlgModYScale::CWsDlgModYScale;
+  INT_PTR DoModal() override {
+    CDlgModYScale dialog(m_args.pParent, m_args.pWorkspace, HeldEntry(m_args.nTrend, m_args.trendPlaces),
+                         m_args.trendPlaces.data());
+    const INT_PTR result = dialog.DoModal();
+    bScaleEdited = dialog.WasScaleEdited();
+    return result;
+  }
+};
+
+class YScaleEditRun : public CWsDlgModYScaleEdit {
+ public:
+  using CWsDlgModYScaleEdit::CWsDlgModYScaleEdit;
+  INT_PTR DoModal() override {
+    CDlgModYScaleEdit dialog(m_args.pParent, m_args.strLower, m_args.strUpper, m_args.strStep, m_args.nFlag);
+    const INT_PTR result = dialog.DoModal();
+    dYMin = dialog.GetYMin();
+    dYMax = dialog.GetYMax();
+    nYIncrement = dialog.GetYIncrement();
+    return result;
+  }
+};
+
+class ColorRun : public CWsDlgModColor {
+ public:
+  using CWsDlgModColor::CWsDlgModColor;
+  INT_PTR DoModal() override {
+    CDlgModColor dialog(m_args.pParent, m_args.pWorkspace, HeldEntry(m_args.nDigital, m_args.digitalPlaces),
+                        HeldEntry(m_args.nTrend, m_args.trendPlaces), m_args.digitalPlaces.data(),
+                        m_args.trendPlaces.data());
+    const INT_PTR result = dialog.DoModal();
+    bColorEdited = dialog.WasColorEdited();
+    return result;
+  }
+};
+
+class FlashRun : public CWsDlgModDigFlash {
+ public:
+  using CWsDlgModDigFlash::CWsDlgModDigFlash;
+  INT_PTR DoModal() override {
+    CDlgModDigFlash dialog(m_args.pParent, m_args.pWorkspace, HeldEntry(m_args.nDigital, m_args.digitalPlaces),
+                           m_args.digitalPlaces.data());
+    const INT_PTR result = dialog.DoModal();
+    bFlashEdited = dialog.WasFlashEdited();
+    return result;
+  }
+};
+
+class FlashEditRun : public CWsDlgDigFlashEdit {
+ public:
+  using CWsDlgDigFlashEdit::CWsDlgDigFlashEdit;
+  INT_PTR DoModal() override {
+    CDlgDigFlashEdit dialog(m_args.pParent, m_args.bFlash, m_args.dUpper, m_args.dLower, m_args.nFlag);
+    const INT_PTR result = dialog.DoModal();
+    bFlashEnabled = result == IDOK ? dialog.GetFlashEnabled() : m_args.bFlash;
+    return result;
+  }
+};
+
+class CdsRun : public CWsDlgModCDS {
+ public:
+  using CWsDlgModCDS::CWsDlgModCDS;
+  INT_PTR DoModal() override {
+    CDlgModCDS dialog(m_args.pParent, m_args.nLower, m_args.nUpper, m_args.bLinear);
+    const INT_PTR result = dialog.DoModal();
+    const bool ok = result == IDOK;
+    nColorMapLow = ok ? dialog.GetColorMapLow() : m_args.nLower;
+    nColorMapHigh = ok ? dialog.GetColorMapHigh() : m_args.nUpper;
+    bLinearAmplitude = ok ? dialog.GetLinearAmplitude() : m_args.bLinear;
+    return result;
+  }
+};
+
+template <class Dialog, class Entry>
+CModuleDialogs::Factory<Dialog> PutEntry() {
+  return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
+}
+
+}  // namespace
+
+namespace lpdialogs {
+
+GraphDialogEntries::GraphDialogEntries()
+    : m_select(PutEntry<CWsDlgModSelect, SelectRun>()),
+      m_yScale(PutEntry<CWsDlgModYScale, YScaleRun>()),
+      m_yScaleEdit(PutEntry<CWsDlgModYScaleEdit, YScaleEditRun>()),
+      m_color(PutEntry<CWsDlgModColor, ColorRun>()),
+      m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
+      m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
+      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
+
+GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CWsDlgModSelect>(std::move(m_select));
+  CModuleDialogs::Register<CWsDlgModYScale>(std::move(m_yScale));
+  CModuleDialogs::Register<CWsDlgModYScaleEdit>(std::move(m_yScaleEdit));
+  CModuleDialogs::Register<CWsDlgModColor>(std::move(m_color));
+  CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));
+  CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
+  CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
+}
+
+}  // namespace lpdialogs
