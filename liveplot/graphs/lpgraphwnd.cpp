@@ -8,9 +8,11 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "workbench/hypno/hypwnd.h"
 #include "workbench/hypno/presencewnd.h"
 #include "workbench/hypno/sleephypwnd.h"
+#include "workbench/plot/bandwnd.h"
 #include "workbench/plot/event2fwnd.h"
 
 template <class Base>
@@ -59,7 +61,13 @@ PlotFrameLayout CLPGraphWnd<Base>::RowFrameLayout(CDC* dc) {
 }
 
 template <class Base>
+bool CLPGraphWnd<Base>::HeldByCtrl() const {
+  return m_form.stopsWithCtrl && (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+template <class Base>
 void CLPGraphWnd<Base>::OnLButtonDown(UINT flags, CPoint point) {
+  if (HeldByCtrl()) return;
   IGraphWorkspace* workspace = FindActiveWorkspace(this);
   const int tool = this->GetCurrentTool();
   if (workspace && tool >= 1 && tool <= 3) {
@@ -84,6 +92,7 @@ void CLPGraphWnd<Base>::OnLButtonDown(UINT flags, CPoint point) {
 
 template <class Base>
 void CLPGraphWnd<Base>::OnMouseMove(UINT flags, CPoint point) {
+  if (HeldByCtrl()) return;
   IGraphWorkspace* workspace = FindActiveWorkspace(this);
   if (!workspace) {
     CWnd::OnMouseMove(flags, point);
@@ -104,7 +113,7 @@ void CLPGraphWnd<Base>::OnMouseMove(UINT flags, CPoint point) {
 
 template <class Base>
 void CLPGraphWnd<Base>::OnLButtonUp(UINT flags, CPoint point) {
-  if (!this->m_bMouseDown) return;
+  if (!this->m_bMouseDown || HeldByCtrl()) return;
   // A workspace that went during the drag hears nothing of it; the capture ends all the same.
   IGraphWorkspace* workspace = FindActiveWorkspace(this);
   const int tool = workspace ? this->GetCurrentTool() : 0;
@@ -151,7 +160,7 @@ void CLPGraphWnd<Base>::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
 
 template <class Base>
 void CLPGraphWnd<Base>::OnPaint() {
-  this->PaintThroughBitmap([this](CDC* dc) { DrawAxesAndPlot(dc); });
+  this->PaintThroughBitmap([this](CDC* dc) { DrawAxesAndPlot(dc); }, m_form.blanksUnmapped);
 }
 
 template <class Base>
@@ -172,6 +181,7 @@ void CLPGraphWnd<Base>::OnRButtonDown(UINT flags, CPoint point) {
   if (IGraphView* view = FindGraphView(this)) view->ShowContextMenu(this->m_strTitle, point, m_form.kind);
 }
 
+template class CLPGraphWnd<CBandWnd>;
 template class CLPGraphWnd<CEvent2FWnd>;
 template class CLPGraphWnd<CSleepHypWnd>;
 template class CLPGraphWnd<CHypWnd>;
