@@ -181,7 +181,8 @@ class GraphTest : public testing::Test {
   // window bases.
   int Reports() const {
     int count = 0;
-    for (const std::string& unit : asserts.Units()) count += unit.rfind("LP", 0) == 0 || unit == "rawbaswd" ? 1 : 0;
+    for (const std::string& unit : asserts.Units())
+      count += unit.rfind("LP", 0) == 0 || unit == "LivePlotWnd" || unit == "rawbaswd" ? 1 : 0;
     return count;
   }
 

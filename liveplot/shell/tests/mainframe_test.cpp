@@ -22,6 +22,7 @@
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "bedrock/sysstatus.h"
+#include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
