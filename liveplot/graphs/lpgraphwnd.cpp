@@ -3,6 +3,7 @@
 // The hypnogram's own axes and plots are declared with its window; declared before they are defined here,
 // since a declaration that follows the definition in the same unit makes the compiler drop it.
 #include "liveplot/graphs/lphypwnd.h"
+#include "liveplot/graphs/lptimefreqwnd.h"
 
 #include <algorithm>
 
@@ -60,6 +61,17 @@ PlotFrameLayout CLPGraphWnd<Base>::RowFrameLayout(CDC* dc) {
   return layout;
 }
 
+// The colour map paints itself (its map's own paint); its window lists no paint of the common form.
+template <>
+void CLPGraphWnd<CLPColormapWnd>::DrawAxesAndPlot(CDC* dc) {
+  RedrawCoordinates(dc);
+}
+
+template <class Base>
+double CLPGraphWnd<Base>::CursorValueAt(CPoint) {
+  return kGraphCursorValue;
+}
+
 template <class Base>
 bool CLPGraphWnd<Base>::HeldByCtrl() const {
   return m_form.stopsWithCtrl && (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
@@ -76,7 +88,7 @@ void CLPGraphWnd<Base>::OnLButtonDown(UINT flags, CPoint point) {
     if (!::IsWindow(this->m_hWnd)) return;
     const double x = this->ClientToXValue(point.x);
     if (tool == 1) {
-      workspace->DisplayCursor(x, kGraphCursorValue);
+      workspace->DisplayCursor(x, CursorValueAt(point));
       workspace->StoreCursor(x);
       if (m_form.storesXRange) workspace->StoreXRange(this->m_dXMin, this->m_dXMax);
     } else if (tool == 2) {
@@ -105,7 +117,7 @@ void CLPGraphWnd<Base>::OnMouseMove(UINT flags, CPoint point) {
   }
   const double x = this->ClientToXValue(point.x);
   if (tool == 1)
-    workspace->DisplayCursor(x, kGraphCursorValue);
+    workspace->DisplayCursor(x, CursorValueAt(point));
   else if (tool == 2)
     workspace->MarkSection(this->m_dSectionStart, x, 1);
   CWnd::OnMouseMove(flags, point);
@@ -119,7 +131,7 @@ void CLPGraphWnd<Base>::OnLButtonUp(UINT flags, CPoint point) {
   const int tool = workspace ? this->GetCurrentTool() : 0;
   const double x = this->ClientToXValue(point.x);
   if (tool == 1) {
-    if (m_form.cursorAtRelease) workspace->DisplayCursor(x, kGraphCursorValue);
+    if (m_form.cursorAtRelease) workspace->DisplayCursor(x, CursorValueAt(point));
     ::ReleaseCapture();
     this->m_bMouseDown = FALSE;
     this->SendCursorTime();
@@ -182,6 +194,7 @@ void CLPGraphWnd<Base>::OnRButtonDown(UINT flags, CPoint point) {
 }
 
 template class CLPGraphWnd<CBandWnd>;
+template class CLPGraphWnd<CLPColormapWnd>;
 template class CLPGraphWnd<CEvent2FWnd>;
 template class CLPGraphWnd<CSleepHypWnd>;
 template class CLPGraphWnd<CHypWnd>;

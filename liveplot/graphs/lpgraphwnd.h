@@ -64,6 +64,10 @@ class CLPGraphWnd : public CLPTrendWnd<Base> {
   // base's tick length, its row names right-aligned 2 pixels left of their ticks.
   PlotFrameLayout RowFrameLayout(CDC* dc);
 
+  // The second value the cursor tool hands the workspace with the X under the pointer: kGraphCursorValue,
+  // the time-frequency window's the frequency there.
+  virtual double CursorValueAt(CPoint point);
+
   // The message handlers, which each window's map lists (LP_GRAPH_WINDOW_MESSAGES) in this order.
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
