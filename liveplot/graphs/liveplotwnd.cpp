@@ -7,6 +7,7 @@
 #include "platform/ui/gdiobject.h"
 #include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotframe.h"
+#include "workbench/plot/plotitems.h"
 
 namespace {
 
@@ -261,7 +262,11 @@ void CLivePlotWnd::DrawSteps(CDC* dc, bool printer, double first, UINT count, do
 }
 
 long long CLivePlotWnd::ColumnOf(double x, double first, double ratio) const {
-  return SaturatingCast<long long>(std::floor(((x - first) + m_dXStep) * ratio / m_dXStep));
+  PlotItemRange columns;
+  columns.first = first;
+  columns.step = m_dXStep;
+  columns.ratio = ratio;
+  return columns.Column(x);
 }
 
 void CLivePlotWnd::DoDrawOverflowPlot(CDC* dc) {

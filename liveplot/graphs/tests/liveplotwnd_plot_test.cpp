@@ -50,7 +50,30 @@ class Probe : public CLivePlotWnd {
     return records;
   }
   bool InColumns() { return !CanShowCursorVal(); }
+  // A printed page of perPage seconds from first, onPage of them drawn, into a print rectangle of 4,800 x
+  // 1,200 printer pixels; origin becomes the device point of the plot's bottom left.
+  std::vector<DrawRecord> Printed(testsupport::TempFolder& folder, double first, UINT perPage, UINT onPage,
+                                  CPoint& origin) {
+    plottest::PdfPrinter printer(folder);
+    m_rcPrint = RECT{600, 600, 600 + 4800, 600 + 1200};
+    PrSetBaseMapMode(&printer.dc, perPage);
+    m_nPrYAxis = static_cast<int>(PrGetYAxisPlacement(&printer.dc));
+    m_nPrTitle = (m_dwStyle & TitleBand) ? static_cast<int>(PrGetTitlePlacement(&printer.dc)) : 0;
+    m_nPrXAxis = static_cast<int>(PrGetXAxisPlacement(&printer.dc));
+    origin = CPoint(0, 0);
+    printer.dc.LPtoDP(&origin, 1);
+    if (PrIsMoreXDataThenPixels(&printer.dc, perPage))
+      PrDoDrawOverflowPlot(&printer.dc, first, perPage, onPage);
+    else
+      PrDoDrawPlot(&printer.dc, first, perPage, onPage);
+    return printer.recorder->Records();
+  }
   int TickLength() const { return static_cast<int>(m_uTickLength); }
+  // The printer bands of the page last printed's printer.
+  int PrinterYAxis() { return m_nPrYAxis; }
+  int PrinterTitle() { return m_nPrTitle; }
+  int PrinterXAxis() { return m_nPrXAxis; }
+  int m_nPrYAxis = 0, m_nPrTitle = 0, m_nPrXAxis = 0;
 };
 
 class LivePlotDrawing : public graphtest::GraphTest {
@@ -330,6 +353,51 @@ TEST_F(LivePlotDrawing, TheBellRingsOnlyWithTheAlarmRaised) {
     else
       EXPECT_TRUE(bell.empty());
   }
+}
+
+TEST_F(LivePlotDrawing, APrintedPageLiftsZerosOnlyWithTheXAxisBandAndDrawsTheBaseLineLast) {
+  testsupport::TempFolder folder("liveplot-printedplot");
+  for (DWORD style : {30u, 31u}) {
+    SCOPED_TRACE(style);
+    std::vector<double> table(600, 50);
+    table[0] = table[1] = 0;
+    for (int i = 80; i < 150; ++i) table[i] = kGapMarker;
+    Probe window("Puls", "bpm", 1);
+    Make(window, table, 300, 660, 200, style);
+    CPoint origin;
+    // A page of 300 seconds of which 100 are drawn.
+    const std::vector<DrawRecord> records = window.Printed(folder, 0, 300, 100, origin);
+    const std::vector<std::pair<CPoint, CPoint>> zeros = Horizontal(records, kColour);
+    ASSERT_GE(zeros.size(), 2u);
+    EXPECT_EQ(zeros[0].first.y, origin.y - (style == 31 ? 1 : 0));
+    // The gap run ends at the page's last step, 99: 20 of the page's 300 steps.
+    const std::vector<CRect> gaps = plottest::Fills(records, 0, true);
+    ASSERT_EQ(gaps.size(), 1u);
+    const double perStep = (4800 - window.PrinterYAxis()) / 300.0;
+    EXPECT_NEAR(gaps[0].Width(), 20 * perStep, 1.0);
+    // The base line, without the X axis band or with 0 inside the range, after the plot.
+    for (const auto& [lo, hi] : {std::make_pair(0.0, 100.0), std::make_pair(-50.0, 50.0), std::make_pair(10.0, 100.0)}) {
+      SCOPED_TRACE(lo);
+      window.SetYRange(lo, hi);
+      const std::vector<DrawRecord> page = window.Printed(folder, 0, 300, 100, origin);
+      const bool drawn = style == 30 || (lo < 0 && 0 <= hi);
+      int last = -1, base = -1;
+      for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i].kind != DrawRecord::Kind::Polyline) continue;
+        if (page[i].pen.color == kColour) last = static_cast<int>(i);
+        if (page[i].pen.color == RGB(0, 0, 0)) base = static_cast<int>(i);
+      }
+      if (!drawn) {
+        EXPECT_EQ(base, -1);
+        continue;
+      }
+      ASSERT_GT(base, last);
+      const int plotHeight = 1200 - window.PrinterTitle() - (style & 1 ? window.PrinterXAxis() : 0);
+      const int expected = lo < 0 ? origin.y - plotHeight / 2 : origin.y;
+      EXPECT_NEAR(page[base].points[0].y, expected, 1);
+    }
+  }
+  EXPECT_EQ(Reports(), 0);
 }
 
 class LivePlotMouse : public graphtest::GraphTest {};
