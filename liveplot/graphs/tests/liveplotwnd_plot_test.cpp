@@ -28,26 +28,13 @@ class Probe : public CLivePlotWnd {
   using CLivePlotWnd::CLivePlotWnd;
 
   std::vector<DrawRecord> Drawn(bool axesOnly = false) {
-    CRect client;
-    GetClientRect(&client);
-    CClientDC window(this);
-    CDC memory;
-    CBitmap bitmap;
-    EXPECT_TRUE(memory.CreateCompatibleDC(&window));
-    EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&window, client.Width(), client.Height()));
-    CBitmap* previous = memory.SelectObject(&bitmap);
-    std::vector<DrawRecord> records;
-    {
-      uitest::DrawingRecorder recorder(&memory);
-      EXPECT_TRUE(SetBaseMapMode(&memory));
+    return graphtest::DrawnOnMemory(*this, [&](CDC* memory) {
+      EXPECT_TRUE(SetBaseMapMode(memory));
       if (axesOnly)
-        RedrawCoordinates(&memory);
+        RedrawCoordinates(memory);
       else
-        DrawAxesAndPlot(&memory);
-      records = recorder.Records();
-    }
-    memory.SelectObject(previous);
-    return records;
+        DrawAxesAndPlot(memory);
+    });
   }
   bool InColumns() { return !CanShowCursorVal(); }
   // A printed page of perPage seconds from first, onPage of them drawn, into a print rectangle of 4,800 x
