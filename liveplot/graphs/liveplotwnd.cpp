@@ -305,14 +305,25 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
       const long long c = ColumnOf(next, first, ratio);
       return c == column || c >= columns;
     };
+    PlotItemRange walk;
+    walk.first = first;
+    walk.step = step;
+    walk.ratio = ratio;
     bool started = false;
     CPoint last;
     const long long steps = SaturatingCast<long long>(std::floor((drawLast - first) / step + 1e-9)) + 1;
     for (long long i = 0; i < steps; ++i) {
       const double at = first + i * step;
       if (gap(at)) {
-        long long end = i;
-        while (end + 1 < steps && gap(first + (end + 1) * step)) ++end;
+        // A gap step in or beyond the data leaves the rest of its column gaps too: the run goes on from the
+        // column's last step, so that a long gap is tested once a column.
+        const auto columnEnd = [&](long long k) {
+          if (first + k * step < m_dXDataMin) return k;
+          const long long next = walk.FirstItemOfColumn(walk.Column(first + k * step) + 1) - 1;
+          return std::min(std::max(next, k), steps - 1);
+        };
+        long long end = columnEnd(i);
+        while (end + 1 < steps && gap(first + (end + 1) * step)) end = columnEnd(end + 1);
         const long long run = end - i + 1;
         plot.Gap(SaturatingCast<int>(ColumnOf(at, first, ratio)), SaturatingCast<int>(std::ceil(run * ratio)));
         started = false;
