@@ -39,6 +39,7 @@
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
 #include "hyprecording.h"
+#include "liveplot/graphs/liveplotwnd.h"
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/graphs/lphypwnd.h"
 #include "liveplot/graphs/lppresencewnd.h"
@@ -530,6 +531,69 @@ void BM_HypnogramDayBasePaint(benchmark::State& state) {
 BENCHMARK(BM_HypnogramDayPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HypnogramDayBasePaint)->Unit(benchmark::kMillisecond);
 
+
+// The line and bar trend window of a day: its own overflow plot, or for comparison its Workbench base's
+// (the band window's mean a column).
+class DayTrendWindow : public CLivePlotWnd {
+ public:
+  using CLivePlotWnd::CLivePlotWnd;
+  bool baseline = false;
+
+ protected:
+  void DoDrawOverflowPlot(CDC* dc) override {
+    if (baseline)
+      CBandWnd::DoDrawOverflowPlot(dc);
+    else
+      CLivePlotWnd::DoDrawOverflowPlot(dc);
+  }
+};
+
+// A day of a trend as a line (outline 1) or bars (0), without gaps (gaps 0), with a short gap in every
+// tenth minute (1) or with one gap of 12 hours (2), in a plot of 1,600 x 240 pixels showing the whole day.
+class DayTrend {
+ public:
+  DayTrend(int outline, int gaps) : window("Puls", "bpm", outline) {
+    uitest::StartToolkit();
+    values.Grow(kDaySeconds, 0, 0.0);
+    for (UINT s = 0; s < kDaySeconds; ++s) {
+      double v = 60 + 20 * std::sin(s / 700.0) + (s % 11);
+      if (gaps == 1 && (s / 60) % 10 == 3) v = kGapMarker;
+      if (gaps == 2 && s >= 6 * 3600 && s < 18 * 3600) v = kGapMarker;
+      values.Set(s, v);
+    }
+    StartDayWindow(host, "trend", kHeight + 100, window);
+    window.SetValueBuffer(&values);
+    window.SetYRange(0, 120);
+    window.SetColor(RGB(0, 0, 200));
+    window.Create("Puls", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 10);
+    window.SetLargeFont(0);
+    window.SetTimeMode(1);
+    FitDayPlot(window);
+    PaintDayWindow(window, false);
+  }
+  ~DayTrend() {
+    window.DestroyWindow();
+    host.DestroyWindow();
+  }
+
+  CWnd host;
+  CStepArray<double> values;
+  DayTrendWindow window;
+};
+
+void BM_TrendDayPaint(benchmark::State& state) {
+  DayTrend trend(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) PaintDayWindow(trend.window, false);
+}
+
+void BM_TrendDayBandPaint(benchmark::State& state) {
+  DayTrend trend(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) PaintDayWindow(trend.window, true);
+}
+
+BENCHMARK(BM_TrendDayPaint)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendDayBandPaint)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -538,5 +602,6 @@ int main(int argc, char** argv) {
                                {"BM_ColorMapPrintedPage", "BM_ColorMapPrintedPageUnmerged"},
                                {"BM_MonitorDayPaint", "BM_MonitorDayBasePaint"},
                                {"BM_PresencePaint", "BM_PresenceBaseOverflowPlot"},
-                               {"BM_HypnogramDayPaint", "BM_HypnogramDayBasePaint"}});
+                               {"BM_HypnogramDayPaint", "BM_HypnogramDayBasePaint"},
+                               {"BM_TrendDayPaint", "BM_TrendDayBandPaint"}});
 }

@@ -54,6 +54,8 @@ class IGraphWorkspace {
   // moved so (client pixels of the graph's window).
   virtual void ResizeGraphByDrag(const CString& name, BOOL topEdge, int startY, int endY) = 0;
   virtual void MoveTrendGraphByDrag(const CString& name, int startY, int endY) = 0;
+  // Whether the workspace holds changes not saved (a graph's shown frequency range dragged, for one).
+  virtual void SetModified(BOOL modified) = 0;
 };
 
 // The document's: its active workspace (null when there is none), and the cursor's date and time sent to

@@ -3,6 +3,15 @@
 // name, its unit, the value at the cursor and, while the module's alarm is raised, the alarm mark; the plot
 // over a Y axis with labelled ticks; the X axis with the times of the recording.
 //
+// The window draws its own axes and plot in a memory bitmap (Y ticks and labels over the common X axis);
+// with one or more pixel columns a second the plot runs as steps, flat across each second, with several
+// seconds a column one value a column (its first that counts: not a marker, and for bars not 0); the
+// read-out of the title row then shows that value of the cursor's column. Gaps, and the seconds beyond the
+// data, are hatched over the full plot height (the gap brush, solid black without its bitmap); a line
+// part between two values out of the Y range on the same side is drawn in a red pen 3 pixels wide. The
+// mouse tools, the keys and the scroll bar act through the workspace (lpgraphwnd.h); while Ctrl is held the
+// mouse does nothing.
+//
 // The window is lent the module's array of one double per second (valuearray.h) and reads it as the data
 // range says: step x holds the element at x truncated toward zero. Two markers stand instead of a value and
 // are compared exactly: the gap marker CBandWnd::DISCONT (a second between recording sections, shown as
@@ -15,10 +24,12 @@
 // SetNumYTicks (5); SetLargeFont; SetAlarmStatus; then the workspace sets time scale, time mode and tool.
 #pragma once
 
-#include "liveplot/graphs/lptrendwnd.h"
+#include <functional>
+
+#include "liveplot/graphs/lpgraphwnd.h"
 #include "workbench/plot/bandwnd.h"
 
-class CLivePlotWnd : public CLPTrendWnd<CBandWnd> {
+class CLivePlotWnd : public CLPGraphWnd<CBandWnd> {
   DECLARE_DYNAMIC(CLivePlotWnd)
 
  public:
@@ -49,12 +60,35 @@ class CLivePlotWnd : public CLPTrendWnd<CBandWnd> {
 
   int IsLineStyle() const { return m_bLineStyle; }
 
+  // The read-out with several seconds a pixel column: the cursor column's first value that is not the gap
+  // marker (bars: nor 0); 0 for a bar column of zeros, the gap marker for a column of gaps. from and to
+  // become the column's first and last X. Only with the cursor visible and several seconds a column.
+  double GetCursorOverflowAmp(double& from, double& to) override;
+
  protected:
+  // The axes in client pixels: the common X axis, then the Y ticks (as long as the smaller of the tick
+  // length and the width of "0" in the title font) and their labels right-aligned 2 pixels left of them.
+  void RedrawCoordinates(CDC* dc) override;
+  void DoDrawPlot(CDC* dc) override;
+  void DoDrawOverflowPlot(CDC* dc) override;
+  void PrDoDrawPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) override;
+  void PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) override;
+
   // WM_CREATE: the common creation, then the outline style of the construction and the plain unit.
   afx_msg int OnCreate(LPCREATESTRUCT create);
   DECLARE_MESSAGE_MAP()
 
  private:
+  class Plot;
+  // The plot of count steps from first, one logical unit a step; on paper the next step of a line lies
+  // before pageEnd.
+  void DrawSteps(CDC* dc, bool printer, double first, UINT count, double pageEnd);
+  // The plot of the steps from first, one logical unit a pixel column of ratio pixels a step: the column
+  // scan ends at scanLast, the drawing at drawLast; gapColumn(x) is the gap test of a step in the data.
+  void DrawColumns(CDC* dc, bool printer, double first, double ratio, double scanLast, double drawLast,
+                   const std::function<bool(double)>& gapColumn);
+  // The column of the step at x in a plot from first with ratio pixels a step.
+  long long ColumnOf(double x, double first, double ratio) const;
   int m_bLineStyle;
   CLentArray<double> m_values;
 };

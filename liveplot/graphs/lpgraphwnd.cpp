@@ -3,14 +3,17 @@
 // The hypnogram's own axes and plots are declared with its window; declared before they are defined here,
 // since a declaration that follows the definition in the same unit makes the compiler drop it.
 #include "liveplot/graphs/lphypwnd.h"
+#include "liveplot/graphs/lptimefreqwnd.h"
 
 #include <algorithm>
 
 #include "platform/base/exceptions.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "workbench/hypno/hypwnd.h"
 #include "workbench/hypno/presencewnd.h"
 #include "workbench/hypno/sleephypwnd.h"
+#include "workbench/plot/bandwnd.h"
 #include "workbench/plot/event2fwnd.h"
 
 template <class Base>
@@ -58,8 +61,25 @@ PlotFrameLayout CLPGraphWnd<Base>::RowFrameLayout(CDC* dc) {
   return layout;
 }
 
+// The colour map paints itself (its map's own paint); its window lists no paint of the common form.
+template <>
+void CLPGraphWnd<CLPColormapWnd>::DrawAxesAndPlot(CDC* dc) {
+  RedrawCoordinates(dc);
+}
+
+template <class Base>
+double CLPGraphWnd<Base>::CursorValueAt(CPoint) {
+  return kGraphCursorValue;
+}
+
+template <class Base>
+bool CLPGraphWnd<Base>::HeldByCtrl() const {
+  return m_form.stopsWithCtrl && (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
 template <class Base>
 void CLPGraphWnd<Base>::OnLButtonDown(UINT flags, CPoint point) {
+  if (HeldByCtrl()) return;
   IGraphWorkspace* workspace = FindActiveWorkspace(this);
   const int tool = this->GetCurrentTool();
   if (workspace && tool >= 1 && tool <= 3) {
@@ -68,7 +88,7 @@ void CLPGraphWnd<Base>::OnLButtonDown(UINT flags, CPoint point) {
     if (!::IsWindow(this->m_hWnd)) return;
     const double x = this->ClientToXValue(point.x);
     if (tool == 1) {
-      workspace->DisplayCursor(x, kGraphCursorValue);
+      workspace->DisplayCursor(x, CursorValueAt(point));
       workspace->StoreCursor(x);
       if (m_form.storesXRange) workspace->StoreXRange(this->m_dXMin, this->m_dXMax);
     } else if (tool == 2) {
@@ -84,6 +104,7 @@ void CLPGraphWnd<Base>::OnLButtonDown(UINT flags, CPoint point) {
 
 template <class Base>
 void CLPGraphWnd<Base>::OnMouseMove(UINT flags, CPoint point) {
+  if (HeldByCtrl()) return;
   IGraphWorkspace* workspace = FindActiveWorkspace(this);
   if (!workspace) {
     CWnd::OnMouseMove(flags, point);
@@ -96,7 +117,7 @@ void CLPGraphWnd<Base>::OnMouseMove(UINT flags, CPoint point) {
   }
   const double x = this->ClientToXValue(point.x);
   if (tool == 1)
-    workspace->DisplayCursor(x, kGraphCursorValue);
+    workspace->DisplayCursor(x, CursorValueAt(point));
   else if (tool == 2)
     workspace->MarkSection(this->m_dSectionStart, x, 1);
   CWnd::OnMouseMove(flags, point);
@@ -104,13 +125,13 @@ void CLPGraphWnd<Base>::OnMouseMove(UINT flags, CPoint point) {
 
 template <class Base>
 void CLPGraphWnd<Base>::OnLButtonUp(UINT flags, CPoint point) {
-  if (!this->m_bMouseDown) return;
+  if (!this->m_bMouseDown || HeldByCtrl()) return;
   // A workspace that went during the drag hears nothing of it; the capture ends all the same.
   IGraphWorkspace* workspace = FindActiveWorkspace(this);
   const int tool = workspace ? this->GetCurrentTool() : 0;
   const double x = this->ClientToXValue(point.x);
   if (tool == 1) {
-    if (m_form.cursorAtRelease) workspace->DisplayCursor(x, kGraphCursorValue);
+    if (m_form.cursorAtRelease) workspace->DisplayCursor(x, CursorValueAt(point));
     ::ReleaseCapture();
     this->m_bMouseDown = FALSE;
     this->SendCursorTime();
@@ -151,7 +172,7 @@ void CLPGraphWnd<Base>::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
 
 template <class Base>
 void CLPGraphWnd<Base>::OnPaint() {
-  this->PaintThroughBitmap([this](CDC* dc) { DrawAxesAndPlot(dc); });
+  this->PaintThroughBitmap([this](CDC* dc) { DrawAxesAndPlot(dc); }, m_form.blanksUnmapped);
 }
 
 template <class Base>
@@ -172,6 +193,8 @@ void CLPGraphWnd<Base>::OnRButtonDown(UINT flags, CPoint point) {
   if (IGraphView* view = FindGraphView(this)) view->ShowContextMenu(this->m_strTitle, point, m_form.kind);
 }
 
+template class CLPGraphWnd<CBandWnd>;
+template class CLPGraphWnd<CLPColormapWnd>;
 template class CLPGraphWnd<CEvent2FWnd>;
 template class CLPGraphWnd<CSleepHypWnd>;
 template class CLPGraphWnd<CHypWnd>;

@@ -35,6 +35,12 @@ struct GraphForm {
   // An exception of the release's default processing is answered with a beep of 100 Hz for 100 ms and
   // the window goes on; without the guard it passes to the caller (the presence window).
   bool guardsRelease = true;
+  // While Ctrl is held the press, the move and the release do nothing at all, not even default processing
+  // (the line and bar window): a press starts no drag and a release leaves a running drag running.
+  bool stopsWithCtrl = false;
+  // A client area too small for the bands shows the window colour; else the paint copies nothing to the
+  // window (the line and bar window).
+  bool blanksUnmapped = true;
 };
 
 template <class Base>
@@ -58,6 +64,10 @@ class CLPGraphWnd : public CLPTrendWnd<Base> {
   // base's tick length, its row names right-aligned 2 pixels left of their ticks.
   PlotFrameLayout RowFrameLayout(CDC* dc);
 
+  // The second value the cursor tool hands the workspace with the X under the pointer: kGraphCursorValue,
+  // the time-frequency window's the frequency there.
+  virtual double CursorValueAt(CPoint point);
+
   // The message handlers, which each window's map lists (LP_GRAPH_WINDOW_MESSAGES) in this order.
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
@@ -69,6 +79,8 @@ class CLPGraphWnd : public CLPTrendWnd<Base> {
   afx_msg void OnRButtonDown(UINT flags, CPoint point);
 
  private:
+  // Ctrl is held down and the window's form stops its drags for it.
+  bool HeldByCtrl() const;
   GraphForm m_form;
 };
 

@@ -15,14 +15,30 @@ const char kTimeFreqUnit[] = "LPTimeFreqWnd";
 // What normal size keeps beside the Y labels for the frequency range bar.
 constexpr int kFrequencyBarRoom = 14;
 
+// Kind 6 to the context menu.
+GraphForm TimeFreqForm() {
+  GraphForm form;
+  form.kind = 6;
+  return form;
+}
+
 }  // namespace
 
+// The common handlers but the paint: the map paints itself.
 BEGIN_MESSAGE_MAP(CLPTimeFreqWnd, CLPColormapWnd)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
   ON_WM_CREATE()
+  ON_WM_HSCROLL()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CLPTimeFreqWnd::CLPTimeFreqWnd(CString title, CString axisLabel) : CLPTrendWnd(title, axisLabel, "0000.0") {
+CLPTimeFreqWnd::CLPTimeFreqWnd(CString title, CString axisLabel)
+    : CLPGraphWnd(title, axisLabel, "0000.0", TimeFreqForm()) {
   m_nValueTextMargin = kFrequencyBarRoom;
 }
 
@@ -127,4 +143,95 @@ void CLPTimeFreqWnd::DrawFrequencyBar(CDC* dc, int top, int bottom) {
   m_rcThumb.SetRect(1, thumbTop, 11, thumbBottom);
   dc->FillSolidRect(&m_rcThumb, RGB(60, 60, 60));
   dc->Draw3dRect(&m_rcThumb, RGB(100, 100, 100), RGB(120, 120, 120));
+}
+
+double CLPTimeFreqWnd::CursorValueAt(CPoint point) { return ClientToYValue(point.y); }
+
+void CLPTimeFreqWnd::OnLButtonDown(UINT flags, CPoint point) {
+  if (!m_bLargeFont && m_nBarDragMode != 0) {
+    m_ptBarAnchor = point;
+    return;
+  }
+  CLPGraphWnd::OnLButtonDown(flags, point);
+}
+
+void CLPTimeFreqWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (!m_bLargeFont && m_nBarDragMode != 0 && (flags & MK_LBUTTON)) {
+    DragFrequencyBar(point.x, point.y);
+    if (IGraphWorkspace* workspace = FindActiveWorkspace(this)) workspace->SetModified(TRUE);
+    return;
+  }
+  if (::GetCapture() != m_hWnd) {
+    Hover(point);
+    CWnd::OnMouseMove(flags, point);
+    return;
+  }
+  CLPGraphWnd::OnMouseMove(flags, point);
+}
+
+void CLPTimeFreqWnd::Hover(CPoint point) {
+  m_nBarDragMode = 0;
+  const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  if (!m_bLargeFont && !m_rcThumb.IsRectEmpty() && point.x >= m_rcThumb.left && point.x < m_rcThumb.right) {
+    if (m_rcThumb.PtInRect(point)) {
+      m_nBarDragMode = 1;
+    } else if (point.y < m_rcThumb.top && m_rcThumb.top - point.y <= 2) {
+      m_nBarDragMode = 2;
+    } else if (point.y >= m_rcThumb.bottom && point.y - m_rcThumb.bottom <= 2) {
+      m_nBarDragMode = 3;
+    }
+    ::SetCursor(m_nBarDragMode >= 2 ? ::LoadCursor(nullptr, IDC_SIZENS) : arrow);
+    return;
+  }
+  if (GetCurrentTool() == 3)
+    ShowMoveResizePointer(point.y);
+  else
+    ::SetCursor(arrow);
+}
+
+void CLPTimeFreqWnd::DragFrequencyBar(int x, int y) {
+  if (y == m_ptBarAnchor.y || m_rcBar.Height() <= 0) return;
+  const double gl = m_dGridLowest, gh = m_dGridHighest;
+  const int d = y - m_ptBarAnchor.y;
+  const double df = d * (gh - gl) / m_rcBar.Height();
+  double lo = m_dYLow, hi = m_dYHigh;
+  switch (m_nBarDragMode) {
+    case 1:
+      if (d < 0) {
+        if (hi == gh) return;
+        double shift = df;
+        if (hi - df > gh) shift = hi - gh;
+        hi -= shift;
+        lo -= shift;
+      } else {
+        if (lo == gl) return;
+        double shift = df;
+        if (lo - df < gl) shift = lo - gl;
+        lo -= shift;
+        hi -= shift;
+      }
+      break;
+    case 2:
+      if (d < 0) {
+        if (hi == gh) return;
+        hi = std::min(hi - df, gh);
+      } else {
+        if (y + 2 >= m_rcThumb.bottom) return;
+        hi -= df;
+      }
+      break;
+    case 3:
+      if (d <= 0) {
+        if (m_rcThumb.top >= y - 2) return;
+        lo -= df;
+      } else {
+        if (lo == gl) return;
+        lo = std::max(lo - df, gl);
+      }
+      break;
+    default:
+      return;
+  }
+  SetYRange(lo, hi);
+  m_ptBarAnchor = CPoint(x, y);
 }

@@ -14,12 +14,24 @@
 // SetSpectraBuffer and SetColumnBuffer; SetYGrid (0, the highest frequency, the row step); SetYRange;
 // SetNumColors (32); SetColorTable; SetValueRange; Create (control id 10); SetHScrollOn; SetLinearScale;
 // SetLargeFont; SetAlarmStatus (0).
+//
+// The mouse tools, the keys and the scroll bar act through the workspace (lpgraphwnd.h); the cursor tool
+// hands it the frequency under the pointer with the time. In normal size the frequency range bar is used
+// first: hovering over the thumb (drag mode 1, the arrow) or within 2 pixels above its top or below its
+// bottom edge (modes 2 and 3, the north-south sizing pointer) sets a mode; a press then only anchors the
+// drag, and moves with the button held shift the shown frequency range (mode 1, its width kept, stopped
+// at the grid's ends) or its top or bottom end (modes 2 and 3, stopped 2 pixels short of the other edge or
+// at the grid's end), each step marking the workspace modified.
 #pragma once
 
 #include "liveplot/graphs/lpcolormapwnd.h"
-#include "liveplot/graphs/lptrendwnd.h"
+#include "liveplot/graphs/lpgraphwnd.h"
 
-class CLPTimeFreqWnd : public CLPTrendWnd<CLPColormapWnd> {
+// The map paints itself; the common paint's plot step only draws its axes (lpgraphwnd.cpp).
+template <>
+void CLPGraphWnd<CLPColormapWnd>::DrawAxesAndPlot(CDC* dc);
+
+class CLPTimeFreqWnd : public CLPGraphWnd<CLPColormapWnd> {
  public:
   CLPTimeFreqWnd(CString title, CString axisLabel);
   ~CLPTimeFreqWnd() override;
@@ -58,16 +70,29 @@ class CLPTimeFreqWnd : public CLPTrendWnd<CLPColormapWnd> {
   // The frequency range bar as last drawn: its outer rectangle and its thumb (client pixels).
   const CRect& GetBarRect() const { return m_rcBar; }
   const CRect& GetBarThumb() const { return m_rcThumb; }
+  // The drag mode the pointer's last hover set: 0 none, 1 the thumb, 2 its top edge, 3 its bottom edge.
+  int GetBarDragMode() const { return m_nBarDragMode; }
+  // Shifts the shown frequency range (or one of its ends, by the drag mode) by the rows from the anchor to
+  // y, in the grid's Hz per bar pixel; (x, y) becomes the anchor.
+  void DragFrequencyBar(int x, int y);
 
  protected:
+  // The frequency under the pointer, for the cursor tool.
+  double CursorValueAt(CPoint point) override;
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
   void DrawFrequencyBar(CDC* dc, int top, int bottom);
+  // The drag mode and pointer of a move over the window that is no drag.
+  void Hover(CPoint point);
 
   CLentArray<float> m_spectra;
   CLentArray<short> m_columns;
   BYTE m_bLinear = 1;
   CRect m_rcBar;
   CRect m_rcThumb;
+  int m_nBarDragMode = 0;
+  CPoint m_ptBarAnchor;
 };

@@ -182,7 +182,7 @@ void CLPTrendWnd<Base>::ScrollShownRange(IGraphWorkspace& workspace, UINT code) 
     int position = 0, page = 0;
     if (!this->ScrollTarget(code, thumb, position, page)) return;
     const double from = this->NXTodX(position), to = this->NXTodX(position + page);
-    double cursor = this->m_dCursorX;
+    double cursor = CursorOrShownMin();
     if (cursor < from || cursor > to) {
       cursor = cursor < from ? from : to;
       workspace.DisplayCursor(cursor, kGraphCursorValue);
@@ -191,8 +191,8 @@ void CLPTrendWnd<Base>::ScrollShownRange(IGraphWorkspace& workspace, UINT code) 
     workspace.DisplayCursorOnDigitalGraphs(cursor);
     workspace.StoreXRange(from, to);
   }
-  workspace.ShowCursorTime(this->m_dCursorX);
-  workspace.StoreCursor(this->m_dCursorX);
+  workspace.ShowCursorTime(CursorOrShownMin());
+  workspace.StoreCursor(CursorOrShownMin());
 }
 
 template <class Base>
@@ -222,13 +222,13 @@ void CLPTrendWnd<Base>::StepByKey(IGraphWorkspace& workspace, UINT key) {
       scroll(SB_LINERIGHT);
       break;
     case VK_UP: {
-      const double to = this->m_dCursorX - 1;
+      const double to = CursorOrShownMin() - 1;
       if (to < this->m_dXMin) scroll(SB_PAGELEFT);
       workspace.DisplayCursor(to, kGraphCursorValue);
       break;
     }
     case VK_DOWN: {
-      const double to = this->m_dCursorX + 1;
+      const double to = CursorOrShownMin() + 1;
       if (to > this->m_dXMax) scroll(SB_PAGERIGHT);
       workspace.DisplayCursor(to, kGraphCursorValue);
       break;
@@ -285,7 +285,7 @@ void CLPTrendWnd<Base>::RedrawXAxis(CDC* dc) {
 }
 
 template <class Base>
-void CLPTrendWnd<Base>::PaintThroughBitmap(const std::function<void(CDC*)>& axesAndPlot) {
+void CLPTrendWnd<Base>::PaintThroughBitmap(const std::function<void(CDC*)>& axesAndPlot, bool blankUnmapped) {
   CPaintDC dc(this);
   if (this->IsIconic()) return;
   this->DropCursorOutsideView();
@@ -304,8 +304,9 @@ void CLPTrendWnd<Base>::PaintThroughBitmap(const std::function<void(CDC*)>& axes
     memory.SetWindowOrg(0, 0);
     memory.SetViewportOrg(0, 0);
   }
-  // Without room for a plot the window still shows its colour, not what it showed before.
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  // Without room for a plot the window still shows its colour, not what it showed before, unless the
+  // window wants nothing drawn then.
+  if (mapped || blankUnmapped) dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(previous);
   if (!mapped) return;
   this->PaintCursorAndSection(&dc);

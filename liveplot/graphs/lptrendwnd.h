@@ -145,8 +145,11 @@ class CLPTrendWnd : public Base {
   // the whole client area is drawn in a memory bitmap cleared with the window colour, through axesAndPlot
   // in the base mapping, and copied to the window in one transfer; then the cursor, the frame section (or
   // the marked section) and the title row are drawn on the window. A client area too small for the bands
-  // shows only the window colour.
-  void PaintThroughBitmap(const std::function<void(CDC*)>& axesAndPlot);
+  // shows only the window colour, or, without blankUnmapped, is not drawn into at all.
+  void PaintThroughBitmap(const std::function<void(CDC*)>& axesAndPlot, bool blankUnmapped = true);
+  // Where the key and scroll handlers take the cursor to stand: at its X, or at the shown minimum while it
+  // is hidden.
+  double CursorOrShownMin() const { return this->m_bCursorVisible ? this->m_dCursorX : this->m_dXMin; }
   // The printed title row, after the printed axes (which leave the context in device units at the print
   // rectangle's corner): only with the title and Y axis bits, in the printer base font, transparent and
   // left-aligned on the top line: the axis label at the printer Y axis placement and the title that far

@@ -95,7 +95,7 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   // The name, also handed to every module (kept for their alarm reports).
   void SetName(const CString& name);
   CString GetName() const { return m_strName; }
-  void SetModified(BOOL modified) { m_bModified = modified; }
+  void SetModified(BOOL modified) override { m_bModified = modified; }
   BOOL IsModified() const { return m_bModified; }
   int GetFormatVersion() const { return m_nVersion; }
 

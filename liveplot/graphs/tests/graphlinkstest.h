@@ -56,6 +56,7 @@ class RecordingWorkspace : public IGraphWorkspace {
   void MoveTrendGraphByDrag(const CString& name, int startY, int endY) override {
     Note(Call("MoveTrendGraphByDrag", {static_cast<double>(startY), static_cast<double>(endY)}, name));
   }
+  void SetModified(BOOL modified) override { Note(Call("SetModified", {static_cast<double>(modified)})); }
 
   // The graphs the workspace shows.
   std::vector<CRawBaseWnd*> graphs;

@@ -145,6 +145,27 @@ void BuildLikeModule(Window& window, CWnd& host, size_t seconds, const CSDateTim
   window.SetTimeMode(timeMode);
 }
 
+// What draw(dc) draws on a memory bitmap of the window's client size, compatible with the window's context.
+template <class Draw>
+std::vector<platform::ui::DrawRecord> DrawnOnMemory(CWnd& window, Draw draw) {
+  CRect client;
+  window.GetClientRect(&client);
+  CClientDC screen(&window);
+  CDC memory;
+  CBitmap bitmap;
+  EXPECT_TRUE(memory.CreateCompatibleDC(&screen));
+  EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height()));
+  CBitmap* previous = memory.SelectObject(&bitmap);
+  std::vector<platform::ui::DrawRecord> records;
+  {
+    uitest::DrawingRecorder recorder(&memory);
+    draw(&memory);
+    records = recorder.Records();
+  }
+  memory.SelectObject(previous);
+  return records;
+}
+
 // The host of the windows under test, on the screen of the tests, and the failed preconditions of the
 // graph windows' sources.
 class GraphTest : public testing::Test {
@@ -181,7 +202,8 @@ class GraphTest : public testing::Test {
   // window bases.
   int Reports() const {
     int count = 0;
-    for (const std::string& unit : asserts.Units()) count += unit.rfind("LP", 0) == 0 || unit == "rawbaswd" ? 1 : 0;
+    for (const std::string& unit : asserts.Units())
+      count += unit.rfind("LP", 0) == 0 || unit == "LivePlotWnd" || unit == "rawbaswd" ? 1 : 0;
     return count;
   }
 

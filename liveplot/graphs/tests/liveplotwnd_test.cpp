@@ -82,6 +82,8 @@ TEST_F(LivePlotWindow, ALineAndABarTrendWithAGapLookAsTheirReferences) {
     CLivePlotWnd window("Puls", "bpm", outline);
     Build(window, values, TrendMinutes());
     EXPECT_EQ(window.IsOutlineStyleOn(), outline);
+    // The alarm raised: the bell at the right end of the title row.
+    window.SetAlarmStatus(2);
     Paint(window);
     ExpectPicture(window, outline ? "liveplot_line" : "liveplot_bars");
     window.DestroyWindow();

@@ -1,5 +1,5 @@
-// The common behaviour of the five family graph windows (the cerebral function monitor, the
-// minimum/maximum, the hypnogram, the body position and the presence window), each in a view over a
+// The common behaviour of the family graph windows (the cerebral function monitor, the minimum/maximum,
+// the hypnogram, the body position, the presence window and the line and bar trend), each in a view over a
 // workspace: the mouse tools, the context menu, the scroll bar and the keys through the workspace, the
 // paint through a memory bitmap, the X axis and the printed title.
 #include "liveplot/graphs/lpgraphwnd.h"
@@ -131,6 +131,8 @@ struct GraphKind {
   std::function<GraphProbe*()> make;
   const char* plot = "plot";
   const char* overflow = "overflow";
+  // A paint without room for the plot shows the window colour; else it draws nothing.
+  bool blanksUnmapped = true;
 };
 
 std::vector<GraphKind> Kinds() {
@@ -145,6 +147,8 @@ std::vector<GraphKind> Kinds() {
        [] { return new PlotProbe<CLPBposWnd>("Lage", "Bpos", 3, kNames); }},
       {"presence", "Ereignisse", "Atmung", 1, true, true, false,
        [] { return new PlotProbe<CLPPresenceWnd>("Ereignisse", "Atmung", 3, "Atmung", kNames); }},
+      {"line and bar trend", "Puls", "bpm", 0, true, true, true,
+       [] { return new PlotProbe<CLivePlotWnd>("Puls", "bpm", 1); }, "plot", "overflow", false},
   };
 }
 
@@ -563,13 +567,17 @@ TEST_F(GraphWindowBehaviour, APaintDrawsPlotAndAxesInABitmapThenTheCursorAndTheS
     EXPECT_FALSE(Wnd().IsCursorVisible());
     EXPECT_EQ(find(records, 0, cursor), -1);
 
-    // No higher than the X axis: blank in the window colour.
+    // No higher than the X axis: blank in the window colour, or not drawn into at all.
     Wnd().MoveWindow(0, 0, 600, 20);
     Paint(Wnd());
     probe->plots.clear();
     records = Painted(Wnd());
     EXPECT_TRUE(probe->plots.empty());
     EXPECT_TRUE(graphtest::TextsOf(records).empty());
+    if (!kind.blanksUnmapped) {
+      EXPECT_EQ(find(records, 0, copy), -1);
+      continue;
+    }
     const uitest::WindowPicture picture = uitest::GrabWindow(Wnd().m_hWnd);
     ASSERT_GT(picture.width * picture.height, 0);
     for (COLORREF pixel : picture.pixels) ASSERT_EQ(pixel, ::GetSysColor(COLOR_WINDOW));
@@ -733,7 +741,7 @@ TEST_F(GraphWindowBehaviour, WithoutAnActiveWorkspaceTheWindowDoesItsDefaultProc
   }
 }
 
-// The line and bar and the time-frequency windows keep handlers of their own, which take the same steps.
+// The time-frequency window keeps handlers of its own, which take the same steps as the others'.
 template <class Window>
 class StepProbe : public Window {
  public:

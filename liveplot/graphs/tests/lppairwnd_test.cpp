@@ -196,23 +196,10 @@ class PlotProbe : public Window {
  private:
   template <class Draw>
   std::vector<DrawRecord> OnMemory(Draw draw) {
-    CRect client;
-    this->GetClientRect(&client);
-    CClientDC window(this);
-    CDC memory;
-    CBitmap bitmap;
-    EXPECT_TRUE(memory.CreateCompatibleDC(&window));
-    EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&window, client.Width(), client.Height()));
-    CBitmap* previous = memory.SelectObject(&bitmap);
-    std::vector<DrawRecord> records;
-    {
-      uitest::DrawingRecorder recorder(&memory);
-      EXPECT_TRUE(this->SetBaseMapMode(&memory));
-      draw(&memory);
-      records = recorder.Records();
-    }
-    memory.SelectObject(previous);
-    return records;
+    return graphtest::DrawnOnMemory(*this, [&](CDC* memory) {
+      EXPECT_TRUE(this->SetBaseMapMode(memory));
+      draw(memory);
+    });
   }
 };
 
