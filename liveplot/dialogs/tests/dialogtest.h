@@ -22,6 +22,10 @@ constexpr char kOverwrite[] =
 constexpr char kTaken[] = "Arbeitsbereichsname existiert bereits.\nBitte geben Sie einen anderen Namen ein.";
 constexpr char kSeparators[] = "Der Name darf die Zeichen \\ und / nicht enthalten.";
 
+// The graph-list chooser's question before the current graphs are replaced.
+constexpr char kConfirmLoad[] =
+    "Wenn eine bestehende Kurvenliste geladen wird, werden alle aktuellen Kurven gel\366scht. Wollen Sie fortfahren?";
+
 // A message box of the program as the person saw it.
 struct Box {
   std::string text;

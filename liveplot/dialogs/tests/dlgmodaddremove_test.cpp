@@ -3,28 +3,35 @@
 // copying them, the rights, loading saved graph lists, the live recording, and how the editor ends.
 #include "liveplot/dialogs/dlgmodaddremove.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphdialogtest.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
+#include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulehyp.h"
 #include "liveplot/modules/modulefactory.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "modulekit.h"
+#include "platform/base/filesystem.h"
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/window.h"
+#include "testsupport/tempfolder.h"
 #include "prompter/kvmsgbox.h"
 
 namespace {
 
 using dialogtest::Box;
+using dialogtest::kConfirmLoad;
 using graphdialogtest::kEverything;
 using graphdialogtest::kNothing;
 using graphdialogtest::kStaged;
 using graphdialogtest::Offer;
 
+constexpr char kSigFileUnopened[] = "SIG Datei kann nicht ge\366ffnet werden.";
 constexpr char kConfirmDelete[] = "Sind Sie sicher, dass Sie dieses Diagramm entfernen m\366chten?";
 
 std::vector<std::string> Texts(const std::vector<CString>& items) {
@@ -42,7 +49,7 @@ class GraphListEditor : public graphdialogtest::GraphDialogTest {
     editor = std::make_unique<CDlgModAddRemove>(nullptr, &workspace, workspace.GetNumModules(), live,
                                                 path.IsEmpty() ? Document()->GetSigFilePath() : path,
                                                 manager ? manager : Document()->GetSigFileManager(),
-                                                CString(KvtGetUserPath()) + "LivePlot\\GraphList\\");
+                                                Document()->GetGraphListFolder());
     return editor->DoModal();
   }
   // A hypnogram graph in the workspace with that name, as the settings dialog leaves it.
@@ -435,6 +442,148 @@ TEST_F(GraphListEditor, ClosingEndsWithOkAndClosesTheOpenSettingsDialogFirst) {
     d.Click(IDOK);
   });
   EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{145, 145}));
+}
+
+// ---- Loading a graph list -------------------------------------------------------------------------------------
+
+class GraphListLoad : public GraphListEditor {
+ protected:
+  // The graph list of that file name in the document's graph-list folder, holding hypnogram graphs of these
+  // names; its bytes.
+  std::string SaveList(CLPWorkspace& workspace, const char* file, const std::vector<const char*>& names) {
+    CLPWorkspace* list = nullptr;
+    EXPECT_EQ(CLPWorkspace::Create(Document(), &list), 0);
+    std::unique_ptr<CLPWorkspace> held(list);
+    for (const char* name : names) AddHypnogram(*list, name);
+    list->SaveGraphList("Gespeichert");
+    std::string native, bytes;
+    EXPECT_TRUE(platform::NativePath(Document()->GetGraphListPath("Gespeichert"), &native));
+    bytes = testsupport::ReadBytes(native);
+    std::remove(native.c_str());
+    PutList(file, bytes);
+    (void)workspace;
+    return bytes;
+  }
+  void PutList(const char* file, const std::string& bytes) {
+    std::string native;
+    ASSERT_TRUE(platform::NativePath(Document()->GetGraphListFolder() + file, &native, true));
+    std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+    testsupport::WriteBytes(native, bytes);
+  }
+  // The chooser that opens next picks its item (unless -1) and ends with OK.
+  static void NextChooser(int item, std::vector<std::string>* listed = nullptr) {
+    uitest::OnDialog(CDlgWorkspaceNew::IDD, [=](uitest::DialogDriver& c) {
+      auto* list = static_cast<CListCtrl*>(CWnd::FromHandle(::GetDlgItem(c.Handle(), CDlgWorkspaceNew::kList)));
+      if (listed)
+        for (int i = 0; i < list->GetItemCount(); ++i) listed->push_back(list->GetItemText(i, 0).GetString());
+      if (item >= 0) {
+        uitest::PumpMessages();  // the icon view lays its items out in the loop
+        CRect rect;
+        ASSERT_TRUE(list->GetItemRect(item, &rect, LVIR_BOUNDS));
+        uitest::Click(list->m_hWnd, rect.CenterPoint());
+      }
+      c.Click(IDOK);
+    });
+  }
+};
+
+TEST_F(GraphListLoad, TheChosenListReplacesEveryGraphAfterTheQuestion) {
+  CLPWorkspace* workspace = StartOn(kStaged);
+  ASSERT_NE(workspace, nullptr);
+  SaveList(*workspace, "a.glf", {"Nacht"});
+  SaveList(*workspace, "B.glf", {"Tag", "Abend"});
+  SaveList(*workspace, ".versteckt.glf", {"Versteckt"});
+  AddHypnogram(*workspace, "Alt");
+  workspace->SetSelectedGraph(0);
+  workspace->SetModified(FALSE);
+  std::vector<std::string> listed, lines;
+  int selected = -1;
+  RunEditor(*workspace, [&](uitest::DialogDriver& d) {
+    NextChooser(1, &listed);
+    Answer(KVID_YES);
+    d.Click(CDlgModAddRemove::kLoad);
+    lines = Texts(d.Items(CDlgModAddRemove::kList));
+    selected = d.Selection(CDlgModAddRemove::kList);
+    EXPECT_TRUE(d.IsEnabled(CDlgModAddRemove::kEdit));
+    EXPECT_EQ(d.Text(CDlgModAddRemove::kSettings), CString(Description(*workspace, 0).c_str()));
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(listed, (std::vector<std::string>{"a", "B"}));
+  EXPECT_EQ(TakeShown(), (std::vector<Box>{{kConfirmLoad, true, '!'}}));
+  EXPECT_EQ(Names(*workspace), (std::vector<std::string>{"Tag", "Abend"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1\tTag\tHypnogramm\tJa", "2\tAbend\tHypnogramm\tJa"}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(workspace->GetSelectedGraph(), -1);
+  EXPECT_TRUE(workspace->IsModified());
+  EXPECT_EQ(editor->WasGraphEdited(), 1);
+
+  // On an empty list the chooser asks nothing.
+  for (int i = workspace->GetNumModules(); i > 0; --i) workspace->RemoveModule(0);
+  RunEditor(*workspace, [&](uitest::DialogDriver& d) {
+    NextChooser(0);
+    d.Click(CDlgModAddRemove::kLoad);
+    d.Click(IDOK);
+  });
+  EXPECT_TRUE(TakeShown().empty());
+  EXPECT_EQ(Names(*workspace), (std::vector<std::string>{"Nacht"}));
+  // The program's end asks nothing of the changed workspace.
+  workspace->SetModified(FALSE);
+}
+
+TEST_F(GraphListLoad, AListThatCannotBeReadOrNoListChangesNothing) {
+  CLPWorkspace* workspace = StartOn(kStaged);
+  ASSERT_NE(workspace, nullptr);
+  AddHypnogram(*workspace, "Alt");
+  workspace->SetModified(FALSE);
+  // An empty folder: the chooser lists nothing.
+  ASSERT_NO_FATAL_FAILURE(PutList("leer.txt", ""));
+  std::vector<std::string> listed;
+  RunEditor(*workspace, [&](uitest::DialogDriver& d) {
+    NextChooser(-1, &listed);
+    Answer(KVID_YES);
+    d.Click(CDlgModAddRemove::kLoad);
+    d.Click(IDOK);
+  });
+  EXPECT_TRUE(listed.empty());
+  EXPECT_EQ(Names(*workspace), (std::vector<std::string>{"Alt"}));
+  EXPECT_EQ(editor->WasGraphEdited(), 0);
+  TakeShown();
+  // A list cut short.
+  const std::string bytes = SaveList(*workspace, "Kurz.glf", {"Tag", "Abend"});
+  ASSERT_GT(bytes.size(), 40u);
+  PutList("Kurz.glf", bytes.substr(0, bytes.size() - 30));
+  std::vector<std::string> lines;
+  RunEditor(*workspace, [&](uitest::DialogDriver& d) {
+    NextChooser(0);
+    Answer(KVID_YES);
+    Answer(KVID_OK);
+    d.Click(CDlgModAddRemove::kLoad);
+    lines = Texts(d.Items(CDlgModAddRemove::kList));
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(TakeShown(), (std::vector<Box>{{kConfirmLoad, true, '!'},
+                                            {"Die Kurvenliste kann nicht gelesen werden: Kurz", false, 'S'}}));
+  EXPECT_EQ(Names(*workspace), (std::vector<std::string>{"Alt"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1\tAlt\tHypnogramm\tJa"}));
+  EXPECT_EQ(editor->WasGraphEdited(), 0);
+  EXPECT_FALSE(workspace->IsModified());
+}
+
+TEST_F(GraphListEditor, ALiveRecordingThatCannotBeOpenedIsReportedAndTheAddGoesOn) {
+  CLPWorkspace* workspace = StartOn(kNothing);
+  ASSERT_NE(workspace, nullptr);
+  CSigFileManager manager;
+  modulekit::DialogScript<CModDlgCFM> script;
+  script.result = IDCANCEL;
+  RunEditor(*workspace, [&](uitest::DialogDriver& d) {
+    d.Select(CDlgModAddRemove::kTypes, 1);  // "CFM"
+    Answer(KVID_OK);
+    d.Click(CDlgModAddRemove::kAdd);
+    d.Click(IDOK);
+  }, 1, &manager, CString((folder / "FEHLT.SIG").c_str()));
+  EXPECT_EQ(TakeShown(), (std::vector<Box>{{kSigFileUnopened, false, 'S'}}));
+  EXPECT_EQ(script.runs, 1);
+  EXPECT_EQ(workspace->GetNumModules(), 0);
 }
 
 }  // namespace
