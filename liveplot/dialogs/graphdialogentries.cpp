@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/shell/liveplotapp.h"
@@ -44,6 +45,25 @@ class HypEntry : public CModDlgHyp {
   }
 };
 
+class BposEntry : public CModDlgBpos {
+ public:
+  using CModDlgBpos::CModDlgBpos;
+  INT_PTR DoModal() override {
+    CDlgDedModBpos dialog(OwnerOf(m_args.pParent), m_args.nGraphIndex, m_args.pManager, m_args.strName, m_args.nSource,
+                          m_args.nChannelIndex, m_args.bOverStageEpoch, m_args.nGroupIndex, m_args.crColor);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nSource = dialog.GetSource();
+    nChannel = dialog.GetChannel();
+    strChannelName = dialog.GetChannelName();
+    bOverStageEpoch = dialog.GetOverStageEpoch();
+    nEvent = dialog.GetEvent();
+    strEventName = dialog.GetEventName();
+    crColor = dialog.GetColor();
+    return result;
+  }
+};
+
 }  // namespace
 
 namespace lpdialogs {
@@ -52,11 +72,14 @@ GraphDialogEntries::GraphDialogEntries()
     : m_addRemove(CModuleDialogs::Register<CWsDlgModAddRemove>(
           [](const tagMODADDREMOVEARGS& args) { return std::make_unique<AddRemoveEntry>(args); })),
       m_hyp(CModuleDialogs::Register<CModDlgHyp>(
-          [](const tagHYPARGS& args) { return std::make_unique<HypEntry>(args); })) {}
+          [](const tagHYPARGS& args) { return std::make_unique<HypEntry>(args); })),
+      m_bpos(CModuleDialogs::Register<CModDlgBpos>(
+          [](const tagBPOSARGS& args) { return std::make_unique<BposEntry>(args); })) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
   CModuleDialogs::Register<CWsDlgModAddRemove>(std::move(m_addRemove));
   CModuleDialogs::Register<CModDlgHyp>(std::move(m_hyp));
+  CModuleDialogs::Register<CModDlgBpos>(std::move(m_bpos));
 }
 
 }  // namespace lpdialogs

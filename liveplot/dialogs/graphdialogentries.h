@@ -20,6 +20,7 @@ class GraphDialogEntries {
  private:
   CModuleDialogs::Factory<CWsDlgModAddRemove> m_addRemove;
   CModuleDialogs::Factory<CModDlgHyp> m_hyp;
+  CModuleDialogs::Factory<CModDlgBpos> m_bpos;
 };
 
 }  // namespace lpdialogs
