@@ -46,7 +46,10 @@ int CDlgDedModBpos::GetEvent() const {
 
 void CDlgDedModBpos::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  if (m_swatch.m_hWnd == nullptr) DDX_Control(pDX, kSwatch, m_swatch);
+  if (m_swatch.m_hWnd != nullptr) return;
+  DDX_Control(pDX, kSwatch, m_swatch);
+  DDX_Control(pDX, kChannels, m_channels);
+  DDX_Control(pDX, kEvents, m_events);
 }
 
 void CDlgDedModBpos::Enable(int id, BOOL enable) {
@@ -60,8 +63,8 @@ BOOL CDlgDedModBpos::OnInitDialog() {
   m_rules.ShowName(m_strName);
   const bool staged = HasStaging();
   Enable(kMarkers, staged);
-  auto* channels = static_cast<CComboBox*>(GetDlgItem(kChannels));
-  auto* events = static_cast<CComboBox*>(GetDlgItem(kEvents));
+  CComboBox* channels = &m_channels;
+  CComboBox* events = &m_events;
   if (m_pManager != nullptr && m_pManager->HasBodyPositionTrace()) {
     m_pManager->FindChannelsOfType(kBposRecordingMontage, kBposTraceType, &m_nChannels, &m_pChannels);
     if (m_pChannels == nullptr) m_nChannels = 0;
@@ -132,8 +135,8 @@ void CDlgDedModBpos::OnOK() {
   const bool markers = m_rules.IsChosen(kMarkers);
   const bool channel = m_rules.IsChosen(kChannel);
   const bool event = m_rules.IsChosen(kEvent);
-  auto* channels = static_cast<CComboBox*>(GetDlgItem(kChannels));
-  auto* events = static_cast<CComboBox*>(GetDlgItem(kEvents));
+  CComboBox* channels = &m_channels;
+  CComboBox* events = &m_events;
   if (!markers && !channel && !event) return m_rules.Refuse(kBposNoSource);
   if (!markers && channel && channels->GetCurSel() < 0) return m_rules.Refuse(kBposNoChannel);
   if (!markers && !channel && events->GetCurSel() < 0) return m_rules.Refuse(kBposNoGroup);

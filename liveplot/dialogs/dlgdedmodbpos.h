@@ -9,6 +9,7 @@
 #include "liveplot/dialogs/colorboxlp.h"
 #include "liveplot/dialogs/dedmodulerules.h"
 #include "platform/base/cstring.h"
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 
 class CSigFileManager;
@@ -81,4 +82,6 @@ class CDlgDedModBpos : public CDialog {
   CString* m_pGroupNames = nullptr;
   int* m_pGroupIndexes = nullptr;
   CColorBoxLP m_swatch;
+  CComboBox m_channels;
+  CComboBox m_events;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "assertcounter.h"
+#include "commons/commonsutil.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/graphs/lpcfmwnd.h"
