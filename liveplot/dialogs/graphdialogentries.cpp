@@ -5,14 +5,75 @@
 #include <utility>
 #include <vector>
 
+#include "liveplot/dialogs/dlgdedmodbpos.h"
+#include "liveplot/dialogs/dlgdedmodhyp.h"
+#include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"
 #include "liveplot/dialogs/dlgmodcolor.h"
 #include "liveplot/dialogs/dlgmoddigflash.h"
 #include "liveplot/dialogs/dlgmodselect.h"
 #include "liveplot/dialogs/dlgmodyscale.h"
+#include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/lpworkspace.h"
+#include "platform/ui/window.h"
 
 namespace {
+
+
+// The modules give their dialogs no parent, so that the window now open over the program owns them: the
+// graph list editor, which is the application's open dialog while it runs.
+CWnd* OwnerOf(CWnd* parent) {
+  if (parent != nullptr) return parent;
+  const HWND open = CLivePlotApp::GetOpenDialog();
+  return open != nullptr ? CWnd::FromHandle(open) : nullptr;
+}
+
+class AddRemoveEntry : public CWsDlgModAddRemove {
+ public:
+  using CWsDlgModAddRemove::CWsDlgModAddRemove;
+  INT_PTR DoModal() override {
+    CDlgModAddRemove dialog(m_args.pParent, m_args.pWorkspace, m_args.nModules, m_args.bLive, m_args.strSigFilePath,
+                            m_args.pManager, m_args.strGraphListFolder);
+    const INT_PTR result = dialog.DoModal();
+    bGraphEdited = dialog.WasGraphEdited();
+    return result;
+  }
+};
+
+class HypEntry : public CModDlgHyp {
+ public:
+  using CModDlgHyp::CModDlgHyp;
+  INT_PTR DoModal() override {
+    CDlgDedModHyp dialog(OwnerOf(m_args.pParent), m_args.nGraphIndex, m_args.pManager, m_args.strName, m_args.nHypnogramType,
+                         m_args.bColorHypnogram, m_args.nMaxRemSeparation);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nHypnogramType = dialog.GetHypnogramType();
+    bColorHypnogram = dialog.GetColorHypnogram();
+    nMaxRemSeparation = dialog.GetMaxRemSeparation();
+    return result;
+  }
+};
+
+class BposEntry : public CModDlgBpos {
+ public:
+  using CModDlgBpos::CModDlgBpos;
+  INT_PTR DoModal() override {
+    CDlgDedModBpos dialog(OwnerOf(m_args.pParent), m_args.nGraphIndex, m_args.pManager, m_args.strName, m_args.nSource,
+                          m_args.nChannelIndex, m_args.bOverStageEpoch, m_args.nGroupIndex, m_args.crColor);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nSource = dialog.GetSource();
+    nChannel = dialog.GetChannel();
+    strChannelName = dialog.GetChannelName();
+    bOverStageEpoch = dialog.GetOverStageEpoch();
+    nEvent = dialog.GetEvent();
+    strEventName = dialog.GetEventName();
+    crColor = dialog.GetColor();
+    return result;
+  }
+};
+
 
 // A count the places handed with it can hold.
 UINT HeldEntry(int count, const std::vector<int>& places) {
@@ -130,7 +191,13 @@ CModuleDialogs::Factory<Dialog> PutEntry() {
 namespace lpdialogs {
 
 GraphDialogEntries::GraphDialogEntries()
-    : m_select(PutEntry<CWsDlgModSelect, SelectRun>()),
+    : m_addRemove(CModuleDialogs::Register<CWsDlgModAddRemove>(
+          [](const tagMODADDREMOVEARGS& args) { return std::make_unique<AddRemoveEntry>(args); })),
+      m_hyp(CModuleDialogs::Register<CModDlgHyp>(
+          [](const tagHYPARGS& args) { return std::make_unique<HypEntry>(args); })),
+      m_bpos(CModuleDialogs::Register<CModDlgBpos>(
+          [](const tagBPOSARGS& args) { return std::make_unique<BposEntry>(args); })),
+      m_select(PutEntry<CWsDlgModSelect, SelectRun>()),
       m_yScale(PutEntry<CWsDlgModYScale, YScaleRun>()),
       m_yScaleEdit(PutEntry<CWsDlgModYScaleEdit, YScaleEditRun>()),
       m_color(PutEntry<CWsDlgModColor, ColorRun>()),
@@ -139,13 +206,16 @@ GraphDialogEntries::GraphDialogEntries()
       m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
-  CModuleDialogs::Register<CWsDlgModSelect>(std::move(m_select));
-  CModuleDialogs::Register<CWsDlgModYScale>(std::move(m_yScale));
-  CModuleDialogs::Register<CWsDlgModYScaleEdit>(std::move(m_yScaleEdit));
-  CModuleDialogs::Register<CWsDlgModColor>(std::move(m_color));
-  CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));
-  CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
+  CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
+  CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));
+  CModuleDialogs::Register<CWsDlgModColor>(std::move(m_color));
+  CModuleDialogs::Register<CWsDlgModYScaleEdit>(std::move(m_yScaleEdit));
+  CModuleDialogs::Register<CWsDlgModYScale>(std::move(m_yScale));
+  CModuleDialogs::Register<CWsDlgModSelect>(std::move(m_select));
+  CModuleDialogs::Register<CModDlgBpos>(std::move(m_bpos));
+  CModuleDialogs::Register<CModDlgHyp>(std::move(m_hyp));
+  CModuleDialogs::Register<CWsDlgModAddRemove>(std::move(m_addRemove));
 }
 
 }  // namespace lpdialogs

@@ -1,10 +1,12 @@
-// The registry entries of the workspace's graph dialogs: while a GraphDialogEntries lives, the workspace's
-// commands (workspacedialogs.h) run the graph selection, the Y scale list and edit, the colour list, the
-// flash list and edit and the colour mapping of the colour density spectral arrays; at its end the entries
-// it replaced come back. The application's start makes one that lives as long as the application object.
-// Main thread only.
+// The registry entries of the graph dialogs of this folder (moduledialogs.h, workspacedialogs.h): while a
+// GraphDialogEntries lives, the workspace's commands run the graph list editor (CDlgModAddRemove), the graph
+// selection, the Y scale list and edit, the colour list, the flash list and edit and the colour mapping of
+// the colour density spectral arrays, and the hypnogram and body-position modules run their settings
+// dialogs; at its end the entries it replaced come back. The application's start makes one that lives as
+// long as the application object. Main thread only.
 #pragma once
 
+#include "liveplot/modules/moduledialogs.h"
 #include "liveplot/workspace/workspacedialogs.h"
 
 namespace lpdialogs {
@@ -17,6 +19,9 @@ class GraphDialogEntries {
   GraphDialogEntries& operator=(const GraphDialogEntries&) = delete;
 
  private:
+  CModuleDialogs::Factory<CWsDlgModAddRemove> m_addRemove;
+  CModuleDialogs::Factory<CModDlgHyp> m_hyp;
+  CModuleDialogs::Factory<CModDlgBpos> m_bpos;
   CModuleDialogs::Factory<CWsDlgModSelect> m_select;
   CModuleDialogs::Factory<CWsDlgModYScale> m_yScale;
   CModuleDialogs::Factory<CWsDlgModYScaleEdit> m_yScaleEdit;

@@ -7,7 +7,6 @@
 #include "archivist/catalog/ado/catalogsource.h"
 #include "bedrock/userroot.h"
 #include "commons/commonsutil.h"
-#include "liveplot/dialogs/graphdialogentries.h"
 #include "liveplot/dialogs/lpcommondialogs.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/commandline.h"
@@ -146,10 +145,8 @@ BOOL CLivePlotApp::Start(const CString& commandLine) {
     });
     m_bAlarmSinkInstalled = TRUE;
   }
-  // The workspace code runs the program's own colour, file and print dialogs.
+  // The workspace code runs the program's own colour, file and print dialogs and its graph dialogs.
   if (!m_pCommonDialogs) m_pCommonDialogs = std::make_unique<lpdialogs::CommonDialogEntries>();
-  // And the graph dialogs of the workspace's commands.
-  if (!m_pGraphDialogs) m_pGraphDialogs = std::make_unique<lpdialogs::GraphDialogEntries>();
   // 4. The document template.
   m_pDocTemplate = new CMultiDocTemplate(kDocumentResource, RUNTIME_CLASS(CLivePlotDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CLivePlotView));

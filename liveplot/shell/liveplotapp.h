@@ -37,7 +37,6 @@
 
 namespace lpdialogs {
 class CommonDialogEntries;
-class GraphDialogEntries;
 }
 class CLivePlotDoc;
 class CMultiDocTemplate;
@@ -98,6 +97,8 @@ class CLivePlotApp : public CKvtWinApp {
   CString GetDirectOpenPath() const { return m_strDirectOpenPath; }
   // The document the start created (null after its recording failed to open).
   CLivePlotDoc* GetCurrentDocument() const { return m_pCurrentDocument; }
+  // The document of the main frame's active child frame, or null.
+  CLivePlotDoc* GetActiveDocument() const;
   CMultiDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
   // The modal dialog now open that the remote window commands may have to close (0 when none): each such
@@ -192,8 +193,6 @@ class CLivePlotApp : public CKvtWinApp {
   void StartPlain();
   // A message with the program's caption and the error icon over the owner.
   static void ShowError(HWND owner, UINT textId);
-  // The document of the main frame's active child frame, or null.
-  CLivePlotDoc* GetActiveDocument() const;
   // A recording opened in a new document: the path given, recorded as open and opened; on failure the
   // message over the main window and the document closed (null). Then the live mode and the workspace of
   // "Last Open"/"File Name" (the standard workspace when that is empty or cannot be opened), whose name
@@ -214,7 +213,6 @@ class CLivePlotApp : public CKvtWinApp {
   // The program's colour, file and print dialogs in the workspace code's dialog registry, from the start
   // on; the entries they replaced come back at the end.
   std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
-  std::unique_ptr<lpdialogs::GraphDialogEntries> m_pGraphDialogs;
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
   CString m_strCommandLine;

@@ -22,6 +22,10 @@ constexpr char kOverwrite[] =
 constexpr char kTaken[] = "Arbeitsbereichsname existiert bereits.\nBitte geben Sie einen anderen Namen ein.";
 constexpr char kSeparators[] = "Der Name darf die Zeichen \\ und / nicht enthalten.";
 
+// The graph-list chooser's question before the current graphs are replaced.
+constexpr char kConfirmLoad[] =
+    "Wenn eine bestehende Kurvenliste geladen wird, werden alle aktuellen Kurven gel\366scht. Wollen Sie fortfahren?";
+
 // A message box of the program as the person saw it.
 struct Box {
   std::string text;
@@ -34,6 +38,10 @@ std::ostream& operator<<(std::ostream& out, const Box& box);
 Box BoxOf(const CString& text, UINT style);
 // Asks as the name tests do: keeps each question, answers from the list in order (KVID_OK when it runs out).
 lpnames::Ask Asker(std::vector<Box>& asked, std::vector<int> answers);
+
+// Answers the next message box of the program with the button (KVID_OK, KVID_YES, KVID_NO ...), keeping it
+// in `boxes` as the person saw it.
+void AnswerBox(std::vector<Box>& boxes, int button);
 
 // An empty file at the suite path, its folders made; read-only when asked.
 void PutFile(const CString& path, bool readOnly = false);

@@ -18,8 +18,7 @@ using dialogtest::kOverwrite;
 using dialogtest::kSeparators;
 using dialogtest::kTaken;
 
-constexpr char kConfirmLoad[] =
-    "Wenn eine bestehende Kurvenliste geladen wird, werden alle aktuellen Kurven gel\366scht. Wollen Sie fortfahren?";
+using dialogtest::kConfirmLoad;
 
 // The whole text of the edit is selected and the edit has the focus.
 void ExpectWholeTextSelected(uitest::DialogDriver& d, int id) {

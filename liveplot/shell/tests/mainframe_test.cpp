@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "assertcounter.h"
+#include "commons/commonsutil.h"
+#include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/modules/dedmodulecfm.h"
@@ -573,13 +575,17 @@ TEST_F(MainFrameCloseTest, WithTheStandardWorkspaceOutsideTheIcuViewTheGraphList
     SCOPED_TRACE(c.standard * 10 + c.icu);
     ASSERT_TRUE(Document()->OpenWorkspace(c.standard ? shelltest::kDefaultWorkspace : "Nacht"));
     Frame()->SetICUView(c.icu);
-    // The posted command reaches the document, whose graph list dialog has no entry here: it reports that.
-    const size_t before = asserts.Units().size();
+    // The posted command reaches the document, which opens the graph list editor.
+    int opened = 0;
+    uitest::OnDialog(CDlgModAddRemove::IDD, [&](uitest::DialogDriver& d) {
+      ++opened;
+      d.Click(IDOK);
+    });
     Frame()->SendMessage(CMainFrame::kParentProcess, GetCurrentProcessId(), 0);
-    EXPECT_EQ(asserts.Units().size(), before);
+    EXPECT_EQ(opened, 0);
     uitest::PumpMessages();
-    const std::vector<std::string> reported(asserts.Units().begin() + before, asserts.Units().end());
-    EXPECT_EQ(reported, c.asked ? std::vector<std::string>{CLPWorkspace::kUnit} : std::vector<std::string>{});
+    EXPECT_EQ(opened, c.asked ? 1 : 0);
+    uitest::ClearScripts();
   }
   Frame()->SetICUView(FALSE);
 }
