@@ -276,7 +276,11 @@ void CLivePlotApp::StartLink(const char* peerService) {
 }
 
 void CLivePlotApp::PlaceFrame() {
-  if (m_bPlacementGiven) m_pMainWnd->SetWindowPlacement(&m_placement);
+  // Without "/S:" the frame keeps its default placement, shown.
+  if (m_bPlacementGiven)
+    m_pMainWnd->SetWindowPlacement(&m_placement);
+  else
+    m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
 }
@@ -558,7 +562,8 @@ void CLivePlotApp::ExecuteRemoteCommand(const char* text) {
   if (entry->showGuard) {
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
-    if (!main->GetWindowPlacement(&placement) || placement.showCmd == SW_HIDE) return;
+    // A hidden window's placement keeps the state it will show in: hidden reads as the show state 0.
+    if (!main->GetWindowPlacement(&placement) || placement.showCmd == SW_HIDE || !main->IsWindowVisible()) return;
   }
   if (entry->closesModalFirst) {
     if (!main) return;

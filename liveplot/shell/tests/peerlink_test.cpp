@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "liveplot/shell/commandline.h"
 #include "liveplot/shell/remotecommand.h"
 #include "platform/base/identity.h"
+#include "platform/base/ipcsocket.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
@@ -269,6 +271,196 @@ TEST_F(PeerStart, AnObserversRecordingThatCannotBeOpenedFailsTheStartAndTheRevie
   EXPECT_TRUE(Start("/V /F:\"/nicht/da.SIG\" /W:\"C:\\R\\EMPTY\" /H:1 /S:1 /L:0 /T:0 /R:8 /B:6#"));
   EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(Document(), nullptr);
+}
+
+// ---- The dispatcher ------------------------------------------------------------------------------------------
+
+class PeerDispatch : public PeerStart {
+ protected:
+  void SetUp() override {
+    PeerStart::SetUp();
+    for (const lpremote::CommandEntry& entry : lpremote::CommandTable()) {
+      const std::string name = entry.name;
+      CLivePlotApp::SetRemoteHandler(entry.name, [this, name](CLivePlotApp&, const CString& arguments) {
+        ran.push_back(name + "|" + arguments.GetString());
+      });
+    }
+  }
+  void TearDown() override {
+    for (const lpremote::CommandEntry& entry : lpremote::CommandTable()) CLivePlotApp::SetRemoteHandler(entry.name, nullptr);
+    PeerStart::TearDown();
+  }
+  BOOL StartReviewer() { return Start("/V /F:\"\" /W:\"C:\\R\\EMPTY\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600#"); }
+  std::vector<std::string> ran;
+};
+
+TEST_F(PeerDispatch, TheNameChoosesTheHandlerAndTheGuardsHoldTheirCommands) {
+  ASSERT_TRUE(StartReviewer());
+  const std::string name49(49, 'N'), name50(50, 'N');
+  struct Case {
+    std::string text;
+    const char* runs;  // null: nothing runs
+  };
+  const Case cases[] = {
+      {"<OBSMAXIMIZE>", "OBSMAXIMIZE|"},
+      {"<OBSMAXIMIZE> whatever \" /L:", "OBSMAXIMIZE| whatever \" /L:"},
+      {"OBSCLOSE", nullptr},
+      {"<OBSCLOSE", nullptr},
+      {"<REVREFRESH>", nullptr},
+      {"<" + name49 + ">", nullptr},
+      {"<" + name50 + ">", nullptr},
+      // OBS names work in reviewer mode; the arguments go on as they are, malformed ones too.
+      {"<OBSMOVE> 10,20#", "OBSMOVE| 10,20#"},
+      {"<REVCLOSEDOC> \"C:\\r\\a.SIG", "REVCLOSEDOC| \"C:\\r\\a.SIG"},
+      {"<REVTILEVERT> /L:0 /T:0", "REVTILEVERT| /L:0 /T:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ran.clear();
+    app->ExecuteRemoteCommand(c.text.c_str());
+    if (c.runs) {
+      EXPECT_EQ(ran, std::vector<std::string>{c.runs});
+    } else {
+      EXPECT_TRUE(ran.empty());
+    }
+  }
+  // The observer's placement commands wait for a shown window; the reviewer's do not.
+  Frame()->ShowWindow(SW_HIDE);
+  ran.clear();
+  app->ExecuteRemoteCommand("<OBSMOVE> 10,20#");
+  app->ExecuteRemoteCommand("<OBSACTIVATE>");
+  app->ExecuteRemoteCommand("<REVMOVE> 10,20#");
+  app->ExecuteRemoteCommand("<REVACTIVATE>");
+  EXPECT_EQ(ran, (std::vector<std::string>{"REVMOVE| 10,20#", "REVACTIVATE|"}));
+  EXPECT_TRUE(::IsWindow(Frame()->m_hWnd));
+}
+
+TEST_F(PeerDispatch, TheCloseCommandsPostTheClose) {
+  ASSERT_TRUE(StartReviewer());
+  CLivePlotApp::SetRemoteHandler("REVCLOSE", nullptr);
+  app->ExecuteRemoteCommand("<REVCLOSE>");
+  MSG msg = {};
+  EXPECT_TRUE(PeekMessage(&msg, Frame()->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  app->ExecuteRemoteCommand("REVCLOSE");
+  EXPECT_FALSE(PeekMessage(&msg, Frame()->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(PeerDispatch, ADocumentCommandWaitsForTheModalLoopAndWhatComesAfterItWaitsBehindIt) {
+  ASSERT_TRUE(StartReviewer());
+  auto queue = [&](const char* text) {
+    ASSERT_TRUE(app->QueueRemoteCommand(reinterpret_cast<const unsigned char*>(text), std::strlen(text) + 1));
+  };
+  std::vector<std::string> inside;
+  uitest::OnDialogCaption(shelltest::kCaption, [&](uitest::DialogDriver&) {
+    // A cursor alone runs at once inside the loop.
+    queue("<REVMOVECURSOR> 1.5");
+    uitest::PumpMessages();
+    inside = ran;
+    // The document command waits at the head, closing the box; the cursor behind it waits too.
+    queue("<REVCLOSEDOC> \"C:\\r\\a.SIG\"");
+    queue("<REVMOVECURSOR> 2.5");
+    uitest::PumpMessages();
+    inside.push_back("-");
+    inside.insert(inside.end(), ran.begin() + 1, ran.end());
+  });
+  KvMsgBox(Frame()->m_hWnd, "Frage", shelltest::kCaption, MB_OK);
+  EXPECT_EQ(inside, (std::vector<std::string>{"REVMOVECURSOR| 1.5", "-"}));
+  EXPECT_EQ(app->GetCommandQueue().size(), 2u);
+  // The next try of timer 3 finds no modal loop.
+  clock.Advance(50);
+  uitest::PumpMessages();
+  EXPECT_EQ(ran, (std::vector<std::string>{"REVMOVECURSOR| 1.5", "REVCLOSEDOC| \"C:\\r\\a.SIG\"",
+                                           "REVMOVECURSOR| 2.5"}));
+  EXPECT_TRUE(app->GetCommandQueue().empty());
+}
+
+// ---- The DDE service -----------------------------------------------------------------------------------------
+
+// A peer on a thread of its own, with a DDE instance of its own, as the review program talks to the service.
+class Client {
+ public:
+  // Connects on the topic and sends the texts (each with its zero, or `sizes` bytes of it); the answers.
+  static std::vector<bool> Talk(const char* topic, const std::vector<std::string>& texts, bool* connected) {
+    std::vector<bool> answers;
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+      DWORD instance = 0;
+      DdeInitialize(&instance, [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA {
+        return nullptr;
+      }, APPCMD_CLIENTONLY, 0);
+      HSZ service = DdeCreateStringHandle(instance, "Live Plotting", CP_WINANSI);
+      HSZ subject = DdeCreateStringHandle(instance, topic, CP_WINANSI);
+      HCONV conversation = DdeConnect(instance, service, subject, nullptr);
+      *connected = conversation != nullptr;
+      for (const std::string& text : texts) {
+        DWORD result = 0;
+        const HDDEDATA answer =
+            conversation ? DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text.c_str())),
+                                                static_cast<DWORD>(text.size() + 1), conversation, nullptr, CF_TEXT,
+                                                XTYP_EXECUTE, 10000, &result)
+                         : nullptr;
+        answers.push_back(answer != nullptr);
+      }
+      if (conversation) DdeDisconnect(conversation);
+      DdeUninitialize(instance);
+      done = true;
+    });
+    // The service is served by the main thread's message loop.
+    EXPECT_TRUE(uitest::PumpUntil([&] { return done.load(); }, 20000));
+    peer.join();
+    return answers;
+  }
+};
+
+TEST_F(PeerDispatch, TheServiceQueuesThePeersExecutesAndRunsThemInOrder) {
+  ASSERT_TRUE(StartReviewer());
+  ASSERT_NE(CLivePlotApp::GetDdeInstance(), 0u);
+  bool connected = true;
+  EXPECT_TRUE(Client::Talk("system", {"<REVMOVECURSOR> 9"}, &connected).empty() || !connected);
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(CLivePlotApp::GetServerConversation(), nullptr);
+  // Another user's process is closed before a byte is read: no callback, no first conversation.
+  platform::ipc::SetPeerCheckForTesting([](int) { return false; });
+  Client::Talk("Korvanta Reviewer", {"<REVMOVECURSOR> 9"}, &connected);
+  platform::ipc::SetPeerCheckForTesting(nullptr);
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(CLivePlotApp::GetServerConversation(), nullptr);
+  const std::string fits = "<REVMOVECURSOR> " + std::string(498 - 16, '1');
+  const std::string tooLong = fits + "1";
+  const std::vector<bool> answers = Client::Talk(
+      "Korvanta Reviewer", {"<REVMOVECURSOR> 1", "<REVMOVECURSOR> 2", tooLong, "<REVMOVECURSOR> 3", fits}, &connected);
+  EXPECT_TRUE(connected);
+  EXPECT_NE(CLivePlotApp::GetServerConversation(), nullptr);
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, false, true, true}));
+  uitest::PumpUntil([&] { return ran.size() >= 4; });
+  ASSERT_EQ(ran.size(), 4u);
+  EXPECT_EQ(ran[0], "REVMOVECURSOR| 1");
+  EXPECT_EQ(ran[1], "REVMOVECURSOR| 2");
+  EXPECT_EQ(ran[2], "REVMOVECURSOR| 3");
+  EXPECT_EQ(ran[3].size(), std::string("REVMOVECURSOR|").size() + 498 - 15);
+  // A second conversation is not served.
+  Client::Talk("Korvanta Reviewer", {"<REVMOVECURSOR> 4"}, &connected);
+  uitest::PumpMessages();
+  EXPECT_EQ(ran.size(), 4u);
+}
+
+TEST_F(PeerDispatch, AnExecuteBeforeThePeerConversationIsNotQueued) {
+  ASSERT_TRUE(StartReviewer());
+  const DWORD instance = CLivePlotApp::GetDdeInstance();
+  const char text[] = "<REVMOVECURSOR> 1";
+  HDDEDATA data = DdeCreateDataHandle(instance, reinterpret_cast<LPBYTE>(const_cast<char*>(text)), sizeof text, 0,
+                                      nullptr, CF_TEXT, 0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(LivePlotDdeCallback(XTYP_EXECUTE, CF_TEXT, nullptr, nullptr, nullptr, data, 0, 0), nullptr);
+  EXPECT_TRUE(app->GetCommandQueue().empty());
+  DdeFreeDataHandle(data);
+  // In a plain start no instance exists and the end closes nothing.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(Start(""));
+  EXPECT_EQ(CLivePlotApp::GetDdeInstance(), 0u);
+  app->ExitInstance();
+  EXPECT_EQ(CLivePlotApp::GetDdeInstance(), 0u);
 }
 
 }  // namespace
