@@ -18,6 +18,7 @@
 // application object. Main thread only.
 #pragma once
 
+#include "liveplot/dialogs/graphdialogentries.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/workspacedialogs.h"
@@ -96,7 +97,8 @@ namespace lpdialogs {
 
 // While it lives the registry's entries of the program's colour dialog (CWsDlgLPColor), the text export's
 // save dialog (CModDlgExportFile, run as a CLPFileDialog in the folder it is given) and the view's print
-// dialog (CWsDlgLPPrint) are these; at its end the entries it replaced come back.
+// dialog (CWsDlgLPPrint) are these, and the graph dialogs' entries (graphdialogentries.h) with them; at
+// its end the entries it replaced come back.
 class CommonDialogEntries {
  public:
   CommonDialogEntries();
@@ -108,6 +110,8 @@ class CommonDialogEntries {
   CModuleDialogs::Factory<CWsDlgLPColor> m_color;
   CModuleDialogs::Factory<CModDlgExportFile> m_file;
   CModuleDialogs::Factory<CWsDlgLPPrint> m_print;
+  // The graph list editor and the graph settings dialogs.
+  GraphDialogEntries m_graphs;
 };
 
 }  // namespace lpdialogs

@@ -110,6 +110,8 @@ class CLivePlotApp : public CKvtWinApp {
   CString GetDirectOpenPath() const { return m_strDirectOpenPath; }
   // The document the start created (null after its recording failed to open).
   CLivePlotDoc* GetCurrentDocument() const { return m_pCurrentDocument; }
+  // The document of the main frame's active child frame, or null.
+  CLivePlotDoc* GetActiveDocument() const;
   CMultiDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
   // The modal dialog now open that the remote window commands may have to close (0 when none): each such
@@ -240,8 +242,6 @@ class CLivePlotApp : public CKvtWinApp {
   void PlaceFrame();
   // A message with the program's caption and the error icon over the owner.
   static void ShowError(HWND owner, UINT textId);
-  // The document of the main frame's active child frame, or null.
-  CLivePlotDoc* GetActiveDocument() const;
   // A recording opened in a new document: the path given, recorded as open and opened; on failure the
   // message over the owner (none when null) and the document closed (null).
   CLivePlotDoc* OpenRecording(const CString& path, HWND owner);

@@ -98,6 +98,8 @@ class CLPWorkspace : public CObject, public IGraphWorkspace {
   void SetModified(BOOL modified) { m_bModified = modified; }
   BOOL IsModified() const { return m_bModified; }
   int GetFormatVersion() const { return m_nVersion; }
+  // The document the workspace belongs to.
+  CLivePlotDoc* GetDocument() const { return m_pDocument; }
 
   // Builds the workspace of that name: the default workspace ("Standard-Arbeitsbereich") empty without a
   // file, any other from its workspace file (the document's path), then bound to the document's

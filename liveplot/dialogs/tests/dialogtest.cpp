@@ -106,8 +106,8 @@ void DialogTest::TearDown() {
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
-void DialogTest::Answer(int button) {
-  uitest::OnDialogCaption(kCaption, [this, button](uitest::DialogDriver& d) {
+void AnswerBox(std::vector<Box>& boxes, int button) {
+  uitest::OnDialogCaption(kCaption, [&boxes, button](uitest::DialogDriver& d) {
     Box box;
     // The suite's box shows its text in control 101 and its icon in 100.
     box.text = static_cast<const char*>(d.Text(101));
@@ -121,6 +121,8 @@ void DialogTest::Answer(int button) {
     d.Click(button);
   });
 }
+
+void DialogTest::Answer(int button) { AnswerBox(boxes, button); }
 
 std::vector<Box> DialogTest::TakeBoxes() {
   std::vector<Box> taken;

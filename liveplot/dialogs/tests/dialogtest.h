@@ -35,6 +35,10 @@ Box BoxOf(const CString& text, UINT style);
 // Asks as the name tests do: keeps each question, answers from the list in order (KVID_OK when it runs out).
 lpnames::Ask Asker(std::vector<Box>& asked, std::vector<int> answers);
 
+// Answers the next message box of the program with the button (KVID_OK, KVID_YES, KVID_NO ...), keeping it
+// in `boxes` as the person saw it.
+void AnswerBox(std::vector<Box>& boxes, int button);
+
 // An empty file at the suite path, its folders made; read-only when asked.
 void PutFile(const CString& path, bool readOnly = false);
 // The user folder's folder of that relative path (ending with a backslash), removed with what is in it.
