@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/shell/commandline.h"
 #include "liveplot/shell/remotecommand.h"
 #include "platform/base/identity.h"
@@ -374,6 +375,33 @@ TEST_F(PeerDispatch, ADocumentCommandWaitsForTheModalLoopAndWhatComesAfterItWait
   EXPECT_TRUE(app->GetCommandQueue().empty());
 }
 
+TEST_F(PeerDispatch, AClosingOfTheDocumentWhileTheGraphListEditorIsOpenClosesItAndRunsAfterItsLoop) {
+  const std::string sig = MakeRecording(30);
+  ASSERT_TRUE(Start("/V /F:" + Quoted(sig) + " /W:\"C:\\R\\EMPTY\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600#"));
+  ASSERT_NE(Document(), nullptr);
+  // The start's offer of the graph list is the test's own editor here.
+  MSG offer = {};
+  ASSERT_TRUE(PeekMessage(&offer, Frame()->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  const std::string text = "<REVCLOSEDOC> " + std::string(Quoted(sig).GetString());
+  std::vector<std::string> inside;
+  bool registered = false;
+  uitest::OnDialog(CDlgModAddRemove::IDD, [&](uitest::DialogDriver&) {
+    registered = CLivePlotApp::GetOpenDialog() != nullptr;
+    ASSERT_TRUE(app->QueueRemoteCommand(reinterpret_cast<const unsigned char*>(text.c_str()), text.size() + 1));
+    uitest::PumpMessages();
+    inside = ran;
+  });
+  CDlgModAddRemove editor(Frame(), Document()->GetActiveWorkspace(), 0, 0, sig.c_str(),
+                          Document()->GetSigFileManager(), Document()->GetGraphListFolder());
+  editor.DoModal();
+  EXPECT_TRUE(registered);
+  EXPECT_TRUE(inside.empty());
+  EXPECT_EQ(CLivePlotApp::GetOpenDialog(), nullptr);
+  clock.Advance(50);
+  uitest::PumpMessages();
+  EXPECT_EQ(ran, std::vector<std::string>{"REVCLOSEDOC| " + std::string(Quoted(sig).GetString())});
+}
+
 // ---- The DDE service -----------------------------------------------------------------------------------------
 
 // A peer on a thread of its own, with a DDE instance of its own, as the review program talks to the service.
@@ -454,6 +482,11 @@ TEST_F(PeerDispatch, AnExecuteBeforeThePeerConversationIsNotQueued) {
   EXPECT_EQ(LivePlotDdeCallback(XTYP_EXECUTE, CF_TEXT, nullptr, nullptr, nullptr, data, 0, 0), nullptr);
   EXPECT_TRUE(app->GetCommandQueue().empty());
   DdeFreeDataHandle(data);
+  // The peer's disconnect ends the own conversation: every notice checks it before sending.
+  HCONV own = CLivePlotApp::GetDdeConversation();
+  CLivePlotApp::SetDdeConversation(reinterpret_cast<HCONV>(&own));
+  EXPECT_NE(LivePlotDdeCallback(XTYP_DISCONNECT, 0, nullptr, nullptr, nullptr, nullptr, 0, 0), nullptr);
+  EXPECT_EQ(CLivePlotApp::GetDdeConversation(), nullptr);
   // In a plain start no instance exists and the end closes nothing.
   TearDown();
   SetUp();
