@@ -20,6 +20,7 @@
 #include "platform/base/com.h"
 #include "platform/base/identity.h"
 #include "platform/base/modalloop.h"
+#include "platform/base/process.h"
 #include "platform/base/thread.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/dialog.h"
@@ -60,6 +61,7 @@ HCONV g_serverConversation = nullptr;
 // The callback serves one conversation only: the first that reached it (for the instance's life).
 HCONV g_firstConversation = nullptr;
 
+constexpr char kAppPasswordVariable[] = "QUILMARA_LIVEPLOT_PASSWORD";
 constexpr char kAppService[] = "Live Plotting";
 constexpr char kAppObserverTopic[] = "Korvanta Observer";
 constexpr char kAppReviewerTopic[] = "Korvanta Reviewer";
@@ -215,8 +217,12 @@ BOOL CLivePlotApp::Start(const CString& commandLine) {
       PushStatus("LivePlot: the recorder's command line names no workspace (/W:)");
     CString user, domain;
     lpcommandline::LogonTexts(commandLine, &user, &domain);
-    // The password never travels on the command line: the text after "/P:" is not read.
-    SetLogonTexts(user, CString(), domain);
+    // The password never travels on the command line (every local user can read that): the text after
+    // "/P:" is not read; the recorder passes it in the start's environment, taken once and removed there.
+    CString password;
+    platform::TakeEnvironmentSecret(kAppPasswordVariable, &password);
+    SetLogonTexts(user, password, domain);
+    catalogue::WipeText(password);
   } else if (g_reviewerMode) {
     // 9. The reviewer pass.
     StartLink(kAppReviewerTopic);

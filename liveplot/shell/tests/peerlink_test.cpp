@@ -14,11 +14,13 @@
 #include "liveplot/shell/remotecommand.h"
 #include "platform/base/identity.h"
 #include "platform/base/ipcsocket.h"
+#include "platform/base/process.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
 #include "shelltest.h"
+#include "testsupport/environment.h"
 #include "workbench/framework/ddeexec.h"
 
 namespace {
@@ -227,6 +229,27 @@ TEST_F(PeerStart, TheRecordersCommandLineSetsTheModesTheDocumentAndThePlacement)
   }
   // Beside the recorder the program yields to the recording.
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+}
+
+TEST_F(PeerStart, TheLogOnPasswordComesFromTheEnvironmentOnceAndNeverFromTheCommandLine) {
+  const std::string sig = MakeRecording(30);
+  const CString line = "/O:\"REG\" /F:" + Quoted(sig) + " /W:\"C:\\Obs\\EMPTY\" /S:1 /L:0 /T:0 /R:8 /B:6 /U:ana /P:";
+  {
+    testsupport::ScopedVariable secret("QUILMARA_LIVEPLOT_PASSWORD", "geheim");
+    ASSERT_TRUE(Start(line + " /D:LAB#"));
+    EXPECT_EQ(app->GetLogonUser(), "ana");
+    EXPECT_EQ(app->GetLogonPassword(), "geheim");
+    EXPECT_EQ(app->GetLogonDomain(), "LAB");
+    // Taken: neither this process nor a program it starts sees it any more.
+    CString again;
+    EXPECT_FALSE(platform::TakeEnvironmentSecret("QUILMARA_LIVEPLOT_PASSWORD", &again));
+  }
+  TearDown();
+  SetUp();
+  // A password written on the command line is not used.
+  ASSERT_TRUE(Start(line + "falsch /D:LAB#"));
+  EXPECT_EQ(app->GetLogonUser(), "ana");
+  EXPECT_EQ(app->GetLogonPassword(), "");
 }
 
 TEST_F(PeerStart, TheReviewersStartWithoutARecordingPlacesTheFrameAndOpensNothing) {
