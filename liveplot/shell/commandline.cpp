@@ -60,4 +60,24 @@ bool LayoutSwitches(const CString& text, int* layout, bool* showGiven, bool* nor
   return true;
 }
 
+bool LogonTexts(const CString& text, CString* user, CString* domain) {
+  user->Empty();
+  domain->Empty();
+  const int u = text.Find("/U:");
+  if (u < 0) return false;
+  const int p = text.Find("/P:", u + 3);
+  if (p < 0) return false;
+  const int d = text.Find(kDirectOpen, p + 3);
+  if (d < 0) return false;
+  CString name = p - u - 4 > 0 ? text.Mid(u + 3, p - u - 4) : CString();
+  name.Trim();
+  if (name.IsEmpty()) return false;
+  const int last = text.GetLength() - 1;
+  CString place = last > d + 3 ? text.Mid(d + 3, last - d - 3) : CString();
+  place.Trim();
+  *user = name;
+  *domain = place;
+  return true;
+}
+
 }  // namespace lpcommandline

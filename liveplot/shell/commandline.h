@@ -27,5 +27,10 @@ bool DirectOpenPath(const CString& text, CString* path);
 // for anything but a digit) and whether a "/S:" follows; with it `normalShow` tells whether the integer
 // between "/S:" and " /L:" (the rest of the text without " /L:") is the normal show command 1.
 bool LayoutSwitches(const CString& text, int* layout, bool* showGiven, bool* normalShow);
+// The recorder's log-on, cut out by position: the user from after "/U:" to the character before "/P:", the
+// domain from after the "/D:" behind it to the text's last character, which is dropped; both trimmed. The
+// text after "/P:" is never read: the password comes from the start's environment. False (both emptied)
+// when one of the three is missing, they stand in another order, or the user is empty.
+bool LogonTexts(const CString& text, CString* user, CString* domain);
 
 }  // namespace lpcommandline

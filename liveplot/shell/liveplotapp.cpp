@@ -1,25 +1,34 @@
 #include "liveplot/shell/liveplotapp.h"
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 
 #include "archivist/catalog/ado/catalogsource.h"
+#include "bedrock/sysstatus.h"
 #include "bedrock/userroot.h"
 #include "commons/commonsutil.h"
 #include "liveplot/dialogs/lpcommondialogs.h"
 #include "liveplot/shell/childfrm.h"
 #include "liveplot/shell/commandline.h"
 #include "liveplot/shell/mainfrm.h"
+#include "liveplot/shell/remotecommand.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "platform/base/com.h"
+#include "platform/base/identity.h"
+#include "platform/base/modalloop.h"
+#include "platform/base/process.h"
+#include "platform/base/thread.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/printdlg.h"
 #include "platform/ui/printing.h"
 #include "prompter/kvmsgbox.h"
+#include "workbench/framework/ddeexec.h"
 #include "workbench/framework/kvtappwndstate.h"
 #include "workbench/framework/objtracker.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -48,6 +57,34 @@ HCONV g_ddeConversation = nullptr;
 HWND g_openColorDialog = nullptr;
 CString g_lastSigFolder;
 BOOL g_icuMode = FALSE;
+HCONV g_serverConversation = nullptr;
+// The callback serves one conversation only: the first that reached it (for the instance's life).
+HCONV g_firstConversation = nullptr;
+
+constexpr char kAppPasswordVariable[] = "QUILMARA_LIVEPLOT_PASSWORD";
+constexpr char kAppService[] = "Live Plotting";
+constexpr char kAppObserverTopic[] = "Korvanta Observer";
+constexpr char kAppReviewerTopic[] = "Korvanta Reviewer";
+constexpr char kAppPeerTopic[] = "LivePlotting";
+constexpr char kAppEmptyWorkspace[] = "EMPTY";
+constexpr char kAppAutoRefresh[] = "Auto Refresh";
+constexpr UINT kAppGraphListCommand = 32782;
+constexpr UINT kAppMonitorTransaction = 0x80F2;
+
+std::map<std::string, CLivePlotApp::RemoteHandler>& RemoteHandlers() {
+  static std::map<std::string, CLivePlotApp::RemoteHandler> handlers;
+  return handlers;
+}
+
+// The status records of the start, whose failures do not end it.
+constexpr DWORD kAppStartStatus = 0xA1300002;
+void PushStatus(const CString& text) { SysStatus::Put(kAppStartStatus, text); }
+
+void WipeBytes(std::string& text) {
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+  text.clear();
+}
 
 }  // namespace
 
@@ -151,20 +188,162 @@ BOOL CLivePlotApp::Start(const CString& commandLine) {
   m_pDocTemplate = new CMultiDocTemplate(kDocumentResource, RUNTIME_CLASS(CLivePlotDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CLivePlotView));
   AddDocTemplate(m_pDocTemplate);
+  // 5. The first pass over the observer's switch: the frame asks for the modes when it is made.
+  CString mode;
+  const BOOL observer = lpcommandline::QuotedValue(commandLine, "/O:", true, &mode) ? TRUE : FALSE;
+  g_observerMode = observer;
+  g_icuMode = observer && mode != "REG" ? TRUE : FALSE;
+  g_reviewerMode = !observer && lpcommandline::HasSwitch(commandLine, "/V") ? TRUE : FALSE;
   // 6. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
     delete frame;
+    m_bStartFailed = TRUE;
     return FALSE;
   }
   m_pMainWnd = frame;
   frame->DragAcceptFiles(TRUE);
+  // 7. The ICU view and the /Y: value before the passes.
+  m_bIcuView = FALSE;
+  m_bYFlag = TRUE;
+  // 8. The observer pass.
+  if (observer) {
+    m_bIcuView = mode != "REG" && mode != "SETUP" ? TRUE : FALSE;
+    StartLink(kAppObserverTopic);
+    CString word;
+    if (lpcommandline::QuotedValue(commandLine, "/Y:", true, &word)) m_bYFlag = word == "L" ? TRUE : FALSE;
+    lpcommandline::QuotedValue(commandLine, "/F:", true, &m_strSigPath);
+    if (!lpcommandline::QuotedValue(commandLine, "/W:", false, &m_strWorkspacePath))
+      PushStatus("LivePlot: the recorder's command line names no workspace (/W:)");
+    CString user, domain;
+    lpcommandline::LogonTexts(commandLine, &user, &domain);
+    // The password never travels on the command line (every local user can read that): the text after
+    // "/P:" is not read; the recorder passes it in the start's environment, taken once and removed there.
+    CString password;
+    platform::TakeEnvironmentSecret(kAppPasswordVariable, &password);
+    SetLogonTexts(user, password, domain);
+    catalogue::WipeText(password);
+  } else if (g_reviewerMode) {
+    // 9. The reviewer pass.
+    StartLink(kAppReviewerTopic);
+    lpcommandline::QuotedValue(commandLine, "/F:", true, &m_strSigPath);
+    if (!lpcommandline::QuotedValue(commandLine, "/W:", false, &m_strWorkspacePath))
+      m_strWorkspacePath = kAppEmptyWorkspace;
+  }
+  if (lpcommandline::HasSwitch(commandLine, "/H:") && !lpcommandline::HasSwitch(commandLine, "/S:"))
+    PushStatus("LivePlot: the command line gives a layout (/H:) without a placement (/S:)");
   // 10. The direct open.
   m_bDirectOpen = lpcommandline::DirectOpenPath(commandLine, &m_strDirectOpenPath) ? TRUE : FALSE;
+  // 11. The placement.
+  lpremote::Placement placement;
+  m_bPlacementGiven = lpremote::PlacementChain(commandLine, true, &placement) ? TRUE : FALSE;
+  m_placement = {};
+  m_placement.length = sizeof(WINDOWPLACEMENT);
+  m_placement.showCmd = static_cast<UINT>(placement.show);
+  m_placement.rcNormalPosition = {placement.left, placement.top, placement.right, placement.bottom};
   // 12. The start path.
-  if (m_bDirectOpen) return StartDirectOpen();
-  StartPlain();
+  BOOL result = TRUE;
+  if (observer) {
+    result = StartObserver();
+    // The recorder's recording could not be opened: a failure, not a run that ended well.
+    if (!result) m_bStartFailed = TRUE;
+  } else if (g_reviewerMode) {
+    StartReviewer();
+  } else if (m_bDirectOpen) {
+    result = StartDirectOpen();
+  } else {
+    StartPlain();
+  }
+  // 13. Beside the recorder the program yields to the recording.
+  if (observer && result) {
+    SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
+    ::SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  }
+  return result;
+}
+
+BOOL CLivePlotApp::GetStartPlacement(WINDOWPLACEMENT* placement) const {
+  if (!m_bPlacementGiven) return FALSE;
+  *placement = m_placement;
   return TRUE;
+}
+
+void CLivePlotApp::StartLink(const char* peerService) {
+  // A new instance serves a new first conversation.
+  g_firstConversation = nullptr;
+  g_serverConversation = nullptr;
+  if (!g_ddeInstance) KvtDdeInitialize(g_ddeInstance, LivePlotDdeCallback, kAppService);
+  if (!g_ddeInstance) {
+    PushStatus("LivePlot: the DDE service \"Live Plotting\" could not be registered");
+    return;
+  }
+  g_ddeConversation = KvtDdeConnect(g_ddeInstance, nullptr, peerService, kAppPeerTopic, FALSE, 0);
+  if (!g_ddeConversation) PushStatus(CString("LivePlot: no connection to the peer's service ") + peerService);
+}
+
+void CLivePlotApp::PlaceFrame() {
+  // Without "/S:" the frame keeps its default placement, shown.
+  if (m_bPlacementGiven)
+    m_pMainWnd->SetWindowPlacement(&m_placement);
+  else
+    m_pMainWnd->ShowWindow(SW_SHOW);
+  m_pMainWnd->UpdateWindow();
+  ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
+}
+
+BOOL CLivePlotApp::StartObserver() {
+  CWaitCursor wait;
+  const CString standard = KvtLoadString(kAppDefaultWorkspace);
+  m_pCurrentDocument = OpenRecording(m_strSigPath, nullptr);
+  if (!m_pCurrentDocument) return FALSE;
+  m_pCurrentDocument->SetLiveMode(TRUE);
+  CString name = standard;
+  if (CLivePlotDoc::LastSeparator(m_strWorkspacePath) >= 0) {
+    CString folder;
+    CLivePlotDoc::SplitPath(m_strWorkspacePath, folder, name);
+    m_pCurrentDocument->SetWorkspaceFolder(folder);
+    if (name == kAppEmptyWorkspace) name = standard;
+  }
+  PlaceFrame();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->SetICUView(m_bIcuView);
+  m_pCurrentDocument->SetIcuMode(m_bYFlag);
+  if (!m_pCurrentDocument->OpenWorkspace(name)) {
+    name = standard;
+    m_pCurrentDocument->OpenWorkspace(standard);
+  }
+  if (g_icuMode) {
+    m_pCurrentDocument->SetLargeFont(m_bIcuView);
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ApplyIcuLayout();
+  }
+  m_pCurrentDocument->NotifyViews(nullptr, 5, nullptr);
+  g_addRemoveAtStart = name == standard && !m_strSigPath.IsEmpty() && !m_bIcuView ? TRUE : FALSE;
+  return TRUE;
+}
+
+void CLivePlotApp::StartReviewer() {
+  const CString standard = KvtLoadString(kAppDefaultWorkspace);
+  CString name = standard;
+  if (!m_strSigPath.IsEmpty()) {
+    CWaitCursor wait;
+    m_pCurrentDocument = OpenRecording(m_strSigPath, nullptr);
+    if (!m_pCurrentDocument) return;
+    m_pCurrentDocument->SetLiveMode(FALSE);
+    CString folder;
+    if (CLivePlotDoc::LastSeparator(m_strWorkspacePath) >= 0)
+      CLivePlotDoc::SplitPath(m_strWorkspacePath, folder, name);
+    else if (!m_strWorkspacePath.IsEmpty())
+      name = m_strWorkspacePath;
+    if (name == kAppEmptyWorkspace) name = standard;
+    if (!m_pCurrentDocument->OpenWorkspace(name)) {
+      name = standard;
+      m_pCurrentDocument->OpenWorkspace(standard);
+    }
+    if (GetProfileInt(kAppAutoRefresh, "Is Checked", 0) == 1)
+      m_pCurrentDocument->StartAutoRefreshTimer(GetProfileInt(kAppAutoRefresh, "Interval", 10) * 60000);
+  }
+  PlaceFrame();
+  if (name == standard && !m_strSigPath.IsEmpty() && !CMainFrame::IsICUView())
+    m_pMainWnd->PostMessage(WM_COMMAND, kAppGraphListCommand, 0);
 }
 
 void CLivePlotApp::ShowError(HWND owner, UINT textId) {
@@ -185,7 +364,7 @@ CLivePlotDoc* CLivePlotApp::GetActiveDocument() const {
   return child ? dynamic_cast<CLivePlotDoc*>(child->GetActiveDocument()) : nullptr;
 }
 
-CLivePlotDoc* CLivePlotApp::OpenRecordingDocument(const CString& path, BOOL live, CString* workspace) {
+CLivePlotDoc* CLivePlotApp::OpenRecording(const CString& path, HWND owner) {
   auto* document = dynamic_cast<CLivePlotDoc*>(m_pDocTemplate->OpenDocumentFile(nullptr));
   if (!document) return nullptr;
   // An empty path (a "/D:" with an empty pair of quotes, a connect dialog left without a file) names no
@@ -197,11 +376,22 @@ CLivePlotDoc* CLivePlotApp::OpenRecordingDocument(const CString& path, BOOL live
     opened = document->OpenSigFile();
   }
   if (!opened) {
-    ShowError(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, kAppCannotOpen);
+    ShowError(owner, kAppCannotOpen);
     document->OnCloseDocument();
     return nullptr;
   }
+  return document;
+}
+
+CLivePlotDoc* CLivePlotApp::OpenRecordingDocument(const CString& path, BOOL live, CString* workspace) {
+  CLivePlotDoc* document = OpenRecording(path, m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
+  if (!document) return nullptr;
   document->SetLiveMode(live);
+  OpenLastWorkspace(document, workspace);
+  return document;
+}
+
+void CLivePlotApp::OpenLastWorkspace(CLivePlotDoc* document, CString* workspace) {
   // A first run has no workspace of its own yet: the standard workspace, which has no file.
   const CString standard = KvtLoadString(kAppDefaultWorkspace);
   CString name = GetProfileString(kAppLastOpen, kAppFileName, "");
@@ -210,7 +400,6 @@ CLivePlotDoc* CLivePlotApp::OpenRecordingDocument(const CString& path, BOOL live
     document->OpenWorkspace(standard);
   }
   if (workspace) *workspace = name;
-  return document;
 }
 
 void CLivePlotApp::StartPlain() {
@@ -235,7 +424,14 @@ BOOL CLivePlotApp::SaveAllModified() {
 
 int CLivePlotApp::ExitInstance() {
   CoUninitialize();
-  return CKvtWinApp::ExitInstance();
+  if (g_ddeInstance) {
+    KvtDdeClose(g_ddeInstance, g_ddeConversation);
+    g_ddeInstance = 0;
+    g_ddeConversation = nullptr;
+    g_serverConversation = nullptr;
+  }
+  const int status = CKvtWinApp::ExitInstance();
+  return m_bStartFailed ? 1 : status;
 }
 
 // ---- Open recordings ----------------------------------------------------------------------------------------
@@ -265,12 +461,128 @@ void CLivePlotApp::SetICUModeForTesting(BOOL icu) { g_icuMode = icu; }
 DWORD CLivePlotApp::GetDdeInstance() { return g_ddeInstance; }
 HCONV CLivePlotApp::GetDdeConversation() { return g_ddeConversation; }
 
+void CLivePlotApp::SetDdeConversation(HCONV conversation) { g_ddeConversation = conversation; }
+void CLivePlotApp::SetServerConversation(HCONV conversation) { g_serverConversation = conversation; }
+HCONV CLivePlotApp::GetServerConversation() { return g_serverConversation; }
+
 void CLivePlotApp::SetDdeLinkForTesting(DWORD instance, HCONV conversation) {
   g_ddeInstance = instance;
   g_ddeConversation = conversation;
+  g_firstConversation = nullptr;
+  g_serverConversation = nullptr;
 }
 
-void CLivePlotApp::RunRemoteCommand(UINT) {}
+namespace {
+
+BOOL IsPeerTopic(DWORD instance, HSZ topic) {
+  char name[64] = {};
+  DdeQueryString(instance, topic, name, sizeof name, CP_WINANSI);
+  return std::strcmp(name, kAppObserverTopic) == 0 || std::strcmp(name, kAppReviewerTopic) == 0 ? TRUE : FALSE;
+}
+
+}  // namespace
+
+HDDEDATA CALLBACK LivePlotDdeCallback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ, HDDEDATA data, ULONG_PTR,
+                                      ULONG_PTR) {
+  if (conversation) {
+    if (!g_firstConversation) g_firstConversation = conversation;
+    if (conversation != g_firstConversation) return nullptr;
+  }
+  const DWORD instance = CLivePlotApp::GetDdeInstance();
+  if (type == kAppMonitorTransaction || !instance) return nullptr;
+  switch (type) {
+    case XTYP_CONNECT:
+      return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(IsPeerTopic(instance, hsz1)));
+    case XTYP_CONNECT_CONFIRM:
+      if (IsPeerTopic(instance, hsz1) && !g_serverConversation) g_serverConversation = conversation;
+      return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(TRUE));
+    case XTYP_DISCONNECT:
+      g_ddeConversation = nullptr;
+      return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(TRUE));
+    case XTYP_EXECUTE: {
+      CLivePlotApp* app = CLivePlotApp::Get();
+      if (!g_serverConversation || !app || !data) return nullptr;
+      DWORD size = 0;
+      const LPBYTE bytes = DdeAccessData(data, &size);
+      const BOOL queued = bytes ? app->QueueRemoteCommand(bytes, size) : FALSE;
+      if (bytes) DdeUnaccessData(data);
+      return queued ? reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(DDE_FACK)) : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+BOOL CLivePlotApp::QueueRemoteCommand(const unsigned char* data, size_t size) {
+  DDECommand command;
+  if (!lpremote::QueuedText(data, size, &command.text)) return FALSE;
+  command.number = m_nNextCommand++;
+  const int number = command.number;
+  m_commandQueue.push_back(std::move(command));
+  if (m_pMainWnd) m_pMainWnd->PostMessage(CMainFrame::kRemoteCommand, static_cast<WPARAM>(number), 0);
+  return TRUE;
+}
+
+void CLivePlotApp::RunRemoteCommand(int number) {
+  // A command that a handler's own modal loop lets through runs inside it; the one running is off the queue.
+  while (!m_commandQueue.empty()) {
+    DDECommand& head = m_commandQueue.front();
+    if (number >= 0 && head.number > number) return;
+    std::string name;
+    CString arguments;
+    const lpremote::CommandEntry* entry =
+        lpremote::SplitCommand(head.text, &name, &arguments) ? lpremote::FindCommand(name) : nullptr;
+    catalogue::WipeText(arguments);
+    if (entry && entry->kind == lpremote::CommandKind::kDocument && platform::IsModalLoopActive()) {
+      // Nothing that a modal loop's caller holds changes under it: the command waits at the head.
+      if (entry->closesModalFirst && !m_bHeadClosedModal) {
+        m_bHeadClosedModal = TRUE;
+        CloseModalWindows(TRUE);
+      }
+      if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->WaitForRemoteCommands();
+      return;
+    }
+    DDECommand command = std::move(head);
+    m_commandQueue.pop_front();
+    m_bHeadClosedModal = FALSE;
+    ExecuteRemoteCommand(command.text.c_str());
+    WipeBytes(command.text);
+  }
+}
+
+void CLivePlotApp::SetRemoteHandler(const char* name, RemoteHandler handler) {
+  if (handler)
+    RemoteHandlers()[name] = std::move(handler);
+  else
+    RemoteHandlers().erase(name);
+}
+
+void CLivePlotApp::ExecuteRemoteCommand(const char* text) {
+  std::string name;
+  CString arguments;
+  if (!text || !lpremote::SplitCommand(text, &name, &arguments)) return;
+  const lpremote::CommandEntry* entry = lpremote::FindCommand(name);
+  if (!entry) return;
+  CWnd* main = m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd) ? m_pMainWnd : nullptr;
+  if (entry->windowGuard && !main) return;
+  if (entry->showGuard) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    // A hidden window's placement keeps the state it will show in: hidden reads as the show state 0.
+    if (!main->GetWindowPlacement(&placement) || placement.showCmd == SW_HIDE || !main->IsWindowVisible()) return;
+  }
+  if (entry->closesModalFirst) {
+    if (!main) return;
+    CloseModalWindows(TRUE);
+  }
+  const auto handler = RemoteHandlers().find(name);
+  if (handler != RemoteHandlers().end()) {
+    handler->second(*this, arguments);
+  } else if (name == "OBSCLOSE" || name == "REVCLOSE") {
+    if (main) main->PostMessage(WM_CLOSE, 0, 0);
+  }
+  catalogue::WipeText(arguments);
+}
 
 void CLivePlotApp::SetLogonTexts(const CString& user, const CString& password, const CString& domain) {
   WipeLogonTexts();

@@ -20,19 +20,26 @@
 // already open activates its frame instead, and a stored one joins the recent-file list of 4 entries,
 // whose entries open their recording the same way; the printer set-up, the about box and the exit.
 //
-// The observer and reviewer starts with their DDE links come with the peer link. The way of starting is the
+// Beside a peer program (observer "/O:", reviewer "/V") the start registers the DDE service "Live Plotting",
+// connects to the peer's service, opens the peer's recording and workspace, and places the stripped frame
+// as the command line says; the peer's commands are queued by the DDE callback and run by the dispatcher on
+// the main thread. The way of starting is the
 // process's, answered without an application object (a workspace or document used on its own, as in the
 // tests) as independent use; tests set it through the setters below. Main thread only, but the object
 // tracker, which is thread-safe.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "liveplot/modules/modulealarm.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/dde.h"
 #include "platform/base/types.h"
+#include "platform/ui/windowplace.h"
 #include "workbench/framework/kvtwinapp.h"
 
 namespace lpdialogs {
@@ -41,6 +48,11 @@ class CommonDialogEntries;
 class CLivePlotDoc;
 class CMultiDocTemplate;
 class CObjTracker;
+
+// The DDE callback of the program's instance (main thread): the single-conversation filter, the topics
+// "Korvanta Observer" and "Korvanta Reviewer", and the queue of the peer's executes.
+HDDEDATA CALLBACK LivePlotDdeCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
+                                      ULONG_PTR data1, ULONG_PTR data2);
 
 // The step of the top-level window enumeration that looks for the recorder's main window: a window whose
 // title holds "Kaltwinde Rekorder" (string 60135) in its first 31 characters ends the enumeration, and
@@ -84,6 +96,8 @@ class CLivePlotApp : public CKvtWinApp {
   static BOOL IsDocumentAlive(const void* document, BOOL otherwise);
 
   BOOL InitInstance() override;
+  // The DDE link closed; status 1 after a start that failed (the observer's recording could not be opened,
+  // the main frame could not be loaded).
   int ExitInstance() override;
   // The framework's pass over the documents; then, in independent use, the active workspace of the active
   // child frame's document ("" without one) as "Last Open"/"File Name".
@@ -152,14 +166,43 @@ class CLivePlotApp : public CKvtWinApp {
 
   // The command line the start follows; the main frame reads its layout switches from it.
   CString GetCommandLineText() const { return m_strCommandLine; }
-  // The DDE instance and the program's own conversation with its peer (0 when none), which every notice to
-  // the peer goes over. The peer link sets them; tests link the program to a partner of their own.
+  // The DDE instance of a peer start (0 in independent use) and the program's own conversation with its
+  // peer (0 when none, or after a disconnect), which every notice to the peer goes over.
   static DWORD GetDdeInstance();
   static HCONV GetDdeConversation();
+  static void SetDdeConversation(HCONV conversation);
+  // The conversation the peer opened on the program's service "Live Plotting" (0 until it connected).
+  static void SetServerConversation(HCONV conversation);
+  static HCONV GetServerConversation();
+  // Tests link the program to a partner of their own.
   static void SetDdeLinkForTesting(DWORD instance, HCONV conversation);
-  // Runs the queued command of the peer with this number (WM_USER+2); a number that is not queued does
-  // nothing. Nothing is queued until the peer link queues its commands.
-  void RunRemoteCommand(UINT number);
+
+  // One command of the peer waiting for its turn: its number and its text as received.
+  struct DDECommand {
+    int number = 0;
+    std::string text;
+  };
+  // Queues the text of an execute (the callback does, on the main thread) and posts its number with
+  // WM_USER+2 to the main window. FALSE for a text the queue refuses (500 bytes or more).
+  BOOL QueueRemoteCommand(const unsigned char* data, size_t size);
+  // WM_USER+2: the queued commands up to this number, from the head, each as its turn comes; timer 3 of
+  // the main frame (number -1) takes up again what waited. A document, workspace or ICU command waits at
+  // the head while a modal loop runs (those that close the modal windows first close them once), and
+  // every later command waits behind it; a number that is not queued does nothing. The text of a command
+  // that ran is wiped.
+  void RunRemoteCommand(int number);
+  // The queued commands, oldest first.
+  const std::deque<DDECommand>& GetCommandQueue() const { return m_commandQueue; }
+  // Runs one command text: "<" NAME ">" ARGUMENTS; a text that does not read so, or an unknown name, does
+  // nothing. OBS names work in reviewer mode and REV names in observer mode.
+  void ExecuteRemoteCommand(const char* text);
+  // The handler of a command name. The dispatcher hands it the argument text; OBSCLOSE and REVCLOSE post
+  // WM_CLOSE to the main window by themselves. A name without a handler is ignored as unknown.
+  using RemoteHandler = std::function<void(CLivePlotApp& app, const CString& arguments)>;
+  static void SetRemoteHandler(const char* name, RemoteHandler handler);
+  // The placement record of the command line ("/S:" with its chain); FALSE without one.
+  BOOL GetStartPlacement(WINDOWPLACEMENT* placement) const;
+
   // The log-on of the recorder's user, taken from the observer's command line and used once by the main
   // frame's parent-process message: user, password and domain (all empty when the user text is).
   void SetLogonTexts(const CString& user, const CString& password, const CString& domain);
@@ -191,13 +234,23 @@ class CLivePlotApp : public CKvtWinApp {
   // The start paths of independent use.
   BOOL StartDirectOpen();
   void StartPlain();
+  // The peer starts: the DDE service and the connection to the peer's service; the observer's and the
+  // reviewer's start paths.
+  void StartLink(const char* peerService);
+  BOOL StartObserver();
+  void StartReviewer();
+  // The command line's placement given to the main frame, repainted, its menu off.
+  void PlaceFrame();
   // A message with the program's caption and the error icon over the owner.
   static void ShowError(HWND owner, UINT textId);
   // A recording opened in a new document: the path given, recorded as open and opened; on failure the
-  // message over the main window and the document closed (null). Then the live mode and the workspace of
-  // "Last Open"/"File Name" (the standard workspace when that is empty or cannot be opened), whose name
-  // goes to *workspace.
+  // message over the owner (none when null) and the document closed (null).
+  CLivePlotDoc* OpenRecording(const CString& path, HWND owner);
+  // The same over the main window; then the live mode and the workspace of "Last Open"/"File Name".
   CLivePlotDoc* OpenRecordingDocument(const CString& path, BOOL live, CString* workspace);
+  // The workspace of "Last Open"/"File Name" (the standard workspace when that is empty or cannot be
+  // opened), whose name goes to *workspace.
+  void OpenLastWorkspace(CLivePlotDoc* document, CString* workspace);
   // The document of the first template that has the recording: its child frame activated. FALSE when none.
   BOOL ActivateRecording(const CString& path);
 
@@ -216,6 +269,19 @@ class CLivePlotApp : public CKvtWinApp {
   char* m_pszProfilePath = nullptr;
   BOOL m_bLandscapeDone = FALSE;
   CString m_strCommandLine;
+  // The start's readings of its command line.
+  CString m_strSigPath;
+  CString m_strWorkspacePath;
+  BOOL m_bIcuView = FALSE;
+  BOOL m_bYFlag = TRUE;
+  BOOL m_bPlacementGiven = FALSE;
+  WINDOWPLACEMENT m_placement = {};
+  std::deque<DDECommand> m_commandQueue;
+  int m_nNextCommand = 0;
+  // The head command's modal windows were closed once already.
+  BOOL m_bHeadClosedModal = FALSE;
+  // The start failed: the program ends with status 1.
+  BOOL m_bStartFailed = FALSE;
   CString m_strLogonUser;
   CString m_strLogonPassword;
   CString m_strLogonDomain;

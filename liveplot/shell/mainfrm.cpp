@@ -453,6 +453,10 @@ void CMainFrame::OnTimer(UINT_PTR id) {
         SendNotice("<LPACTIVATE>");
       }
       return;
+    case kRemoteTimer:
+      KillTimer(kRemoteTimer);
+      if (CLivePlotApp* app = CLivePlotApp::Get()) app->RunRemoteCommand(-1);
+      return;
     case kCloseTimer:
       // The close waits until the modal loop it arrived in has ended.
       if (platform::IsModalLoopActive()) {
@@ -490,8 +494,12 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 void CMainFrame::OnUpdateDocumentCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_nDocumentCount != 0); }
 
 LRESULT CMainFrame::OnRemoteCommand(WPARAM number, LPARAM) {
-  if (CLivePlotApp* app = CLivePlotApp::Get()) app->RunRemoteCommand(static_cast<UINT>(number));
+  if (CLivePlotApp* app = CLivePlotApp::Get()) app->RunRemoteCommand(static_cast<int>(number));
   return 1;
+}
+
+void CMainFrame::WaitForRemoteCommands() {
+  if (GetSafeHwnd()) SetTimer(kRemoteTimer, kFrameCloseRetry, nullptr);
 }
 
 BOOL CMainFrame::LogOnRecorderUser() {

@@ -49,7 +49,13 @@ class CMainFrame : public CMDIFrameWnd {
   // The frame's timers: the placement notice, the activation notice, the retried close.
   static constexpr UINT_PTR kPlacementTimer = 1;
   static constexpr UINT_PTR kActivationTimer = 2;
+  static constexpr UINT_PTR kRemoteTimer = 3;
   static constexpr UINT_PTR kCloseTimer = 4;
+  // The peer's commands that wait for a modal loop to end are taken up again every 50 ms (timer 3).
+  void WaitForRemoteCommands();
+  // The frame laid out again for the ICU mode after the observer start: the frame keeps the ICU layout of
+  // its creation.
+  void ApplyIcuLayout() {}
   // The registered message of the recorder's changed alarm states ("ALARMCHANGED_TOLIVE").
   static UINT GetAlarmChangedMessage();
 

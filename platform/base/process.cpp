@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -233,6 +234,22 @@ BOOL RunProgram(LPCSTR program, const std::vector<CString>& arguments, DWORD* ex
   if (!process.Start(program, arguments, workingFolder)) return FALSE;
   if (!process.Wait(milliseconds)) return FALSE;
   return process.GetExitCode(exitCode);
+}
+
+bool TakeEnvironmentSecret(LPCSTR name, CString* value) {
+  value->Empty();
+  const size_t length = std::strlen(name);
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, name, length) != 0 || (*entry)[length] != '=') continue;
+    char* text = *entry + length + 1;
+    *value = Utf8ToCp1252(text).c_str();
+    volatile char* bytes = text;
+    const size_t size = std::strlen(text);
+    for (size_t i = 0; i < size; ++i) bytes[i] = 0;
+    unsetenv(name);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace platform

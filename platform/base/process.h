@@ -74,4 +74,10 @@ class Process {
 BOOL RunProgram(LPCSTR program, const std::vector<CString>& arguments, DWORD* exitCode,
                 DWORD milliseconds = INFINITE, LPCSTR workingFolder = nullptr);
 
+// Takes a secret that the starter passed in this process's environment: the value (Windows-1252) of the
+// variable, whose bytes are then overwritten where the start-up environment holds them (what other views of
+// the process's environment show) and which is removed, so that no program this one starts inherits it.
+// False (value emptied) when the variable is not set.
+bool TakeEnvironmentSecret(LPCSTR name, CString* value);
+
 }  // namespace platform

@@ -629,6 +629,11 @@ constexpr UINT kMainBar = 32847, kCompactBar = 20001, kGraphBar = 32848, kCDSBar
 
 class MainFrameBarsTest : public MainFrameTest {
  protected:
+  // The recorder's start opens its recording: an observer line gets one of the kit.
+  CString WithRecording(const CString& line) {
+    if (line.Find("/O:") != 0) return line;
+    return line + " /F:\"" + MakeRecording(30).c_str() + "\"";
+  }
   // The bars by id, as the user sees them.
   std::map<UINT, uitest::BarPlace> Bars() {
     std::map<UINT, uitest::BarPlace> bars;
@@ -725,7 +730,7 @@ TEST_F(MainFrameBarsTest, TheCommandLineChoosesTheFramesLayout) {
     TearDown();
     SetUp();
     CLivePlotApp::SetStartModesForTesting(c.peer == kObserver, c.peer == kReviewer);
-    ASSERT_TRUE(Start(c.line));
+    ASSERT_TRUE(Start(WithRecording(c.line)));
     uitest::PumpMessages();
     EXPECT_EQ(Frame()->IsStripped(), c.stripped);
     EXPECT_EQ(Shown(), c.shown);
@@ -796,7 +801,7 @@ TEST_F(MainFrameBarsTest, TheCdsToolbarDocksLeftOnlyBesideThePeerInAStrippedFram
     TearDown();
     SetUp();
     CLivePlotApp::SetStartModesForTesting(!c.reviewer, c.reviewer);
-    ASSERT_TRUE(Start(c.line));
+    ASSERT_TRUE(Start(WithRecording(c.line)));
     Frame()->ShowCDSBar(TRUE);
     uitest::PumpMessages();
     std::map<UINT, uitest::BarPlace> bars = Bars();

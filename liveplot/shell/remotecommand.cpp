@@ -1,0 +1,196 @@
+#include "liveplot/shell/remotecommand.h"
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+#include "liveplot/shell/commandline.h"
+
+namespace lpremote {
+
+bool QueuedText(const unsigned char* data, size_t size, std::string* text) {
+  text->clear();
+  if (!data || size >= kMaxExecuteSize) return false;
+  const void* end = std::memchr(data, 0, size);
+  const size_t length = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - data) : size;
+  text->assign(reinterpret_cast<const char*>(data), length);
+  return true;
+}
+
+bool SplitCommand(const std::string& text, std::string* name, CString* arguments) {
+  name->clear();
+  arguments->Empty();
+  if (text.empty() || text[0] != '<') return false;
+  const size_t close = text.find('>', 1);
+  // A text without ">" has no argument text to hand on: it is dropped, as is a name that does not fit.
+  if (close == std::string::npos || close - 1 > static_cast<size_t>(kMaxNameLength)) return false;
+  name->assign(text, 1, close - 1);
+  *arguments = text.c_str() + close + 1;
+  return true;
+}
+
+const std::vector<CommandEntry>& CommandTable() {
+  using K = CommandKind;
+  static const std::vector<CommandEntry> table = {
+      {"OBSPLACEMENT", K::kWindow, true, true, false},
+      {"OBSMOVE", K::kWindow, true, true, false},
+      {"OBSTILEHORZ", K::kWindow, false, false, false},
+      {"OBSTILEVERT", K::kWindow, false, false, false},
+      {"OBSMAXIMIZE", K::kWindow, false, false, false},
+      {"OBSRESTORE", K::kWindow, false, false, false},
+      {"OBSMINIMIZE", K::kWindow, false, false, false},
+      {"OBSCLOSE", K::kWindow, false, false, false},
+      {"OBSACTIVATE", K::kWindow, true, true, false},
+      {"OBSSAVEWKSP", K::kDocument, false, false, false},
+      {"OBSAPPLYWKSP", K::kDocument, false, false, true},
+      {"OBSDELETEWKSP", K::kDocument, false, false, true},
+      {"OBSRENAMEWKSP", K::kDocument, false, false, true},
+      {"OBSDOCCHANGE", K::kDocument, true, true, true},
+      {"OBSOPENDOC", K::kDocument, false, false, true},
+      {"OBSOPENDOCR", K::kDocument, false, false, false},
+      {"OBSCLOSEDOC", K::kDocument, false, false, true},
+      {"OBSMOVECURSOR", K::kCursor, false, false, false},
+      {"OBSSHOW", K::kDocument, false, false, false},
+      {"OBSHIDE", K::kDocument, false, false, true},
+      {"OBSCLOSEWKSPS", K::kDocument, false, false, true},
+      {"OBSICUCHANGEMODE", K::kDocument, false, false, true},
+      {"OBSICUVIEW", K::kDocument, false, false, false},
+      {"OBSICUSENDWKSP", K::kDocument, false, false, false},
+      {"OBSICURECEIVEWKSP", K::kDocument, false, false, false},
+      {"REVPLACEMENT", K::kWindow, false, false, false},
+      {"REVMOVE", K::kWindow, false, false, false},
+      {"REVTILEHORZ", K::kWindow, false, false, false},
+      {"REVTILEVERT", K::kWindow, false, false, false},
+      {"REVMAXIMIZE", K::kWindow, false, false, false},
+      {"REVRESTORE", K::kWindow, false, false, false},
+      {"REVMINIMIZE", K::kWindow, false, false, false},
+      {"REVCLOSE", K::kWindow, false, false, false},
+      {"REVACTIVATE", K::kWindow, false, true, false},
+      {"REVSAVEWKSP", K::kDocument, false, false, false},
+      {"REVAPPLYWKSP", K::kDocument, false, false, true},
+      {"REVDELETEWKSP", K::kDocument, false, false, true},
+      {"REVRENAMEWKSP", K::kDocument, false, false, true},
+      {"REVDOCCHANGE", K::kDocument, false, false, true},
+      {"REVOPENDOC", K::kDocument, false, false, true},
+      {"REVCLOSEDOC", K::kDocument, false, false, true},
+      {"REVMOVECURSOR", K::kCursor, false, false, false},
+      {"REVCREATEREPORT", K::kDocument, false, false, true},
+      {"REVSHOW", K::kDocument, false, false, false},
+      {"REVHIDE", K::kDocument, false, false, true},
+  };
+  return table;
+}
+
+const CommandEntry* FindCommand(const std::string& name) {
+  for (const CommandEntry& entry : CommandTable())
+    if (name == entry.name) return &entry;
+  return nullptr;
+}
+
+// ---- The argument conventions -----------------------------------------------------------------------------
+
+int QuotedValueFrom(const CString& text, int from, CString* value) {
+  value->Empty();
+  if (from < 0 || from > text.GetLength()) return -1;
+  const int open = text.Find('"', from);
+  if (open < 0) return -1;
+  const int close = text.Find('"', open + 1);
+  if (close < 0) return -1;
+  *value = text.Mid(open + 1, close - open - 1);
+  return close + 1;
+}
+
+bool SwitchValue(const CString& text, LPCSTR switchText, CString* value) {
+  return lpcommandline::QuotedValue(text, switchText, true, value);
+}
+
+bool LayoutDigit(const CString& text, int* digit) {
+  const int at = text.Find("/H:");
+  if (at < 0 || at + 3 >= text.GetLength()) return false;
+  const char c = text[at + 3];
+  if (c < '0' || c > '9') return false;
+  *digit = c - '0';
+  return true;
+}
+
+bool PlacementChain(const CString& text, bool withShow, Placement* placement) {
+  int at = 0;
+  Placement read;
+  if (withShow) {
+    const int show = text.Find("/S:");
+    if (show < 0) return false;
+    const int left = text.Find(" /L:", show);
+    if (left < 0) return false;
+    read.show = ReadInteger(text.Mid(show + 3, left - show - 3));
+    at = left + 4;
+  } else {
+    const int left = text.Find("/L:");
+    if (left < 0) return false;
+    at = left + 3;
+  }
+  read.left = ReadInteger(text.GetString() + at);
+  int* values[] = {&read.top, &read.right, &read.bottom};
+  const char* switches[] = {" /T:", " /R:", " /B:"};
+  for (int i = 0; i < 3; ++i) {
+    const int next = text.Find(switches[i], at);
+    if (next < 0) return false;
+    at = next + 4;
+    *values[i] = ReadInteger(text.GetString() + at);
+  }
+  // The bottom value ends at " /U:", or at "#" without one, or at the end of the text.
+  int end = text.Find(" /U:", at);
+  if (end < 0) end = text.Find('#', at);
+  if (end < 0) end = text.GetLength();
+  read.bottom = ReadInteger(text.Mid(at, end - at));
+  *placement = read;
+  return true;
+}
+
+bool CommaFields(const CString& text, int from, bool closed, std::vector<CString>* fields) {
+  fields->clear();
+  if (from < 0 || from > text.GetLength()) return false;
+  int end = text.Find('#', from);
+  if (end < 0) {
+    if (closed) return false;
+    end = text.GetLength();
+  }
+  int at = from;
+  while (true) {
+    int comma = text.Find(',', at);
+    if (comma < 0 || comma > end) comma = end;
+    if (comma - at > kMaxFieldLength) {
+      fields->clear();
+      return false;
+    }
+    fields->push_back(text.Mid(at, comma - at));
+    if (comma == end) return true;
+    at = comma + 1;
+  }
+}
+
+int ReadInteger(const char* text) {
+  if (!text) return 0;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(value);
+}
+
+double ReadSeconds(const char* text) {
+  if (!text) return 0;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  if (*text == '+') ++text;
+  double value = 0;
+  const char* end = text + std::strlen(text);
+  const auto result = std::from_chars(text, end, value);
+  return result.ec == std::errc() ? value : 0;
+}
+
+}  // namespace lpremote

@@ -1,0 +1,88 @@
+// Fuzz target of the peer's command texts: the input is the data of one DDE execute, copied as the queue
+// copies it, split by the dispatcher's scanner and read by every argument reader, and read as a command line
+// by the start's readers. Every part found lies in the text, and no reader reads past its end.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "liveplot/shell/commandline.h"
+#include "liveplot/shell/remotecommand.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool IsIn(const CString& text, const CString& part) { return text.Find(part) >= 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text;
+  if (!lpremote::QueuedText(data, size, &text)) {
+    Require(size >= lpremote::kMaxExecuteSize && text.empty());
+    // A command line is not bounded by the queue: read the whole text as one.
+    text.assign(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+  } else {
+    Require(text.size() < lpremote::kMaxExecuteSize && text.find('\0') == std::string::npos);
+  }
+  std::string name;
+  CString arguments;
+  if (lpremote::SplitCommand(text, &name, &arguments)) {
+    Require(name.size() <= static_cast<size_t>(lpremote::kMaxNameLength) && text[0] == '<');
+    Require(text.compare(1, name.size(), name) == 0 && text[name.size() + 1] == '>');
+    Require(static_cast<size_t>(arguments.GetLength()) == text.size() - name.size() - 2);
+    if (const lpremote::CommandEntry* entry = lpremote::FindCommand(name)) Require(name == entry->name);
+  } else {
+    Require(name.empty() && arguments.IsEmpty());
+    arguments = text.c_str();
+  }
+  CString value;
+  for (int from = 0; from >= 0 && from <= arguments.GetLength();) {
+    const int next = lpremote::QuotedValueFrom(arguments, from, &value);
+    if (next < 0) {
+      Require(value.IsEmpty());
+      break;
+    }
+    Require(next > from && value.Find('"') < 0 && IsIn(arguments, "\"" + value + "\""));
+    from = next;
+  }
+  for (const char* switchText : {"/O:", "/Y:", "/F:", "/W:"}) {
+    if (lpremote::SwitchValue(arguments, switchText, &value))
+      Require(IsIn(arguments, CString(switchText) + "\"" + value + "\""));
+    else
+      Require(value.IsEmpty());
+  }
+  int digit = -1;
+  if (lpremote::LayoutDigit(arguments, &digit)) Require(digit >= 0 && digit <= 9);
+  lpremote::Placement placement;
+  for (bool withShow : {true, false}) {
+    if (lpremote::PlacementChain(arguments, withShow, &placement)) Require(IsIn(arguments, " /B:"));
+  }
+  std::vector<CString> fields;
+  for (bool closed : {true, false}) {
+    if (lpremote::CommaFields(arguments, 0, closed, &fields)) {
+      Require(!fields.empty());
+      for (const CString& field : fields)
+        Require(field.GetLength() <= lpremote::kMaxFieldLength && IsIn(arguments, field));
+    } else {
+      Require(fields.empty());
+    }
+  }
+  lpremote::ReadInteger(arguments);
+  lpremote::ReadSeconds(arguments);
+  // The same text as the program's command line.
+  const CString line = text.c_str();
+  CString user, domain;
+  if (lpcommandline::LogonTexts(line, &user, &domain)) {
+    Require(!user.IsEmpty() && IsIn(line, user) && IsIn(line, domain) && user.Find("/P:") < 0);
+  } else {
+    Require(user.IsEmpty() && domain.IsEmpty());
+  }
+  lpremote::PlacementChain(line, true, &placement);
+  return 0;
+}
