@@ -17,6 +17,7 @@
 #include "liveplot/workspace/liveplotdoc.h"
 #include "modulekit.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/paths.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/window.h"
 #include "testsupport/tempfolder.h"
