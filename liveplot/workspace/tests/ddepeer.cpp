@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "liveplot/shell/liveplotapp.h"
+#include "platform/base/process.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/ddeexec.h"
@@ -30,6 +32,14 @@ DdePeer::~DdePeer() {
   CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
   if (m_conversation) KvtDdeCommand(m_instance, m_conversation, "[end]", 0);
   if (m_instance) KvtDdeClose(m_instance, m_conversation);
+  // The partner writes its last lines as it ends: its end is waited for, so that the log's folder can go.
+  std::istringstream in(testsupport::ReadBytes(m_log));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("start ", 0) != 0) continue;
+    platform::Process partner;
+    if (partner.Open(static_cast<DWORD>(std::stoul(line.substr(6))))) partner.Wait(30000);
+    break;
+  }
 }
 
 std::vector<std::string> DdePeer::Received() {
