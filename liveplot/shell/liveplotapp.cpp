@@ -119,17 +119,6 @@ HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
 void CLivePlotApp::SetOpenColorDialog(HWND dialog) { g_openColorDialog = dialog; }
 HWND CLivePlotApp::GetOpenColorDialog() { return g_openColorDialog; }
 
-void CLivePlotApp::SetPrinterLandscape() {
-  if (m_bLandscapeDone) return;
-  PRINTDLG selection = {};
-  if (!GetPrinterDeviceDefaults(&selection) || !m_hDevMode) return;
-  if (auto* mode = static_cast<DEVMODE*>(GlobalLock(m_hDevMode))) {
-    mode->dmFields |= DM_ORIENTATION;
-    mode->dmOrientation = DMORIENT_LANDSCAPE;
-    GlobalUnlock(m_hDevMode);
-    m_bLandscapeDone = TRUE;
-  }
-}
 void CLivePlotApp::SetLastSigFolder(const CString& folder) { g_lastSigFolder = folder; }
 CString CLivePlotApp::GetLastSigFolder() { return g_lastSigFolder; }
 

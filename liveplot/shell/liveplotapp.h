@@ -141,9 +141,6 @@ class CLivePlotApp : public CKvtWinApp {
   // most 255 characters are kept; empty: none).
   void SetLogonStatusText(const CString& text);
   CString GetLogonStatusText() const { return m_szStatusText; }
-  // Once per run: the application's printer selection made sure of (the print system's default printer
-  // when none is chosen) and its orientation set to landscape.
-  void SetPrinterLandscape();
   // The folder last chosen in a SIG-file browse dialog of this run (empty at start).
   static void SetLastSigFolder(const CString& folder);
   static CString GetLastSigFolder();
@@ -267,7 +264,6 @@ class CLivePlotApp : public CKvtWinApp {
   // on; the entries they replaced come back at the end.
   std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
   char* m_pszProfilePath = nullptr;
-  BOOL m_bLandscapeDone = FALSE;
   CString m_strCommandLine;
   // The start's readings of its command line.
   CString m_strSigPath;

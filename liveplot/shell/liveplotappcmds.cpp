@@ -135,7 +135,7 @@ BOOL CLivePlotApp::OnOpenRecentFile(UINT nID) {
 // ---- Printer, exit, about -----------------------------------------------------------------------------------
 
 void CLivePlotApp::OnPrintSetup() {
-  SetPrinterLandscape();
+  SetLandscapeOnce();
   CWinApp::OnFilePrintSetup();
 }
 

@@ -495,7 +495,7 @@ void CLivePlotView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CV
 }
 
 BOOL CLivePlotView::OnPreparePrinting(CPrintInfo* info) {
-  if (CLivePlotApp* app = CLivePlotApp::Get()) app->SetPrinterLandscape();
+  if (CLivePlotApp* app = CLivePlotApp::Get()) app->SetLandscapeOnce();
   delete info->m_pPD;
   tagLPPRINTARGS args;
   args.dwFlags = PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;

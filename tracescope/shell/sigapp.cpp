@@ -314,18 +314,6 @@ void CSigApp::OnFileOpen() {
   OpenDocumentFile(path);
 }
 
-void CSigApp::SetLandscapeOnce() {
-  if (m_bPrinterLandscapeSet) return;
-  PRINTDLG selection = {};
-  if (!GetPrinterDeviceDefaults(&selection) || !m_hDevMode) return;
-  if (auto* mode = static_cast<DEVMODE*>(GlobalLock(m_hDevMode))) {
-    mode->dmFields |= DM_ORIENTATION;
-    mode->dmOrientation = DMORIENT_LANDSCAPE;
-    GlobalUnlock(m_hDevMode);
-    m_bPrinterLandscapeSet = TRUE;
-  }
-}
-
 void CSigApp::OnFilePrintSetup() {
   SetLandscapeOnce();
   CKvtWinApp::OnFilePrintSetup();

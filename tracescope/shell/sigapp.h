@@ -94,10 +94,6 @@ class CSigApp : public CKvtWinApp {
   // the trace view, and adds it to the application.
   void AddSigDocTemplate();
 
-  // The first time in a run: the default printer's device mode is set to landscape. Later changes of the
-  // orientation by the user stay.
-  void SetLandscapeOnce();
-
   // The entries of the file-type server for Open External's filter: per offered type "*.PAT (description)|
   // *.PAT|". Empty without a registered server and when the enumeration ended with a failing call.
   CString GetExternalFileFilter();
@@ -128,7 +124,6 @@ class CSigApp : public CKvtWinApp {
   afx_msg void OnUpdateFileOpenExternal(CCmdUI* pCmdUI);
 
   CAppCfg m_appCfg;
-  BOOL m_bPrinterLandscapeSet = FALSE;
   CString m_strHelpFilePath;
   CAddOnManager* m_pAddOnManager = nullptr;
   CSigDocTemplate* m_pDocTemplate = nullptr;

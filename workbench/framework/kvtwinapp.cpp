@@ -7,6 +7,9 @@
 
 #include "bedrock/assertion.h"
 #include "commons/extdirw.h"
+#include "platform/base/globalmem.h"
+#include "platform/ui/printdlg.h"
+#include "platform/ui/printing.h"
 
 namespace {
 
@@ -92,6 +95,18 @@ BOOL CKvtWinApp::IsOpenReadOnly() {
   const BOOL readOnly = m_bOpenReadOnly;
   m_bOpenReadOnly = FALSE;
   return readOnly;
+}
+
+void CKvtWinApp::SetLandscapeOnce() {
+  if (m_bPrinterLandscapeSet) return;
+  PRINTDLG selection = {};
+  if (!GetPrinterDeviceDefaults(&selection) || !m_hDevMode) return;
+  if (auto* mode = static_cast<DEVMODE*>(GlobalLock(m_hDevMode))) {
+    mode->dmFields |= DM_ORIENTATION;
+    mode->dmOrientation = DMORIENT_LANDSCAPE;
+    GlobalUnlock(m_hDevMode);
+    m_bPrinterLandscapeSet = TRUE;
+  }
 }
 
 BOOL CKvtWinApp::OnDDECommand(LPSTR lpszCommand) {

@@ -55,6 +55,10 @@ class CKvtWinApp : public CWinApp {
   virtual BOOL ProcessShellCommand(CKvtCommandLineInfo& rCmdInfo);
   // The pending read-only request, which the call clears: the document that opens a file asks once.
   virtual BOOL IsOpenReadOnly();
+  // The first time in a run: the application's printer selection made sure of (the print system's
+  // default printer when none is chosen) and its orientation set to landscape. Later changes of the
+  // orientation by the user stay.
+  void SetLandscapeOnce();
 
  protected:
   // The recent-file list of nMaxMRU entries ("Recent File List", "File%d"; none for 0) read from the
@@ -63,6 +67,7 @@ class CKvtWinApp : public CWinApp {
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
 
   BOOL m_bOpenReadOnly = FALSE;
+  BOOL m_bPrinterLandscapeSet = FALSE;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -134,10 +134,11 @@ class NumberedPictures : public mediatest::MediaTest {
   void SetUp() override {
     MediaTest::SetUp();
     SetAudioOutput("fakeaudiosink");
+    // The time is written last: a test that sees a frame's time also sees that frame's number.
     platform::media::SetImageCallback([this](const platform::media::VideoFrame& frame) {
-      lastTime = frame.time;
       lastNumber = platform::media::TestFrameNumber(frame);
       lastGreen = frame.bits[(frame.height / 2) * frame.stride + (frame.width / 2) * 4 + 1];
+      lastTime = frame.time;
     });
   }
   void TearDown() override {
