@@ -7,6 +7,7 @@
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
+#include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"
 #include "liveplot/dialogs/dlgmodcolor.h"
@@ -181,6 +182,21 @@ class CdsRun : public CWsDlgModCDS {
   }
 };
 
+// ---- The alarm list and the settings of the colour density spectral array and cerebral function monitor ----
+
+class AlarmRun : public CWsDlgModAlarm {
+ public:
+  using CWsDlgModAlarm::CWsDlgModAlarm;
+  INT_PTR DoModal() override {
+    CDlgModAlarm dialog(m_args.pParent, m_args.pWorkspace, HeldEntry(m_args.nDigital, m_args.digitalPlaces),
+                        m_args.digitalPlaces.data(), HeldEntry(m_args.nTrend, m_args.trendPlaces),
+                        m_args.trendPlaces.data(), m_args.bNotIcu ? TRUE : FALSE);
+    const INT_PTR result = dialog.DoModal();
+    bAlarmEdited = dialog.WasAlarmEdited();
+    return result;
+  }
+};
+
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -203,9 +219,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_color(PutEntry<CWsDlgModColor, ColorRun>()),
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
-      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
+      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
+      m_alarm(PutEntry<CWsDlgModAlarm, AlarmRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CWsDlgModAlarm>(std::move(m_alarm));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
   CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));

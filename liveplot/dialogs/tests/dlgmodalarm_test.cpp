@@ -1,12 +1,14 @@
 // The alarm list and the alarm-limit dialog as a person uses them: which graphs have rows and what they
 // show, the common or mixed values handed to the alarm-limit dialog and how it shows them, its refusals and
 // the limits of its fields, what OK writes into the modules (only the edited graphs, with every digit), the
-// owners the alarm-limit dialog tells by kind, the close box over an open alarm-limit dialog and help.
+// owners the alarm-limit dialog tells by kind, the close box over an open alarm-limit dialog, help and the
+// registry entry that runs the list for the workspace.
 #include "liveplot/dialogs/dlgmodalarm.h"
 
 #include <tuple>
 
 #include "graphdialogtest.h"
+#include "liveplot/dialogs/graphdialogentries.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
@@ -356,6 +358,38 @@ TEST_F(AlarmDialogs, WithoutRowsEditIsDisabledAndHelpOpensEachDialogsTopic) {
   AlarmEdit edit(nullptr, 1, 0, 1, 1, 0, AlarmEdit::kOwnerCfm);
   EXPECT_EQ(edit.DoModal(), IDCANCEL);
   EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{203, 203, 202, 202}));
+}
+
+TEST_F(AlarmDialogs, TheRegistryRunsTheListOverTheWorkspacesPlacesAndTellsWhetherItEdited) {
+  const lpdialogs::GraphDialogEntries entries;
+  tagMODALARMARGS args;
+  args.pWorkspace = workspace.get();
+  args.nDigital = 1;
+  args.digitalPlaces = {2, -1, -1, -1, -1, -1};
+  args.nTrend = 2;
+  args.trendPlaces.assign(24, -1);
+  args.trendPlaces[0] = 3;
+  args.trendPlaces[1] = 4;
+  for (const int notIcu : {1, 0}) {
+    SCOPED_TRACE(notIcu);
+    args.bNotIcu = notIcu;
+    uitest::OnDialog(AlarmList::IDD, [&](uitest::DialogDriver& l) {
+      EXPECT_EQ(Rows(l, AlarmList::kList, 2),
+                notIcu ? (Names{"Atem|N/A", "Linie|N/A", "CFM|N/A"}) : (Names{"Atem|Nein", "Linie|Nein", "CFM|Ja"}));
+      SelectRows(l, AlarmList::kList, {2});
+      uitest::OnDialog(AlarmEdit::IDD, [](uitest::DialogDriver& d) {
+        d.SetText(AlarmEdit::kT1, "7");
+        d.Click(IDOK);
+      });
+      if (!notIcu) l.Click(AlarmList::kEdit);
+      l.Click(IDOK);
+    });
+    std::unique_ptr<CWsDlgModAlarm> dialog = CModuleDialogs::Create<CWsDlgModAlarm>(args);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    EXPECT_EQ(dialog->WasAlarmEdited(), notIcu ? 0 : 1);
+    EXPECT_EQ(AlarmOfGraph(Module(4)), (Alarm{50, 40, notIcu ? 10 : 7, 20}));
+  }
 }
 
 }  // namespace
