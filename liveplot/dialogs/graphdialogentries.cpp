@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
+#include "liveplot/dialogs/dlgdedmodcdspectra.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
@@ -197,6 +198,34 @@ class AlarmRun : public CWsDlgModAlarm {
   }
 };
 
+class CdsaSettingsRun : public CModDlgCDSpectra {
+ public:
+  using CModDlgCDSpectra::CModDlgCDSpectra;
+  INT_PTR DoModal() override {
+    const Args& a = m_args;
+    CDlgDedModCDSpectra dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nMontageIndex,
+                               a.nChannelIndex, a.bSynchronise, a.nSegmentLength, a.nOverlap, a.dFftLength,
+                               a.nMinFrequency, a.nMaxFrequency, a.bLinear, a.nColorMapLow, a.nColorMapHigh,
+                               a.bColorScaleEditable);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nMontageIndex = dialog.GetMontageIndex();
+    nChannelIndex = dialog.GetChannelIndex();
+    strMontageName = dialog.GetMontageName();
+    strChannelName = dialog.GetChannelName();
+    bSyncWithEpoch = dialog.GetSyncWithEpoch();
+    nEpochSize = dialog.GetEpochSize();
+    nOverlap = dialog.GetOverlap();
+    dFftLength = dialog.GetFftLength();
+    nMinFrequency = dialog.GetMinFrequency();
+    nMaxFrequency = dialog.GetMaxFrequency();
+    bLinearAmplitude = dialog.GetLinearAmplitude();
+    nColorMapLow = dialog.GetColorMapLow();
+    nColorMapHigh = dialog.GetColorMapHigh();
+    return result;
+  }
+};
+
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -220,9 +249,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
       m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
-      m_alarm(PutEntry<CWsDlgModAlarm, AlarmRun>()) {}
+      m_alarm(PutEntry<CWsDlgModAlarm, AlarmRun>()),
+      m_cdspectra(PutEntry<CModDlgCDSpectra, CdsaSettingsRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgCDSpectra>(std::move(m_cdspectra));
   CModuleDialogs::Register<CWsDlgModAlarm>(std::move(m_alarm));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
