@@ -7,6 +7,7 @@
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcfm.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
@@ -226,6 +227,26 @@ class CdsaSettingsRun : public CModDlgCDSpectra {
   }
 };
 
+class CfmSettingsRun : public CModDlgCFM {
+ public:
+  using CModDlgCFM::CModDlgCFM;
+  INT_PTR DoModal() override {
+    const Args& a = m_args;
+    CDlgDedModCFM dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nMontageIndex, a.nChannelIndex,
+                         a.nWindowLength, a.crColor, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1, a.alarm.nT2);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nMontageIndex = dialog.GetMontageIndex();
+    nChannel = dialog.GetChannel();
+    strMontageName = dialog.GetMontageName();
+    strChannelName = dialog.GetChannelName();
+    nWindowSize = dialog.GetWindowSize();
+    crColor = dialog.GetColor();
+    limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
+    return result;
+  }
+};
+
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -250,9 +271,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
       m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
       m_alarm(PutEntry<CWsDlgModAlarm, AlarmRun>()),
-      m_cdspectra(PutEntry<CModDlgCDSpectra, CdsaSettingsRun>()) {}
+      m_cdspectra(PutEntry<CModDlgCDSpectra, CdsaSettingsRun>()),
+      m_cfm(PutEntry<CModDlgCFM, CfmSettingsRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgCFM>(std::move(m_cfm));
   CModuleDialogs::Register<CModDlgCDSpectra>(std::move(m_cdspectra));
   CModuleDialogs::Register<CWsDlgModAlarm>(std::move(m_alarm));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
