@@ -7,8 +7,8 @@
 // high). It touches no module and is nobody's recorded dialog. Help: "IDD_MODULE_CDS".
 #pragma once
 
+#include "liveplot/dialogs/colormapamplitudes.h"
 #include "liveplot/dialogs/colormapbox.h"
-#include "liveplot/dialogs/numericedit.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/dialog.h"
 
@@ -45,12 +45,8 @@ class CDlgModCDS : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void SetLimits();
-  void Step(int field, CSpinButtonCtrl& spin, const NMHDR* pNotify);
-
   int m_nLow, m_nHigh;
   int m_bLinear;
   CColorMapBox m_bar;
-  CNumericEdit m_low, m_high;
-  CSpinButtonCtrl m_lowSpin, m_highSpin;
+  lpdialogs::CColorMapAmplitudes m_amplitudes;
 };

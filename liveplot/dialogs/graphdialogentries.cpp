@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
+#include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcfm.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
+#include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"
 #include "liveplot/dialogs/dlgmodcolor.h"
@@ -181,6 +184,69 @@ class CdsRun : public CWsDlgModCDS {
   }
 };
 
+// ---- The alarm list and the settings of the colour density spectral array and cerebral function monitor ----
+
+class AlarmRun : public CWsDlgModAlarm {
+ public:
+  using CWsDlgModAlarm::CWsDlgModAlarm;
+  INT_PTR DoModal() override {
+    CDlgModAlarm dialog(m_args.pParent, m_args.pWorkspace, HeldEntry(m_args.nDigital, m_args.digitalPlaces),
+                        m_args.digitalPlaces.data(), HeldEntry(m_args.nTrend, m_args.trendPlaces),
+                        m_args.trendPlaces.data(), m_args.bNotIcu ? TRUE : FALSE);
+    const INT_PTR result = dialog.DoModal();
+    bAlarmEdited = dialog.WasAlarmEdited();
+    return result;
+  }
+};
+
+class CdsaSettingsRun : public CModDlgCDSpectra {
+ public:
+  using CModDlgCDSpectra::CModDlgCDSpectra;
+  INT_PTR DoModal() override {
+    const Args& a = m_args;
+    CDlgDedModCDSpectra dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nMontageIndex,
+                               a.nChannelIndex, a.bSynchronise, a.nSegmentLength, a.nOverlap, a.dFftLength,
+                               a.nMinFrequency, a.nMaxFrequency, a.bLinear, a.nColorMapLow, a.nColorMapHigh,
+                               a.bColorScaleEditable);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nMontageIndex = dialog.GetMontageIndex();
+    nChannelIndex = dialog.GetChannelIndex();
+    strMontageName = dialog.GetMontageName();
+    strChannelName = dialog.GetChannelName();
+    bSyncWithEpoch = dialog.GetSyncWithEpoch();
+    nEpochSize = dialog.GetEpochSize();
+    nOverlap = dialog.GetOverlap();
+    dFftLength = dialog.GetFftLength();
+    nMinFrequency = dialog.GetMinFrequency();
+    nMaxFrequency = dialog.GetMaxFrequency();
+    bLinearAmplitude = dialog.GetLinearAmplitude();
+    nColorMapLow = dialog.GetColorMapLow();
+    nColorMapHigh = dialog.GetColorMapHigh();
+    return result;
+  }
+};
+
+class CfmSettingsRun : public CModDlgCFM {
+ public:
+  using CModDlgCFM::CModDlgCFM;
+  INT_PTR DoModal() override {
+    const Args& a = m_args;
+    CDlgDedModCFM dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nMontageIndex, a.nChannelIndex,
+                         a.nWindowLength, a.crColor, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1, a.alarm.nT2);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nMontageIndex = dialog.GetMontageIndex();
+    nChannel = dialog.GetChannel();
+    strMontageName = dialog.GetMontageName();
+    strChannelName = dialog.GetChannelName();
+    nWindowSize = dialog.GetWindowSize();
+    crColor = dialog.GetColor();
+    limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
+    return result;
+  }
+};
+
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -203,9 +269,15 @@ GraphDialogEntries::GraphDialogEntries()
       m_color(PutEntry<CWsDlgModColor, ColorRun>()),
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
-      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
+      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
+      m_alarm(PutEntry<CWsDlgModAlarm, AlarmRun>()),
+      m_cdspectra(PutEntry<CModDlgCDSpectra, CdsaSettingsRun>()),
+      m_cfm(PutEntry<CModDlgCFM, CfmSettingsRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgCFM>(std::move(m_cfm));
+  CModuleDialogs::Register<CModDlgCDSpectra>(std::move(m_cdspectra));
+  CModuleDialogs::Register<CWsDlgModAlarm>(std::move(m_alarm));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
   CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));

@@ -1,9 +1,9 @@
 // The registry entries of the graph dialogs of this folder (moduledialogs.h, workspacedialogs.h): while a
 // GraphDialogEntries lives, the workspace's commands run the graph list editor (CDlgModAddRemove), the graph
 // selection, the Y scale list and edit, the colour list, the flash list and edit and the colour mapping of
-// the colour density spectral arrays, and the hypnogram and body-position modules run their settings
-// dialogs; at its end the entries it replaced come back. The application's start makes one that lives as
-// long as the application object. Main thread only.
+// the colour density spectral arrays and the alarm list, and the hypnogram, body-position, colour density
+// spectral array and cerebral function monitor modules run their settings dialogs; at its end the entries it replaced come back. The
+// application's start makes one that lives as long as the application object. Main thread only.
 #pragma once
 
 #include "liveplot/modules/moduledialogs.h"
@@ -29,6 +29,10 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CWsDlgModDigFlash> m_flash;
   CModuleDialogs::Factory<CWsDlgDigFlashEdit> m_flashEdit;
   CModuleDialogs::Factory<CWsDlgModCDS> m_cds;
+  // The alarm list and the colour density spectral array and cerebral function monitor settings.
+  CModuleDialogs::Factory<CWsDlgModAlarm> m_alarm;
+  CModuleDialogs::Factory<CModDlgCDSpectra> m_cdspectra;
+  CModuleDialogs::Factory<CModDlgCFM> m_cfm;
 };
 
 }  // namespace lpdialogs
