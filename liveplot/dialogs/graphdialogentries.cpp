@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
+#include "liveplot/dialogs/dlgdedmodcpap.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"
@@ -74,6 +75,37 @@ class BposEntry : public CModDlgBpos {
   }
 };
 
+
+// ---- The PAP pressure, heart-rate and spectral function graphs ------------------------------------------------
+
+class CpapEntry : public CModDlgCPAP {
+ public:
+  using CModDlgCPAP::CModDlgCPAP;
+  INT_PTR DoModal() override {
+    const tagCPAPARGS& a = m_args;
+    CDlgDedModCPAP dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nSource, a.nChannelIndex,
+                          a.bOverStageEpoch, a.nWindowLength, a.nEventGroupIndex, a.nDisplayType, a.dYMin, a.dYMax,
+                          a.nYIncrement, a.nDecimals, a.crColor);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nSource = dialog.GetSource();
+    nChannel = dialog.GetChannel();
+    strChannelName = dialog.GetChannelName();
+    bOverStageEpoch = dialog.GetOverStageEpoch();
+    nWindowLength = dialog.GetWindowLength();
+    nEvent = dialog.GetEvent();
+    strEventName = dialog.GetEventName();
+    nDisplayType = dialog.GetDisplayType();
+    dYMin = dialog.GetYMin();
+    dYMax = dialog.GetYMax();
+    nYIncrement = dialog.GetYIncrement();
+    nDecimals = dialog.GetDecimals();
+    crColor = dialog.GetColor();
+    return result;
+  }
+};
+
+// ---- End of the PAP pressure, heart-rate and spectral function graphs -----------------------------------------
 
 // A count the places handed with it can hold.
 UINT HeldEntry(int count, const std::vector<int>& places) {
@@ -203,9 +235,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_color(PutEntry<CWsDlgModColor, ColorRun>()),
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
-      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
+      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
+      m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgCPAP>(std::move(m_cpap));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
   CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));

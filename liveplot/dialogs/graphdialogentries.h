@@ -29,6 +29,8 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CWsDlgModDigFlash> m_flash;
   CModuleDialogs::Factory<CWsDlgDigFlashEdit> m_flashEdit;
   CModuleDialogs::Factory<CWsDlgModCDS> m_cds;
+  // The settings dialogs of the PAP pressure, heart-rate and spectral function modules as well.
+  CModuleDialogs::Factory<CModDlgCPAP> m_cpap;
 };
 
 }  // namespace lpdialogs
