@@ -7,6 +7,7 @@
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodcpap.h"
+#include "liveplot/dialogs/dlgdedmodecg.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"
@@ -101,6 +102,39 @@ class CpapEntry : public CModDlgCPAP {
     nYIncrement = dialog.GetYIncrement();
     nDecimals = dialog.GetDecimals();
     crColor = dialog.GetColor();
+    return result;
+  }
+};
+
+class EcgEntry : public CModDlgECG {
+ public:
+  using CModDlgECG::CModDlgECG;
+  INT_PTR DoModal() override {
+    const tagECGARGS& a = m_args;
+    const tagDLGYSCALES& y = a.scales;
+    CDlgDedModECG dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nMontageIndex, a.nChannelIndex,
+                         a.nAveraging, a.nWindowLength, a.nStep, a.nDisplayType, y.dBarYMin, y.dBarYMax,
+                         y.nBarYIncrement, y.dLineYMin, y.dLineYMax, y.nLineYIncrement, a.nDecimals, a.bFlash,
+                         a.crColor, a.bLargeTWave, a.bExcludeRR, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1,
+                         a.alarm.nT2);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nMontageIndex = dialog.GetMontageIndex();
+    nChannel = dialog.GetChannel();
+    strMontageName = dialog.GetMontageName();
+    strChannelName = dialog.GetChannelName();
+    nAveragingMode = dialog.GetAveragingMode();
+    nWindowLength = dialog.GetWindowLength();
+    nRefreshRate = dialog.GetRefreshRate();
+    nDisplayType = dialog.GetDisplayType();
+    static_cast<tagDLGYSCALES&>(*this) = {dialog.GetBarYMin(),  dialog.GetBarYMax(),  dialog.GetBarYIncrement(),
+                                          dialog.GetLineYMin(), dialog.GetLineYMax(), dialog.GetLineYIncrement()};
+    nDecimals = dialog.GetDecimals();
+    crColor = dialog.GetColor();
+    bLargeTWave = dialog.GetLargeTWave();
+    bExcludeNoisyRR = dialog.GetExcludeNoisyRR();
+    limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
+    bFlashEnabled = dialog.GetFlashEnabled();
     return result;
   }
 };
@@ -236,9 +270,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
       m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
-      m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()) {}
+      m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()),
+      m_ecg(PutEntry<CModDlgECG, EcgEntry>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgECG>(std::move(m_ecg));
   CModuleDialogs::Register<CModDlgCPAP>(std::move(m_cpap));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));

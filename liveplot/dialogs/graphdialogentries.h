@@ -31,6 +31,7 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CWsDlgModCDS> m_cds;
   // The settings dialogs of the PAP pressure, heart-rate and spectral function modules as well.
   CModuleDialogs::Factory<CModDlgCPAP> m_cpap;
+  CModuleDialogs::Factory<CModDlgECG> m_ecg;
 };
 
 }  // namespace lpdialogs
