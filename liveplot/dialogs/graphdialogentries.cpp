@@ -8,6 +8,7 @@
 #include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodcpap.h"
 #include "liveplot/dialogs/dlgdedmodecg.h"
+#include "liveplot/dialogs/dlgdedmodspectral.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"
@@ -135,6 +136,47 @@ class EcgEntry : public CModDlgECG {
     bExcludeNoisyRR = dialog.GetExcludeNoisyRR();
     limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
     bFlashEnabled = dialog.GetFlashEnabled();
+    return result;
+  }
+};
+
+class SpectralEntry : public CModDlgSpectral {
+ public:
+  using CModDlgSpectral::CModDlgSpectral;
+  INT_PTR DoModal() override {
+    const tagSPECTRALARGS& a = m_args;
+    const tagDLGYSCALES& y = a.scales;
+    CDlgDedModSpectral dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nEventGroupIndex,
+                              a.bSingleWaveform, static_cast<int>(a.wave1.size()), static_cast<int>(a.wave2.size()),
+                              a.wave1.data(), a.wave2.data(), a.crColor, a.nPowerMeasure, a.nCombination, a.strYUnit,
+                              a.nDisplayType, y.dBarYMin, y.dBarYMax, y.nBarYIncrement, y.dLineYMin, y.dLineYMax,
+                              y.nLineYIncrement, a.nDecimals, a.bFlash, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1,
+                              a.alarm.nT2, a.bCompatible);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nEventGroup = dialog.GetEventGroup();
+    strEventGroupName = dialog.GetEventGroupName();
+    bSingleWaveform = dialog.GetSingleWaveform();
+    wave1.Clear();
+    for (int j = 0; j < dialog.GetWave1Count(); ++j) {
+      wave1.indexes.push_back(dialog.GetWave1Channel(j));
+      wave1.names.push_back(dialog.GetWave1ChannelName(j));
+    }
+    wave2.Clear();
+    for (int j = 0; j < dialog.GetWave2Count(); ++j) {
+      wave2.indexes.push_back(dialog.GetWave2Channel(j));
+      wave2.names.push_back(dialog.GetWave2ChannelName(j));
+    }
+    crColor = dialog.GetColor();
+    nPowerMeasure = dialog.GetPowerMeasure();
+    nCombination = dialog.GetCombination();
+    strYUnit = dialog.GetYUnit();
+    nDisplayType = dialog.GetDisplayType();
+    static_cast<tagDLGYSCALES&>(*this) = {dialog.GetBarYMin(),  dialog.GetBarYMax(),  dialog.GetBarYIncrement(),
+                                          dialog.GetLineYMin(), dialog.GetLineYMax(), dialog.GetLineYIncrement()};
+    nDecimals = dialog.GetDecimals();
+    bFlashEnabled = dialog.GetFlashEnabled();
+    limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
     return result;
   }
 };
@@ -271,9 +313,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
       m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
       m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()),
-      m_ecg(PutEntry<CModDlgECG, EcgEntry>()) {}
+      m_ecg(PutEntry<CModDlgECG, EcgEntry>()),
+      m_spectral(PutEntry<CModDlgSpectral, SpectralEntry>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgSpectral>(std::move(m_spectral));
   CModuleDialogs::Register<CModDlgECG>(std::move(m_ecg));
   CModuleDialogs::Register<CModDlgCPAP>(std::move(m_cpap));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));

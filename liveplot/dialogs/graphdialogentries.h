@@ -32,6 +32,7 @@ class GraphDialogEntries {
   // The settings dialogs of the PAP pressure, heart-rate and spectral function modules as well.
   CModuleDialogs::Factory<CModDlgCPAP> m_cpap;
   CModuleDialogs::Factory<CModDlgECG> m_ecg;
+  CModuleDialogs::Factory<CModDlgSpectral> m_spectral;
 };
 
 }  // namespace lpdialogs

@@ -90,6 +90,7 @@ class HeartRateDialog : public settingsdialogtest::SettingsDialogTest {
     tagECGARGS a;
     a.strName = "Puls";
     a.scales = {40, 140, 10, 50, 160, 15};
+    a.nDecimals = 4;
     if (change) change(a);
     return a;
   }
