@@ -53,8 +53,8 @@ UINT CheckScale(CDialog& dialog, const ScaleFields& fields, UINT emptyText, bool
 }
 
 ScaleValues ReadScale(CDialog& dialog, const ScaleFields& fields) {
-  return {CNumericEdit::ReadNumber(TextOf(dialog, fields.minimum)), CNumericEdit::ReadNumber(TextOf(dialog, fields.maximum)),
-          std::atoi(TextOf(dialog, fields.increment))};
+  return {CNumericEdit::ReadNumber(TextOf(dialog, fields.minimum)),
+          CNumericEdit::ReadNumber(TextOf(dialog, fields.maximum)), std::atoi(TextOf(dialog, fields.increment))};
 }
 
 UINT CheckDecimals(CDialog& dialog, int id) {

@@ -43,22 +43,22 @@ int WindowOf(const CString& text) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgDedModCPAP, CDialog)
-  ON_WM_CLOSE()
-  ON_BN_CLICKED(CDlgDedModCPAP::kMarkers, OnMarkerSource)
-  ON_BN_CLICKED(CDlgDedModCPAP::kChannel, OnChannelSource)
-  ON_BN_CLICKED(CDlgDedModCPAP::kEvent, OnEventSource)
-  ON_BN_CLICKED(CDlgDedModCPAP::kOverStageEpoch, OnOverStageEpoch)
-  ON_BN_CLICKED(CDlgDedModCPAP::kOverWindow, OnOverWindow)
-  ON_BN_CLICKED(CDlgDedModCPAP::kLine, OnLine)
-  ON_BN_CLICKED(CDlgDedModCPAP::kDigital, OnDigital)
-  ON_BN_CLICKED(CDlgDedModCPAP::kSetColor, OnSetColor)
-  ON_BN_CLICKED(CDlgDedModCPAP::kHelp, OnHelp)
-  ON_WM_HELPINFO()
+ON_WM_CLOSE()
+ON_BN_CLICKED(CDlgDedModCPAP::kMarkers, OnMarkerSource)
+ON_BN_CLICKED(CDlgDedModCPAP::kChannel, OnChannelSource)
+ON_BN_CLICKED(CDlgDedModCPAP::kEvent, OnEventSource)
+ON_BN_CLICKED(CDlgDedModCPAP::kOverStageEpoch, OnOverStageEpoch)
+ON_BN_CLICKED(CDlgDedModCPAP::kOverWindow, OnOverWindow)
+ON_BN_CLICKED(CDlgDedModCPAP::kLine, OnLine)
+ON_BN_CLICKED(CDlgDedModCPAP::kDigital, OnDigital)
+ON_BN_CLICKED(CDlgDedModCPAP::kSetColor, OnSetColor)
+ON_BN_CLICKED(CDlgDedModCPAP::kHelp, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CDlgDedModCPAP::CDlgDedModCPAP(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name,
-                               int source, int channel, int overStageEpoch, int windowLength, int eventGroup,
-                               int display, double yMin, double yMax, int yIncrement, int decimals, COLORREF color)
+CDlgDedModCPAP::CDlgDedModCPAP(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name, int source,
+                               int channel, int overStageEpoch, int windowLength, int eventGroup, int display,
+                               double yMin, double yMax, int yIncrement, int decimals, COLORREF color)
     : CDialog(IDD, pParent),
       m_rules(*this, kName, graphIndex, kCpapHelpTopic),
       m_pManager(manager),
@@ -176,9 +176,10 @@ BOOL CDlgDedModCPAP::OnInitDialog() {
   } else if (m_nDisplay == kDisplayDigital) {
     OnDigital();
   } else {
-    lpdialogs::EnableControls(*this, {kScaleLabel, kMinLabel, kMaxLabel, kIncrementLabel, kYMin, kYMax, kYIncrement,
-                                      kDecimalsLabel, kDecimals},
-                              FALSE);
+    lpdialogs::EnableControls(
+        *this,
+        {kScaleLabel, kMinLabel, kMaxLabel, kIncrementLabel, kYMin, kYMax, kYIncrement, kDecimalsLabel, kDecimals},
+        FALSE);
   }
   m_swatch.SetColor(m_crColor);
   m_rules.Register();
@@ -206,12 +207,14 @@ void CDlgDedModCPAP::OnOverStageEpoch() { lpdialogs::EnableControls(*this, {kWin
 void CDlgDedModCPAP::OnOverWindow() { lpdialogs::EnableControls(*this, {kWindow, kWindowUnit}, TRUE); }
 
 void CDlgDedModCPAP::OnLine() {
-  lpdialogs::EnableControls(*this, {kScaleLabel, kMinLabel, kMaxLabel, kIncrementLabel, kYMin, kYMax, kYIncrement}, TRUE);
+  lpdialogs::EnableControls(*this, {kScaleLabel, kMinLabel, kMaxLabel, kIncrementLabel, kYMin, kYMax, kYIncrement},
+                            TRUE);
   lpdialogs::EnableControls(*this, {kDecimalsLabel, kDecimals}, FALSE);
 }
 
 void CDlgDedModCPAP::OnDigital() {
-  lpdialogs::EnableControls(*this, {kScaleLabel, kMinLabel, kMaxLabel, kIncrementLabel, kYMin, kYMax, kYIncrement}, FALSE);
+  lpdialogs::EnableControls(*this, {kScaleLabel, kMinLabel, kMaxLabel, kIncrementLabel, kYMin, kYMax, kYIncrement},
+                            FALSE);
   lpdialogs::EnableControls(*this, {kDecimalsLabel, kDecimals}, TRUE);
 }
 
@@ -261,7 +264,8 @@ void CDlgDedModCPAP::OnOK() {
   const bool digital = IsDlgButtonChecked(kDigital) == BST_CHECKED;
   UINT refusal = CheckSource(markers, channel, event);
   if (refusal == 0 && !line && !digital) refusal = lpdialogs::DisplayNotChosen();
-  if (refusal == 0 && line) refusal = lpdialogs::CheckScale(*this, kCpapScale, kCpapNoLineScale, m_rules.IsChosen(kLine));
+  if (refusal == 0 && line)
+    refusal = lpdialogs::CheckScale(*this, kCpapScale, kCpapNoLineScale, m_rules.IsChosen(kLine));
   if (refusal == 0 && m_rules.IsChosen(kDigital)) refusal = lpdialogs::CheckDecimals(*this, kDecimals);
   if (refusal != 0) return m_rules.Refuse(refusal);
   m_strName = m_rules.GetName();

@@ -50,9 +50,9 @@ class CDlgDedModCPAP : public CDialog {
   enum { kSourceChannel = 0, kSourceEvent = 1, kSourceMarkers = 2 };
   enum { kDisplayLine = 0, kDisplayDigital = 1 };
 
-  CDlgDedModCPAP(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name, int source,
-                 int channel, int overStageEpoch, int windowLength, int eventGroup, int display, double yMin,
-                 double yMax, int yIncrement, int decimals, COLORREF color);
+  CDlgDedModCPAP(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name, int source, int channel,
+                 int overStageEpoch, int windowLength, int eventGroup, int display, double yMin, double yMax,
+                 int yIncrement, int decimals, COLORREF color);
 
   CString GetGraphName() const { return m_strName; }
   int GetSource() const { return m_nSource; }

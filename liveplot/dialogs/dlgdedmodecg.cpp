@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "liveplot/dialogs/displayfields.h"
-#include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/window.h"
@@ -31,25 +30,26 @@ constexpr int kEcgGraphDecimals = 2;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgDedModECG, CDialog)
-  ON_WM_CLOSE()
-  ON_CBN_SELCHANGE(CDlgDedModECG::kMontages, OnMontageChange)
-  ON_BN_CLICKED(CDlgDedModECG::kOverWindow, OnOverWindow)
-  ON_BN_CLICKED(CDlgDedModECG::kOverEpochs, OnOverEpochs)
-  ON_BN_CLICKED(CDlgDedModECG::kBar, OnBar)
-  ON_BN_CLICKED(CDlgDedModECG::kLine, OnLine)
-  ON_BN_CLICKED(CDlgDedModECG::kDigital, OnDigital)
-  ON_BN_CLICKED(CDlgDedModECG::kSetColor, OnSetColor)
-  ON_BN_CLICKED(CDlgDedModECG::kAlarm, OnAlarm)
-  ON_BN_CLICKED(CDlgDedModECG::kHelp, OnHelp)
-  ON_WM_HELPINFO()
+ON_WM_CLOSE()
+ON_CBN_SELCHANGE(CDlgDedModECG::kMontages, OnMontageChange)
+ON_BN_CLICKED(CDlgDedModECG::kOverWindow, OnOverWindow)
+ON_BN_CLICKED(CDlgDedModECG::kOverEpochs, OnOverEpochs)
+ON_BN_CLICKED(CDlgDedModECG::kBar, OnBar)
+ON_BN_CLICKED(CDlgDedModECG::kLine, OnLine)
+ON_BN_CLICKED(CDlgDedModECG::kDigital, OnDigital)
+ON_BN_CLICKED(CDlgDedModECG::kSetColor, OnSetColor)
+ON_BN_CLICKED(CDlgDedModECG::kAlarm, OnAlarm)
+ON_BN_CLICKED(CDlgDedModECG::kHelp, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CDlgDedModECG::CDlgDedModECG(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name,
-                             int montage, int channel, int averaging, int windowLength, int refreshRate, int display,
-                             double barYMin, double barYMax, int barYIncrement, double lineYMin, double lineYMax,
-                             int lineYIncrement, int decimals, int flash, COLORREF color, int largeTWave,
-                             int excludeNoisyRR, double amax, double amin, int t1, int t2)
+CDlgDedModECG::CDlgDedModECG(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name, int montage,
+                             int channel, int averaging, int windowLength, int refreshRate, int display, double barYMin,
+                             double barYMax, int barYIncrement, double lineYMin, double lineYMax, int lineYIncrement,
+                             int decimals, int flash, COLORREF color, int largeTWave, int excludeNoisyRR, double amax,
+                             double amin, int t1, int t2)
     : CDialog(IDD, pParent),
+      CAlarmLimitsOwner(amax, amin, t1, t2, kAlarmOwnerKind),
       m_rules(*this, kName, graphIndex, kEcgHelpTopic),
       m_pManager(manager),
       m_strName(name),
@@ -70,11 +70,7 @@ CDlgDedModECG::CDlgDedModECG(CWnd* pParent, int graphIndex, CSigFileManager* man
       m_crColor(color),
       m_crInitial(color),
       m_bLargeTWave(largeTWave),
-      m_bExcludeNoisyRR(excludeNoisyRR),
-      m_dAmax(amax),
-      m_dAmin(amin),
-      m_nT1(t1),
-      m_nT2(t2) {}
+      m_bExcludeNoisyRR(excludeNoisyRR) {}
 
 void CDlgDedModECG::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -112,7 +108,8 @@ BOOL CDlgDedModECG::OnInitDialog() {
   if (m_pManager != nullptr) {
     m_montages.AddString(m_pManager->GetRecordingMontageName());
     const int reformatted = static_cast<int>(m_pManager->GetNumReformatedMontages());
-    for (int m = 0; m < reformatted; ++m) m_montages.AddString(m_pManager->GetReformatedMontageName(static_cast<UINT>(m)));
+    for (int m = 0; m < reformatted; ++m)
+      m_montages.AddString(m_pManager->GetReformatedMontageName(static_cast<UINT>(m)));
     m_montages.SetCurSel(m_nMontage >= 0 && m_nMontage <= reformatted ? m_nMontage : 0);
   }
   FillChannels(m_nChannel);
@@ -150,12 +147,12 @@ BOOL CDlgDedModECG::OnInitDialog() {
 }
 
 void CDlgDedModECG::ShowDisplay(int display) {
-  lpdialogs::EnableControls(*this, {kBarScaleLabel, kBarMinLabel, kBarMaxLabel, kBarIncrementLabel, kBarMin, kBarMax,
-                                    kBarIncrement},
-                            display == kDisplayBar);
-  lpdialogs::EnableControls(*this, {kLineScaleLabel, kLineMinLabel, kLineMaxLabel, kLineIncrementLabel, kLineMin,
-                                    kLineMax, kLineIncrement},
-                            display == kDisplayLine);
+  lpdialogs::EnableControls(
+      *this, {kBarScaleLabel, kBarMinLabel, kBarMaxLabel, kBarIncrementLabel, kBarMin, kBarMax, kBarIncrement},
+      display == kDisplayBar);
+  lpdialogs::EnableControls(
+      *this, {kLineScaleLabel, kLineMinLabel, kLineMaxLabel, kLineIncrementLabel, kLineMin, kLineMax, kLineIncrement},
+      display == kDisplayLine);
   lpdialogs::EnableControls(*this, {kDecimalsLabel, kDecimals}, display == kDisplayDigital);
   // The read-out flashes on alarm only where alarms come from, the recorder.
   const bool flash = display == kDisplayDigital && CLivePlotApp::IsObserverMode();
@@ -243,22 +240,12 @@ void CDlgDedModECG::OnCancel() {
 }
 
 void CDlgDedModECG::OnClose() {
-  if (m_hAlarmDialog != nullptr && ::IsWindow(m_hAlarmDialog)) ::SendMessage(m_hAlarmDialog, WM_CLOSE, 0, 0);
+  CloseAlarmDialog();
   m_rules.Unregister();
   CDialog::OnCancel();
 }
 
-void CDlgDedModECG::OnAlarm() {
-  CDlgModAlarmEdit alarm(this, m_dAmax, m_dAmin, m_nT1, m_nT2, 0, kAlarmOwnerKind);
-  if (alarm.DoModal() == IDOK) {
-    m_dAmax = alarm.GetAmax();
-    m_dAmin = alarm.GetAmin();
-    m_nT1 = alarm.GetT1();
-    m_nT2 = alarm.GetT2();
-  }
-  // The alarm-limit dialog's fields have limits of their own.
-  lpdialogs::LimitScaleNumbers();
-}
+void CDlgDedModECG::OnAlarm() { EditAlarm(*this); }
 
 void CDlgDedModECG::OnSetColor() { m_rules.ChooseColor(m_crInitial, m_swatch); }
 

@@ -8,17 +8,17 @@
 // dedicated-module dialogs (dedmodulerules.h) hold.
 #pragma once
 
+#include "liveplot/dialogs/alarmlimitsowner.h"
 #include "liveplot/dialogs/colorboxlp.h"
 #include "liveplot/dialogs/dedmodulerules.h"
 #include "liveplot/dialogs/numericedit.h"
-#include "liveplot/dialogs/opendialogrecord.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 
 class CSigFileManager;
 
-class CDlgDedModECG : public CDialog, public IOpenDialogRecord {
+class CDlgDedModECG : public CDialog, public lpdialogs::CAlarmLimitsOwner {
  public:
   enum { IDD = 174 };
   enum {
@@ -65,15 +65,10 @@ class CDlgDedModECG : public CDialog, public IOpenDialogRecord {
   // The owner kind the alarm-limit dialog is opened with (the heart-rate module's type code).
   static constexpr int kAlarmOwnerKind = 2;
 
-  CDlgDedModECG(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name, int montage,
-                int channel, int averaging, int windowLength, int refreshRate, int display, double barYMin,
-                double barYMax, int barYIncrement, double lineYMin, double lineYMax, int lineYIncrement,
-                int decimals, int flash, COLORREF color, int largeTWave, int excludeNoisyRR, double amax,
-                double amin, int t1, int t2);
-
-  // The alarm-limit dialog now open over this one (0 when it closes).
-  void SetOpenDialog(HWND dialog) override { m_hAlarmDialog = dialog; }
-  HWND GetOpenDialog() const { return m_hAlarmDialog; }
+  CDlgDedModECG(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name, int montage, int channel,
+                int averaging, int windowLength, int refreshRate, int display, double barYMin, double barYMax,
+                int barYIncrement, double lineYMin, double lineYMax, int lineYIncrement, int decimals, int flash,
+                COLORREF color, int largeTWave, int excludeNoisyRR, double amax, double amin, int t1, int t2);
 
   CString GetGraphName() const { return m_strName; }
   int GetMontageIndex() const { return m_nMontage; }
@@ -94,10 +89,6 @@ class CDlgDedModECG : public CDialog, public IOpenDialogRecord {
   COLORREF GetColor() const { return m_crColor; }
   int GetLargeTWave() const { return m_bLargeTWave; }
   int GetExcludeNoisyRR() const { return m_bExcludeNoisyRR; }
-  double GetAlarmMax() const { return m_dAmax; }
-  double GetAlarmMin() const { return m_dAmin; }
-  int GetAlarmT1() const { return m_nT1; }
-  int GetAlarmT2() const { return m_nT2; }
   int GetFlashEnabled() const { return m_bFlash; }
 
  protected:
@@ -146,9 +137,6 @@ class CDlgDedModECG : public CDialog, public IOpenDialogRecord {
   COLORREF m_crInitial;
   int m_bLargeTWave;
   int m_bExcludeNoisyRR;
-  double m_dAmax, m_dAmin;
-  int m_nT1, m_nT2;
-  HWND m_hAlarmDialog = nullptr;
   // The "EKG" channels of the selected montage (the manager's array, until its next search).
   int m_nChannels = 0;
   int* m_pChannels = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "liveplot/dialogs/displayfields.h"
-#include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/window.h"
@@ -75,24 +74,24 @@ int CheckedCode(CDialog& dialog, const int (&radios)[3], int unchanged) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgDedModSpectral, CDialog)
-  ON_WM_CLOSE()
-  ON_CBN_SELCHANGE(CDlgDedModSpectral::kGroups, OnGroupChange)
-  ON_BN_CLICKED(CDlgDedModSpectral::kOneWave, OnOneWave)
-  ON_BN_CLICKED(CDlgDedModSpectral::kTwoWaves, OnTwoWaves)
-  ON_BN_CLICKED(CDlgDedModSpectral::kAdd1, OnAdd1)
-  ON_BN_CLICKED(CDlgDedModSpectral::kRemove1, OnRemove1)
-  ON_BN_CLICKED(CDlgDedModSpectral::kAdd2, OnAdd2)
-  ON_BN_CLICKED(CDlgDedModSpectral::kRemove2, OnRemove2)
-  ON_BN_CLICKED(CDlgDedModSpectral::kSum, OnCombination)
-  ON_BN_CLICKED(CDlgDedModSpectral::kDifference, OnCombination)
-  ON_BN_CLICKED(CDlgDedModSpectral::kRatio, OnCombination)
-  ON_BN_CLICKED(CDlgDedModSpectral::kBar, OnBar)
-  ON_BN_CLICKED(CDlgDedModSpectral::kLine, OnLine)
-  ON_BN_CLICKED(CDlgDedModSpectral::kDigital, OnDigital)
-  ON_BN_CLICKED(CDlgDedModSpectral::kSetColor, OnSetColor)
-  ON_BN_CLICKED(CDlgDedModSpectral::kAlarm, OnAlarm)
-  ON_BN_CLICKED(CDlgDedModSpectral::kHelp, OnHelp)
-  ON_WM_HELPINFO()
+ON_WM_CLOSE()
+ON_CBN_SELCHANGE(CDlgDedModSpectral::kGroups, OnGroupChange)
+ON_BN_CLICKED(CDlgDedModSpectral::kOneWave, OnOneWave)
+ON_BN_CLICKED(CDlgDedModSpectral::kTwoWaves, OnTwoWaves)
+ON_BN_CLICKED(CDlgDedModSpectral::kAdd1, OnAdd1)
+ON_BN_CLICKED(CDlgDedModSpectral::kRemove1, OnRemove1)
+ON_BN_CLICKED(CDlgDedModSpectral::kAdd2, OnAdd2)
+ON_BN_CLICKED(CDlgDedModSpectral::kRemove2, OnRemove2)
+ON_BN_CLICKED(CDlgDedModSpectral::kSum, OnCombination)
+ON_BN_CLICKED(CDlgDedModSpectral::kDifference, OnCombination)
+ON_BN_CLICKED(CDlgDedModSpectral::kRatio, OnCombination)
+ON_BN_CLICKED(CDlgDedModSpectral::kBar, OnBar)
+ON_BN_CLICKED(CDlgDedModSpectral::kLine, OnLine)
+ON_BN_CLICKED(CDlgDedModSpectral::kDigital, OnDigital)
+ON_BN_CLICKED(CDlgDedModSpectral::kSetColor, OnSetColor)
+ON_BN_CLICKED(CDlgDedModSpectral::kAlarm, OnAlarm)
+ON_BN_CLICKED(CDlgDedModSpectral::kHelp, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CDlgDedModSpectral::CDlgDedModSpectral(CWnd* pParent, int graphIndex, CSigFileManager* manager, const CString& name,
@@ -103,6 +102,7 @@ CDlgDedModSpectral::CDlgDedModSpectral(CWnd* pParent, int graphIndex, CSigFileMa
                                        int lineYIncrement, int decimals, int flash, double amax, double amin, int t1,
                                        int t2, int configured)
     : CDialog(IDD, pParent),
+      CAlarmLimitsOwner(amax, amin, t1, t2, kAlarmOwnerKind),
       m_rules(*this, kName, graphIndex, kSpectralHelpTopic),
       m_pManager(manager),
       m_strName(name),
@@ -122,10 +122,6 @@ CDlgDedModSpectral::CDlgDedModSpectral(CWnd* pParent, int graphIndex, CSigFileMa
       m_nLineYIncrement(lineYIncrement),
       m_nDecimals(decimals),
       m_bFlash(flash),
-      m_dAmax(amax),
-      m_dAmin(amin),
-      m_nT1(t1),
-      m_nT2(t2),
       m_bConfigured(configured) {
   const int counts[] = {wave1Count, wave2Count};
   const int* given[] = {wave1, wave2};
@@ -168,8 +164,9 @@ void CDlgDedModSpectral::DoDataExchange(CDataExchange* pDX) {
 
 int CDlgDedModSpectral::ChosenGroup() const {
   const int entry = m_groupList.GetCurSel();
-  return entry >= 0 && entry < static_cast<int>(m_groups.size()) ? static_cast<int>(m_groups[static_cast<size_t>(entry)])
-                                                                   : -1;
+  return entry >= 0 && entry < static_cast<int>(m_groups.size())
+             ? static_cast<int>(m_groups[static_cast<size_t>(entry)])
+             : -1;
 }
 
 bool CDlgDedModSpectral::IsFunction(int k) const {
@@ -210,8 +207,10 @@ BOOL CDlgDedModSpectral::OnInitDialog() {
     if (groups != nullptr) m_groups.assign(groups, groups + std::max(count, 0));
   }
   for (UINT group : m_groups) m_groupList.AddString(m_pManager->GetEventGroupName(static_cast<int>(group)));
-  for (CListCtrl* list : {&m_available1, &m_available2}) list->InsertColumn(0, KvtLoadString(kSpectralAvailableTitle), LVCFMT_LEFT, kSpectralColumnWidth);
-  for (CListCtrl* list : {&m_chosen1, &m_chosen2}) list->InsertColumn(0, KvtLoadString(kSpectralChosenTitle), LVCFMT_LEFT, kSpectralColumnWidth);
+  for (CListCtrl* list : {&m_available1, &m_available2})
+    list->InsertColumn(0, KvtLoadString(kSpectralAvailableTitle), LVCFMT_LEFT, kSpectralColumnWidth);
+  for (CListCtrl* list : {&m_chosen1, &m_chosen2})
+    list->InsertColumn(0, KvtLoadString(kSpectralChosenTitle), LVCFMT_LEFT, kSpectralColumnWidth);
   for (int id : kSpectralCombinations) CheckDlgButton(id, BST_UNCHECKED);
   for (CBitmap& picture : m_pictures) picture.DeleteObject();
   m_pictures[0].LoadBitmap(kSumPicture);
@@ -219,7 +218,8 @@ BOOL CDlgDedModSpectral::OnInitDialog() {
   m_pictures[2].LoadBitmap(kRatioPicture);
   if (m_bConfigured) {
     const auto found = std::find(m_groups.begin(), m_groups.end(), static_cast<UINT>(m_nEventGroup));
-    if (!m_groups.empty()) m_groupList.SetCurSel(found != m_groups.end() ? static_cast<int>(found - m_groups.begin()) : 0);
+    if (!m_groups.empty())
+      m_groupList.SetCurSel(found != m_groups.end() ? static_cast<int>(found - m_groups.begin()) : 0);
     // Functions the chosen group does not have (another recording's) cannot be shown or named.
     for (Wave& wave : m_waves) {
       const auto end = std::remove_if(wave.functions.begin(), wave.functions.begin() + wave.count,
@@ -297,7 +297,8 @@ void CDlgDedModSpectral::Move(int w, bool add) {
   } else {
     std::vector<int> kept;
     for (int j = 0; j < wave.count; ++j)
-      if (std::find(lines.begin(), lines.end(), j) == lines.end()) kept.push_back(wave.functions[static_cast<size_t>(j)]);
+      if (std::find(lines.begin(), lines.end(), j) == lines.end())
+        kept.push_back(wave.functions[static_cast<size_t>(j)]);
     std::copy(kept.begin(), kept.end(), wave.functions.begin());
     wave.count = static_cast<int>(kept.size());
   }
@@ -327,12 +328,12 @@ void CDlgDedModSpectral::OnCombination() {
 }
 
 void CDlgDedModSpectral::ShowDisplay(int display) {
-  lpdialogs::EnableControls(*this, {kBarScaleLabel, kBarMinLabel, kBarMaxLabel, kBarIncrementLabel, kBarMin, kBarMax,
-                                    kBarIncrement},
-                            display == 0);
-  lpdialogs::EnableControls(*this, {kLineScaleLabel, kLineMinLabel, kLineMaxLabel, kLineIncrementLabel, kLineMin,
-                                    kLineMax, kLineIncrement},
-                            display == 1);
+  lpdialogs::EnableControls(
+      *this, {kBarScaleLabel, kBarMinLabel, kBarMaxLabel, kBarIncrementLabel, kBarMin, kBarMax, kBarIncrement},
+      display == 0);
+  lpdialogs::EnableControls(
+      *this, {kLineScaleLabel, kLineMinLabel, kLineMaxLabel, kLineIncrementLabel, kLineMin, kLineMax, kLineIncrement},
+      display == 1);
   lpdialogs::EnableControls(*this, {kDecimalsLabel, kDecimals}, display == 2);
   // The read-out flashes on alarm only where alarms come from, the recorder.
   const bool flash = display == 2 && CLivePlotApp::IsObserverMode();
@@ -403,24 +404,14 @@ void CDlgDedModSpectral::OnCancel() {
 }
 
 void CDlgDedModSpectral::OnClose() {
-  if (m_hAlarmDialog != nullptr && ::IsWindow(m_hAlarmDialog)) ::SendMessage(m_hAlarmDialog, WM_CLOSE, 0, 0);
+  CloseAlarmDialog();
   m_rules.Unregister();
   CDialog::OnCancel();
 }
 
 void CDlgDedModSpectral::OnSetColor() { m_rules.ChooseColor(m_swatch.GetColor(), m_swatch); }
 
-void CDlgDedModSpectral::OnAlarm() {
-  CDlgModAlarmEdit alarm(this, m_dAmax, m_dAmin, m_nT1, m_nT2, 0, kAlarmOwnerKind);
-  if (alarm.DoModal() == IDOK) {
-    m_dAmax = alarm.GetAmax();
-    m_dAmin = alarm.GetAmin();
-    m_nT1 = alarm.GetT1();
-    m_nT2 = alarm.GetT2();
-  }
-  // The alarm-limit dialog's fields have limits of their own.
-  lpdialogs::LimitScaleNumbers();
-}
+void CDlgDedModSpectral::OnAlarm() { EditAlarm(*this); }
 
 void CDlgDedModSpectral::OnHelp() { m_rules.Help(); }
 

@@ -19,10 +19,10 @@
 #include <array>
 #include <vector>
 
+#include "liveplot/dialogs/alarmlimitsowner.h"
 #include "liveplot/dialogs/colorboxlp.h"
 #include "liveplot/dialogs/dedmodulerules.h"
 #include "liveplot/dialogs/numericedit.h"
-#include "liveplot/dialogs/opendialogrecord.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/control.h"
 #include "platform/ui/controlcommon.h"
@@ -31,7 +31,7 @@
 
 class CSigFileManager;
 
-class CDlgDedModSpectral : public CDialog, public IOpenDialogRecord {
+class CDlgDedModSpectral : public CDialog, public lpdialogs::CAlarmLimitsOwner {
  public:
   enum { IDD = 199 };
   enum {
@@ -95,10 +95,6 @@ class CDlgDedModSpectral : public CDialog, public IOpenDialogRecord {
                      int lineYIncrement, int decimals, int flash, double amax, double amin, int t1, int t2,
                      int configured);
 
-  // The alarm-limit dialog now open over this one (0 when it closes).
-  void SetOpenDialog(HWND dialog) override { m_hAlarmDialog = dialog; }
-  HWND GetOpenDialog() const { return m_hAlarmDialog; }
-
   CString GetGraphName() const { return m_strName; }
   // The chosen group's number among the offered event groups, and its name.
   int GetEventGroup() const { return m_nEventGroup; }
@@ -124,10 +120,6 @@ class CDlgDedModSpectral : public CDialog, public IOpenDialogRecord {
   int GetLineYIncrement() const { return m_nLineYIncrement; }
   int GetDecimals() const { return m_nDecimals; }
   int GetFlashEnabled() const { return m_bFlash; }
-  double GetAlarmMax() const { return m_dAmax; }
-  double GetAlarmMin() const { return m_dAmin; }
-  int GetAlarmT1() const { return m_nT1; }
-  int GetAlarmT2() const { return m_nT2; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -195,10 +187,7 @@ class CDlgDedModSpectral : public CDialog, public IOpenDialogRecord {
   int m_nLineYIncrement;
   int m_nDecimals;
   int m_bFlash;
-  double m_dAmax, m_dAmin;
-  int m_nT1, m_nT2;
   int m_bConfigured;
-  HWND m_hAlarmDialog = nullptr;
   // The offered-group numbers of the spectral calculation groups, in the group list's order.
   std::vector<UINT> m_groups;
   // The chosen functions' keys at OK.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "refusalsteps.h"
 #include "settingsdialogtest.h"
 #include "liveplot/modules/moduledialogs.h"
 #include "platform/ui/window.h"
@@ -45,10 +46,16 @@ std::string Enabled(uitest::DialogDriver& d, std::initializer_list<int> ids) {
 // The sources, the averagings, the lists (channels, windows, groups), the displays, the Y fields and the
 // decimals.
 std::string States(uitest::DialogDriver& d) {
-  return std::string{State(d, P::kMarkers), State(d, P::kChannel), State(d, P::kEvent), ' ',
-                     State(d, P::kOverStageEpoch), State(d, P::kOverWindow), ' '} +
+  return std::string{State(d, P::kMarkers),
+                     State(d, P::kChannel),
+                     State(d, P::kEvent),
+                     ' ',
+                     State(d, P::kOverStageEpoch),
+                     State(d, P::kOverWindow),
+                     ' '} +
          Enabled(d, {P::kChannels, P::kWindow, P::kEvents}) + ' ' + State(d, P::kLine) + State(d, P::kDigital) + ' ' +
-         Enabled(d, {P::kYMin, P::kYMax, P::kYIncrement, P::kScaleLabel}) + ' ' + Enabled(d, {P::kDecimals, P::kDecimalsLabel});
+         Enabled(d, {P::kYMin, P::kYMax, P::kYIncrement, P::kScaleLabel}) + ' ' +
+         Enabled(d, {P::kDecimals, P::kDecimalsLabel});
 }
 
 // What OK gave back.
@@ -62,9 +69,9 @@ struct Given {
   bool operator==(const Given&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Given& g) {
-  return out << "source " << g.source << (g.pressureChannel ? " PRES" : " -") << " epoch " << g.overStage
-             << " window " << g.window << " display " << g.display << " Y " << g.yMin << ".." << g.yMax << "/"
-             << g.increment << " decimals " << g.decimals << " group '" << g.eventName << "'";
+  return out << "source " << g.source << (g.pressureChannel ? " PRES" : " -") << " epoch " << g.overStage << " window "
+             << g.window << " display " << g.display << " Y " << g.yMin << ".." << g.yMax << "/" << g.increment
+             << " decimals " << g.decimals << " group '" << g.eventName << "'";
 }
 
 class PapDialog : public settingsdialogtest::SettingsDialogTest {
@@ -94,9 +101,11 @@ class PapDialog : public settingsdialogtest::SettingsDialogTest {
     manager.FindChannelsOfType(0, "PRES", &count, &pressure);
     const bool channel = count == 1 && dialog->GetChannel() == pressure[0] && dialog->GetChannelName() == "PRES";
     EXPECT_TRUE(channel || (dialog->GetChannel() == -1 && dialog->GetChannelName().IsEmpty()));
-    return {dialog->GetSource(), channel, dialog->GetOverStageEpoch(), dialog->GetWindowLength(),
-            dialog->GetDisplayType(), dialog->GetYMin(), dialog->GetYMax(), dialog->GetYIncrement(),
-            dialog->GetDecimals(), dialog->GetEventName().GetString()};
+    return {dialog->GetSource(),         channel,
+            dialog->GetOverStageEpoch(), dialog->GetWindowLength(),
+            dialog->GetDisplayType(),    dialog->GetYMin(),
+            dialog->GetYMax(),           dialog->GetYIncrement(),
+            dialog->GetDecimals(),       dialog->GetEventName().GetString()};
   }
   std::vector<std::string> ShownTexts() {
     std::vector<std::string> texts;
@@ -127,9 +136,11 @@ TEST_F(PapDialog, TheRecordingAndTheStoredSettingsDecideWhatItShows) {
       {"stored channel over the epoch", kEverything, [](tagCPAPARGS& a) { a.nSource = 0, a.nDisplayType = 1; },
        "-C- C- Eee -C eeee EE", "30"},
       {"stored typed window", kEverything,
-       [](tagCPAPARGS& a) { a.nSource = 0, a.bOverStageEpoch = 0, a.nWindowLength = 45; }, "-C- -C EEe -- eeee ee", "45"},
+       [](tagCPAPARGS& a) { a.nSource = 0, a.bOverStageEpoch = 0, a.nWindowLength = 45; }, "-C- -C EEe -- eeee ee",
+       "45"},
       {"stored chosen window", kEverything,
-       [](tagCPAPARGS& a) { a.nSource = 0, a.bOverStageEpoch = 0, a.nWindowLength = 10; }, "-C- -C EEe -- eeee ee", "10"},
+       [](tagCPAPARGS& a) { a.nSource = 0, a.bOverStageEpoch = 0, a.nWindowLength = 10; }, "-C- -C EEe -- eeee ee",
+       "10"},
       {"stored group", kEverything, [](tagCPAPARGS& a) { a.nSource = 1; }, "--C __ eeE -- eeee ee", "30"},
   };
   for (const Case& c : cases) {
@@ -154,27 +165,40 @@ TEST_F(PapDialog, TheRecordingAndTheStoredSettingsDecideWhatItShows) {
 
 TEST_F(PapDialog, OkTestsInOrderAndGivesBackWhatTheSourceAndDisplayUse) {
   using Script = uitest::DialogScript;
-  const auto type = [](const char* text) -> Script { return [=](uitest::DialogDriver& d) { d.SetText(P::kWindow, text); }; };
+  const auto type = [](const char* text) -> Script {
+    return [=](uitest::DialogDriver& d) { d.SetText(P::kWindow, text); };
+  };
   const Script line = [](uitest::DialogDriver& d) { d.Click(P::kLine); };
   struct Case {
     const char* what;
     Offer offer;
     std::function<void(tagCPAPARGS&)> stored;
-    Script before;                                  // before the first OK
-    std::vector<std::pair<const char*, Script>> refused;  // each refusal, and what mends it before the next OK
+    Script before;                   // before the first OK
+    refusalsteps::Refusals refused;  // each refusal, and what mends it before the next OK
     Given given;
   };
   const Given window30{0, true, 0, 30, 0, 0, 10, 20, 2, ""};
   const Case cases[] = {
       {"new graph: a display is asked for", kPressure, nullptr, nullptr, {{kNoDisplay, line}}, window30},
-      {"typed window", kPressure, nullptr, [](uitest::DialogDriver& d) { d.Click(P::kLine), d.SetText(P::kWindow, "45"); },
-       {}, {0, true, 0, 45, 0, 0, 10, 20, 2, ""}},
-      {"windows the module would not load", kPressure, nullptr,
+      {"typed window",
+       kPressure,
+       nullptr,
+       [](uitest::DialogDriver& d) { d.Click(P::kLine), d.SetText(P::kWindow, "45"); },
+       {},
+       {0, true, 0, 45, 0, 0, 10, 20, 2, ""}},
+      {"windows the module would not load",
+       kPressure,
+       nullptr,
        [](uitest::DialogDriver& d) { d.Click(P::kLine), d.SetText(P::kWindow, "0"); },
-       {{kWindowOutside, type("86401")}, {kWindowOutside, type("1.5")}, {kWindowOutside, type("4a")},
-        {kWindowOutside, type("")}, {kWindowOutside, type("86400")}},
+       {{kWindowOutside, type("86401")},
+        {kWindowOutside, type("1.5")},
+        {kWindowOutside, type("4a")},
+        {kWindowOutside, type("")},
+        {kWindowOutside, type("86400")}},
        {0, true, 0, 86400, 0, 0, 10, 20, 2, ""}},
-      {"over the stage epoch, a read-out of 10 decimals without Y fields", kStagedPressure, nullptr,
+      {"over the stage epoch, a read-out of 10 decimals without Y fields",
+       kStagedPressure,
+       nullptr,
        [](uitest::DialogDriver& d) {
          d.Click(P::kChannel);
          d.Click(P::kOverStageEpoch);
@@ -183,27 +207,50 @@ TEST_F(PapDialog, OkTestsInOrderAndGivesBackWhatTheSourceAndDisplayUse) {
          d.SetText(P::kYMin, "");
          d.SetText(P::kYMax, "");
        },
-       {}, {0, true, 1, 30, 1, 0, 10, 20, 10, ""}},
-      {"channel without an averaging", kStagedPressure, nullptr,
+       {},
+       {0, true, 1, 30, 1, 0, 10, 20, 10, ""}},
+      {"channel without an averaging",
+       kStagedPressure,
+       nullptr,
        [](uitest::DialogDriver& d) { d.Click(P::kChannel), d.Click(P::kLine); },
-       {{kNoAveraging, [](uitest::DialogDriver& d) { d.Click(P::kOverWindow); }}}, window30},
-      {"stored over the epoch without staging", kPressure, [](tagCPAPARGS& a) { a.nSource = 0, a.nDisplayType = 0; },
-       nullptr, {{kNoAveraging, [](uitest::DialogDriver& d) { d.Click(P::kOverWindow); }}}, window30},
-      {"stored markers without staging", kPressure, [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 0; }, nullptr,
-       {{kNoSource, [](uitest::DialogDriver& d) { d.Click(P::kChannel), d.Click(P::kOverWindow); }}}, window30},
-      {"group without an entry", kEverything, [](tagCPAPARGS& a) { a.nSource = 1, a.nDisplayType = 0; },
+       {{kNoAveraging, [](uitest::DialogDriver& d) { d.Click(P::kOverWindow); }}},
+       window30},
+      {"stored over the epoch without staging",
+       kPressure,
+       [](tagCPAPARGS& a) { a.nSource = 0, a.nDisplayType = 0; },
+       nullptr,
+       {{kNoAveraging, [](uitest::DialogDriver& d) { d.Click(P::kOverWindow); }}},
+       window30},
+      {"stored markers without staging",
+       kPressure,
+       [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 0; },
+       nullptr,
+       {{kNoSource, [](uitest::DialogDriver& d) { d.Click(P::kChannel), d.Click(P::kOverWindow); }}},
+       window30},
+      {"group without an entry",
+       kEverything,
+       [](tagCPAPARGS& a) { a.nSource = 1, a.nDisplayType = 0; },
        [](uitest::DialogDriver& d) {
          ::SendMessage(::GetDlgItem(d.Handle(), P::kEvents), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
        },
-       {{kNoGroup, [](uitest::DialogDriver& d) { d.Select(P::kEvents, 0); }}}, {1, false, 0, 0, 0, 0, 10, 20, 2, "CPAP"}},
-      {"markers", kEverything, [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 0, a.nDecimals = 4; }, nullptr, {},
+       {{kNoGroup, [](uitest::DialogDriver& d) { d.Select(P::kEvents, 0); }}},
+       {1, false, 0, 0, 0, 0, 10, 20, 2, "CPAP"}},
+      {"markers",
+       kEverything,
+       [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 0, a.nDecimals = 4; },
+       nullptr,
+       {},
        {2, false, 0, 0, 0, 0, 10, 20, 2, ""}},
-      {"line scale", kEverything, [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 0; },
+      {"line scale",
+       kEverything,
+       [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 0; },
        [](uitest::DialogDriver& d) { d.SetText(P::kYMax, ""); },
        {{kNoLineScale, [](uitest::DialogDriver& d) { d.SetText(P::kYMin, "5"), d.SetText(P::kYMax, "5"); }},
         {kMaxNotAbove, [](uitest::DialogDriver& d) { d.SetText(P::kYMax, "12.5"), d.SetText(P::kYIncrement, "35"); }}},
        {2, false, 0, 0, 0, 5, 12.5, 35, 2, ""}},
-      {"read-out decimals", kEverything, [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 1, a.dYMax = 50; },
+      {"read-out decimals",
+       kEverything,
+       [](tagCPAPARGS& a) { a.nSource = 2, a.nDisplayType = 1, a.dYMax = 50; },
        [](uitest::DialogDriver& d) { d.SetText(P::kDecimals, ""); },
        {{kNoDecimals, [](uitest::DialogDriver& d) { d.SetText(P::kDecimals, "11"); }},
         {kDecimalsOutside, [](uitest::DialogDriver& d) { d.SetText(P::kDecimals, "3"); }}},
@@ -213,18 +260,9 @@ TEST_F(PapDialog, OkTestsInOrderAndGivesBackWhatTheSourceAndDisplayUse) {
     SCOPED_TRACE(c.what);
     CSigFileManager& manager = ManagerOn(c.offer);
     const INT_PTR result = Run(manager, Stored(c.stored), [&](uitest::DialogDriver& d) {
-      if (c.before) c.before(d);
-      // Each refusal keeps the dialog open with the input.
-      for (const auto& [text, mend] : c.refused) {
-        Answer(KVID_OK);
-        d.Click(IDOK);
-        mend(d);
-      }
-      d.Click(IDOK);
+      refusalsteps::GiveInput(d, c.before, c.refused, shown);
     });
-    std::vector<std::string> refusals;
-    for (const auto& [text, mend] : c.refused) refusals.emplace_back(text);
-    EXPECT_EQ(ShownTexts(), refusals);
+    EXPECT_EQ(ShownTexts(), refusalsteps::TextsOf(c.refused));
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(GivenNow(manager), c.given);
     EXPECT_EQ(dialog->GetGraphName(), CString("Pap 1"));
@@ -248,7 +286,8 @@ TEST_F(PapDialog, ANewGraphsDisplayFieldsWaitForItsDisplayAndHelpOpensItsTopic) 
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{kNoDisplay});
-  EXPECT_EQ(states, (std::vector<std::string>{"_C_ _C EEe -- eeee ee", "_C_ _C EEe -C eeee EE", "_C_ _C EEe C- EEEE ee"}));
+  EXPECT_EQ(states,
+            (std::vector<std::string>{"_C_ _C EEe -- eeee ee", "_C_ _C EEe -C eeee EE", "_C_ _C EEe C- EEEE ee"}));
   EXPECT_EQ(dialogtest::HelpRecorder::asked, (std::vector<ULONG_PTR>{196, 196}));
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "refusalsteps.h"
 #include "settingsdialogtest.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/modules/modulefactory.h"
@@ -28,7 +29,8 @@ using Script = uitest::DialogScript;
 constexpr char kNoAveraging[] = "Es wurde keine Analysemethode ausgew\344hlt.";
 constexpr char kNoChannel[] = "Kanal ist nicht ausgew\344hlt";
 constexpr char kWindowTooShort[] =
-    "Die Fensterl\344nge ist leer oder kein g\374ltiger Wert. Die Fensterl\344nge sollte 5 Sekunden oder mehr betragen.";
+    "Die Fensterl\344nge ist leer oder kein g\374ltiger Wert. Die Fensterl\344nge sollte 5 Sekunden oder mehr "
+    "betragen.";
 constexpr char kNoRefresh[] =
     "Die Aktualisierungsrate ist leer oder gleich Null. Die Aktualisierungsrate sollte gr\366\337er gleich 1 sein.";
 constexpr char kNoDisplay[] = "Anzeigestil ist nicht ausgew\344hlt.";
@@ -68,10 +70,9 @@ struct Given {
 };
 std::ostream& operator<<(std::ostream& out, const Given& g) {
   const tagDLGYSCALES& s = g.scales;
-  return out << "averaging " << g.averaging << " window " << g.window << "/" << g.refresh << " display "
-             << g.display << " bar " << s.dBarYMin << ".." << s.dBarYMax << "/" << s.nBarYIncrement << " line "
-             << s.dLineYMin << ".." << s.dLineYMax << "/" << s.nLineYIncrement << " decimals " << g.decimals
-             << " flash " << g.flash;
+  return out << "averaging " << g.averaging << " window " << g.window << "/" << g.refresh << " display " << g.display
+             << " bar " << s.dBarYMin << ".." << s.dBarYMax << "/" << s.nBarYIncrement << " line " << s.dLineYMin
+             << ".." << s.dLineYMax << "/" << s.nLineYIncrement << " decimals " << g.decimals << " flash " << g.flash;
 }
 constexpr tagDLGYSCALES kResting{30, 150, 20, 30, 150, 20};
 
@@ -98,11 +99,11 @@ class HeartRateDialog : public settingsdialogtest::SettingsDialogTest {
   INT_PTR Run(CSigFileManager& manager, const tagECGARGS& a, const Script& script) {
     uitest::OnDialog(E::IDD, script);
     const tagDLGYSCALES& y = a.scales;
-    dialog = std::make_unique<E>(nullptr, a.nGraphIndex, &manager, a.strName, a.nMontageIndex, a.nChannelIndex,
-                                 a.nAveraging, a.nWindowLength, a.nStep, a.nDisplayType, y.dBarYMin, y.dBarYMax,
-                                 y.nBarYIncrement, y.dLineYMin, y.dLineYMax, y.nLineYIncrement, a.nDecimals, a.bFlash,
-                                 a.crColor, a.bLargeTWave, a.bExcludeRR, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1,
-                                 a.alarm.nT2);
+    dialog =
+        std::make_unique<E>(nullptr, a.nGraphIndex, &manager, a.strName, a.nMontageIndex, a.nChannelIndex, a.nAveraging,
+                            a.nWindowLength, a.nStep, a.nDisplayType, y.dBarYMin, y.dBarYMax, y.nBarYIncrement,
+                            y.dLineYMin, y.dLineYMax, y.nLineYIncrement, a.nDecimals, a.bFlash, a.crColor,
+                            a.bLargeTWave, a.bExcludeRR, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1, a.alarm.nT2);
     return dialog->DoModal();
   }
   Given GivenNow() const {
@@ -176,49 +177,56 @@ TEST_F(HeartRateDialog, OkTestsInOrderAndGivesBackWhatTheAveragingAndDisplayUse)
     const char* what;
     Offer offer;
     std::function<void(tagECGARGS&)> stored;
-    Script before;                                        // before the first OK
-    std::vector<std::pair<const char*, Script>> refused;  // each refusal, and what mends it before the next OK
+    Script before;                   // before the first OK
+    refusalsteps::Refusals refused;  // each refusal, and what mends it before the next OK
     Given given;
   };
   const Case cases[] = {
-      {"window and refresh over a time window", kEkg, [](tagECGARGS& a) { a.nDisplayType = 1; },
+      {"window and refresh over a time window",
+       kEkg,
+       [](tagECGARGS& a) { a.nDisplayType = 1; },
        [](uitest::DialogDriver& d) { d.SetText(E::kWindow, "4"), d.SetText(E::kRefresh, "0"); },
        {{kWindowTooShort, text(E::kWindow, "5")}, {kNoRefresh, text(E::kRefresh, "1")}},
        {0, 5, 1, 1, {30, 150, 20, 50, 160, 15}, 2, 0}},
-      {"window and refresh emptied before averaging over epochs", kStagedEkg, [](tagECGARGS& a) { a.nDisplayType = 0; },
+      {"window and refresh emptied before averaging over epochs",
+       kStagedEkg,
+       [](tagECGARGS& a) { a.nDisplayType = 0; },
        [](uitest::DialogDriver& d) { d.SetText(E::kWindow, ""), d.SetText(E::kRefresh, ""), d.Click(E::kOverEpochs); },
        {{kWindowTooShort, text(E::kWindow, "5")}, {kNoRefresh, text(E::kRefresh, "1")}},
        {1, 60, 60, 0, {40, 140, 10, 30, 150, 20}, 2, 0}},
-      {"a new graph with staging", kStagedEkg, nullptr, nullptr,
+      {"a new graph with staging",
+       kStagedEkg,
+       nullptr,
+       nullptr,
        {{kNoAveraging, [](uitest::DialogDriver& d) { d.Click(E::kOverWindow); }},
         {kNoDisplay, [](uitest::DialogDriver& d) { d.Click(E::kBar); }}},
        {0, 60, 60, 0, {40, 140, 10, 30, 150, 20}, 2, 0}},
-      {"from the bar to the line graph", kEkg, [](tagECGARGS& a) { a.nDisplayType = 0; },
-       [](uitest::DialogDriver& d) { d.Click(E::kLine), d.SetText(E::kLineMax, "180.5"); }, {},
+      {"from the bar to the line graph",
+       kEkg,
+       [](tagECGARGS& a) { a.nDisplayType = 0; },
+       [](uitest::DialogDriver& d) { d.Click(E::kLine), d.SetText(E::kLineMax, "180.5"); },
+       {},
        {0, 60, 60, 1, {30, 150, 20, 50, 180.5, 15}, 2, 0}},
-      {"bar scale", kEkg, [](tagECGARGS& a) { a.nDisplayType = 0; },
+      {"bar scale",
+       kEkg,
+       [](tagECGARGS& a) { a.nDisplayType = 0; },
        [](uitest::DialogDriver& d) { d.SetText(E::kBarIncrement, ""); },
        {{kNoBarScale, [](uitest::DialogDriver& d) { d.SetText(E::kBarIncrement, "5"), d.SetText(E::kBarMax, "40"); }},
         {kMaxNotAbove, text(E::kBarMax, "41")}},
        {0, 60, 60, 0, {40, 41, 5, 30, 150, 20}, 2, 0}},
-      {"read-out, not observing", kEkg, [](tagECGARGS& a) { a.nDisplayType = 1, a.bFlash = 1; },
+      {"read-out, not observing",
+       kEkg,
+       [](tagECGARGS& a) { a.nDisplayType = 1, a.bFlash = 1; },
        [](uitest::DialogDriver& d) { d.Click(E::kDigital), d.SetText(E::kDecimals, "11"); },
-       {{kDecimalsOutside, text(E::kDecimals, "10")}}, {0, 60, 60, 2, kResting, 10, 0}},
+       {{kDecimalsOutside, text(E::kDecimals, "10")}},
+       {0, 60, 60, 2, kResting, 10, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const INT_PTR result = Run(ManagerOn(c.offer), Stored(c.stored), [&](uitest::DialogDriver& d) {
-      if (c.before) c.before(d);
-      for (const auto& [message, mend] : c.refused) {
-        Answer(KVID_OK);
-        d.Click(IDOK);
-        mend(d);
-      }
-      d.Click(IDOK);
+      refusalsteps::GiveInput(d, c.before, c.refused, shown);
     });
-    std::vector<std::string> refusals;
-    for (const auto& [message, mend] : c.refused) refusals.emplace_back(message);
-    EXPECT_EQ(ShownTexts(), refusals);
+    EXPECT_EQ(ShownTexts(), refusalsteps::TextsOf(c.refused));
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(GivenNow(), c.given);
   }
@@ -229,27 +237,27 @@ TEST_F(HeartRateDialog, InObserverModeTheReadOutFlashesAsStoredUntilChangedAndTh
   CSigFileManager& manager = ManagerOn(kEkg);
   std::vector<std::string> states;
   HWND recorded = nullptr;
-  const INT_PTR result = Run(manager, Stored([](tagECGARGS& a) { a.nDisplayType = 0, a.bFlash = 1; }),
-                             [&](uitest::DialogDriver& d) {
-    d.Click(E::kDigital);
-    states.push_back(States(d));
-    d.Click(E::kFlash);
-    d.Click(E::kLine);
-    d.Click(E::kDigital);
-    states.push_back(States(d));
-    d.Click(E::kFlash);
-    uitest::OnDialog(CDlgModAlarmEdit::IDD, [&](uitest::DialogDriver& a) {
-      recorded = dialog->GetOpenDialog() == a.Handle() ? a.Handle() : nullptr;
-      a.SetText(CDlgModAlarmEdit::kAmax, "120.0");
-      a.SetText(CDlgModAlarmEdit::kAmin, "40.0");
-      a.SetText(CDlgModAlarmEdit::kT1, "7");
-      a.SetText(CDlgModAlarmEdit::kT2, "0");
-      a.Click(IDOK);
-    });
-    d.Click(E::kAlarm);
-    states.push_back(dialog->GetOpenDialog() == nullptr ? "closed" : "open");
-    d.Click(IDOK);
-  });
+  const INT_PTR result =
+      Run(manager, Stored([](tagECGARGS& a) { a.nDisplayType = 0, a.bFlash = 1; }), [&](uitest::DialogDriver& d) {
+        d.Click(E::kDigital);
+        states.push_back(States(d));
+        d.Click(E::kFlash);
+        d.Click(E::kLine);
+        d.Click(E::kDigital);
+        states.push_back(States(d));
+        d.Click(E::kFlash);
+        uitest::OnDialog(CDlgModAlarmEdit::IDD, [&](uitest::DialogDriver& a) {
+          recorded = dialog->GetOpenDialog() == a.Handle() ? a.Handle() : nullptr;
+          a.SetText(CDlgModAlarmEdit::kAmax, "120.0");
+          a.SetText(CDlgModAlarmEdit::kAmin, "40.0");
+          a.SetText(CDlgModAlarmEdit::kT1, "7");
+          a.SetText(CDlgModAlarmEdit::kT2, "0");
+          a.Click(IDOK);
+        });
+        d.Click(E::kAlarm);
+        states.push_back(dialog->GetOpenDialog() == nullptr ? "closed" : "open");
+        d.Click(IDOK);
+      });
   ASSERT_EQ(result, IDOK);
   EXPECT_EQ(states, (std::vector<std::string>{"C_ EEE --C eee eee EE C", "C_ EEE --C eee eee EE C", "closed"}));
   EXPECT_NE(recorded, nullptr);
@@ -274,11 +282,14 @@ TEST_F(HeartRateDialog, InObserverModeTheReadOutFlashesAsStoredUntilChangedAndTh
   // Outside observer mode the limits stay as given.
   CLivePlotApp::SetStartModesForTesting(FALSE, TRUE);
   bool alarmEnabled = true;
-  Run(manager, Stored([](tagECGARGS& a) { a.nDisplayType = 0, a.alarm = {90, 50, 3, 4}; }), [&](uitest::DialogDriver& d) {
-    alarmEnabled = d.IsEnabled(E::kAlarm);
-    d.Click(E::kAlarm);
-    d.Click(IDOK);
-  });
+  Run(manager, Stored([](tagECGARGS& a) {
+        a.nDisplayType = 0, a.alarm = {90, 50, 3, 4};
+      }),
+      [&](uitest::DialogDriver& d) {
+        alarmEnabled = d.IsEnabled(E::kAlarm);
+        d.Click(E::kAlarm);
+        d.Click(IDOK);
+      });
   EXPECT_FALSE(alarmEnabled);
   EXPECT_EQ(dialog->GetAlarmMax(), 90);
   EXPECT_EQ(dialog->GetAlarmT2(), 4);
@@ -329,10 +340,11 @@ TEST_F(HeartRateDialog, AnotherMontageListsItsEkgChannelsAndOkGivesBackTheChosen
     CString chosen;
     Run(manager, Stored([&, montage = montage, channel = channel](tagECGARGS& a) {
           a.nMontageIndex = montage, a.nChannelIndex = channel;
-        }), [&](uitest::DialogDriver& d) {
-      chosen = d.Items(E::kChannels).at(static_cast<size_t>(d.Selection(E::kChannels)));
-      d.Click(IDCANCEL);
-    });
+        }),
+        [&](uitest::DialogDriver& d) {
+          chosen = d.Items(E::kChannels).at(static_cast<size_t>(d.Selection(E::kChannels)));
+          d.Click(IDCANCEL);
+        });
     EXPECT_EQ(chosen, CString(shown));
   }
 }

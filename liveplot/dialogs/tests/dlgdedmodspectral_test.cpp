@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphdialogtest.h"
+#include "refusalsteps.h"
 #include "settingsdialogtest.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/modules/modulefactory.h"
@@ -108,11 +109,11 @@ class SpectralDialog : public settingsdialogtest::SettingsDialogTest {
   INT_PTR Run(CSigFileManager& manager, const Stored& s, const Script& script) {
     uitest::OnDialog(S::IDD, script);
     const tagDLGYSCALES& y = s.scales;
-    dialog = std::make_unique<S>(nullptr, s.graph, &manager, s.name, s.group, s.single, static_cast<int>(s.wave1.size()),
-                                 static_cast<int>(s.wave2.size()), s.wave1.data(), s.wave2.data(), RGB(1, 2, 3),
-                                 s.power, s.combination, "uV", s.display, y.dBarYMin, y.dBarYMax, y.nBarYIncrement,
-                                 y.dLineYMin, y.dLineYMax, y.nLineYIncrement, s.decimals, s.flash, s.alarm.dAmax,
-                                 s.alarm.dAmin, s.alarm.nT1, s.alarm.nT2, s.configured);
+    dialog = std::make_unique<S>(nullptr, s.graph, &manager, s.name, s.group, s.single,
+                                 static_cast<int>(s.wave1.size()), static_cast<int>(s.wave2.size()), s.wave1.data(),
+                                 s.wave2.data(), RGB(1, 2, 3), s.power, s.combination, "uV", s.display, y.dBarYMin,
+                                 y.dBarYMax, y.nBarYIncrement, y.dLineYMin, y.dLineYMax, y.nLineYIncrement, s.decimals,
+                                 s.flash, s.alarm.dAmax, s.alarm.dAmin, s.alarm.nT1, s.alarm.nT2, s.configured);
     return dialog->DoModal();
   }
   // A configured graph of group "Spektrum" with the functions.
@@ -138,7 +139,8 @@ class SpectralDialog : public settingsdialogtest::SettingsDialogTest {
     std::vector<int> rows;
     const HWND list = ::GetDlgItem(d.Handle(), id);
     for (int r = 0; r < static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); ++r)
-      if (::SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED) & LVIS_SELECTED) rows.push_back(r);
+      if (::SendMessage(list, LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED) & LVIS_SELECTED)
+        rows.push_back(r);
     return rows;
   }
   // The four lists' lines, each list's lines joined by ",", the lists by " | ".
@@ -173,14 +175,34 @@ TEST_F(SpectralDialog, WhatItShowsOfTheRecordingsGroupsAndTheStoredFunctions) {
   Stored lost = Configured({3, 9}, {}, 1);
   lost.group = 77;
   const Case cases[] = {
-      {"new", Stored{}, "Delta,Theta,Alpha,Beta |  | Delta,Theta,Alpha,Beta | ", {0, -1, -1, -1}, "C-", false,
+      {"new",
+       Stored{},
+       "Delta,Theta,Alpha,Beta |  | Delta,Theta,Alpha,Beta | ",
+       {0, -1, -1, -1},
+       "C-",
+       false,
        "Funktion"},
-      {"one waveform with functions in both", Configured({2, 1}, {4}, 1),
-       "Alpha,Beta | Theta,Delta | Delta,Theta,Alpha | Beta", {0, 0, -1, -1}, "C-", false, "Durchschnittliche Qual."},
-      {"two waveforms", Configured({3}, {4, 1}, 0), "Delta,Theta,Beta | Alpha | Theta,Alpha | Beta,Delta",
-       {0, 0, 0, 0}, "-C", true, "Funktion"},
-      {"a group the recording lacks: the first, its functions kept", lost,
-       "Delta,Theta,Beta | Alpha | Delta,Theta,Alpha,Beta | ", {0, 0, -1, -1}, "C-", false, "Funktion"},
+      {"one waveform with functions in both",
+       Configured({2, 1}, {4}, 1),
+       "Alpha,Beta | Theta,Delta | Delta,Theta,Alpha | Beta",
+       {0, 0, -1, -1},
+       "C-",
+       false,
+       "Durchschnittliche Qual."},
+      {"two waveforms",
+       Configured({3}, {4, 1}, 0),
+       "Delta,Theta,Beta | Alpha | Theta,Alpha | Beta,Delta",
+       {0, 0, 0, 0},
+       "-C",
+       true,
+       "Funktion"},
+      {"a group the recording lacks: the first, its functions kept",
+       lost,
+       "Delta,Theta,Beta | Alpha | Delta,Theta,Alpha,Beta | ",
+       {0, 0, -1, -1},
+       "C-",
+       false,
+       "Funktion"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,7 +218,8 @@ TEST_F(SpectralDialog, WhatItShowsOfTheRecordingsGroupsAndTheStoredFunctions) {
         const std::vector<int> rows = Selected(d, id);
         selected.push_back(rows.empty() ? -1 : rows.front());
       }
-      waves = {d.CheckState(S::kOneWave) == BST_CHECKED ? 'C' : '-', d.CheckState(S::kTwoWaves) == BST_CHECKED ? 'C' : '-'};
+      waves = {d.CheckState(S::kOneWave) == BST_CHECKED ? 'C' : '-',
+               d.CheckState(S::kTwoWaves) == BST_CHECKED ? 'C' : '-'};
       wave2 = d.IsEnabled(S::kAvailable2) && d.IsEnabled(S::kAdd2) && d.IsEnabled(S::kDifference);
       title = Titles(d, S::kChosen1, 1).front();
       groups = d.Items(S::kGroups);
@@ -272,7 +295,8 @@ TEST_F(SpectralDialog, MovingFunctionsNamesTheGraphAfterWaveformOneAndAnotherGro
     look(d);
     d.Click(IDCANCEL);
   });
-  const std::string many = "F01,F02,F03,F04,F05,F06,F07,F08,F09,F10,F11,F12,F13,F14,F15,F16,F17,F18,F19,F20,F21,F22,F23,F24,F25";
+  const std::string many =
+      "F01,F02,F03,F04,F05,F06,F07,F08,F09,F10,F11,F12,F13,F14,F15,F16,F17,F18,F19,F20,F21,F22,F23,F24,F25";
   EXPECT_EQ(seen, (Lines{"Delta,Alpha | Theta,Beta | Delta,Theta,Alpha,Beta |  # Durchschnittliche Qual. # Theta",
                          "Delta,Alpha | Theta,Beta | Delta,Theta,Alpha,Beta |  # Durchschnittliche Qual. # Eigen",
                          "Delta,Theta,Alpha | Beta | Delta,Theta,Alpha,Beta |  # Funktion # Beta",
@@ -317,13 +341,15 @@ TEST_F(SpectralDialog, OkTestsInOrderAndGivesBackTheWaveformsAndTheDisplay) {
     const char* what;
     Stored stored;
     Script before;
-    std::vector<std::pair<const char*, Script>> refused;
+    refusalsteps::Refusals refused;
     Given given;
   };
   Stored onlyDuration;
   onlyDuration.display = 0;
   const Case cases[] = {
-      {"a group without functions", onlyDuration, [](uitest::DialogDriver& d) { d.Select(S::kGroups, kOnlyDuration); },
+      {"a group without functions",
+       onlyDuration,
+       [](uitest::DialogDriver& d) { d.Select(S::kGroups, kOnlyDuration); },
        {{kNoWave1,
          [](uitest::DialogDriver& d) {
            d.Select(S::kGroups, kSpektrum);
@@ -331,7 +357,8 @@ TEST_F(SpectralDialog, OkTestsInOrderAndGivesBackTheWaveformsAndTheDisplay) {
            d.Click(S::kAdd1);
          }}},
        {1, {4}, {}, {"Beta"}, {}, 0, 2, {0, 10, 20, 0, 10, 20}, 0}},
-      {"two waveforms, the second empty, and a difference", Configured({1}, {}, 1),
+      {"two waveforms, the second empty, and a difference",
+       Configured({1}, {}, 1),
        [](uitest::DialogDriver& d) { d.Click(S::kTwoWaves); },
        {{kNoWave2,
          [](uitest::DialogDriver& d) {
@@ -340,35 +367,40 @@ TEST_F(SpectralDialog, OkTestsInOrderAndGivesBackTheWaveformsAndTheDisplay) {
            Repaint(d);
          }}},
        {0, {1}, {1}, {"Delta"}, {"Delta"}, 1, 2, {0, 10, 20, 0, 10, 20}, 1}},
-      {"one waveform leaves waveform 2 out", Configured({2}, {3}, 1), nullptr, {},
+      {"one waveform leaves waveform 2 out",
+       Configured({2}, {3}, 1),
+       nullptr,
+       {},
        {1, {2}, {}, {"Theta"}, {}, 1, 2, {0, 10, 20, 0, 10, 20}, 0}},
-      {"bar graph from 10 to 10", Configured({1}), [](uitest::DialogDriver& d) {
-         d.Click(S::kBar), d.SetText(S::kBarMin, "10"), d.SetText(S::kBarMax, "10");
-       },
-       {{kMaxNotAbove, text(S::kBarMax, "30")}}, {1, {1}, {}, {"Delta"}, {}, 0, 2, {10, 30, 20, 0, 10, 20}, 0}},
-      {"read-out decimals", Configured({1}), [](uitest::DialogDriver& d) {
-         d.Click(S::kDigital), d.SetText(S::kDecimals, "11");
-       },
-       {{kDecimalsOutside, text(S::kDecimals, "10")}}, {1, {1}, {}, {"Delta"}, {}, 2, 10, {0, 10, 20, 0, 100, 20}, 0}},
-      {"line graph", Configured({1}), [](uitest::DialogDriver& d) { d.SetText(S::kLineMax, "7.5"); }, {},
+      {"bar graph from 10 to 10",
+       Configured({1}),
+       [](uitest::DialogDriver& d) { d.Click(S::kBar), d.SetText(S::kBarMin, "10"), d.SetText(S::kBarMax, "10"); },
+       {{kMaxNotAbove, text(S::kBarMax, "30")}},
+       {1, {1}, {}, {"Delta"}, {}, 0, 2, {10, 30, 20, 0, 10, 20}, 0}},
+      {"read-out decimals",
+       Configured({1}),
+       [](uitest::DialogDriver& d) { d.Click(S::kDigital), d.SetText(S::kDecimals, "11"); },
+       {{kDecimalsOutside, text(S::kDecimals, "10")}},
+       {1, {1}, {}, {"Delta"}, {}, 2, 10, {0, 10, 20, 0, 100, 20}, 0}},
+      {"line graph",
+       Configured({1}),
+       [](uitest::DialogDriver& d) { d.SetText(S::kLineMax, "7.5"); },
+       {},
        {1, {1}, {}, {"Delta"}, {}, 1, 2, {0, 10, 20, 0, 7.5, 20}, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const INT_PTR result = Run(manager, c.stored, [&](uitest::DialogDriver& d) {
-      if (c.before) c.before(d);
-      for (const auto& [message, mend] : c.refused) {
-        Answer(KVID_OK);
-        d.Click(IDOK);
-        mend(d);
-      }
-      d.Click(IDOK);
-    });
-    std::vector<std::string> refusals;
-    for (const auto& [message, mend] : c.refused) refusals.emplace_back(message);
-    EXPECT_EQ(ShownTexts(), refusals);
+    const INT_PTR result = Run(
+        manager, c.stored, [&](uitest::DialogDriver& d) { refusalsteps::GiveInput(d, c.before, c.refused, shown); });
+    EXPECT_EQ(ShownTexts(), refusalsteps::TextsOf(c.refused));
     ASSERT_EQ(result, IDOK);
-    Given given{dialog->GetSingleWaveform(), {}, {}, {}, {}, dialog->GetDisplayType(), dialog->GetDecimals(),
+    Given given{dialog->GetSingleWaveform(),
+                {},
+                {},
+                {},
+                {},
+                dialog->GetDisplayType(),
+                dialog->GetDecimals(),
                 {dialog->GetBarYMin(), dialog->GetBarYMax(), dialog->GetBarYIncrement(), dialog->GetLineYMin(),
                  dialog->GetLineYMax(), dialog->GetLineYIncrement()},
                 dialog->GetCombination()};
@@ -409,7 +441,8 @@ TEST_F(SpectralDialog, TheChosenCombinationShowsItsPictureAndSurvivesRepaints) {
   std::vector<int> checked;
   Run(manager, Configured({1}, {2}, 0), [&](uitest::DialogDriver& d) {
     const auto look = [&] {
-      const auto now = bits(reinterpret_cast<HBITMAP>(::SendDlgItemMessage(d.Handle(), S::kPicture, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+      const auto now =
+          bits(reinterpret_cast<HBITMAP>(::SendDlgItemMessage(d.Handle(), S::kPicture, STM_GETIMAGE, IMAGE_BITMAP, 0)));
       shown.push_back(static_cast<int>(std::find(expected.begin(), expected.end(), now) - expected.begin()));
       checked.push_back(d.CheckState(S::kSum) * 1 + d.CheckState(S::kDifference) * 2 + d.CheckState(S::kRatio) * 4);
     };

@@ -139,8 +139,8 @@ TEST_F(SleepGraphsPerson, AddsAHeartRateGraphAndAPapReadoutThroughTheirDialogs) 
   ASSERT_TRUE(person.driver.Command(main.handle, kSelect));
   Window selection;
   ASSERT_TRUE(person.AwaitDialog(kSelectionDialog, &selection)) << person.Screen();
-  for (const auto& [list, add, name] : {std::tuple{kAvailableTrends, kAddTrend, "Herzrate 1"},
-                                        std::tuple{kAvailableReadouts, kAddReadout, "Pap 1"}}) {
+  for (const auto& [list, add, name] :
+       {std::tuple{kAvailableTrends, kAddTrend, "Herzrate 1"}, std::tuple{kAvailableReadouts, kAddReadout, "Pap 1"}}) {
     const Window available = person.Find(selection.handle, list);
     ASSERT_EQ(person.driver.Items(available.handle), std::vector<std::string>{name}) << person.Screen();
     ASSERT_TRUE(person.driver.Click(available.handle, person.driver.ItemRect(available.handle, 0).CenterPoint()));
@@ -155,10 +155,12 @@ TEST_F(SleepGraphsPerson, AddsAHeartRateGraphAndAPapReadoutThroughTheirDialogs) 
   for (int g = 0; g < 2; ++g) {
     SCOPED_TRACE(names[g]);
     Window graph;
-    ASSERT_TRUE(person.driver.Await([&](const Window& w) { return w.visible && w.parent && w.text == names[g]; }, &graph))
+    ASSERT_TRUE(
+        person.driver.Await([&](const Window& w) { return w.visible && w.parent && w.text == names[g]; }, &graph))
         << person.Screen();
-    EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) { return looks[g](person.driver.Grab(graph.handle)); }))
-        << person.Screen();
+    EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) {
+      return looks[g](person.driver.Grab(graph.handle));
+    })) << person.Screen();
   }
 
   // The close box asks to save the changed standard workspace; not saved.
