@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogstates.h"
 #include "refusalsteps.h"
 #include "settingsdialogtest.h"
 #include "liveplot/modules/moduledialogs.h"
@@ -33,16 +34,8 @@ constexpr Offer kPressure{.pressure = true};
 constexpr Offer kStagedPressure{.staged = true, .pressure = true};
 constexpr Offer kGroupOnly{.papGroup = true};
 
-// A button's state: 'C' checked, '-' unchecked, lower case ('c', '_') when disabled.
-char State(uitest::DialogDriver& d, int id) {
-  const char c = d.CheckState(id) == BST_CHECKED ? 'C' : '-';
-  return d.IsEnabled(id) ? c : static_cast<char>(c == 'C' ? 'c' : '_');
-}
-std::string Enabled(uitest::DialogDriver& d, std::initializer_list<int> ids) {
-  std::string states;
-  for (int id : ids) states += d.IsEnabled(id) ? 'E' : 'e';
-  return states;
-}
+using dialogstates::Enabled;
+using dialogstates::State;
 // The sources, the averagings, the lists (channels, windows, groups), the displays, the Y fields and the
 // decimals.
 std::string States(uitest::DialogDriver& d) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dialogstates.h"
 #include "refusalsteps.h"
 #include "settingsdialogtest.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
@@ -40,16 +41,8 @@ constexpr char kDecimalsOutside[] = "Anzahl der Dezimalstellen muss ein Wert zwi
 constexpr Offer kEkg{.ekg = true};
 constexpr Offer kStagedEkg{.staged = true, .ekg = true};
 
-// A button's state: 'C' checked, '-' unchecked, lower case ('c', '_') when disabled.
-char State(uitest::DialogDriver& d, int id) {
-  const char c = d.CheckState(id) == BST_CHECKED ? 'C' : '-';
-  return d.IsEnabled(id) ? c : static_cast<char>(c == 'C' ? 'c' : '_');
-}
-std::string Enabled(uitest::DialogDriver& d, std::initializer_list<int> ids) {
-  std::string states;
-  for (int id : ids) states += d.IsEnabled(id) ? 'E' : 'e';
-  return states;
-}
+using dialogstates::Enabled;
+using dialogstates::State;
 // The averagings with the window fields, then the displays, the bar row, the line row, the decimals and the
 // flash box.
 std::string States(uitest::DialogDriver& d) {
