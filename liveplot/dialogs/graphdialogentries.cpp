@@ -8,6 +8,9 @@
 #include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodcdspectra.h"
 #include "liveplot/dialogs/dlgdedmodcfm.h"
+#include "liveplot/dialogs/dlgdedmodcpap.h"
+#include "liveplot/dialogs/dlgdedmodecg.h"
+#include "liveplot/dialogs/dlgdedmodspectral.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
@@ -77,6 +80,111 @@ class BposEntry : public CModDlgBpos {
   }
 };
 
+
+// ---- The PAP pressure, heart-rate and spectral function graphs ------------------------------------------------
+
+class CpapEntry : public CModDlgCPAP {
+ public:
+  using CModDlgCPAP::CModDlgCPAP;
+  INT_PTR DoModal() override {
+    const tagCPAPARGS& a = m_args;
+    CDlgDedModCPAP dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nSource, a.nChannelIndex,
+                          a.bOverStageEpoch, a.nWindowLength, a.nEventGroupIndex, a.nDisplayType, a.dYMin, a.dYMax,
+                          a.nYIncrement, a.nDecimals, a.crColor);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nSource = dialog.GetSource();
+    nChannel = dialog.GetChannel();
+    strChannelName = dialog.GetChannelName();
+    bOverStageEpoch = dialog.GetOverStageEpoch();
+    nWindowLength = dialog.GetWindowLength();
+    nEvent = dialog.GetEvent();
+    strEventName = dialog.GetEventName();
+    nDisplayType = dialog.GetDisplayType();
+    dYMin = dialog.GetYMin();
+    dYMax = dialog.GetYMax();
+    nYIncrement = dialog.GetYIncrement();
+    nDecimals = dialog.GetDecimals();
+    crColor = dialog.GetColor();
+    return result;
+  }
+};
+
+class EcgEntry : public CModDlgECG {
+ public:
+  using CModDlgECG::CModDlgECG;
+  INT_PTR DoModal() override {
+    const tagECGARGS& a = m_args;
+    const tagDLGYSCALES& y = a.scales;
+    CDlgDedModECG dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nMontageIndex, a.nChannelIndex,
+                         a.nAveraging, a.nWindowLength, a.nStep, a.nDisplayType, y.dBarYMin, y.dBarYMax,
+                         y.nBarYIncrement, y.dLineYMin, y.dLineYMax, y.nLineYIncrement, a.nDecimals, a.bFlash,
+                         a.crColor, a.bLargeTWave, a.bExcludeRR, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1,
+                         a.alarm.nT2);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nMontageIndex = dialog.GetMontageIndex();
+    nChannel = dialog.GetChannel();
+    strMontageName = dialog.GetMontageName();
+    strChannelName = dialog.GetChannelName();
+    nAveragingMode = dialog.GetAveragingMode();
+    nWindowLength = dialog.GetWindowLength();
+    nRefreshRate = dialog.GetRefreshRate();
+    nDisplayType = dialog.GetDisplayType();
+    static_cast<tagDLGYSCALES&>(*this) = {dialog.GetBarYMin(),  dialog.GetBarYMax(),  dialog.GetBarYIncrement(),
+                                          dialog.GetLineYMin(), dialog.GetLineYMax(), dialog.GetLineYIncrement()};
+    nDecimals = dialog.GetDecimals();
+    crColor = dialog.GetColor();
+    bLargeTWave = dialog.GetLargeTWave();
+    bExcludeNoisyRR = dialog.GetExcludeNoisyRR();
+    limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
+    bFlashEnabled = dialog.GetFlashEnabled();
+    return result;
+  }
+};
+
+class SpectralEntry : public CModDlgSpectral {
+ public:
+  using CModDlgSpectral::CModDlgSpectral;
+  INT_PTR DoModal() override {
+    const tagSPECTRALARGS& a = m_args;
+    const tagDLGYSCALES& y = a.scales;
+    CDlgDedModSpectral dialog(OwnerOf(a.pParent), a.nGraphIndex, a.pManager, a.strName, a.nEventGroupIndex,
+                              a.bSingleWaveform, static_cast<int>(a.wave1.size()), static_cast<int>(a.wave2.size()),
+                              a.wave1.data(), a.wave2.data(), a.crColor, a.nPowerMeasure, a.nCombination, a.strYUnit,
+                              a.nDisplayType, y.dBarYMin, y.dBarYMax, y.nBarYIncrement, y.dLineYMin, y.dLineYMax,
+                              y.nLineYIncrement, a.nDecimals, a.bFlash, a.alarm.dAmax, a.alarm.dAmin, a.alarm.nT1,
+                              a.alarm.nT2, a.bCompatible);
+    const INT_PTR result = dialog.DoModal();
+    strGraphName = dialog.GetGraphName();
+    nEventGroup = dialog.GetEventGroup();
+    strEventGroupName = dialog.GetEventGroupName();
+    bSingleWaveform = dialog.GetSingleWaveform();
+    wave1.Clear();
+    for (int j = 0; j < dialog.GetWave1Count(); ++j) {
+      wave1.indexes.push_back(dialog.GetWave1Channel(j));
+      wave1.names.push_back(dialog.GetWave1ChannelName(j));
+    }
+    wave2.Clear();
+    for (int j = 0; j < dialog.GetWave2Count(); ++j) {
+      wave2.indexes.push_back(dialog.GetWave2Channel(j));
+      wave2.names.push_back(dialog.GetWave2ChannelName(j));
+    }
+    crColor = dialog.GetColor();
+    nPowerMeasure = dialog.GetPowerMeasure();
+    nCombination = dialog.GetCombination();
+    strYUnit = dialog.GetYUnit();
+    nDisplayType = dialog.GetDisplayType();
+    static_cast<tagDLGYSCALES&>(*this) = {dialog.GetBarYMin(),  dialog.GetBarYMax(),  dialog.GetBarYIncrement(),
+                                          dialog.GetLineYMin(), dialog.GetLineYMax(), dialog.GetLineYIncrement()};
+    nDecimals = dialog.GetDecimals();
+    bFlashEnabled = dialog.GetFlashEnabled();
+    limits = {dialog.GetAlarmMax(), dialog.GetAlarmMin(), dialog.GetAlarmT1(), dialog.GetAlarmT2()};
+    return result;
+  }
+};
+
+// ---- End of the PAP pressure, heart-rate and spectral function graphs -----------------------------------------
 
 // A count the places handed with it can hold.
 UINT HeldEntry(int count, const std::vector<int>& places) {
@@ -272,9 +380,15 @@ GraphDialogEntries::GraphDialogEntries()
       m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
       m_alarm(PutEntry<CWsDlgModAlarm, AlarmRun>()),
       m_cdspectra(PutEntry<CModDlgCDSpectra, CdsaSettingsRun>()),
-      m_cfm(PutEntry<CModDlgCFM, CfmSettingsRun>()) {}
+      m_cfm(PutEntry<CModDlgCFM, CfmSettingsRun>()),
+      m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()),
+      m_ecg(PutEntry<CModDlgECG, EcgEntry>()),
+      m_spectral(PutEntry<CModDlgSpectral, SpectralEntry>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgSpectral>(std::move(m_spectral));
+  CModuleDialogs::Register<CModDlgECG>(std::move(m_ecg));
+  CModuleDialogs::Register<CModDlgCPAP>(std::move(m_cpap));
   CModuleDialogs::Register<CModDlgCFM>(std::move(m_cfm));
   CModuleDialogs::Register<CModDlgCDSpectra>(std::move(m_cdspectra));
   CModuleDialogs::Register<CWsDlgModAlarm>(std::move(m_alarm));

@@ -33,6 +33,10 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CWsDlgModAlarm> m_alarm;
   CModuleDialogs::Factory<CModDlgCDSpectra> m_cdspectra;
   CModuleDialogs::Factory<CModDlgCFM> m_cfm;
+  // The settings dialogs of the PAP pressure, heart-rate and spectral function modules as well.
+  CModuleDialogs::Factory<CModDlgCPAP> m_cpap;
+  CModuleDialogs::Factory<CModDlgECG> m_ecg;
+  CModuleDialogs::Factory<CModDlgSpectral> m_spectral;
 };
 
 }  // namespace lpdialogs
