@@ -13,6 +13,7 @@
 #include "liveplot/dialogs/dlgmoddigflash.h"
 #include "liveplot/dialogs/dlgmodselect.h"
 #include "liveplot/dialogs/dlgmodyscale.h"
+#include "liveplot/dialogs/dlgstdmodpropsheet.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/ui/window.h"
@@ -181,6 +182,18 @@ class CdsRun : public CWsDlgModCDS {
   }
 };
 
+// The standard module's wizard over the module's settings; the three pages' getters answer.
+class StdSheetRun : public CModDlgStdSheet {
+ public:
+  using CModDlgStdSheet::CModDlgStdSheet;
+  INT_PTR DoModal() override {
+    const std::unique_ptr<CDlgStdModPropSheet> sheet = lpdialogs::MakeStdModSheet(OwnerOf(m_args.pParent), m_args);
+    const INT_PTR result = sheet->DoModal();
+    Answered() = lpdialogs::StdModSheetAnswers(*sheet);
+    return result;
+  }
+};
+
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -203,9 +216,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_color(PutEntry<CWsDlgModColor, ColorRun>()),
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
-      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
+      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
+      m_stdSheet(PutEntry<CModDlgStdSheet, StdSheetRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgStdSheet>(std::move(m_stdSheet));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
   CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));
