@@ -1,5 +1,6 @@
 #include "liveplot/dialogs/dlgstdmodpagedisp.h"
 
+#include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgstdmodpropsheet.h"
 #include "liveplot/dialogs/stdmodpanel.h"
 #include "liveplot/shell/liveplotapp.h"
@@ -275,7 +276,16 @@ LRESULT CDlgStdModPageDisp::OnWizardBack() {
 
 void CDlgStdModPageDisp::OnSetColor() { m_rules.ChooseColor(crColor, m_swatch); }
 
-void CDlgStdModPageDisp::OnAlarm() {}
+void CDlgStdModPageDisp::OnAlarm() {
+  // The sheet is the dialog's parent and its owner (kind 0): it records the dialog while it is open.
+  CDlgModAlarmEdit alarm(GetParent(), limits.dAmax, limits.dAmin, limits.nT1, limits.nT2, 0,
+                         CDlgModAlarmEdit::kOwnerStandard);
+  const INT_PTR result = alarm.DoModal();
+  // The dialog's numeric fields set the limits all numeric fields share; this page's are set back.
+  CNumericEdit::SetRange(-kDispNumberLimit, kDispNumberLimit);
+  CNumericEdit::SetMaxDigits(kDispNumberDigits);
+  if (result == IDOK) limits = tagALARMLIMITS{alarm.GetAmax(), alarm.GetAmin(), alarm.GetT1(), alarm.GetT2()};
+}
 
 void CDlgStdModPageDisp::OnHelp() { m_rules.Help(); }
 

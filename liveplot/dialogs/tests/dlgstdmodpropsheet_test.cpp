@@ -9,6 +9,7 @@
 
 #include "graphdialogtest.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
+#include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/modules/modulefactory.h"
 #include "liveplot/modules/stdmodule.h"
 #include "platform/ui/window.h"
@@ -245,6 +246,40 @@ TEST_F(StdWizardFlow, TheSheetIsTheGraphListEditorsOpenDialogWhileItRuns) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(editor.GetOpenDialog(), nullptr);
   }
+}
+
+TEST_F(StdWizardFlow, ClosingTheGraphListEditorClosesTheAlarmDialogThenTheSheet) {
+  CLivePlotApp::SetStartModesForTesting(TRUE, FALSE);
+  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager.get(), "");
+  const tagSTDSETTINGS before = module->GetSettings();
+  bool alarmEnded = false, sheetEnded = false, editorEnded = false;
+  HWND sheetRecord = reinterpret_cast<HWND>(1), editorRecord = reinterpret_cast<HWND>(1);
+  int result = 0;
+  uitest::OnDialog(CDlgModAddRemove::IDD, [&](uitest::DialogDriver& e) {
+    result = Edit([&](Wizard& w) {
+      w.Page().SetText(Iden::kName, "Alarm");
+      ChooseChannel(w);
+      ChooseMean(w);
+      uitest::OnDialog(CDlgModAlarmEdit::IDD, [&](uitest::DialogDriver& a) {
+        ASSERT_EQ(w.sheet.GetOpenDialog(), a.Handle());
+        ::SendMessage(e.Handle(), WM_CLOSE, 0, 0);
+        alarmEnded = !CWnd::FromHandle(a.Handle())->ContinueModal();
+        sheetEnded = !w.sheet.ContinueModal();
+        editorEnded = !editor.ContinueModal();
+        sheetRecord = w.sheet.GetOpenDialog();
+        editorRecord = editor.GetOpenDialog();
+      });
+      w.Page().Click(CDlgStdModPageDisp::kAlarm);
+    });
+  });
+  editor.DoModal();
+  EXPECT_TRUE(alarmEnded);
+  EXPECT_TRUE(sheetEnded);
+  EXPECT_TRUE(editorEnded);
+  EXPECT_EQ(sheetRecord, nullptr);
+  EXPECT_EQ(editorRecord, nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(module->GetSettings() == before);
 }
 
 }  // namespace

@@ -118,14 +118,18 @@ Buttons StdWizardTest::Wizard::ButtonsShown() const {
           d.IsVisible(ID_WIZFINISH) && d.IsEnabled(ID_WIZFINISH)};
 }
 
-INT_PTR StdWizardTest::Run(const tagSTDMODSHEETARGS& args, const std::function<void(Wizard&)>& script, CWnd* owner) {
-  return Run(lpdialogs::MakeStdModSheet(owner, args), script);
+INT_PTR StdWizardTest::Run(const tagSTDMODSHEETARGS& args, const std::function<void(Wizard&)>& script, CWnd* owner,
+                           int step) {
+  return Run(lpdialogs::MakeStdModSheet(owner, args), script, step);
 }
 
-INT_PTR StdWizardTest::Run(std::unique_ptr<CDlgStdModPropSheet> made, const std::function<void(Wizard&)>& script) {
+INT_PTR StdWizardTest::Run(std::unique_ptr<CDlgStdModPropSheet> made, const std::function<void(Wizard&)>& script,
+                           int step) {
   sheet = std::move(made);
   sheet->SetWizardMode();
-  uitest::OnDialogCaption(kStep1, [this, script](uitest::DialogDriver& d) {
+  sheet->SetActivePage(step - 1);
+  const char* captions[] = {kStep1, kStep2, kStep3};
+  uitest::OnDialogCaption(captions[step - 1], [this, script](uitest::DialogDriver& d) {
     Wizard w{*sheet, d};
     script(w);
   });

@@ -64,10 +64,13 @@ class StdWizardTest : public settingsdialogtest::SettingsDialogTest {
     Buttons ButtonsShown() const;
     int Step() const { return sheet.GetActiveIndex() + 1; }
   };
-  // Runs the wizard over the settings with the script; the sheet is kept in `sheet` for its getters.
-  INT_PTR Run(const tagSTDMODSHEETARGS& args, const std::function<void(Wizard&)>& script, CWnd* owner = nullptr);
+  // Runs the wizard over the settings with the script; the sheet is kept in `sheet` for its getters. The
+  // wizard opens on step 1 unless told another (the later steps then find the shared choices the sheet
+  // was made with).
+  INT_PTR Run(const tagSTDMODSHEETARGS& args, const std::function<void(Wizard&)>& script, CWnd* owner = nullptr,
+              int step = 1);
   // The same with a sheet made by the test (put into wizard mode here).
-  INT_PTR Run(std::unique_ptr<CDlgStdModPropSheet> made, const std::function<void(Wizard&)>& script);
+  INT_PTR Run(std::unique_ptr<CDlgStdModPropSheet> made, const std::function<void(Wizard&)>& script, int step = 1);
   // The texts of the boxes shown since the last call.
   std::vector<std::string> Shown();
 
