@@ -107,13 +107,13 @@ tagSTDMODSHEETARGS StdWizardTest::NewGraph(CSigFileManager& m, const char* name)
   return args;
 }
 
-uitest::DialogDriver StdWizardTest::Wizard::Page() const { return uitest::DialogDriver(sheet.GetActivePage()->m_hWnd); }
+uitest::DialogDriver Wizard::Page() const { return uitest::DialogDriver(sheet.GetActivePage()->m_hWnd); }
 
-uitest::DialogDriver StdWizardTest::Wizard::Panel(UINT templateId) const {
+uitest::DialogDriver Wizard::Panel(UINT templateId) const {
   return uitest::DialogDriver(PanelOf(sheet.GetActivePage()->m_hWnd, templateId));
 }
 
-Buttons StdWizardTest::Wizard::ButtonsShown() const {
+Buttons Wizard::ButtonsShown() const {
   return {d.IsEnabled(ID_WIZBACK), d.IsVisible(ID_WIZNEXT) && d.IsEnabled(ID_WIZNEXT),
           d.IsVisible(ID_WIZFINISH) && d.IsEnabled(ID_WIZFINISH)};
 }

@@ -45,6 +45,16 @@ struct Buttons {
 };
 std::ostream& operator<<(std::ostream& out, const Buttons& b);
 
+// While the wizard runs: the sheet, its active page and that page's panels.
+struct Wizard {
+  CDlgStdModPropSheet& sheet;
+  uitest::DialogDriver& d;  // the sheet
+  uitest::DialogDriver Page() const;
+  uitest::DialogDriver Panel(UINT templateId) const;
+  Buttons ButtonsShown() const;
+  int Step() const { return sheet.GetActiveIndex() + 1; }
+};
+
 class StdWizardTest : public settingsdialogtest::SettingsDialogTest {
  protected:
   void SetUp() override;
@@ -55,15 +65,7 @@ class StdWizardTest : public settingsdialogtest::SettingsDialogTest {
   // The settings a new graph of a module hands its sheet: on the manager, with a name.
   tagSTDMODSHEETARGS NewGraph(CSigFileManager& manager, const char* name = "Neu");
 
-  // While the wizard runs: the sheet, its active page and that page's panels.
-  struct Wizard {
-    CDlgStdModPropSheet& sheet;
-    uitest::DialogDriver& d;  // the sheet
-    uitest::DialogDriver Page() const;
-    uitest::DialogDriver Panel(UINT templateId) const;
-    Buttons ButtonsShown() const;
-    int Step() const { return sheet.GetActiveIndex() + 1; }
-  };
+  using Wizard = stdwizardtest::Wizard;
   // Runs the wizard over the settings with the script; the sheet is kept in `sheet` for its getters. The
   // wizard opens on step 1 unless told another (the later steps then find the shared choices the sheet
   // was made with).
