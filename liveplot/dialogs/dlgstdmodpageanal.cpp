@@ -105,120 +105,91 @@ void CDlgStdModPageAnalCoun::OnEpoch() { EnableUnits(false, false, false, false)
 void CDlgStdModPageAnalCoun::OnUnit() { Enable({kOtherSeconds, kOtherLabel}, false); }
 void CDlgStdModPageAnalCoun::OnOtherUnit() { Enable({kOtherSeconds, kOtherLabel}, true); }
 
-// ---- Duration panel ----------------------------------------------------------------------------------------
+// ---- What the duration and value panels share ----------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgStdModPageAnalDura, lpdialogs::CStdModPanel)
-  ON_BN_CLICKED(CDlgStdModPageAnalDura::kSingle, OnSingle)
-  ON_BN_CLICKED(CDlgStdModPageAnalDura::kAll, OnAll)
-  ON_BN_CLICKED(CDlgStdModPageAnalDura::kWindowed, OnWindowed)
-END_MESSAGE_MAP()
-
-CDlgStdModPageAnalDura::CDlgStdModPageAnalDura(int mode, int window, int refresh, int statistic, int windowStatistic)
-    : CStdModPanel(IDD),
+CStdModModePanel::CStdModModePanel(UINT templateId, const int (&modes)[3], const Parts (&parts)[3], int mode,
+                                   int window, int refresh, int statistic, int windowStatistic)
+    : CStdModPanel(templateId),
       m_nMode(mode),
       m_nWindow(window),
       m_nRefresh(refresh),
       m_nStatistic(statistic),
-      m_nWindowStatistic(windowStatistic) {}
+      m_nWindowStatistic(windowStatistic) {
+  for (int m = 0; m < 3; ++m) {
+    m_modes[m] = modes[m];
+    m_parts[m] = parts[m];
+  }
+}
 
-BOOL CDlgStdModPageAnalDura::OnInitDialog() {
+BOOL CStdModModePanel::OnInitDialog() {
   CStdModPanel::OnInitDialog();
   LimitAndShow(*this, kWindow, m_nWindow);
   LimitAndShow(*this, kRefresh, m_nRefresh);
-  switch (m_nMode) {
-    case 0:
-      Check(kSingle);
-      OnSingle();
-      break;
-    case 1:
-      Check(kAll);
-      CheckStatistic(*this, kStatistic, m_nStatistic);
-      OnAll();
-      break;
-    case 2:
-      Check(kWindowed);
-      CheckStatistic(*this, kWindowStatistic, m_nWindowStatistic);
-      OnWindowed();
-      break;
-    default:
-      EnableParts(false, false, false);
-      break;
+  if (m_nMode >= 0 && m_nMode <= 2) {
+    // Mode 1 shows the first statistic among 1112 to 1114, mode 2 the second among 1115 to 1117.
+    Check(m_modes[m_nMode]);
+    if (m_nMode == 1) CheckStatistic(*this, kStatistic, m_nStatistic);
+    if (m_nMode == 2) CheckStatistic(*this, kWindowStatistic, m_nWindowStatistic);
+    ApplyMode(m_nMode);
+  } else {
+    ApplyMode(-1);
   }
   return TRUE;
 }
 
-void CDlgStdModPageAnalDura::EnableParts(bool statistics, bool window, bool windowStatistics) {
-  Enable({kStatistic, kStatistic + 1, kStatistic + 2}, statistics);
-  Enable({kWindowLabel, kWindow, kWindowSeconds, kRefreshLabel, kRefresh, kRefreshSeconds}, window);
-  Enable({kWindowStatistic, kWindowStatistic + 1, kWindowStatistic + 2}, windowStatistics);
+void CStdModModePanel::ApplyMode(int mode) {
+  const Parts none{false, false, false};
+  const Parts& parts = mode >= 0 && mode <= 2 ? m_parts[mode] : none;
+  Enable({kStatistic, kStatistic + 1, kStatistic + 2}, parts.statistics);
+  Enable({kWindowLabel, kWindow, kWindowSeconds, kRefreshLabel, kRefresh, kRefreshSeconds}, parts.window);
+  Enable({kWindowStatistic, kWindowStatistic + 1, kWindowStatistic + 2}, parts.windowStatistics);
 }
 
-void CDlgStdModPageAnalDura::OnSingle() { EnableParts(false, false, false); }
-void CDlgStdModPageAnalDura::OnAll() { EnableParts(true, false, false); }
-void CDlgStdModPageAnalDura::OnWindowed() { EnableParts(false, true, true); }
+BOOL CStdModModePanel::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    for (int m = 0; m < 3; ++m) {
+      if (LOWORD(wParam) == m_modes[m]) ApplyMode(m);
+    }
+  }
+  return CStdModPanel::OnCommand(wParam, lParam);
+}
+
+// ---- Duration panel ----------------------------------------------------------------------------------------
+
+namespace {
+// Single: nothing; all since start: the first statistics; windowed: the lengths and the second statistics.
+constexpr int kDurationModes[3] = {CDlgStdModPageAnalDura::kSingle, CDlgStdModPageAnalDura::kAll,
+                                   CDlgStdModPageAnalDura::kWindowed};
+constexpr CStdModModePanel::Parts kDurationParts[3] = {{false, false, false}, {true, false, false}, {false, true, true}};
+// Single: nothing; time-window based: the lengths and the first statistics; epoch based: the second ones.
+constexpr int kValueModes[3] = {CDlgStdModPageAnalValu::kSingle, CDlgStdModPageAnalValu::kTimeWindow,
+                                CDlgStdModPageAnalValu::kEpochBased};
+constexpr CStdModModePanel::Parts kValueParts[3] = {{false, false, false}, {true, true, false}, {false, false, true}};
+}  // namespace
+
+CDlgStdModPageAnalDura::CDlgStdModPageAnalDura(int mode, int window, int refresh, int statistic, int windowStatistic)
+    : CStdModModePanel(IDD, kDurationModes, kDurationParts, mode, window, refresh, statistic, windowStatistic) {}
 
 // ---- Value panel -------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgStdModPageAnalValu, lpdialogs::CStdModPanel)
-  ON_BN_CLICKED(CDlgStdModPageAnalValu::kSingle, OnSingle)
-  ON_BN_CLICKED(CDlgStdModPageAnalValu::kTimeWindow, OnTimeWindow)
-  ON_BN_CLICKED(CDlgStdModPageAnalValu::kEpochBased, OnEpochBased)
-END_MESSAGE_MAP()
-
 CDlgStdModPageAnalValu::CDlgStdModPageAnalValu(CSigFileManager* manager, int dataType, int mode, int window, int step,
                                                int windowStatistic, int epochStatistic)
-    : CStdModPanel(IDD),
+    : CStdModModePanel(IDD, kValueModes, kValueParts, mode, window, step, windowStatistic, epochStatistic),
       m_pManager(manager),
-      m_nDataType(dataType),
-      m_nMode(mode),
-      m_nWindow(window),
-      m_nStep(step),
-      m_nWindowStatistic(windowStatistic),
-      m_nEpochStatistic(epochStatistic) {}
+      m_nDataType(dataType) {}
 
 BOOL CDlgStdModPageAnalValu::OnInitDialog() {
-  CStdModPanel::OnInitDialog();
-  LimitAndShow(*this, kWindow, m_nWindow);
-  LimitAndShow(*this, kRefresh, m_nStep);
-  switch (m_nMode) {
-    case 0:
-      Check(kSingle);
-      OnSingle();
-      break;
-    case 1:
-      Check(kTimeWindow);
-      CheckStatistic(*this, kStatistic, m_nWindowStatistic);
-      OnTimeWindow();
-      break;
-    case 2:
-      Check(kEpochBased);
-      CheckStatistic(*this, kWindowStatistic, m_nEpochStatistic);
-      OnEpochBased();
-      break;
-    default:
-      EnableParts(false, false, false);
-      break;
-  }
+  CStdModModePanel::OnInitDialog();
   const bool staged = m_pManager != nullptr && m_pManager->HasSleepStaging();
   const bool channel = m_nDataType == 0;
   if (channel) Enable({kSingle}, false);
   Enable({kEpochBased}, staged);
   if (channel && !staged) {
     Check(kTimeWindow);
-    OnTimeWindow();
+    ApplyMode(1);
   }
   return TRUE;
 }
-
-void CDlgStdModPageAnalValu::EnableParts(bool window, bool statistics, bool epochStatistics) {
-  Enable({kWindowLabel, kWindow, kWindowSeconds, kRefreshLabel, kRefresh, kStepSeconds}, window);
-  Enable({kStatistic, kStatistic + 1, kStatistic + 2}, statistics);
-  Enable({kWindowStatistic, kWindowStatistic + 1, kWindowStatistic + 2}, epochStatistics);
-}
-
-void CDlgStdModPageAnalValu::OnSingle() { EnableParts(false, false, false); }
-void CDlgStdModPageAnalValu::OnTimeWindow() { EnableParts(true, true, false); }
-void CDlgStdModPageAnalValu::OnEpochBased() { EnableParts(false, false, true); }
 
 // ---- The page ----------------------------------------------------------------------------------------------
 

@@ -75,43 +75,54 @@ class CDlgStdModPageAnalCoun : public lpdialogs::CStdModPanel {
   int m_nMode, m_nUnit, m_nUnitSeconds, m_nWindow, m_nRefresh;
 };
 
-class CDlgStdModPageAnalDura : public lpdialogs::CStdModPanel {
+// What the duration and value panels share: three modes, each enabling its share of the two lengths with
+// their labels and of the two groups of statistics; the lengths' edits 1102 and 1104 with "Sekunden" 1159
+// and 1160 beside them.
+class CStdModModePanel : public lpdialogs::CStdModPanel {
  public:
-  enum { IDD = 155 };
-  enum { kSingle = 1121, kAll = 1122, kWindowed = 1123, kWindowSeconds = 1159, kRefreshSeconds = 1160 };
-  CDlgStdModPageAnalDura(int mode, int window, int refresh, int statistic, int windowStatistic);
+  enum { kWindowSeconds = 1159, kRefreshSeconds = 1160 };
+  // What a mode enables: the first statistics (1112 to 1114), the lengths, the second ones (1115 to 1117).
+  struct Parts {
+    bool statistics, window, windowStatistics;
+  };
 
  protected:
+  // The three mode buttons and what each enables; the stored mode, lengths and statistics (mode 1 shows the
+  // first, mode 2 the second).
+  CStdModModePanel(UINT templateId, const int (&modes)[3], const Parts (&parts)[3], int mode, int window, int refresh,
+                   int statistic, int windowStatistic);
   BOOL OnInitDialog() override;
-  afx_msg void OnSingle();
-  afx_msg void OnAll();
-  afx_msg void OnWindowed();
-  DECLARE_MESSAGE_MAP()
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The rule of a mode (0 to 2; another value enables none of the three).
+  void ApplyMode(int mode);
 
  private:
-  void EnableParts(bool statistics, bool window, bool windowStatistics);
+  int m_modes[3];
+  Parts m_parts[3];
   int m_nMode, m_nWindow, m_nRefresh, m_nStatistic, m_nWindowStatistic;
 };
 
-class CDlgStdModPageAnalValu : public lpdialogs::CStdModPanel {
+class CDlgStdModPageAnalDura : public CStdModModePanel {
+ public:
+  enum { IDD = 155 };
+  enum { kSingle = 1121, kAll = 1122, kWindowed = 1123 };
+  CDlgStdModPageAnalDura(int mode, int window, int refresh, int statistic, int windowStatistic);
+};
+
+class CDlgStdModPageAnalValu : public CStdModModePanel {
  public:
   enum { IDD = 156 };
-  enum { kSingle = 1109, kTimeWindow = 1110, kEpochBased = 1111, kWindowSeconds = 1159, kStepSeconds = 1160 };
+  enum { kSingle = 1109, kTimeWindow = 1110, kEpochBased = 1111, kStepSeconds = kRefreshSeconds };
   // The data type is the sheet's (0: a channel, which offers no single value).
   CDlgStdModPageAnalValu(CSigFileManager* manager, int dataType, int mode, int window, int step, int windowStatistic,
                          int epochStatistic);
 
  protected:
   BOOL OnInitDialog() override;
-  afx_msg void OnSingle();
-  afx_msg void OnTimeWindow();
-  afx_msg void OnEpochBased();
-  DECLARE_MESSAGE_MAP()
 
  private:
-  void EnableParts(bool window, bool statistics, bool epochStatistics);
   CSigFileManager* m_pManager;
-  int m_nDataType, m_nMode, m_nWindow, m_nStep, m_nWindowStatistic, m_nEpochStatistic;
+  int m_nDataType;
 };
 
 class CDlgStdModPageAnal : public CPropertyPage, public tagSTDANALYSIS {

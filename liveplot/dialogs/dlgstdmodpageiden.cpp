@@ -100,17 +100,15 @@ END_MESSAGE_MAP()
 
 CDlgStdModPageIdenEvnt::CDlgStdModPageIdenEvnt(CSigFileManager* manager, int groupIndex, int eventCount,
                                                const std::vector<int>& events)
-    : CDlgStdModPageIdenEvnt(IDD, kGroups, kEvents, kSelectAll, manager, groupIndex, eventCount, events) {}
+    : CDlgStdModPageIdenEvnt(IDD, kGroups, kEvents, manager, groupIndex, eventCount, events) {}
 
-CDlgStdModPageIdenEvnt::CDlgStdModPageIdenEvnt(UINT templateId, int groups, int events, int selectAll,
-                                               CSigFileManager* manager, int groupIndex, int eventCount,
-                                               const std::vector<int>& stored)
+CDlgStdModPageIdenEvnt::CDlgStdModPageIdenEvnt(UINT templateId, int groups, int events, CSigFileManager* manager,
+                                               int groupIndex, int eventCount, const std::vector<int>& stored)
     : CStdModPanel(templateId),
       m_pManager(manager),
       m_nGroupIndex(groupIndex),
       m_nGroupsId(groups),
       m_nEventsId(events),
-      m_nSelectAllId(selectAll),
       m_nEventCount(eventCount),
       m_events(stored) {}
 
@@ -183,7 +181,7 @@ std::vector<int> CDlgStdModPageIdenEvnt::GetSelectedEvents() const {
 
 CDlgStdModPageIdenProp::CDlgStdModPageIdenProp(CSigFileManager* manager, int groupIndex, int eventCount,
                                                const std::vector<int>& events, int propertyIndex)
-    : CDlgStdModPageIdenEvnt(IDD, kGroups, kEvents, kSelectAll, manager, groupIndex, eventCount, events),
+    : CDlgStdModPageIdenEvnt(IDD, kGroups, kEvents, manager, groupIndex, eventCount, events),
       m_nPropertyIndex(propertyIndex) {}
 
 void CDlgStdModPageIdenProp::OnGroupFilled(int group) {

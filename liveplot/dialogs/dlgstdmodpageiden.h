@@ -61,8 +61,8 @@ class CDlgStdModPageIdenEvnt : public lpdialogs::CStdModPanel {
   std::vector<int> GetSelectedEvents() const;
 
  protected:
-  CDlgStdModPageIdenEvnt(UINT templateId, int groups, int events, int selectAll, CSigFileManager* manager,
-                         int groupIndex, int eventCount, const std::vector<int>& stored);
+  CDlgStdModPageIdenEvnt(UINT templateId, int groups, int events, CSigFileManager* manager, int groupIndex,
+                         int eventCount, const std::vector<int>& stored);
   BOOL OnInitDialog() override;
   afx_msg void OnGroupChange();
   afx_msg void OnSelectAll();
@@ -77,7 +77,7 @@ class CDlgStdModPageIdenEvnt : public lpdialogs::CStdModPanel {
 
  private:
   void FillEvents(int group, bool stored);
-  int m_nGroupsId, m_nEventsId, m_nSelectAllId;
+  int m_nGroupsId, m_nEventsId;
   int m_nEventCount;
   std::vector<int> m_events;
 };

@@ -31,7 +31,7 @@ constexpr char kAnalNoWindow[] = "Fensterl\344nge und/oder Aktualisierungsinterv
 constexpr char kAnalNoStatistic[] = "Es wurde keine Berechnungsmethode ausgew\344hlt.";
 
 // The sixteen settings in their order.
-std::vector<int> Settings(const tagSTDANALYSIS& a) {
+std::vector<int> AnalSettings(const tagSTDANALYSIS& a) {
   return {a.GetAnalysisType(),   a.GetCountMode(),          a.GetCountUnit(),          a.GetCountUnitSeconds(),
           a.GetCountWindowLength(), a.GetCountRefreshRate(), a.GetDurationMode(),      a.GetDurationWindowLength(),
           a.GetDurationRefreshRate(), a.GetDurationStatistic(), a.GetWindowDurationStatistic(), a.GetValueMode(),
@@ -39,13 +39,13 @@ std::vector<int> Settings(const tagSTDANALYSIS& a) {
 }
 
 // Clicks on the analysis page and its panels; texts typed into a panel.
-Act Click(int id) {
+Act AnalClick(int id) {
   return [id](stdwizardtest::Wizard& w) { w.Page().Click(id); };
 }
-Act ClickIn(UINT panel, int id) {
+Act AnalClickIn(UINT panel, int id) {
   return [panel, id](stdwizardtest::Wizard& w) { w.Panel(panel).Click(id); };
 }
-Act Type(UINT panel, int id, const char* text) {
+Act AnalType(UINT panel, int id, const char* text) {
   return [panel, id, text](stdwizardtest::Wizard& w) { w.Panel(panel).SetText(id, text); };
 }
 
@@ -72,7 +72,7 @@ class AnalysisPage : public stdwizardtest::StdWizardTest {
   }
 };
 
-tagSTDANALYSIS Analysis(int type, int countMode = -1, int countUnit = -1, int durationMode = -1, int valueMode = -1) {
+tagSTDANALYSIS AnalOf(int type, int countMode = -1, int countUnit = -1, int durationMode = -1, int valueMode = -1) {
   tagSTDANALYSIS a;
   a.nAnalysisType = type;
   a.nCountMode = countMode;
@@ -96,12 +96,12 @@ TEST_F(AnalysisPage, TheDataTypeAndTheStagingDecideWhatCanBeChosen) {
       {"channel", 0, false, {}, "___C", Valu::IDD, "_C_"},
       {"channel with staging", 0, true, {}, "___C", Valu::IDD, "_--"},
       {"property", 2, false, {}, "___C", Valu::IDD, "--_"},
-      {"property over a stored count", 2, false, Analysis(1, 0), "_c_C", Valu::IDD, "--_"},
-      {"event over a stored value", 1, false, Analysis(3, -1, -1, -1, 1), "---c", Valu::IDD, "_c_"},
-      {"event, stored epoch count, no staging", 1, false, Analysis(1, 3), "-C-_", Coun::IDD, "---c"},
-      {"event, stored epoch count, staging", 1, true, Analysis(1, 3), "-C-_", Coun::IDD, "---C"},
-      {"event, stored duration", 1, false, Analysis(2, -1, -1, 1), "--C_", Dura::IDD, "-C-"},
-      {"event, presence", 1, false, Analysis(0), "C--_", Pres::IDD, ""},
+      {"property over a stored count", 2, false, AnalOf(1, 0), "_c_C", Valu::IDD, "--_"},
+      {"event over a stored value", 1, false, AnalOf(3, -1, -1, -1, 1), "---c", Valu::IDD, "_c_"},
+      {"event, stored epoch count, no staging", 1, false, AnalOf(1, 3), "-C-_", Coun::IDD, "---c"},
+      {"event, stored epoch count, staging", 1, true, AnalOf(1, 3), "-C-_", Coun::IDD, "---C"},
+      {"event, stored duration", 1, false, AnalOf(2, -1, -1, 1), "--C_", Dura::IDD, "-C-"},
+      {"event, presence", 1, false, AnalOf(0), "C--_", Pres::IDD, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,32 +190,32 @@ TEST_F(AnalysisPage, NextTestsTheChoicesInTurn) {
   };
   const Case cases[] = {
       {"nothing chosen", 1, unstaged, {}, kAnalNone},
-      {"a count without a mode", 1, unstaged, {Click(Anal::kCount)}, kAnalNoCount},
-      {"an average without a unit", 1, unstaged, {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kAverage)}, kAnalNoUnit},
+      {"a count without a mode", 1, unstaged, {AnalClick(Anal::kCount)}, kAnalNoCount},
+      {"an average without a unit", 1, unstaged, {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kAverage)}, kAnalNoUnit},
       {"another unit of no seconds", 1, unstaged,
-       {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kAverage), ClickIn(Coun::IDD, Coun::kOther),
-        Type(Coun::IDD, Coun::kOtherSeconds, "")},
+       {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kAverage), AnalClickIn(Coun::IDD, Coun::kOther),
+        AnalType(Coun::IDD, Coun::kOtherSeconds, "")},
        kAnalZeroUnit},
       {"another unit of 000 seconds", 1, unstaged,
-       {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kAverage), ClickIn(Coun::IDD, Coun::kOther),
-        Type(Coun::IDD, Coun::kOtherSeconds, "000")},
+       {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kAverage), AnalClickIn(Coun::IDD, Coun::kOther),
+        AnalType(Coun::IDD, Coun::kOtherSeconds, "000")},
        kAnalZeroUnit},
       {"a windowed count of window 0", 1, unstaged,
-       {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kWindowed), Type(Coun::IDD, stdanal::kWindow, "0")}, kAnalNoWindow},
-      {"a duration without a mode", 1, unstaged, {Click(Anal::kDuration)}, kAnalNoDuration},
-      {"all durations without a statistic", 1, unstaged, {Click(Anal::kDuration), ClickIn(Dura::IDD, Dura::kAll)},
+       {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kWindowed), AnalType(Coun::IDD, stdanal::kWindow, "0")}, kAnalNoWindow},
+      {"a duration without a mode", 1, unstaged, {AnalClick(Anal::kDuration)}, kAnalNoDuration},
+      {"all durations without a statistic", 1, unstaged, {AnalClick(Anal::kDuration), AnalClickIn(Dura::IDD, Dura::kAll)},
        kAnalNoStatistic},
       {"windowed durations without a refresh", 1, unstaged,
-       {Click(Anal::kDuration), ClickIn(Dura::IDD, Dura::kWindowed), Type(Dura::IDD, stdanal::kRefresh, "")},
+       {AnalClick(Anal::kDuration), AnalClickIn(Dura::IDD, Dura::kWindowed), AnalType(Dura::IDD, stdanal::kRefresh, "")},
        kAnalNoWindow},
-      {"windowed durations without a statistic", 1, unstaged, {Click(Anal::kDuration), ClickIn(Dura::IDD, Dura::kWindowed)},
+      {"windowed durations without a statistic", 1, unstaged, {AnalClick(Anal::kDuration), AnalClickIn(Dura::IDD, Dura::kWindowed)},
        kAnalNoStatistic},
       {"a value without a mode", 0, staged, {}, kAnalNoValue},
-      {"time-window values of step 0", 0, unstaged, {Type(Valu::IDD, stdanal::kRefresh, "0")}, kAnalNoWindow},
+      {"time-window values of step 0", 0, unstaged, {AnalType(Valu::IDD, stdanal::kRefresh, "0")}, kAnalNoWindow},
       {"time-window values without a statistic", 0, unstaged, {}, kAnalNoStatistic},
-      {"epoch values without a statistic", 0, staged, {ClickIn(Valu::IDD, Valu::kEpochBased)}, kAnalNoStatistic},
-      {"a total count", 1, unstaged, {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kTotal)}, nullptr},
-      {"presence", 1, unstaged, {Click(Anal::kPresence)}, nullptr},
+      {"epoch values without a statistic", 0, staged, {AnalClickIn(Valu::IDD, Valu::kEpochBased)}, kAnalNoStatistic},
+      {"a total count", 1, unstaged, {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kTotal)}, nullptr},
+      {"presence", 1, unstaged, {AnalClick(Anal::kPresence)}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,19 +228,19 @@ TEST_F(AnalysisPage, NextTestsTheChoicesInTurn) {
   const struct {
     tagSTDANALYSIS stored;
     const char* refusal;
-  } disabled[] = {{Analysis(3, -1, -1, -1, 1), kAnalNone}, {Analysis(1, 3), kAnalNoCount}, {Analysis(1, 1, 2), kAnalNoUnit}};
+  } disabled[] = {{AnalOf(3, -1, -1, -1, 1), kAnalNone}, {AnalOf(1, 3), kAnalNoCount}, {AnalOf(1, 1, 2), kAnalNoUnit}};
   for (const auto& d : disabled) {
     SCOPED_TRACE(d.refusal);
     Answer(KVID_OK);
     EXPECT_EQ(RunActs(Stored(1, unstaged, d.stored), {}), 2);
     EXPECT_EQ(Shown(), std::vector<std::string>{d.refusal});
   }
-  EXPECT_EQ(RunActs(Stored(1, unstaged, Analysis(3, -1, -1, -1, 1)), {Click(Anal::kPresence)}), 3);
+  EXPECT_EQ(RunActs(Stored(1, unstaged, AnalOf(3, -1, -1, -1, 1)), {AnalClick(Anal::kPresence)}), 3);
 }
 
 TEST_F(AnalysisPage, NextStoresTheChosenAnalysisWithNeutralValuesForTheRestAndTellsTheSheet) {
   const Source unstaged{false, true}, staged{true, true};
-  tagSTDANALYSIS windowedCount = Analysis(1, 2);
+  tagSTDANALYSIS windowedCount = AnalOf(1, 2);
   windowedCount.nCountWindowLength = 120;
   windowedCount.nCountRefreshRate = 30;
   windowedCount.nCountUnitSeconds = 45;
@@ -253,41 +253,41 @@ TEST_F(AnalysisPage, NextStoresTheChosenAnalysisWithNeutralValuesForTheRestAndTe
     std::vector<int> settings;
   };
   const Case cases[] = {
-      {"total count", 1, unstaged, {}, {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kTotal)},
+      {"total count", 1, unstaged, {}, {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kTotal)},
        {1, 0, -1, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
       {"average per minute", 1, unstaged, {},
-       {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kAverage), ClickIn(Coun::IDD, Coun::kPerMinute),
-        Type(Coun::IDD, Coun::kOtherSeconds, "45")},
+       {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kAverage), AnalClickIn(Coun::IDD, Coun::kPerMinute),
+        AnalType(Coun::IDD, Coun::kOtherSeconds, "45")},
        {1, 1, 1, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
       {"average per other unit", 1, unstaged, {},
-       {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kAverage), ClickIn(Coun::IDD, Coun::kOther),
-        Type(Coun::IDD, Coun::kOtherSeconds, "900000")},
+       {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kAverage), AnalClickIn(Coun::IDD, Coun::kOther),
+        AnalType(Coun::IDD, Coun::kOtherSeconds, "900000")},
        {1, 1, 3, 900000, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
       {"average per epoch", 1, staged, {},
-       {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kAverage), ClickIn(Coun::IDD, Coun::kPerEpoch)},
+       {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kAverage), AnalClickIn(Coun::IDD, Coun::kPerEpoch)},
        {1, 1, 2, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
       {"stored windowed count", 1, unstaged, windowedCount, {}, {1, 2, -1, 20, 120, 30, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
-      {"epoch count", 1, staged, {}, {Click(Anal::kCount), ClickIn(Coun::IDD, Coun::kEpoch)},
+      {"epoch count", 1, staged, {}, {AnalClick(Anal::kCount), AnalClickIn(Coun::IDD, Coun::kEpoch)},
        {1, 3, -1, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
-      {"single durations", 1, unstaged, {}, {Click(Anal::kDuration), ClickIn(Dura::IDD, Dura::kSingle)},
+      {"single durations", 1, unstaged, {}, {AnalClick(Anal::kDuration), AnalClickIn(Dura::IDD, Dura::kSingle)},
        {2, -1, -1, 20, 60, 60, 0, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
       {"all durations, minimum and maximum", 1, unstaged, {},
-       {Click(Anal::kDuration), ClickIn(Dura::IDD, Dura::kAll), ClickIn(Dura::IDD, stdanal::kStatistic + 1)},
+       {AnalClick(Anal::kDuration), AnalClickIn(Dura::IDD, Dura::kAll), AnalClickIn(Dura::IDD, stdanal::kStatistic + 1)},
        {2, -1, -1, 20, 60, 60, 1, 60, 60, 1, -1, -1, 60, 60, -1, -1}},
       {"windowed durations", 1, unstaged, {},
-       {Click(Anal::kDuration), ClickIn(Dura::IDD, Dura::kWindowed), Type(Dura::IDD, stdanal::kWindow, "90"),
-        Type(Dura::IDD, stdanal::kRefresh, "15"), ClickIn(Dura::IDD, stdanal::kWindowStatistic + 2)},
+       {AnalClick(Anal::kDuration), AnalClickIn(Dura::IDD, Dura::kWindowed), AnalType(Dura::IDD, stdanal::kWindow, "90"),
+        AnalType(Dura::IDD, stdanal::kRefresh, "15"), AnalClickIn(Dura::IDD, stdanal::kWindowStatistic + 2)},
        {2, -1, -1, 20, 60, 60, 2, 90, 15, -1, 2, -1, 60, 60, -1, -1}},
-      {"a count switched to single property values", 2, unstaged, windowedCount, {ClickIn(Valu::IDD, Valu::kSingle)},
+      {"a count switched to single property values", 2, unstaged, windowedCount, {AnalClickIn(Valu::IDD, Valu::kSingle)},
        {3, -1, -1, 20, 60, 60, -1, 60, 60, -1, -1, 0, 60, 60, -1, -1}},
       {"time-window deviation of a channel", 0, unstaged, {},
-       {Type(Valu::IDD, stdanal::kWindow, "30"), Type(Valu::IDD, stdanal::kRefresh, "10"),
-        ClickIn(Valu::IDD, stdanal::kStatistic + 2)},
+       {AnalType(Valu::IDD, stdanal::kWindow, "30"), AnalType(Valu::IDD, stdanal::kRefresh, "10"),
+        AnalClickIn(Valu::IDD, stdanal::kStatistic + 2)},
        {3, -1, -1, 20, 60, 60, -1, 60, 60, -1, -1, 1, 30, 10, 2, -1}},
       {"epoch mean of a channel", 0, staged, {},
-       {ClickIn(Valu::IDD, Valu::kEpochBased), ClickIn(Valu::IDD, stdanal::kWindowStatistic)},
+       {AnalClickIn(Valu::IDD, Valu::kEpochBased), AnalClickIn(Valu::IDD, stdanal::kWindowStatistic)},
        {3, -1, -1, 20, 60, 60, -1, 60, 60, -1, -1, 2, 60, 60, -1, 0}},
-      {"presence", 1, unstaged, windowedCount, {Click(Anal::kPresence)},
+      {"presence", 1, unstaged, windowedCount, {AnalClick(Anal::kPresence)},
        {0, -1, -1, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}},
   };
   for (const Case& c : cases) {
@@ -299,13 +299,13 @@ TEST_F(AnalysisPage, NextStoresTheChosenAnalysisWithNeutralValuesForTheRestAndTe
                       }),
               3);
     EXPECT_EQ(Shown(), std::vector<std::string>{});
-    EXPECT_EQ(Settings(sheet->GetPageAnal()), c.settings);
+    EXPECT_EQ(AnalSettings(sheet->GetPageAnal()), c.settings);
     EXPECT_EQ(shared, (std::vector<int>{c.settings[0], c.settings[6], c.settings[11]}));
   }
 }
 
 TEST_F(AnalysisPage, BackStoresWithoutTestingAndLeavesTheSheetsChoices) {
-  tagSTDMODSHEETARGS args = Stored(1, {false, true}, Analysis(1, 3));
+  tagSTDMODSHEETARGS args = Stored(1, {false, true}, AnalOf(1, 3));
   std::vector<int> shared;
   EXPECT_EQ(RunActs(args, {}, ID_WIZBACK,
                     [&](Wizard& w) {
@@ -313,18 +313,18 @@ TEST_F(AnalysisPage, BackStoresWithoutTestingAndLeavesTheSheetsChoices) {
                     }),
             1);
   // The epoch count, disabled without staging, counts at Back.
-  EXPECT_EQ(Settings(sheet->GetPageAnal()), (std::vector<int>{1, 3, -1, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}));
+  EXPECT_EQ(AnalSettings(sheet->GetPageAnal()), (std::vector<int>{1, 3, -1, 20, 60, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}));
   EXPECT_EQ(shared, (std::vector<int>{1, -1, -1}));
   // A windowed count of window 0 goes back without a message; the sheet keeps what it was made with.
-  EXPECT_EQ(RunActs(args, {ClickIn(Coun::IDD, Coun::kWindowed), Type(Coun::IDD, stdanal::kWindow, "0")}, ID_WIZBACK,
+  EXPECT_EQ(RunActs(args, {AnalClickIn(Coun::IDD, Coun::kWindowed), AnalType(Coun::IDD, stdanal::kWindow, "0")}, ID_WIZBACK,
                     [&](Wizard& w) {
                       shared = {w.sheet.GetAnalysisType(), w.sheet.GetDurationMode(), w.sheet.GetValueMode()};
                     }),
             1);
-  EXPECT_EQ(Settings(sheet->GetPageAnal()), (std::vector<int>{1, 2, -1, 20, 0, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}));
+  EXPECT_EQ(AnalSettings(sheet->GetPageAnal()), (std::vector<int>{1, 2, -1, 20, 0, 60, -1, 60, 60, -1, -1, -1, 60, 60, -1, -1}));
   EXPECT_EQ(shared, (std::vector<int>{1, -1, -1}));
   // With no analysis that counts the analysis type stays.
-  EXPECT_EQ(RunActs(Stored(1, {false, true}, Analysis(3, -1, -1, -1, 1)), {}, ID_WIZBACK), 1);
+  EXPECT_EQ(RunActs(Stored(1, {false, true}, AnalOf(3, -1, -1, -1, 1)), {}, ID_WIZBACK), 1);
   EXPECT_EQ(sheet->GetPageAnal().GetAnalysisType(), 3);
   EXPECT_EQ(Shown(), std::vector<std::string>{});
 }

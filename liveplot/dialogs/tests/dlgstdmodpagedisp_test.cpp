@@ -30,14 +30,14 @@ constexpr char kDispNoDecimals[] = "Anzahl der Dezimalstellen wurde nicht eingeg
 constexpr char kDispBadDecimals[] = "Anzahl der Dezimalstellen muss ein Wert zwischen 0 und 10 sein.";
 
 // The analysis of step 2 as the sheet holds it.
-struct Analysis {
+struct DispAnalysis {
   int type, durationMode, valueMode;
 };
-constexpr Analysis kPresence{0, -1, -1}, kCount{1, -1, -1}, kSingleDuration{2, 0, -1}, kAllDurations{2, 1, -1},
-    kSingleValue{3, -1, 0}, kWindowValue{3, -1, 1}, kEpochValue{3, -1, 2};
+constexpr DispAnalysis kDispPresence{0, -1, -1}, kDispCount{1, -1, -1}, kDispSingleDuration{2, 0, -1}, kDispAllDurations{2, 1, -1},
+    kDispSingleValue{3, -1, 0}, kDispWindowValue{3, -1, 1}, kDispEpochValue{3, -1, 2};
 
 // The style buttons, then the bar scale, the line scale, the decimals, the flash box and the alarm button.
-std::string DispStates(uitest::DialogDriver& d) {
+std::string DispStatesOf(uitest::DialogDriver& d) {
   return States(d, {Disp::kBar, Disp::kLine, Disp::kDigital}) + " " +
          Enabled(d, {1125, Disp::kBarYMin, Disp::kBarYMax, Disp::kBarIncrement}) + " " +
          Enabled(d, {1130, Disp::kLineYMin, Disp::kLineYMax, Disp::kLineIncrement}) + " " +
@@ -47,7 +47,7 @@ std::string DispStates(uitest::DialogDriver& d) {
 class DisplayPage : public stdwizardtest::StdWizardTest {
  protected:
   // The settings of a graph whose analysis is `a`, stored with that style.
-  tagSTDMODSHEETARGS Stored(const Analysis& a, int style, const char* unit = "", int flash = 0) {
+  tagSTDMODSHEETARGS Stored(const DispAnalysis& a, int style, const char* unit = "", int flash = 0) {
     tagSTDMODSHEETARGS args = NewGraph(Manager());
     args.analysis.nAnalysisType = a.type;
     args.analysis.nDurationMode = a.durationMode;
@@ -73,7 +73,7 @@ class DisplayPage : public stdwizardtest::StdWizardTest {
 TEST_F(DisplayPage, TheAnalysisDecidesTheStylesOfferedAndFinishTakesTheStyleThatCounts) {
   struct Case {
     const char* what;
-    Analysis analysis;
+    DispAnalysis analysis;
     int style;
     const char* unit;
     bool observer;
@@ -86,18 +86,18 @@ TEST_F(DisplayPage, TheAnalysisDecidesTheStylesOfferedAndFinishTakesTheStyleThat
     int flashStored;
   };
   const Case cases[] = {
-      {"presence", kPresence, -1, "", true, 0, "C__ eeee eeee ee _ e", "Anwesend", 0, {}, 0, 0},
-      {"presence over a stored line graph", kPresence, 1, "mV", true, 0, "Cc_ eeee eeee ee _ e", "Anwesend", 0, {}, 0, 0},
-      {"count over a stored bar graph", kCount, 0, "Anwesend", true, 0, "c-- eeee eeee ee _ E", "", Disp::kLine,
+      {"presence", kDispPresence, -1, "", true, 0, "C__ eeee eeee ee _ e", "Anwesend", 0, {}, 0, 0},
+      {"presence over a stored line graph", kDispPresence, 1, "mV", true, 0, "Cc_ eeee eeee ee _ e", "Anwesend", 0, {}, 0, 0},
+      {"count over a stored bar graph", kDispCount, 0, "Anwesend", true, 0, "c-- eeee eeee ee _ E", "", Disp::kLine,
        {kDispNoStyle}, 1, 0},
-      {"count keeps a typed unit", kCount, 2, "Hz", true, 1, "_-C eeee eeee EE C E", "Hz", 0, {}, 2, 1},
-      {"count outside observer mode", kCount, 2, "Hz", false, 1, "_-C eeee eeee EE _ e", "Hz", 0, {}, 2, 0},
-      {"all durations over a line graph", kAllDurations, 1, "s", false, 1, "_C- eeee EEEE ee _ e", "s", 0, {}, 1, 1},
-      {"windowed values, no style", kWindowValue, -1, "", true, 0, "_-- eeee eeee ee _ E", "", Disp::kDigital,
+      {"count keeps a typed unit", kDispCount, 2, "Hz", true, 1, "_-C eeee eeee EE C E", "Hz", 0, {}, 2, 1},
+      {"count outside observer mode", kDispCount, 2, "Hz", false, 1, "_-C eeee eeee EE _ e", "Hz", 0, {}, 2, 0},
+      {"all durations over a line graph", kDispAllDurations, 1, "s", false, 1, "_C- eeee EEEE ee _ e", "s", 0, {}, 1, 1},
+      {"windowed values, no style", kDispWindowValue, -1, "", true, 0, "_-- eeee eeee ee _ E", "", Disp::kDigital,
        {kDispNoStyle}, 2, 0},
-      {"epoch values", kEpochValue, 1, "", true, 0, "_C- eeee EEEE ee _ E", "", 0, {}, 1, 0},
-      {"single duration", kSingleDuration, -1, "Anwesend", true, 0, "C__ EEEE eeee ee _ E", "", 0, {}, 0, 0},
-      {"single value over a stored read-out", kSingleValue, 2, "uV", true, 1, "C_c EEEE eeee ee c E", "uV", 0, {}, 0, 1},
+      {"epoch values", kDispEpochValue, 1, "", true, 0, "_C- eeee EEEE ee _ E", "", 0, {}, 1, 0},
+      {"single duration", kDispSingleDuration, -1, "Anwesend", true, 0, "C__ EEEE eeee ee _ E", "", 0, {}, 0, 0},
+      {"single value over a stored read-out", kDispSingleValue, 2, "uV", true, 1, "C_c EEEE eeee ee c E", "uV", 0, {}, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,7 +105,7 @@ TEST_F(DisplayPage, TheAnalysisDecidesTheStylesOfferedAndFinishTakesTheStyleThat
     std::string states, unit;
     RunPage(Stored(c.analysis, c.style, c.unit, c.flash), [&](uitest::DialogDriver& d, Wizard& w) {
       EXPECT_EQ(w.ButtonsShown(), (stdwizardtest::Buttons{true, false, true}));
-      states = DispStates(d);
+      states = DispStatesOf(d);
       unit = d.Text(Disp::kYUnit);
       if (c.click) {
         Answer(KVID_OK);
@@ -157,7 +157,7 @@ TEST_F(DisplayPage, FinishTestsTheScalesAndTheDecimalsInTurn) {
     SCOPED_TRACE(c.what);
     int step = 0;
     // The bar graph is that of a single value.
-    RunPage(Stored(c.style == 0 ? kSingleValue : kWindowValue, c.style), [&](uitest::DialogDriver& d, Wizard& w) {
+    RunPage(Stored(c.style == 0 ? kDispSingleValue : kDispWindowValue, c.style), [&](uitest::DialogDriver& d, Wizard& w) {
       for (const auto& [id, text] : c.texts) d.SetText(id, text);
       if (c.refusal) Answer(KVID_OK);
       w.d.Click(ID_WIZFINISH);
@@ -181,7 +181,7 @@ TEST_F(DisplayPage, TheNumericFieldsShowTheStoredValuesAndTakeSixDigits) {
     return std::string(d.Text(id).GetString());
   };
   std::vector<std::string> shown, typed;
-  RunPage(Stored(kWindowValue, 1), [&](uitest::DialogDriver& d, Wizard& w) {
+  RunPage(Stored(kDispWindowValue, 1), [&](uitest::DialogDriver& d, Wizard& w) {
     for (int id : {Disp::kBarYMin, Disp::kBarYMax, Disp::kLineYMin, Disp::kLineYMax, Disp::kBarIncrement,
                    Disp::kLineIncrement, Disp::kDecimals})
       shown.emplace_back(d.Text(id).GetString());
@@ -200,7 +200,7 @@ TEST_F(DisplayPage, TheNumericFieldsShowTheStoredValuesAndTakeSixDigits) {
 
 TEST_F(DisplayPage, TheColourDialogStartsFromTheColourHeldBeforeThePageWasShown) {
   std::vector<COLORREF> asked;
-  RunPage(Stored(kCount, 1), [&](uitest::DialogDriver& d, Wizard&) {
+  RunPage(Stored(kDispCount, 1), [&](uitest::DialogDriver& d, Wizard&) {
     for (COLORREF chosen : {RGB(200, 0, 0), RGB(0, 200, 0)}) {
       uitest::OnDialog(COLORDLGORD, [&asked, chosen](uitest::DialogDriver& c) {
         asked.push_back(c.Asked().color);
@@ -218,7 +218,7 @@ TEST_F(DisplayPage, TheColourDialogStartsFromTheColourHeldBeforeThePageWasShown)
 
 TEST_F(DisplayPage, TheAlarmLimitsAreTakenAtTheAlarmDialogsOkAndTheSheetKnowsTheDialogWhileItIsOpen) {
   CLivePlotApp::SetStartModesForTesting(TRUE, FALSE);
-  tagSTDMODSHEETARGS args = Stored(kCount, 1);
+  tagSTDMODSHEETARGS args = Stored(kDispCount, 1);
   args.alarm = tagALARMLIMITS{50, 5, 10, 20};
   std::vector<std::string> given;
   bool recorded = false;
@@ -261,7 +261,7 @@ TEST_F(DisplayPage, TheAlarmLimitsAreTakenAtTheAlarmDialogsOkAndTheSheetKnowsThe
 
 TEST_F(DisplayPage, HelpOpensTheTopicOfThePage) {
   const dialogtest::HelpRecorder help({{"IDD_STDMODULE_DISP", 152}});
-  RunPage(Stored(kCount, 1), [&](uitest::DialogDriver& d, Wizard& w) {
+  RunPage(Stored(kDispCount, 1), [&](uitest::DialogDriver& d, Wizard& w) {
     d.Click(Disp::kHelp);
     ::SendMessage(d.Handle(), WM_HELP, 0, 0);
     w.d.Click(IDCANCEL);
