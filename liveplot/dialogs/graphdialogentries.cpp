@@ -19,6 +19,7 @@
 #include "liveplot/dialogs/dlgmoddigflash.h"
 #include "liveplot/dialogs/dlgmodselect.h"
 #include "liveplot/dialogs/dlgmodyscale.h"
+#include "liveplot/dialogs/dlgstdmodpropsheet.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "platform/ui/window.h"
@@ -355,6 +356,18 @@ class CfmSettingsRun : public CModDlgCFM {
   }
 };
 
+// The standard module's wizard over the module's settings; the three pages' getters answer.
+class StdSheetRun : public CModDlgStdSheet {
+ public:
+  using CModDlgStdSheet::CModDlgStdSheet;
+  INT_PTR DoModal() override {
+    const std::unique_ptr<CDlgStdModPropSheet> sheet = lpdialogs::MakeStdModSheet(OwnerOf(m_args.pParent), m_args);
+    const INT_PTR result = sheet->DoModal();
+    Answered() = lpdialogs::StdModSheetAnswers(*sheet);
+    return result;
+  }
+};
+
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -383,9 +396,11 @@ GraphDialogEntries::GraphDialogEntries()
       m_cfm(PutEntry<CModDlgCFM, CfmSettingsRun>()),
       m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()),
       m_ecg(PutEntry<CModDlgECG, EcgEntry>()),
-      m_spectral(PutEntry<CModDlgSpectral, SpectralEntry>()) {}
+      m_spectral(PutEntry<CModDlgSpectral, SpectralEntry>()),
+      m_stdSheet(PutEntry<CModDlgStdSheet, StdSheetRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
+  CModuleDialogs::Register<CModDlgStdSheet>(std::move(m_stdSheet));
   CModuleDialogs::Register<CModDlgSpectral>(std::move(m_spectral));
   CModuleDialogs::Register<CModDlgECG>(std::move(m_ecg));
   CModuleDialogs::Register<CModDlgCPAP>(std::move(m_cpap));

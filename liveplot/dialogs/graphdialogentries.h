@@ -2,8 +2,9 @@
 // GraphDialogEntries lives, the workspace's commands run the graph list editor (CDlgModAddRemove), the graph
 // selection, the Y scale list and edit, the colour list, the flash list and edit and the colour mapping of
 // the colour density spectral arrays and the alarm list, and the hypnogram, body-position, colour density
-// spectral array and cerebral function monitor modules run their settings dialogs; at its end the entries it replaced come back. The
-// application's start makes one that lives as long as the application object. Main thread only.
+// spectral array, cerebral function monitor, PAP pressure, heart-rate, spectral function and standard modules
+// run their settings dialogs; at its end the entries it replaced come back. The application's start makes one
+// that lives as long as the application object. Main thread only.
 #pragma once
 
 #include "liveplot/modules/moduledialogs.h"
@@ -37,6 +38,8 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CModDlgCPAP> m_cpap;
   CModuleDialogs::Factory<CModDlgECG> m_ecg;
   CModuleDialogs::Factory<CModDlgSpectral> m_spectral;
+  // The standard module's settings wizard.
+  CModuleDialogs::Factory<CModDlgStdSheet> m_stdSheet;
 };
 
 }  // namespace lpdialogs
