@@ -66,7 +66,7 @@ class Peer {
       std::fprintf(stderr, "cannot write the log\n");
       return kFailed;
     }
-    if (!m_window.Create()) {
+    if (!m_window.CreateMainWindow()) {
       Log("failed: no window");
       return kFailed;
     }

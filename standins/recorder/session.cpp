@@ -192,7 +192,7 @@ RecorderWindow::RecorderWindow(Log log) : m_log(std::move(log)) {
   };
 }
 
-BOOL RecorderWindow::Create() {
+BOOL RecorderWindow::CreateMainWindow() {
   return CreateEx(0, nullptr, KvtLoadString(kRecorderTitle), WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0);
 }
 
@@ -232,7 +232,7 @@ int Session(int argc, char** argv, const std::vector<std::string>& args) {
 int ShowWindow(int argc, char** argv) {
   AfxWinInit(argc, argv);
   RecorderWindow window;
-  if (!window.Create()) return kFailed;
+  if (!window.CreateMainWindow()) return kFailed;
   Print("window", RecorderWindow::Title().GetString());
   std::fflush(stdout);
   MSG msg;

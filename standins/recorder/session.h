@@ -29,7 +29,7 @@ class RecorderWindow : public CWnd {
  public:
   using Log = std::function<void(const std::string& line)>;
   explicit RecorderWindow(Log log = nullptr);
-  BOOL Create();
+  BOOL CreateMainWindow();
   static CString Title();
   void SetTick(std::function<void(UINT_PTR timer)> tick) { m_tick = std::move(tick); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
