@@ -1,6 +1,7 @@
-// The trend program beside the review program, started in this process: the peer's commands that arrive
-// while the program waits for the peer to take its own cursor time (a review program of the test's on a
-// thread of its own), the reviewer start's automatic refresh, and the end of the link.
+// The trend program beside its peer, started in this process: the peer's commands that arrive while the
+// program waits for the peer to take its own cursor time (a review program of the test's on a thread of its
+// own), the reviewer start's automatic refresh, the end of the link, and what the observer start leaves of
+// the log-on password and of its failed open.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,8 +17,12 @@
 #include "platform/base/msgqueue.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/thread.h"
+#include "platform/base/winprocess.h"
+#include "prompter/kvmsgbox.h"
+#include "testsupport/environment.h"
 #include "platform/ui/testdriver.h"
 #include "shelltest.h"
+#include "testsupport/tempfolder.h"
 #include "workbench/framework/ddeexec.h"
 
 namespace {
@@ -226,6 +231,44 @@ TEST_F(PeerWaits, TheEndOfAPeerStartClosesTheOwnConversationAndTheInstance) {
   EXPECT_TRUE(uitest::PumpUntil([&] { return review.Disconnected(); }, 20000));
   // The service is gone with the instance: the peer finds none.
   EXPECT_FALSE(review.Connect());
+}
+
+TEST_F(PeerWaits, TheObserversPasswordIsGoneBeforeAProgramIsStartedAndAFailedOpenShowsItsMessageAlone) {
+  const std::string sig = MakeRecording(30);
+  const CString line = ("/O:\"REG\" /F:\"" + sig + "\" /W:\"C:\\Obs\\EMPTY\" /S:1 /L:0 /T:0 /R:8 /B:6 /U:ana /P: /D:LAB#").c_str();
+  {
+    testsupport::ScopedVariable secret("QUILMARA_LIVEPLOT_PASSWORD", "Geheim-7x");
+    ASSERT_TRUE(Start(line));
+    EXPECT_EQ(app->GetLogonPassword(), "Geheim-7x");
+    // A program the trend program starts from now on inherits its environment without the password.
+    const std::string out = folder / "environ.txt";
+    std::string command = "/bin/sh -c \"cat /proc/self/environ > '" + out + "'\"";
+    STARTUPINFO startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcess(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    const std::string environment = testsupport::ReadBytes(out);
+    EXPECT_NE(environment.find("HOME="), std::string::npos);
+    EXPECT_EQ(environment.find("Geheim-7x"), std::string::npos);
+    EXPECT_EQ(environment.find("QUILMARA_LIVEPLOT_PASSWORD"), std::string::npos);
+  }
+  TearDown();
+  SetUp();
+  // The recorder's recording cannot be opened: the message stands alone, the frame not shown yet.
+  CString shown;
+  BOOL frameVisible = TRUE;
+  uitest::OnDialogCaption(shelltest::kCaption, [&](uitest::DialogDriver& d) {
+    shown = d.Text(101);
+    frameVisible = Frame() && Frame()->IsWindowVisible();
+    d.Click(KVID_OK);
+  });
+  EXPECT_FALSE(Start("/O:\"REG\" /F:\"/nicht/da.SIG\" /W:\"C:\\Obs\\EMPTY\" /S:1 /L:0 /T:0 /R:8 /B:6#"));
+  EXPECT_EQ(shown, "SIG Datei kann nicht ge\xF6" "ffnet werden!");
+  EXPECT_FALSE(frameVisible);
+  EXPECT_EQ(app->ExitInstance(), 1);
 }
 
 }  // namespace
