@@ -57,6 +57,34 @@ class ReviewProgram {
     EXPECT_TRUE(uitest::PumpUntil([&] { return done.load(); }, 20000));
     return m_peer != nullptr;
   }
+  // A text sent on a conversation opened for it alone beside the peer conversation, and whether the trend
+  // program took it.
+  bool SendOnAnotherConversation(const std::string& text) {
+    std::atomic<bool> done{false};
+    bool taken = false;
+    platform::PostThreadCall(m_threadId, [&] {
+      HCONV other = DdeConnect(m_client, DdeCreateStringHandle(m_client, "Live Plotting", CP_WINANSI),
+                               DdeCreateStringHandle(m_client, "Korvanta Reviewer", CP_WINANSI), nullptr);
+      DWORD result = 0;
+      taken = other && DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text.c_str())),
+                                            static_cast<DWORD>(text.size() + 1), other, nullptr, CF_TEXT, XTYP_EXECUTE,
+                                            10000, &result) != nullptr;
+      if (other) DdeDisconnect(other);
+      done = true;
+    });
+    EXPECT_TRUE(uitest::PumpUntil([&] { return done.load(); }, 20000));
+    return taken;
+  }
+  // Ends the peer conversation, as the review program does when it goes.
+  void EndPeerConversation() {
+    std::atomic<bool> done{false};
+    platform::PostThreadCall(m_threadId, [this, &done] {
+      if (m_peer) DdeDisconnect(m_peer);
+      m_peer = nullptr;
+      done = true;
+    });
+    EXPECT_TRUE(uitest::PumpUntil([&] { return done.load(); }, 20000));
+  }
   // The texts sent while the next cursor time waits; what reached this program.
   void SendWhileWaiting(std::vector<std::string> texts) { m_during = std::move(texts); }
   std::vector<std::string> Received() const { return m_received; }
@@ -197,6 +225,29 @@ TEST_F(PeerWaits, CommandsThatArriveWhileTheCursorTimeIsSentWaitOrRunAsTheyChang
     EXPECT_EQ(afterIt, c.afterIt);
     EXPECT_TRUE(app->GetCommandQueue().empty());
   }
+}
+
+TEST_F(PeerWaits, OnlyThePeerConversationIsServedAndNothingIsSentOnceThePeerEndedItsConversation) {
+  ReviewProgram review;
+  ASSERT_TRUE(review.Serving());
+  StartOn(MakeRecording(30));
+  ASSERT_TRUE(review.Connect());
+  std::vector<std::string> ran;
+  CLivePlotApp::SetRemoteHandler("REVMOVECURSOR", [&](CLivePlotApp&, const CString& arguments) {
+    ran.push_back(arguments.GetString());
+  });
+  // A second conversation is confirmed, and its executes get 0.
+  EXPECT_FALSE(review.SendOnAnotherConversation("<REVMOVECURSOR> 4"));
+  uitest::PumpMessages();
+  EXPECT_TRUE(ran.empty());
+  Document()->SendMoveCursor(CSTimeSpan(1.0));
+  EXPECT_EQ(review.Received(), std::vector<std::string>{"<LPMOVECURSOR> 1.000000#"});
+  // The peer's disconnect ends the program's own conversation: no notice goes out from then on.
+  review.EndPeerConversation();
+  ASSERT_TRUE(uitest::PumpUntil([] { return CLivePlotApp::GetDdeConversation() == nullptr; }, 20000));
+  Document()->SendMoveCursor(CSTimeSpan(2.0));
+  Frame()->SendCloseCommand();
+  EXPECT_EQ(review.Received(), std::vector<std::string>{"<LPMOVECURSOR> 1.000000#"});
 }
 
 TEST_F(PeerWaits, TheReviewersStartRefreshesTheDocumentWithThePeriodOfItsProfile) {
