@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +20,10 @@
 #include "platform/base/privateprofile.h"
 #include "platform/base/thread.h"
 #include "platform/base/winprocess.h"
-#include "prompter/kvmsgbox.h"
-#include "testsupport/environment.h"
 #include "platform/ui/testdriver.h"
+#include "prompter/kvmsgbox.h"
 #include "shelltest.h"
+#include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/ddeexec.h"
 
@@ -29,10 +31,39 @@ namespace {
 
 using shelltest::ShellTest;
 
+// A window of the test's thread that tells another thread when a message posted to it came: every message
+// the thread had queued before it has been handled by then.
+class Sentinel : public CWnd {
+ public:
+  Sentinel() { EXPECT_TRUE(CreateEx(0, nullptr, "Wache", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0)); }
+  ~Sentinel() override { DestroyWindow(); }
+  // From another thread: posts the message and waits until the test's thread has handled it.
+  void AwaitQueueHandled() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_handled = false;
+    ::PostMessage(m_hWnd, kMessage, 0, 0);
+    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_handled; });
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != kMessage) return CWnd::WindowProc(message, wParam, lParam);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handled = true;
+    m_changed.notify_all();
+    return 0;
+  }
+
+ private:
+  static constexpr UINT kMessage = WM_USER + 77;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_handled = false;
+};
+
 // The review program on a thread of its own: it serves "Korvanta Reviewer" on the topic "LivePlotting" and
 // holds the peer conversation with the trend program's service. When the trend program's cursor time
-// reaches it, it first sends the texts it was given over the peer conversation, each acknowledged, and
-// only then takes the cursor time: the trend program waits for it all that while.
+// reaches it, it first sends the texts it was given over the peer conversation, each acknowledged, waits
+// until the trend program's thread has handled what those queued, and only then takes the cursor time: the
+// trend program waits for it all that while.
 class ReviewProgram {
  public:
   ReviewProgram() {
@@ -86,7 +117,10 @@ class ReviewProgram {
     EXPECT_TRUE(uitest::PumpUntil([&] { return done.load(); }, 20000));
   }
   // The texts sent while the next cursor time waits; what reached this program.
-  void SendWhileWaiting(std::vector<std::string> texts) { m_during = std::move(texts); }
+  void SendWhileWaiting(std::vector<std::string> texts, Sentinel* sentinel) {
+    m_during = std::move(texts);
+    m_sentinel = sentinel;
+  }
   std::vector<std::string> Received() const { return m_received; }
   std::vector<bool> Answers() const { return m_answers; }
   // The trend program ended its conversation with this program.
@@ -118,6 +152,7 @@ class ReviewProgram {
                                                      static_cast<DWORD>(sent.size() + 1), self->m_peer, nullptr,
                                                      CF_TEXT, XTYP_EXECUTE, 10000, &result) != nullptr);
     }
+    if (!self->m_during.empty() && self->m_sentinel) self->m_sentinel->AwaitQueueHandled();
     self->m_during.clear();
     return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(DDE_FACK));
   }
@@ -154,6 +189,7 @@ class ReviewProgram {
   HCONV m_peer = nullptr;
   // Touched by the program's thread only while the test's thread waits for it.
   std::vector<std::string> m_during;
+  Sentinel* m_sentinel = nullptr;
   std::vector<std::string> m_received;
   std::vector<bool> m_answers;
 };
@@ -211,7 +247,8 @@ TEST_F(PeerWaits, CommandsThatArriveWhileTheCursorTimeIsSentWaitOrRunAsTheyChang
         (sending ? inTheSend : afterIt).push_back(word + "|" + arguments.GetString());
       });
     }
-    review.SendWhileWaiting(c.during);
+    Sentinel sentinel;
+    review.SendWhileWaiting(c.during, &sentinel);
     sending = true;
     Document()->SendMoveCursor(CSTimeSpan(12.0));
     sending = false;
