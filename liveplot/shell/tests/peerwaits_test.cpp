@@ -1,7 +1,8 @@
 // The trend program beside its peer, started in this process: the peer's commands that arrive while the
 // program waits for the peer to take its own cursor time (a review program of the test's on a thread of its
 // own), the reviewer start's automatic refresh, the end of the link, and what the observer start leaves of
-// the log-on password and of its failed open.
+// the log-on password and of its failed open; and the browse edition's start on a program folder that cannot
+// be written.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,12 +18,16 @@
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/dde.h"
 #include "platform/base/msgqueue.h"
+#include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/thread.h"
+#include "platform/base/userfolders.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "prompter/kvmsgbox.h"
 #include "shelltest.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/ddeexec.h"
@@ -357,6 +362,23 @@ TEST_F(PeerWaits, TheObserversPasswordIsGoneBeforeAProgramIsStartedAndAFailedOpe
   EXPECT_EQ(shown, "SIG Datei kann nicht ge\xF6" "ffnet werden!");
   EXPECT_FALSE(frameVisible);
   EXPECT_EQ(app->ExitInstance(), 1);
+}
+
+// The browse edition with a recording, in a process of its own whose program folder cannot be written:
+// it runs on the temporary root.
+TEST(BrowseEditionStart, OnAProgramFolderThatCannotBeWrittenUsesTheTemporaryRoot) {
+  testsupport::TempFolder folder{"browse-start"};
+  const modulekit::KitRecording recording(folder / "BROWSE.SIG", {{30, 0}},
+                                          [](UINT channel, LONG second, LONG) { return static_cast<float>(channel + second % 5); });
+  ASSERT_TRUE(recording.IsWritten());
+  std::string temporary;
+  ASSERT_TRUE(platform::UserTemporaryFolder(&temporary));
+  std::string out, errors;
+  const testsupport::ChildEnd end = testsupport::RunProgram(
+      {testsupport::BuildProgram("liveplot_browsestart_helper"), "0", "/D:\"" + recording.GetPath() + "\""}, &out,
+      &errors, {"DISPLAY="});
+  EXPECT_TRUE(end.Succeeded()) << errors;
+  EXPECT_EQ(out, "run\n" + platform::SuitePath(temporary) + "Quilmara/\n");
 }
 
 }  // namespace
