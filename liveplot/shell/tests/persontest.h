@@ -65,17 +65,19 @@ inline std::pair<int, int> CursorTimes(const std::vector<std::string>& panes) {
   return {h * 3600 + m * 60 + s, eh * 3600 + em * 60 + es};
 }
 
-// The workspace of that name in the independent folder of a program started as from a remote session, read
-// back by the workspace reader (null when it cannot be made).
-inline std::unique_ptr<CLPWorkspace> ReadWorkspace(CLivePlotDoc& document, const std::string& name) {
+// The workspace file, and the workspace of that name in the independent folder of a program started as from a
+// remote session, read back by the workspace reader (null when it cannot be made).
+inline std::unique_ptr<CLPWorkspace> ReadWorkspaceFile(CLivePlotDoc& document, const std::string& file) {
   CLPWorkspace* made = nullptr;
   if (CLPWorkspace::Create(&document, &made) != 0) return nullptr;
   std::unique_ptr<CLPWorkspace> workspace(made);
-  const std::string file = shelltest::StartedProgramUserFolder() + "LivePlot/Workspace/Independent/" + name + ".lpw";
   CFile stored(platform::SuitePath(file).c_str(), CFile::modeRead);
   CArchive ar(&stored, CArchive::load);
   workspace->Serialize(ar, 1);
   return workspace;
+}
+inline std::unique_ptr<CLPWorkspace> ReadWorkspace(CLivePlotDoc& document, const std::string& name) {
+  return ReadWorkspaceFile(document, shelltest::StartedProgramUserFolder() + "LivePlot/Workspace/Independent/" + name + ".lpw");
 }
 
 // What a graph's window shows once its trend reaches the end of the shown recording.
@@ -91,7 +93,7 @@ class LivePlotPerson : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
-    ASSERT_TRUE(server.Start()) << "no X server came up";
+    ASSERT_TRUE(server.Start(screen)) << "no X server came up";
     // The program's folders and profile of an earlier case go.
     std::filesystem::remove_all(User() + "LivePlot");
     std::filesystem::remove(Profile());
@@ -181,6 +183,8 @@ class LivePlotPerson : public testing::Test {
   }
 
   testsupport::TempFolder folder{"liveplot-person"};
+  // The X server's screen; a fixture may set another one in its constructor.
+  std::string screen = "1280x1024x24";
   testsupport::XServer server;
   std::unique_ptr<testsupport::ChildProcess> child;
   std::unique_ptr<uitest::ProgramDriver> driver;
