@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "archivist/catalog/rights/permissions.h"
-#include "bedrock/sysstatus.h"
 #include "bedrock/versiontext.h"
 #include "commons/extdirw.h"
 #include "liveplot/dialogs/dlgworkspace.h"
@@ -75,8 +73,6 @@ constexpr UINT kFrameCaptionRestore = 0xF122;
 constexpr UINT kFramePlacementDelay = 100;
 constexpr UINT kFrameActivationDelay = 200;
 constexpr UINT kFrameCloseRetry = 50;
-// The facility of the rights model's status records.
-constexpr DWORD kFrameRightsFacility = 0x70000;
 
 BOOL g_frameIcuView = FALSE;
 
@@ -489,15 +485,10 @@ BOOL CMainFrame::LogOnRecorderUser() {
   CLivePlotApp* app = CLivePlotApp::Get();
   if (!app || app->GetLogonUser().IsEmpty()) return TRUE;
   // The process's rights object takes the identity, for the whole run.
-  auto* rights = const_cast<CPermissions*>(CPermissions::GetPermissionObject(nullptr, nullptr, 2));
-  const int loggedOn =
-      rights ? rights->LogonAndImpersonate(app->GetLogonUser(), app->GetLogonPassword(), app->GetLogonDomain()) : 0;
+  const BOOL loggedOn = app->LogOnUser(app->GetLogonUser(), app->GetLogonPassword(), app->GetLogonDomain());
   app->WipeLogonTexts();
   if (loggedOn) return TRUE;
-  std::string status;
-  SysStatus::GetSpecific(kFrameRightsFacility, &status);
-  app->SetLogonStatusText(status.c_str());
-  KvMsgBox(m_hWnd, status.c_str(), KvtLoadString(kFrameCaption), MB_OK | MB_ICONERROR);
+  KvMsgBox(m_hWnd, app->GetLogonStatusText(), KvtLoadString(kFrameCaption), MB_OK | MB_ICONERROR);
   return FALSE;
 }
 

@@ -139,7 +139,8 @@ void CMainFrame::RemoteMove(const CString& text) {
   std::vector<int> values;
   std::vector<CString> fields;
   WINDOWPLACEMENT placement;
-  if (!ReadFields(text, 0, 2, &values, &fields) || fields[0].IsEmpty() || !ReadPlacement(&placement)) return;
+  // The first field holds the blank after the name: one of blanks alone is empty.
+  if (!ReadFields(text, 0, 2, &values, &fields) || fields[0].Trim().IsEmpty() || !ReadPlacement(&placement)) return;
   RECT& normal = placement.rcNormalPosition;
   const LONG width = normal.right - normal.left, height = normal.bottom - normal.top;
   normal.top = values[0];

@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "liveplot/shell/icutoolbars.h"
+#include "platform/ui/dockbar.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "shelltest.h"
 
 namespace peerframetest {
+
+// A rectangle as "(left, top, right, bottom)", for the messages of the checks.
+inline std::string Text(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
 
 constexpr UINT kMainBar = 32847, kCompactBar = 20001, kGraphBar = 32848, kCDSBar = 32992, kSplit1Vert = 20002,
                kSplit2Vert = 20003, kSplit1Horz = 20004, kSplit2Horz = 20005, kIcuVert = 207, kIcuHori = 215,
