@@ -91,7 +91,7 @@ class LivePlotPerson : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
-    ASSERT_TRUE(server.Start()) << "no X server came up";
+    ASSERT_TRUE(server.Start(screen)) << "no X server came up";
     // The program's folders and profile of an earlier case go.
     std::filesystem::remove_all(User() + "LivePlot");
     std::filesystem::remove(Profile());
@@ -181,6 +181,8 @@ class LivePlotPerson : public testing::Test {
   }
 
   testsupport::TempFolder folder{"liveplot-person"};
+  // The screen of the test's X server (a test beside a peer program takes the peer's, 1920 x 1080).
+  std::string screen = "1280x1024x24";
   testsupport::XServer server;
   std::unique_ptr<testsupport::ChildProcess> child;
   std::unique_ptr<uitest::ProgramDriver> driver;
