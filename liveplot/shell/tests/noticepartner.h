@@ -42,6 +42,7 @@ class NoticePartner {
     ASSERT_NE(m_conversation, nullptr);
     CLivePlotApp::SetDdeLinkForTesting(m_instance, m_conversation);
   }
+  DWORD Instance() const { return m_instance; }
   // The notices received, in order.
   std::vector<std::string> Received() const {
     std::vector<std::string> texts;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frametest.h"
 #include "liveplot/shell/icutoolbars.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/sysmetrics.h"
@@ -56,19 +57,8 @@ class PeerFrameTest : public shelltest::ShellTest {
     workspace->SetModified(FALSE);
     return TRUE;
   }
-  // The bars by id, as the user sees them.
-  std::map<UINT, uitest::BarPlace> Bars() {
-    std::map<UINT, uitest::BarPlace> bars;
-    for (const uitest::BarPlace& place : uitest::BarLayout(Frame()->m_hWnd)) bars[place.id] = place;
-    return bars;
-  }
-  // The ids of the visible bars, in the order the frame made them.
-  std::vector<UINT> Shown() {
-    std::vector<UINT> shown;
-    for (const uitest::BarPlace& place : uitest::BarLayout(Frame()->m_hWnd))
-      if (place.visible) shown.push_back(place.id);
-    return shown;
-  }
+  std::map<UINT, uitest::BarPlace> Bars() { return frametest::BarsById(Frame()->m_hWnd); }
+  std::vector<UINT> Shown() { return frametest::ShownBars(Frame()->m_hWnd); }
   CControlBar* Bar(UINT id) { return Frame()->GetControlBar(id); }
   DWORD Style() { return static_cast<DWORD>(Frame()->GetStyle()); }
   WINDOWPLACEMENT Placement() {

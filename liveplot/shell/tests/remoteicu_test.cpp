@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "archivist/catalog/ado/kvdbaseini.h"
-#include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "bedrock/sysstatus.h"
 #include "commons/commonsutil.h"
@@ -19,7 +17,6 @@
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
-#include "platform/base/testsupport/identity.h"
 #include "platform/ui/testdriver.h"
 #include "prompter/kvmsgbox.h"
 #include "testsupport/tempfolder.h"
@@ -27,22 +24,6 @@
 namespace {
 
 using namespace peerframetest;
-
-// The ICU station's computer: anna runs the program, ana logs on with the password "geheim". The log-ons
-// tried are counted.
-class StationAccounts : public testsupport::MappedIdentity {
- public:
-  StationAccounts() {
-    users = {{1001, "anna"}, {1002, "ana"}};
-    groups = {{100, "users"}};
-    groupsOfUser = {{1001, {100}}, {1002, {100}}};
-  }
-  DWORD Authenticate(const std::string& user, const std::string& password) override {
-    ++tried;
-    return user == "ana" && password == "geheim" ? 0 : ERROR_LOGON_FAILURE;
-  }
-  int tried = 0;
-};
 
 class RemoteIcu : public PeerFrameTest {
  protected:
@@ -59,23 +40,6 @@ class RemoteIcu : public PeerFrameTest {
     CLivePlotApp::SetICUModeForTesting(FALSE);
   }
   void Run(const std::string& text) { app->ExecuteRemoteCommand(text.c_str()); }
-  // The catalogue's rights as the rights cache keeps them, for a catalogue that cannot be reached: security
-  // on, no group masks.
-  void PutRightsCache() {
-    ASSERT_TRUE(WritePrivateProfileString("Database", "DbConnectStr", "NIRGENDS$Katalog", KvDBaseIniPath()));
-    ASSERT_TRUE(WritePrivateProfileString("Database", "DbTrueServerName", "NIRGENDS", KvDBaseIniPath()));
-    CKorvantaDatabase::ResetProcessState();
-    CPermissions::ResetProcessState();
-    const std::string connect = "NIRGENDS$Katalog";
-    std::string bytes = std::string(1, static_cast<char>(connect.size())) + connect +
-                        std::string("\x36\0\0\0", 4) + std::string(1, '\0') + std::string("\x01\0", 2);
-    bytes += std::string(54 * 4, '\0');
-    std::string cache;
-    ASSERT_TRUE(platform::NativePath(CPermissions::RightsCachePath(), &cache, true));
-    std::filesystem::create_directories(std::filesystem::path(cache).parent_path());
-    testsupport::WriteBytes(cache, bytes);
-    std::filesystem::permissions(cache, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  }
   CLPWorkspace* Workspace() { return Document()->GetActiveWorkspace(); }
   // The observer's workspace folder (the program's independent folder, where the tests put workspaces) and
   // the ICU local workspace's file in it.
@@ -100,7 +64,8 @@ class RemoteIcu : public PeerFrameTest {
     return TRUE;
   }
 
-  StationAccounts accounts;
+  // The ICU station's computer: anna runs the program, ana logs on with the password "geheim".
+  frametest::LogonAccounts accounts{"ana", "geheim"};
 };
 
 // ---- The change of mode -------------------------------------------------------------------------------------
@@ -129,7 +94,7 @@ TEST_F(RemoteIcu, TheModeChangeGivesTheIcuViewOrThePlainViewAndLogsTheNamedUserO
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    PutRightsCache();
+    frametest::PutRightsCache();
     ASSERT_TRUE(StartWith("", true));
     if (c.impersonatedBefore) {
       ASSERT_TRUE(app->LogOnUser("ana", "geheim", "."));
@@ -171,7 +136,7 @@ TEST_F(RemoteIcu, TheModeChangeGivesTheIcuViewOrThePlainViewAndLogsTheNamedUserO
 }
 
 TEST_F(RemoteIcu, AFailedLogOnKeepsTheIdentityAndTheNextRightsCheckShowsItsTextOnce) {
-  PutRightsCache();
+  frametest::PutRightsCache();
   ASSERT_TRUE(StartWith(""));
   Run("<OBSICUCHANGEMODE> 0,1,0,0,1050,1920,1,ana,falsch,.#");
   EXPECT_EQ(accounts.tried, 1);
