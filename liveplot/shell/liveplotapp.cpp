@@ -88,7 +88,7 @@ void WipeBytes(std::string& text) {
 
 }  // namespace
 
-CLivePlotApp::CLivePlotApp() = default;
+CLivePlotApp::CLivePlotApp() { InstallWindowAndIcuHandlers(); }
 
 CLivePlotApp::~CLivePlotApp() {
   if (m_bAlarmSinkInstalled) SetModuleAlarmSink(std::move(m_previousAlarmSink));

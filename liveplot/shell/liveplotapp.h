@@ -197,6 +197,28 @@ class CLivePlotApp : public CKvtWinApp {
   // WM_CLOSE to the main window by themselves. A name without a handler is ignored as unknown.
   using RemoteHandler = std::function<void(CLivePlotApp& app, const CString& arguments)>;
   static void SetRemoteHandler(const char* name, RemoteHandler handler);
+  // ---- The peer's window and ICU commands (remotewindowcmds.cpp) ----------------------------------------------
+  // The window commands' names reach the main frame's operations (mainfrm.h); without a main frame they do
+  // nothing. The four ICU commands work on the active document (OBSICUVIEW on the current one) and do
+  // nothing of theirs without one.
+  //
+  // OBSICUCHANGEMODE ("mode,show,top,left,bottom,right,view,user,password,domain#"): mode 1 goes back to
+  // the identity the program started with and forgets a failed log-on's text; another mode with a user and
+  // a domain logs that user on for the catalogue's rights (a failure's text waits for the next rights check,
+  // and the identity stays). Then the frame's ICU view or plain view, and large fonts for mode 1.
+  void ObsIcuChangeMode(const CString& arguments);
+  // OBSICUVIEW ("view"): the ICU view number for the current document while the frame shows the ICU view.
+  void ObsIcuView(const CString& arguments);
+  // OBSICUSENDWKSP: the ICU local workspace file deleted while the standard workspace is active, else
+  // written from the active workspace.
+  void ObsIcuSendWorkspace();
+  // OBSICURECEIVEWKSP ("view"): after 100 ms the ICU local workspace file in the view given, or, without the
+  // file, no workspace and the frame hidden for the peer.
+  void ObsIcuReceiveWorkspace(const CString& arguments);
+  // The user logged on for the catalogue's rights (the process's rights object takes the identity);
+  // FALSE, with the rights model's status text as the log-on status text, when that fails.
+  BOOL LogOnUser(const CString& user, const CString& password, const CString& domain);
+
   // The placement record of the command line ("/S:" with its chain); FALSE without one.
   BOOL GetStartPlacement(WINDOWPLACEMENT* placement) const;
 
@@ -265,6 +287,8 @@ class CLivePlotApp : public CKvtWinApp {
   std::unique_ptr<lpdialogs::CommonDialogEntries> m_pCommonDialogs;
   char* m_pszProfilePath = nullptr;
   CString m_strCommandLine;
+  // The window and ICU commands' handlers, given to the dispatcher by the constructor.
+  static void InstallWindowAndIcuHandlers();
   // The start's readings of its command line.
   CString m_strSigPath;
   CString m_strWorkspacePath;

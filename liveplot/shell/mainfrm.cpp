@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "archivist/catalog/rights/permissions.h"
-#include "bedrock/sysstatus.h"
 #include "bedrock/versiontext.h"
 #include "commons/extdirw.h"
 #include "liveplot/dialogs/dlgworkspace.h"
@@ -75,8 +73,6 @@ constexpr UINT kFrameCaptionRestore = 0xF122;
 constexpr UINT kFramePlacementDelay = 100;
 constexpr UINT kFrameActivationDelay = 200;
 constexpr UINT kFrameCloseRetry = 50;
-// The facility of the rights model's status records.
-constexpr DWORD kFrameRightsFacility = 0x70000;
 
 BOOL g_frameIcuView = FALSE;
 
@@ -223,54 +219,42 @@ void CMainFrame::DockCDSBar(DWORD side, DWORD docking) {
   m_wndCDSBar.SetBarStyle(style | CBRS_GRIPPER | (side == CBRS_ALIGN_LEFT ? CBRS_LEFT : CBRS_TOP));
   m_wndCDSBar.EnableDocking(docking);
   EnableDocking(docking);
-  const UINT dockBar = side == CBRS_ALIGN_LEFT ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP;
-  if (!m_wndCDSBar.m_pDockBar || static_cast<UINT>(m_wndCDSBar.m_pDockBar->GetDlgCtrlID()) != dockBar)
-    DockControlBar(&m_wndCDSBar, dockBar);
+  DockOn(m_wndCDSBar, side == CBRS_ALIGN_LEFT ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
+}
+
+void CMainFrame::DockOn(CControlBar& bar, UINT dockBar) {
+  if (!bar.m_pDockBar || static_cast<UINT>(bar.m_pDockBar->GetDlgCtrlID()) != dockBar) DockControlBar(&bar, dockBar);
 }
 
 void CMainFrame::LayOutBars(BOOL peer) {
-  CControlBar* icuBars[] = {&m_wndICUBar, &m_wndICUHoriBar};
   if (m_bStripped) {
-    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndStatusBar),
-                             static_cast<CControlBar*>(&m_wndCompactBar), static_cast<CControlBar*>(&m_wndGraphBar)})
-      ShowBar(*bar, FALSE);
-    const bool beside = m_nLayout == 1;
-    if (beside)
-      DockCDSBar(CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-    else
-      DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
-    CICUBar& shownIcu = beside ? static_cast<CICUBar&>(m_wndICUBar) : static_cast<CICUBar&>(m_wndICUHoriBar);
-    CICUBar& otherIcu = beside ? static_cast<CICUBar&>(m_wndICUHoriBar) : static_cast<CICUBar&>(m_wndICUBar);
+    // The flag of the command line: the frame is stripped now.
+    m_bStripped = FALSE;
+    StripFrame(FALSE);
+    const BOOL beside = m_nLayout == 1;
     if (!IsICUView()) {
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar1Vert) : m_wndSplitBar1Horz, TRUE);
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar2Vert) : m_wndSplitBar2Horz, TRUE);
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar1Horz) : m_wndSplitBar1Vert, FALSE);
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar2Horz) : m_wndSplitBar2Vert, FALSE);
-      for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+      ShowStrippedLayout(beside, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
     } else {
-      ShowBar(m_wndCDSBar, FALSE);
-      ShowBar(shownIcu, TRUE);
-      shownIcu.LayoutControls();
-      DockControlBar(&shownIcu, beside ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
-      ShowBar(otherIcu, FALSE);
+      if (beside)
+        DockCDSBar(CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+      else
+        DockCDSBarOnTop();
+      ShowIcuLayout(beside);
       ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
     }
-    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
   } else if (peer) {
-    for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+    HideIcuBars();
     ShowBar(m_wndToolBar, FALSE);
     ShowBar(m_wndStatusBar, TRUE);
     ShowBar(m_wndCompactBar, TRUE);
     ShowBar(m_wndGraphBar, TRUE);
-    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndSplitBar1Vert), static_cast<CControlBar*>(&m_wndSplitBar2Vert),
-                             static_cast<CControlBar*>(&m_wndSplitBar1Horz), static_cast<CControlBar*>(&m_wndSplitBar2Horz)})
-      ShowBar(*bar, FALSE);
+    HideCompactPairs();
     ModifyStyle(WS_MAXIMIZEBOX | WS_MINIMIZEBOX, 0, SWP_FRAMECHANGED);
     // Hidden until the child frame shows it.
-    DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+    DockCDSBarOnTop();
   } else {
-    for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
-    DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+    HideIcuBars();
+    DockCDSBarOnTop();
     ShowBar(m_wndCDSBar, TRUE);
     m_wndCDSBar.SetBarStyle(m_wndCDSBar.GetBarStyle() | CBRS_TOOLTIPS);
   }
@@ -380,12 +364,7 @@ void CMainFrame::ShowCDSBar(BOOL show) {
 }
 
 void CMainFrame::UpdateICUTimeScale() {
-  if (!IsICUView()) return;
-  CLivePlotDoc* document = GetActiveLivePlotDoc();
-  CLPWorkspace* workspace = document ? document->GetActiveWorkspace() : nullptr;
-  if (!workspace) return;
-  for (CICUBar* bar : {static_cast<CICUBar*>(&m_wndICUBar), static_cast<CICUBar*>(&m_wndICUHoriBar)})
-    if (bar->GetSafeHwnd()) bar->SetTimeScaleText(workspace->GetTimeScale());
+  if (IsICUView()) ShowIcuTimeScale();
 }
 
 void CMainFrame::UpdateDocumentCount(BOOL add) {
@@ -506,15 +485,10 @@ BOOL CMainFrame::LogOnRecorderUser() {
   CLivePlotApp* app = CLivePlotApp::Get();
   if (!app || app->GetLogonUser().IsEmpty()) return TRUE;
   // The process's rights object takes the identity, for the whole run.
-  auto* rights = const_cast<CPermissions*>(CPermissions::GetPermissionObject(nullptr, nullptr, 2));
-  const int loggedOn =
-      rights ? rights->LogonAndImpersonate(app->GetLogonUser(), app->GetLogonPassword(), app->GetLogonDomain()) : 0;
+  const BOOL loggedOn = app->LogOnUser(app->GetLogonUser(), app->GetLogonPassword(), app->GetLogonDomain());
   app->WipeLogonTexts();
   if (loggedOn) return TRUE;
-  std::string status;
-  SysStatus::GetSpecific(kFrameRightsFacility, &status);
-  app->SetLogonStatusText(status.c_str());
-  KvMsgBox(m_hWnd, status.c_str(), KvtLoadString(kFrameCaption), MB_OK | MB_ICONERROR);
+  KvMsgBox(m_hWnd, app->GetLogonStatusText(), KvtLoadString(kFrameCaption), MB_OK | MB_ICONERROR);
   return FALSE;
 }
 

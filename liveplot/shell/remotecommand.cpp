@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "archivist/catalog/ado/catalogsource.h"
 #include "liveplot/shell/commandline.h"
 
 namespace lpremote {
@@ -166,6 +167,32 @@ bool CommaFields(const CString& text, int from, bool closed, std::vector<CString
     if (comma == end) return true;
     at = comma + 1;
   }
+}
+
+std::vector<CString> Tokens(const CString& text) {
+  std::vector<CString> tokens;
+  for (int at = 0; at < text.GetLength();) {
+    int comma = text.Find(',', at);
+    if (comma < 0) comma = text.GetLength();
+    if (comma > at) tokens.push_back(text.Mid(at, comma - at));
+    at = comma + 1;
+  }
+  return tokens;
+}
+
+IcuChangeMode ReadIcuChangeMode(const CString& text) {
+  IcuChangeMode read;
+  std::vector<CString> tokens = Tokens(text);
+  if (!tokens.empty()) {
+    const char last = tokens[0][tokens[0].GetLength() - 1];
+    read.mode = last >= '0' && last <= '9' ? last - '0' : 0;
+  }
+  CString* fields[] = {&read.user, &read.password, &read.domain};
+  for (size_t i = 0; i < 3 && 7 + i < tokens.size(); ++i) *fields[i] = tokens[7 + i];
+  if (!read.domain.IsEmpty()) read.domain.Delete(read.domain.GetLength() - 1);
+  for (CString* field : fields) field->Trim();
+  for (CString& token : tokens) catalogue::WipeText(token);
+  return read;
 }
 
 int ReadInteger(const char* text) {

@@ -79,6 +79,22 @@ bool PlacementChain(const CString& text, bool withShow, Placement* placement);
 // text ends before "#".
 bool CommaFields(const CString& text, int from, bool closed, std::vector<CString>* fields);
 
+// The tokens of a comma list as the framework's string tokenizer gives them: the runs of characters between
+// commas that are not empty, in order (consecutive commas count as one separator).
+std::vector<CString> Tokens(const CString& text);
+// OBSICUCHANGEMODE's mode and log-on, read from its tokens: the mode is the first token's last character
+// read as a digit (0 for another character, or without tokens); the user is token 7 and the password token
+// 8, both without surrounding blanks, the domain token 9 without its last character (the closing "#") and
+// then without surrounding blanks. A missing token reads as empty. The password's copies that the reading
+// made are wiped; the caller wipes the one it gets.
+struct IcuChangeMode {
+  int mode = 0;
+  CString user;
+  CString password;
+  CString domain;
+};
+IcuChangeMode ReadIcuChangeMode(const CString& text);
+
 // An integer as atoi reads it (leading blanks, a sign, the digits; none give 0), held to the int range.
 int ReadInteger(const char* text);
 // Decimal seconds as the "C" locale reads them, whatever the program's locale (no number gives 0).

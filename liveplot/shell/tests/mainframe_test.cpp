@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 #include <map>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -43,16 +44,14 @@
 #include "testsupport/fifo.h"
 #include "testsupport/tempfolder.h"
 #include "dialogtest.h"
+#include "frametest.h"
+#include "noticepartner.h"
 #include "workbench/framework/ddeexec.h"
 #include "workspacetest.h"
 
 namespace {
 
 using shelltest::ShellTest;
-
-constexpr char kPartnerService[] = "LivePlot Partner";
-
-HDDEDATA CALLBACK NoServer(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
 // The process ends the frame would have made, with their statuses.
 std::vector<int> g_ends;
@@ -66,11 +65,7 @@ class MainFrameTest : public ShellTest {
     CMainFrame::SetProcessEndForTesting(RecordEnd);
   }
   void TearDown() override {
-    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-    if (m_conversation) KvtDdeCommand(m_instance, m_conversation, "[end]", 0);
-    if (m_instance) KvtDdeClose(m_instance, m_conversation);
-    m_instance = 0;
-    m_conversation = nullptr;
+    m_partner.reset();
     CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
     uitest::DiscardQuit();
     ShellTest::TearDown();
@@ -79,30 +74,12 @@ class MainFrameTest : public ShellTest {
 
   // The partner program started and the application linked to it.
   void LinkPartner() {
-    // The partner is waited for on real time.
-    platform::SetClock(nullptr);
-    LinkOnRealTime();
-    platform::SetClock(&clock);
-  }
-  void LinkOnRealTime() {
-    ASSERT_TRUE(KvtDdeInitialize(m_instance, NoServer, "LivePlot Test"));
-    const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" \"" +
-                             kPartnerService + "\" --log \"" + PartnerLog() + "\" --lifetime 120000";
-    m_conversation = KvtDdeConnect(m_instance, line.c_str(), kPartnerService, "system", TRUE, SW_HIDE);
-    ASSERT_NE(m_conversation, nullptr);
-    CLivePlotApp::SetDdeLinkForTesting(m_instance, m_conversation);
+    m_partner = std::make_unique<shelltest::NoticePartner>(PartnerLog());
+    m_partner->Link(&clock);
   }
   std::string PartnerLog() const { return folder / "partner.log"; }
   // The texts the partner received, in order.
-  std::vector<std::string> Received() const {
-    std::vector<std::string> texts;
-    std::istringstream in(testsupport::ReadBytes(PartnerLog()));
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("execute ", 0) != 0) continue;
-      texts.push_back(line.substr(line.find(' ', 8) + 1));
-    }
-    return texts;
-  }
+  std::vector<std::string> Received() const { return m_partner ? m_partner->Received() : std::vector<std::string>{}; }
   void PlaceFrame(const RECT& normal) {
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
@@ -113,8 +90,7 @@ class MainFrameTest : public ShellTest {
   // Whether the main frame still stands.
   bool FrameOpen() { return app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd); }
 
-  DWORD m_instance = 0;
-  HCONV m_conversation = nullptr;
+  std::unique_ptr<shelltest::NoticePartner> m_partner;
 };
 
 // ---- Notices ----------------------------------------------------------------------------------------------------
@@ -250,7 +226,7 @@ TEST_F(MainFrameTest, WithoutAConversationNothingIsSent) {
   ASSERT_TRUE(Start(""));
   LinkPartner();
   CLivePlotApp::SetStartModesForTesting(FALSE, TRUE);
-  CLivePlotApp::SetDdeLinkForTesting(m_instance, nullptr);
+  CLivePlotApp::SetDdeLinkForTesting(m_partner->Instance(), nullptr);
   PlaceFrame({0, 648, 1920, 1050});
   const size_t before = Received().size();
   RECT dragged = {0, 648, 1920, 1050};
@@ -469,35 +445,10 @@ TEST_F(MainFrameCloseTest, TheIcuBarsCommandsAreEnabledOnlyWhileADocumentIsOpen)
 // ---- Parent process ---------------------------------------------------------------------------------------------
 
 // The recorder's computer: anna runs the program, bernd logs on with the password "pw".
-class RecorderAccounts : public testsupport::MappedIdentity {
- public:
-  RecorderAccounts() {
-    users = {{1001, "anna"}, {1002, "bernd"}};
-    groups = {{100, "users"}};
-    groupsOfUser = {{1001, {100}}, {1002, {100}}};
-  }
-  DWORD Authenticate(const std::string& user, const std::string& password) override {
-    return user == "bernd" && password == "pw" ? 0 : ERROR_LOGON_FAILURE;
-  }
+struct RecorderAccounts : frametest::LogonAccounts {
+  RecorderAccounts() : LogonAccounts("bernd", "pw") {}
 };
-
-// The catalogue's rights as the rights cache keeps them, for a catalogue that cannot be reached: security on,
-// no group masks.
-void PutRightsCache() {
-  ASSERT_TRUE(WritePrivateProfileString("Database", "DbConnectStr", "NIRGENDS$Katalog", KvDBaseIniPath()));
-  ASSERT_TRUE(WritePrivateProfileString("Database", "DbTrueServerName", "NIRGENDS", KvDBaseIniPath()));
-  CKorvantaDatabase::ResetProcessState();
-  CPermissions::ResetProcessState();
-  const std::string connect = "NIRGENDS$Katalog";
-  std::string bytes = std::string(1, static_cast<char>(connect.size())) + connect + std::string("\x36\0\0\0", 4) +
-                      std::string(1, '\0') + std::string("\x01\0", 2);
-  bytes += std::string(54 * 4, '\0');
-  std::string cache;
-  ASSERT_TRUE(platform::NativePath(CPermissions::RightsCachePath(), &cache, true));
-  std::filesystem::create_directories(std::filesystem::path(cache).parent_path());
-  testsupport::WriteBytes(cache, bytes);
-  std::filesystem::permissions(cache, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-}
+using frametest::PutRightsCache;
 
 TEST_F(MainFrameTest, TheEndOfTheParentProcessClosesTheProgram) {
   ASSERT_TRUE(Start(""));
@@ -634,19 +585,8 @@ class MainFrameBarsTest : public MainFrameTest {
     if (line.Find("/O:") != 0) return line;
     return line + " /F:\"" + MakeRecording(30).c_str() + "\"";
   }
-  // The bars by id, as the user sees them.
-  std::map<UINT, uitest::BarPlace> Bars() {
-    std::map<UINT, uitest::BarPlace> bars;
-    for (const uitest::BarPlace& place : uitest::BarLayout(Frame()->m_hWnd)) bars[place.id] = place;
-    return bars;
-  }
-  // The ids of the visible bars, in the order the frame made them.
-  std::vector<UINT> Shown() {
-    std::vector<UINT> shown;
-    for (const uitest::BarPlace& place : uitest::BarLayout(Frame()->m_hWnd))
-      if (place.visible) shown.push_back(place.id);
-    return shown;
-  }
+  std::map<UINT, uitest::BarPlace> Bars() { return frametest::BarsById(Frame()->m_hWnd); }
+  std::vector<UINT> Shown() { return frametest::ShownBars(Frame()->m_hWnd); }
   CControlBar* Bar(UINT id) { return Frame()->GetControlBar(id); }
   DWORD Style() { return static_cast<DWORD>(Frame()->GetStyle()); }
 };

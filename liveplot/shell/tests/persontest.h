@@ -183,7 +183,8 @@ class LivePlotPerson : public testing::Test {
   }
 
   testsupport::TempFolder folder{"liveplot-person"};
-  // The X server's screen; a fixture may set another one in its constructor.
+  // The X server's screen; a fixture may set another one in its constructor (a test beside a peer program
+  // takes the peer's, 1920 x 1080).
   std::string screen = "1280x1024x24";
   testsupport::XServer server;
   std::unique_ptr<testsupport::ChildProcess> child;

@@ -1,5 +1,6 @@
 // Fuzz target of the peer's command texts: the input is the data of one DDE execute, copied as the queue
-// copies it, split by the dispatcher's scanner and read by every argument reader, and read as a command line
+// copies it, split by the dispatcher's scanner and read by every argument reader (the ICU mode change's
+// tokens among them), and read as a command line
 // by the start's readers. Every part found lies in the text, and no reader reads past its end.
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(fields.empty());
     }
   }
+  // The tokenizer's tokens are the text's comma-free runs, in order; the ICU mode's fields come from them.
+  const std::vector<CString> tokens = lpremote::Tokens(arguments);
+  int at = 0;
+  for (const CString& token : tokens) {
+    Require(!token.IsEmpty() && token.Find(',') < 0);
+    const int found = arguments.Find(token, at);
+    Require(found >= at);
+    at = found + token.GetLength();
+  }
+  const lpremote::IcuChangeMode mode = lpremote::ReadIcuChangeMode(arguments);
+  Require(mode.mode >= 0 && mode.mode <= 9);
+  for (const CString* field : {&mode.user, &mode.password, &mode.domain})
+    Require(field->Find(',') < 0 && IsIn(arguments, *field));
+  if (tokens.size() < 8) Require(mode.user.IsEmpty() && mode.password.IsEmpty() && mode.domain.IsEmpty());
   lpremote::ReadInteger(arguments);
   lpremote::ReadSeconds(arguments);
   // The same text as the program's command line.
