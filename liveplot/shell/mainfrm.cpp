@@ -223,54 +223,42 @@ void CMainFrame::DockCDSBar(DWORD side, DWORD docking) {
   m_wndCDSBar.SetBarStyle(style | CBRS_GRIPPER | (side == CBRS_ALIGN_LEFT ? CBRS_LEFT : CBRS_TOP));
   m_wndCDSBar.EnableDocking(docking);
   EnableDocking(docking);
-  const UINT dockBar = side == CBRS_ALIGN_LEFT ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP;
-  if (!m_wndCDSBar.m_pDockBar || static_cast<UINT>(m_wndCDSBar.m_pDockBar->GetDlgCtrlID()) != dockBar)
-    DockControlBar(&m_wndCDSBar, dockBar);
+  DockOn(m_wndCDSBar, side == CBRS_ALIGN_LEFT ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
+}
+
+void CMainFrame::DockOn(CControlBar& bar, UINT dockBar) {
+  if (!bar.m_pDockBar || static_cast<UINT>(bar.m_pDockBar->GetDlgCtrlID()) != dockBar) DockControlBar(&bar, dockBar);
 }
 
 void CMainFrame::LayOutBars(BOOL peer) {
-  CControlBar* icuBars[] = {&m_wndICUBar, &m_wndICUHoriBar};
   if (m_bStripped) {
-    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndStatusBar),
-                             static_cast<CControlBar*>(&m_wndCompactBar), static_cast<CControlBar*>(&m_wndGraphBar)})
-      ShowBar(*bar, FALSE);
-    const bool beside = m_nLayout == 1;
-    if (beside)
-      DockCDSBar(CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-    else
-      DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
-    CICUBar& shownIcu = beside ? static_cast<CICUBar&>(m_wndICUBar) : static_cast<CICUBar&>(m_wndICUHoriBar);
-    CICUBar& otherIcu = beside ? static_cast<CICUBar&>(m_wndICUHoriBar) : static_cast<CICUBar&>(m_wndICUBar);
+    // The flag of the command line: the frame is stripped now.
+    m_bStripped = FALSE;
+    StripFrame(FALSE);
+    const BOOL beside = m_nLayout == 1;
     if (!IsICUView()) {
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar1Vert) : m_wndSplitBar1Horz, TRUE);
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar2Vert) : m_wndSplitBar2Horz, TRUE);
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar1Horz) : m_wndSplitBar1Vert, FALSE);
-      ShowBar(beside ? static_cast<CControlBar&>(m_wndSplitBar2Horz) : m_wndSplitBar2Vert, FALSE);
-      for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+      ShowStrippedLayout(beside, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
     } else {
-      ShowBar(m_wndCDSBar, FALSE);
-      ShowBar(shownIcu, TRUE);
-      shownIcu.LayoutControls();
-      DockControlBar(&shownIcu, beside ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
-      ShowBar(otherIcu, FALSE);
+      if (beside)
+        DockCDSBar(CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+      else
+        DockCDSBarOnTop();
+      ShowIcuLayout(beside);
       ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
     }
-    ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
   } else if (peer) {
-    for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
+    HideIcuBars();
     ShowBar(m_wndToolBar, FALSE);
     ShowBar(m_wndStatusBar, TRUE);
     ShowBar(m_wndCompactBar, TRUE);
     ShowBar(m_wndGraphBar, TRUE);
-    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndSplitBar1Vert), static_cast<CControlBar*>(&m_wndSplitBar2Vert),
-                             static_cast<CControlBar*>(&m_wndSplitBar1Horz), static_cast<CControlBar*>(&m_wndSplitBar2Horz)})
-      ShowBar(*bar, FALSE);
+    HideCompactPairs();
     ModifyStyle(WS_MAXIMIZEBOX | WS_MINIMIZEBOX, 0, SWP_FRAMECHANGED);
     // Hidden until the child frame shows it.
-    DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+    DockCDSBarOnTop();
   } else {
-    for (CControlBar* bar : icuBars) ShowBar(*bar, FALSE);
-    DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP);
+    HideIcuBars();
+    DockCDSBarOnTop();
     ShowBar(m_wndCDSBar, TRUE);
     m_wndCDSBar.SetBarStyle(m_wndCDSBar.GetBarStyle() | CBRS_TOOLTIPS);
   }
@@ -380,12 +368,7 @@ void CMainFrame::ShowCDSBar(BOOL show) {
 }
 
 void CMainFrame::UpdateICUTimeScale() {
-  if (!IsICUView()) return;
-  CLivePlotDoc* document = GetActiveLivePlotDoc();
-  CLPWorkspace* workspace = document ? document->GetActiveWorkspace() : nullptr;
-  if (!workspace) return;
-  for (CICUBar* bar : {static_cast<CICUBar*>(&m_wndICUBar), static_cast<CICUBar*>(&m_wndICUHoriBar)})
-    if (bar->GetSafeHwnd()) bar->SetTimeScaleText(workspace->GetTimeScale());
+  if (IsICUView()) ShowIcuTimeScale();
 }
 
 void CMainFrame::UpdateDocumentCount(BOOL add) {

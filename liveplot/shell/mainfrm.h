@@ -23,6 +23,7 @@
 #include "platform/base/types.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/statusbar.h"
+#include "platform/ui/windowplace.h"
 
 class CLivePlotDoc;
 
@@ -53,9 +54,6 @@ class CMainFrame : public CMDIFrameWnd {
   static constexpr UINT_PTR kCloseTimer = 4;
   // The peer's commands that wait for a modal loop to end are taken up again every 50 ms (timer 3).
   void WaitForRemoteCommands();
-  // The frame laid out again for the ICU mode after the observer start: the frame keeps the ICU layout of
-  // its creation.
-  void ApplyIcuLayout() {}
   // The registered message of the recorder's changed alarm states ("ALARMCHANGED_TOLIVE").
   static UINT GetAlarmChangedMessage();
 
@@ -105,6 +103,60 @@ class CMainFrame : public CMDIFrameWnd {
   // The running program's main frame, or null.
   static CMainFrame* Get();
 
+  // ---- The peer's window commands (mainfrmremote.cpp) ----------------------------------------------------------
+  // The peer decides where the frame lies and how it looks. The layouts: the full frame (caption; status
+  // bar, compact-view bar and graph tool bar; the CDS tool bar on top), the stripped frame beside the peer
+  // (no caption; the vertical compact pair; the CDS tool bar on the left) or above or below it (the
+  // horizontal compact pair; the CDS tool bar on top), and the ICU view's stripped frame with the vertical
+  // ICU bar on the left or the horizontal one on top. A text that ends before its numbers are read, or
+  // holds a number field of 50 characters or more, changes nothing.
+  //
+  // PLACEMENT ("top,left,edge#"): the normal rectangle's top and left, and its right edge beside the peer or
+  // its bottom edge above it; the show state stays. The observer's lays the ICU bar of the layout out again
+  // in the ICU view.
+  void RemotePlacement(const CString& text, BOOL observer);
+  // MOVE ("top,left#", the first field not empty): the normal rectangle moved there, its size kept.
+  void RemoteMove(const CString& text);
+  // TILEHORZ and TILEVERT ("/L:l /T:t /R:r /B:b#"): the stripped frame beside (horizontal tiling) or above
+  // the peer, shown normal at the rectangle when the text has all four switches; the menu stays as it is.
+  void RemoteTileHorz(const CString& text);
+  void RemoteTileVert(const CString& text);
+  // MAXIMIZE: a stripped frame gets its caption and its standard bars back (not the main tool bar); the
+  // frame shows maximised without the maximise and minimise boxes.
+  void RemoteMaximize();
+  // RESTORE: a minimised frame shows as it did before MINIMIZE; any other is stripped (its menu taken off
+  // and kept), shown normal and given both boxes.
+  void RemoteRestore();
+  // MINIMIZE: the program's modal windows closed, the show state kept for RESTORE, the frame minimised.
+  void RemoteMinimize();
+  // ACTIVATE: a stripped frame raised without being activated, and no "<LPACTIVATE>" sent for it; a frame
+  // with a caption is left alone.
+  void RemoteActivate();
+  // The frame hidden for the peer, after the close notice (SendCloseCommand).
+  void HideForPeer();
+  // OBSSHOW and REVSHOW: the stripped frame beside the peer with the vertical compact pair (the observer's
+  // also leaves the ICU view and hides both ICU bars); " left,top,right,bottom" after the text's first blank
+  // places it shown normal. The CDS tool bar keeps its style.
+  void ShowBesidePeer(const CString& text, BOOL observer);
+  // The placement of a peer's apply command with its layout digit (1 beside, 0 above): show state 1 gives
+  // the stripped layout of the digit (the ICU layout in the observer's ICU view), 3 the full frame
+  // maximised (the ICU view's vertical bar for the observer); any other show state only sets the layout.
+  // The observer's shows the active workspace's time scale on both ICU bars.
+  void ApplyObserverPlacement(int layout, const WINDOWPLACEMENT& placement);
+  void ApplyReviewerPlacement(int layout, const WINDOWPLACEMENT& placement);
+  // After an observer's open: the frame laid out again for its stripped flag, layout and ICU view, with the
+  // active workspace's time scale on both ICU bars.
+  void ApplyIcuLayout();
+  // OBSICUCHANGEMODE's frame part ("mode,show,top,left,bottom,right,view,...#"): the ICU view (mode 1,
+  // shown normal) or the plain view in the show state given, at the rectangle, with the ICU view number
+  // passed to the active document.
+  void ApplyIcuMode(const CString& text);
+  // The application-active flag of WM_ACTIVATEAPP, which the activation notice waits for.
+  void SetAppActive(BOOL active) { m_bAppActive = active; }
+  BOOL IsAppActive() const { return m_bAppActive; }
+  // The show state before the last MINIMIZE.
+  UINT GetSavedShowState() const { return m_nSavedShowState; }
+
  protected:
   // The ICU bars' ids lie below the commands that an active child hands on to its frame: the frame's own
   // handlers answer them after the child.
@@ -144,6 +196,37 @@ class CMainFrame : public CMDIFrameWnd {
   // The CDS tool bar in the style and on the side given (CBRS_ALIGN_TOP or CBRS_ALIGN_LEFT), docked.
   void DockCDSBar(DWORD side, DWORD docking);
   void ShowBar(CControlBar& bar, BOOL show) { ShowControlBar(&bar, show, FALSE); }
+  // The layouts' steps (mainfrmremote.cpp). A frame not yet stripped loses its caption (and, with
+  // `takeMenu`, its menu) and its standard bars; a stripped one gets its caption and standard bars back.
+  void StripFrame(BOOL takeMenu);
+  void UnstripFrame(BOOL takeMenu);
+  // The window's menu taken off and kept as the saved menu (nothing when it shows none).
+  void TakeMenuOff();
+  // The compact pair of the layout shown and the other hidden; all four hidden; both ICU bars hidden.
+  void ShowCompactPair(int layout);
+  void HideCompactPairs();
+  void HideIcuBars();
+  // The ICU bar of the layout shown, laid out and docked (compact pairs, CDS tool bar and the other ICU bar
+  // hidden).
+  void ShowIcuLayout(BOOL beside);
+  // The stripped layout's bars: the compact pair, the CDS tool bar in the layout's style (beside: docking on
+  // `besideDocking`), both ICU bars hidden.
+  void ShowStrippedLayout(BOOL beside, DWORD besideDocking);
+  // The CDS tool bar in the top style docking on top.
+  void DockCDSBarOnTop() { DockCDSBar(CBRS_ALIGN_TOP, CBRS_ALIGN_TOP); }
+  // The active workspace's time scale on both ICU bars, whatever the view.
+  void ShowIcuTimeScale();
+  // The bar docked on that dock bar, unless it is docked there already.
+  void DockOn(CControlBar& bar, UINT dockBar);
+  BOOL ReadPlacement(WINDOWPLACEMENT* placement) const;
+  // A placement that keeps the show state of a hidden window moves it without showing it.
+  void KeepHidden(WINDOWPLACEMENT* placement) const;
+  // The placement switches of a tiling text: the frame shown normal at their rectangle (nothing when a
+  // switch is missing).
+  void PlaceShownNormal(const CString& text);
+  void WritePlacement(const WINDOWPLACEMENT& placement) { SetWindowPlacement(&placement); }
+  // The show state that MINIMIZE kept.
+  UINT m_nSavedShowState = SW_SHOWNORMAL;
 
   int m_nLayout = 0;
   BOOL m_bStripped = FALSE;
