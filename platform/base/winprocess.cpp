@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -276,6 +277,21 @@ std::string QuotedArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
+// The entries of an environment block ("NAME=value", each ended by a zero byte, the block by another). An
+// entry without a name before its "=" makes the block invalid; entries naming the platform's own start-up
+// variables are left out, as the started program's readiness channel, show command and argument text are the
+// platform's.
+bool EnvironmentBlockEntries(const char* block, std::vector<CString>* entries) {
+  for (const char* entry = block; *entry; entry += std::strlen(entry) + 1) {
+    const char* equals = std::strchr(entry, '=');
+    if (!equals || equals == entry) return false;
+    const std::string name(entry, equals);
+    if (name == kReadyEndpointVariable || name == kShowCommandVariable || name == kArgumentTextVariable) continue;
+    entries->emplace_back(entry);
+  }
+  return true;
+}
+
 // This program's arguments as it received them (without the program), in Windows-1252.
 std::vector<std::string> ReceivedArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -403,7 +419,12 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBU
                    DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFO startupInfo,
                    LPPROCESS_INFORMATION processInformation) {
   using namespace platform;
-  if (environment || !processInformation || (!applicationName && !commandLine)) {
+  if (!processInformation || (!applicationName && !commandLine)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<CString> variables;
+  if (environment && !EnvironmentBlockEntries(static_cast<const char*>(environment), &variables)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -426,7 +447,6 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBU
   std::string endpoint;
   const std::string name = "ready.p" + std::to_string(::getpid()) + "." + std::to_string(++g_endpointNumber);
   int listen = ipc::Listen(name, &endpoint);
-  std::vector<CString> variables;
   // Without a channel the program still starts; it is then never seen ready.
   if (listen >= 0) variables.emplace_back((std::string(kReadyEndpointVariable) + "=" + endpoint).c_str());
   if (startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW))

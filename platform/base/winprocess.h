@@ -77,8 +77,12 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 // (platform::ArgumentText). The show command of the start information (with
 // STARTF_USESHOWWINDOW) reaches a program built on the platform as its first window's show command. Handles
 // are never inherited; creation flags are accepted and have no effect (a priority class among them is
-// applied after the start); an environment block is not supported (ERROR_INVALID_PARAMETER). FALSE with the
-// last error set (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ...).
+// applied after the start). An environment block ("NAME=value" entries in Windows-1252, each ended by a zero
+// byte, the block by another) sets its entries for the program over this process's own environment, which
+// the program otherwise inherits; an entry without a name before its "=" refuses the start
+// (ERROR_INVALID_PARAMETER), and the platform's own start-up entries (readiness channel, show command,
+// argument text) cannot be set through it. FALSE with the last error set (ERROR_FILE_NOT_FOUND,
+// ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ...).
 BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                    LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFO startupInfo,

@@ -38,6 +38,17 @@
 //       "window: <title>" once it is shown, and for each WM_COPYDATA the window receives "copydata:
 //       <identifier> <length> <bytes> from <title of the sender's window>" (bytes outside the printable
 //       ASCII and the backslash as "\xNN"; "from none" without a sender window)
+//   recorder [options] liveplot <script> [<log>]
+//       the recorder beside the trend program: serves "Korvanta Observer" on the topic "LivePlotting", starts
+//       "LivePlot.exe" of the program folder (KvtGetModuleDir) when the script begins with a "start" line (the
+//       log-on password of the line only in QUILMARA_LIVEPLOT_PASSWORD of the started program's environment),
+//       else waits for a trend program that runs; connects to "Live Plotting" on the topic "Korvanta
+//       Observer" and runs the script's lines (liveplotscript.h), its main window being the window
+//       command's. It writes to the log, a line each: "start <process id>", "connected", "execute <text>" for
+//       every execute it receives, "send <text>: acknowledged|refused", "parent <process id>", "wait <ms>",
+//       "alarms <states> <names>", "end", the window's "copydata: ..." lines, "disconnected", "ended <exit
+//       code>" once the started trend program has ended (the stand-in then ends too), "failed: <reason>".
+//       It ends after its script, or after 180 s at the latest; it waits at most 30 s for the trend program.
 //   recorder [options] photic play <template> <protocol number>
 //       plays the template's protocol (numbered from 1) on the driver "Photic DLL" of "hwsetup.ini" and prints
 //       each progress message its window receives as "message <id> <wParam> <lParam>" until the play ends
@@ -53,6 +64,7 @@
 
 #include "auxio/recconfig.h"
 #include "bedrock/bedrockmodule.h"
+#include "liveplotpeer.h"
 #include "session.h"
 #include "templateedit.h"
 #include "commons/commonsutil.h"
@@ -320,6 +332,8 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "recovery") return Recovery(args);
   if (!args.empty() && args[0] == "session") return recorderstandin::Session(argc, argv, args);
   if (args.size() == 1 && args[0] == "window") return recorderstandin::ShowWindow(argc, argv);
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "liveplot")
+    return recorderstandin::DriveLivePlot(argc, argv, args[1], args.size() == 3 ? args[2] : std::string());
   if (args.size() == 4 && args[0] == "photic" && args[1] == "play") return PlayPhotic(argc, argv, args[2], args[3]);
   if (args.size() < 2 || args[0] != "template") return kUsage;
   const std::string& command = args[1];

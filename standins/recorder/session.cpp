@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/database/korvantadatabase.h"
@@ -167,8 +168,8 @@ int Recover() {
   return result ? 0 : kFailed;
 }
 
-// Bytes as text: printable ones as they are, the others (the terminating zero among them) and the
-// backslash as "\xNN".
+}  // namespace
+
 std::string Escaped(const BYTE* bytes, DWORD count) {
   std::string out;
   for (DWORD i = 0; i < count; ++i) {
@@ -184,31 +185,39 @@ std::string Escaped(const BYTE* bytes, DWORD count) {
   return out;
 }
 
-// The recorder's main window: the program ends when it is closed. Each WM_COPYDATA it receives (the trend
-// program's alarms) is printed as "copydata: <identifier> <length> <bytes> from <sender's title>" ("from
-// none" without a sender window).
-class RecorderWindow : public CWnd {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_DESTROY) PostQuitMessage(0);
-    if (message == WM_COPYDATA) {
-      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (!data) return FALSE;
-      const HWND sender = reinterpret_cast<HWND>(wParam);
-      char title[256] = {};
-      if (sender) ::GetWindowText(sender, title, sizeof title);
-      std::printf("copydata: %lu %lu %s from %s\n", static_cast<unsigned long>(data->dwData),
-                  static_cast<unsigned long>(data->cbData),
-                  Escaped(static_cast<const BYTE*>(data->lpData), data->lpData ? data->cbData : 0).c_str(),
-                  sender ? platform::Cp1252ToUtf8(title).c_str() : "none");
-      std::fflush(stdout);
-      return TRUE;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
+RecorderWindow::RecorderWindow(Log log) : m_log(std::move(log)) {
+  if (!m_log) m_log = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+}
 
-}  // namespace
+BOOL RecorderWindow::Create() {
+  return CreateEx(0, nullptr, KvtLoadString(kRecorderTitle), WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0);
+}
+
+CString RecorderWindow::Title() { return KvtLoadString(kRecorderTitle); }
+
+LRESULT RecorderWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  if (message == WM_TIMER && m_tick) {
+    m_tick(static_cast<UINT_PTR>(wParam));
+    return 0;
+  }
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!data) return FALSE;
+    const HWND sender = reinterpret_cast<HWND>(wParam);
+    char title[256] = {};
+    if (sender) ::GetWindowText(sender, title, sizeof title);
+    m_log("copydata: " + std::to_string(static_cast<unsigned long>(data->dwData)) + " " +
+          std::to_string(static_cast<unsigned long>(data->cbData)) + " " +
+          Escaped(static_cast<const BYTE*>(data->lpData), data->lpData ? data->cbData : 0) + " from " +
+          (sender ? platform::Cp1252ToUtf8(title) : std::string("none")));
+    return TRUE;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
 
 int Session(int argc, char** argv, const std::vector<std::string>& args) {
   if (args.size() < 2) return kUsage;
@@ -223,10 +232,8 @@ int Session(int argc, char** argv, const std::vector<std::string>& args) {
 int ShowWindow(int argc, char** argv) {
   AfxWinInit(argc, argv);
   RecorderWindow window;
-  if (!window.CreateEx(0, nullptr, KvtLoadString(kRecorderTitle), WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr,
-                       0))
-    return kFailed;
-  Print("window", KvtLoadString(kRecorderTitle));
+  if (!window.Create()) return kFailed;
+  Print("window", RecorderWindow::Title().GetString());
   std::fflush(stdout);
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);

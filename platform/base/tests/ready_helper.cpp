@@ -4,6 +4,8 @@
 //   "ready_helper --show" ends with the show command its starter gave it (99 when none);
 //   "ready_helper --argument-text <file> ..." writes its arguments' text (platform::ArgumentText) into the file,
 //   "ready_helper --argument-text-as-given <file> ..." the text as given (platform::ArgumentTextAsGiven);
+//   "ready_helper --environment <file> NAME..." writes a line per name into the file: the variable's value in its
+//   environment, or "-" when it is not set, then reports itself ready;
 //   "ready_helper --dde <made> <go>" makes a DDE instance, then the file <made>, waits (at most 30 s) for the
 //   file <go> and only then looks at its empty queue.
 #include <unistd.h>
@@ -27,6 +29,17 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--argument-text-as-given") == 0) {
     std::ofstream out(argv[2], std::ios::binary);
     out << static_cast<LPCSTR>(platform::ArgumentTextAsGiven());
+    return out ? 0 : 101;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--environment") == 0) {
+    std::ofstream out(argv[2], std::ios::binary);
+    for (int i = 3; i < argc; ++i) {
+      const char* value = std::getenv(argv[i]);
+      out << (value ? value : "-") << '\n';
+    }
+    out.close();
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
     return out ? 0 : 101;
   }
   if (argc == 4 && std::strcmp(argv[1], "--dde") == 0) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -198,6 +199,44 @@ TEST_F(StartedPrograms, AProgramReadingItsOwnRulesGetsItsArgumentsAsGiven) {
   const std::string text = head + "  /V /F:\"/r/a b.SIG\" /W:\"/l/x\"#";
   EXPECT_EQ(ExitCode(Start(kReady + " " + text)), 0u);
   EXPECT_EQ(testsupport::ReadBytes(out), text);
+}
+
+TEST_F(StartedPrograms, AnEnvironmentBlockReachesTheStartedProgramOnly) {
+  const std::string out = m_temp.path() + "/environment.txt";
+  ASSERT_EQ(setenv("QUILMARA_TEST_OWN", "eigen", 1), 0);
+  ASSERT_EQ(setenv("QUILMARA_TEST_REPLACED", "alt", 1), 0);
+  const std::string line = kReady + " --environment " + out +
+                           " QUILMARA_TEST_BLOCK QUILMARA_TEST_OWN QUILMARA_TEST_REPLACED QUILMARA_TEST_EMPTY"
+                           " QUILMARA_ARGUMENT_TEXT";
+  // Windows-1252 in the block, UTF-8 in the program's environment; the argument text stays the platform's.
+  const char block[] =
+      "QUILMARA_TEST_BLOCK=Gr\xFC\xDF" "e a=b\0QUILMARA_TEST_REPLACED=neu\0QUILMARA_TEST_EMPTY=\0"
+      "QUILMARA_ARGUMENT_TEXT=fremd\0";
+  std::string text = line;
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcess(nullptr, text.data(), nullptr, nullptr, FALSE, 0, const_cast<char*>(block), nullptr,
+                            &startup, &info));
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u) << "the readiness channel is the platform's";
+  EXPECT_EQ(ExitCode(info), 0u);
+  EXPECT_EQ(testsupport::ReadBytes(out), "Gr\xC3\xBC\xC3\x9F" "e a=b\neigen\nneu\n\n" +
+                                             line.substr(kReady.size() + 1) + "\n");
+  // The caller's own environment is not touched.
+  EXPECT_EQ(std::getenv("QUILMARA_TEST_BLOCK"), nullptr);
+  EXPECT_STREQ(std::getenv("QUILMARA_TEST_REPLACED"), "alt");
+
+  // An entry without a name refuses the start.
+  for (const char* invalid : {"=C:=C:\\\0", "NONAME\0"}) {
+    std::string again = kReady + " --show";
+    PROCESS_INFORMATION none{};
+    EXPECT_FALSE(CreateProcess(nullptr, again.data(), nullptr, nullptr, FALSE, 0, const_cast<char*>(invalid), nullptr,
+                               &startup, &none))
+        << invalid;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  unsetenv("QUILMARA_TEST_OWN");
+  unsetenv("QUILMARA_TEST_REPLACED");
 }
 
 TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
