@@ -76,41 +76,12 @@ WINDOWPLACEMENT PlacementRecord(const lpremote::Placement& read) {
   return placement;
 }
 
-// The frame's peer layouts.
-// Until the frame lays itself out for these, the handlers place and hide it here.
+// The frame's peer layouts, on a program that has its frame.
 void HideForPeer(CMainFrame* frame) {
-  if (!frame) return;
-  frame->SendCloseCommand();
-  frame->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW);
+  if (frame) frame->HideForPeer();
 }
-void WritePlacement(CMainFrame* frame, int show, const RECT& normal) {
-  WINDOWPLACEMENT placement = {};
-  placement.length = sizeof placement;
-  frame->GetWindowPlacement(&placement);
-  placement.showCmd = static_cast<UINT>(show);
-  placement.rcNormalPosition = normal;
-  frame->SetWindowPlacement(&placement);
-}
-void ShowBesidePeer(CMainFrame* frame, const CString& tail, BOOL) {
-  if (!frame) return;
-  frame->SetLayoutFlag(1);
-  const int blank = tail.Find(' ');
-  if (blank < 0) return;
-  std::vector<CString> fields;
-  lpremote::CommaFields(tail, blank + 1, false, &fields);
-  if (fields.size() < 4) return;
-  WritePlacement(frame, SW_SHOWNORMAL,
-                 {lpremote::ReadInteger(fields[0]), lpremote::ReadInteger(fields[1]), lpremote::ReadInteger(fields[2]),
-                  lpremote::ReadInteger(fields[3])});
-}
-void ApplyObserverPlacement(CMainFrame* frame, int layout, const WINDOWPLACEMENT& placement) {
-  if (!frame) return;
-  frame->SetLayoutFlag(layout);
-  if (placement.showCmd == SW_SHOWNORMAL || placement.showCmd == SW_SHOWMAXIMIZED)
-    WritePlacement(frame, static_cast<int>(placement.showCmd), placement.rcNormalPosition);
-}
-void ApplyReviewerPlacement(CMainFrame* frame, int layout, const WINDOWPLACEMENT& placement) {
-  ApplyObserverPlacement(frame, layout, placement);
+void ShowBesidePeer(CMainFrame* frame, const CString& tail, BOOL observer) {
+  if (frame) frame->ShowBesidePeer(tail, observer);
 }
 
 // Clears the flag however the handler ends.
@@ -535,7 +506,7 @@ void CLivePlotApp::ObsApplyWorkspace(const CString& arguments) {
     ActivateDocumentFrame(document);
     document->NotifyViews(nullptr, kRemoteHintShown, nullptr);
     document->ApplyObserverWorkspace(AppliedPath(*document, workspace, target));
-    ApplyObserverPlacement(frame, layout, PlacementRecord(read));
+    if (frame) frame->ApplyObserverPlacement(layout, PlacementRecord(read));
     return;
   }
   if (CLivePlotDoc* active = GetActiveDocument()) {
@@ -562,7 +533,8 @@ void CLivePlotApp::RevApplyWorkspace(const CString& arguments) {
   }
   int layout = 1;
   lpremote::Placement read;
-  if (lpremote::ApplyPlacement(arguments, &layout, &read)) ApplyReviewerPlacement(frame, layout, PlacementRecord(read));
+  if (lpremote::ApplyPlacement(arguments, &layout, &read) && frame)
+    frame->ApplyReviewerPlacement(layout, PlacementRecord(read));
 }
 
 void CLivePlotApp::ObsDeleteWorkspace(const CString& arguments) {

@@ -567,6 +567,7 @@ TEST_F(RemoteDocuments, TheRecordersApplyShowsTheWorkspaceAndPlacesTheWindowAsIt
   EXPECT_EQ(Graphs(recorders), std::vector<std::string>{"CFM Nacht"});
   EXPECT_EQ(Normal(), "0,648,1920,1050");
   EXPECT_EQ(Frame()->GetLayoutFlag(), 0);
+  EXPECT_TRUE(Frame()->IsStripped());
   EXPECT_TRUE(Frame()->IsWindowVisible());
   // "EMPTY" hides the window and places nothing, whatever placement comes with it.
   Run("<OBSAPPLYWKSP> /O:\"REG\" /H:1 /S:1 /L:5 /T:6 /R:700 /B:500 /F:" + Q(first) + " /W:" + Q(observer + "EMPTY"));
@@ -583,6 +584,7 @@ TEST_F(RemoteDocuments, TheReviewersApplyHasTwoHalvesThatDoNotTouchEachOther) {
   Run("<REVAPPLYWKSP> /H:0 /S:1 /L:0 /T:648 /R:1920 /B:1050#");
   EXPECT_EQ(Normal(), "0,648,1920,1050");
   EXPECT_EQ(Frame()->GetLayoutFlag(), 0);
+  EXPECT_TRUE(Frame()->IsStripped());
   EXPECT_TRUE(Documents().empty());
   // No recording and no workspace: hidden, nothing else.
   Run("<REVAPPLYWKSP> \"EMPTY\" \"\" /H:1 /S:1 /L:1 /T:2 /R:3 /B:4#");
