@@ -56,16 +56,32 @@ WorkspaceTarget ReadTarget(const CString& path) {
   return target;
 }
 
-// The path a document's apply takes: the peer's own when it holds a folder, else the name in the document's
-// workspace folder (an observer's document refuses a path without one).
-CString AppliedPath(CLivePlotDoc& document, const CString& path, const WorkspaceTarget& target) {
-  return target.hasFolder ? path : document.GetWorkspaceFolder() + target.name;
+// Whether the document can show the workspace: one it holds, or one whose file is there (an observer's in
+// the folder of the path, which the apply makes the document's). Another one would fall back to the
+// standard workspace after a message in front of the peer's user; the fallback needs none.
+bool CanShow(CLivePlotDoc& document, const CString& path, const WorkspaceTarget& target) {
+  if (target.name == StandardName() || target.name == CLivePlotDoc::kNoWorkspace || document.IsWorkspaceOpen(target.name))
+    return true;
+  if (CLivePlotApp::IsObserverMode()) {
+    if (target.hasFolder) return FileExists(path + ".lpw");
+    if (document.GetWorkspaceFolder().IsEmpty()) return false;
+  }
+  return FileExists(document.GetWorkspacePath(target.name));
 }
 
-// The reviewer's apply reads "EMPTY" alone as the standard workspace; a name alone that is not "EMPTY" names
-// no workspace file either.
-CString ReviewerPath(const CString& path, const WorkspaceTarget& target) {
-  return target.hasFolder ? path : CString(CLivePlotDoc::kNoWorkspace);
+// The path a document's apply takes: the peer's own when it holds a folder and names a workspace that can be
+// shown, else the standard workspace in that folder (in the document's workspace folder for a name alone;
+// an observer's document refuses a path without a folder).
+CString AppliedPath(CLivePlotDoc& document, const CString& path, const WorkspaceTarget& target) {
+  const bool shown = CanShow(document, path, target);
+  if (target.hasFolder && shown) return path;
+  return (target.hasFolder ? target.folder : document.GetWorkspaceFolder()) + (shown ? target.name : StandardName());
+}
+
+// The reviewer's apply reads "EMPTY" alone as the standard workspace, which also stands for a name alone and
+// for a workspace that cannot be shown.
+CString ReviewerPath(CLivePlotDoc& document, const CString& path, const WorkspaceTarget& target) {
+  return target.hasFolder && CanShow(document, path, target) ? path : CString(CLivePlotDoc::kNoWorkspace);
 }
 
 WINDOWPLACEMENT PlacementRecord(const lpremote::Placement& read) {
@@ -412,7 +428,7 @@ void CLivePlotApp::RevOpenDocument(const CString& arguments) {
   CLivePlotDoc* document = FindOrOpenDocument(sig, OpenOrder::kReviewer, TRUE);
   if (!document) return;
   if (CLivePlotDoc* active = GetActiveDocument())
-    active->ApplyReviewerWorkspace(ReviewerPath(workspace, ReadTarget(workspace)));
+    active->ApplyReviewerWorkspace(ReviewerPath(*active, workspace, ReadTarget(workspace)));
   TakeMenuOff();
 }
 
@@ -425,7 +441,7 @@ void CLivePlotApp::RevDocumentChange(const CString& arguments) {
   if (CLivePlotDoc* document = IsRecordingOpen(sig) ? FindRecordingDocument(sig) : nullptr) {
     ActivateDocumentFrame(document);
     if (document->GetActiveWorkspaceName() != wanted)
-      document->ApplyReviewerWorkspace(ReviewerPath(workspace, target));
+      document->ApplyReviewerWorkspace(ReviewerPath(*document, workspace, target));
   } else if (FindOrOpenDocument(sig, OpenOrder::kReviewer, TRUE)) {
     CLivePlotDoc* active = GetActiveDocument();
     if (!active) return;
@@ -529,7 +545,7 @@ void CLivePlotApp::RevApplyWorkspace(const CString& arguments) {
     CLivePlotDoc* document = FindOrOpenDocument(sig, OpenOrder::kReviewer, TRUE);
     if (!document) return;
     if (none) return HideForPeer(frame);
-    document->ApplyReviewerWorkspace(ReviewerPath(workspace, target));
+    document->ApplyReviewerWorkspace(ReviewerPath(*document, workspace, target));
   }
   int layout = 1;
   lpremote::Placement read;
