@@ -88,7 +88,10 @@ void WipeBytes(std::string& text) {
 
 }  // namespace
 
-CLivePlotApp::CLivePlotApp() { InstallWindowAndIcuHandlers(); }
+CLivePlotApp::CLivePlotApp() {
+  InstallWindowAndIcuHandlers();
+  RegisterDocumentCommands();
+}
 
 CLivePlotApp::~CLivePlotApp() {
   if (m_bAlarmSinkInstalled) SetModuleAlarmSink(std::move(m_previousAlarmSink));
@@ -112,6 +115,11 @@ void CLivePlotApp::SetAddRemoveAtStartForTesting(BOOL open) { g_addRemoveAtStart
 
 BOOL CLivePlotApp::IsWorkspaceHidden() { return g_workspaceHidden; }
 void CLivePlotApp::SetWorkspaceHiddenForTesting(BOOL hidden) { g_workspaceHidden = hidden; }
+void CLivePlotApp::SetWorkspaceHidden(BOOL hidden) { g_workspaceHidden = hidden; }
+void CLivePlotApp::SetObserverModes(BOOL observer, BOOL icu) {
+  g_observerMode = observer;
+  g_icuMode = icu;
+}
 
 void CLivePlotApp::SetOpenDialog(HWND dialog) { g_openDialog = dialog; }
 HWND CLivePlotApp::GetOpenDialog() { return g_openDialog; }
@@ -323,10 +331,9 @@ void CLivePlotApp::StartReviewer() {
     else if (!m_strWorkspacePath.IsEmpty())
       name = m_strWorkspacePath;
     if (name == kAppEmptyWorkspace) name = standard;
-    if (!m_pCurrentDocument->OpenWorkspace(name)) {
-      name = standard;
-      m_pCurrentDocument->OpenWorkspace(standard);
-    }
+    // The graph list is offered for the standard workspace the review program asked for, not for the one
+    // that stands in for a workspace it named that cannot be opened.
+    OpenWorkspaceOrStandard(m_pCurrentDocument, name);
     if (GetProfileInt(kAppAutoRefresh, "Is Checked", 0) == 1)
       m_pCurrentDocument->StartAutoRefreshTimer(GetProfileInt(kAppAutoRefresh, "Interval", 10) * 60000);
   }
@@ -522,6 +529,14 @@ void CLivePlotApp::RunRemoteCommand(int number) {
     const lpremote::CommandEntry* entry =
         lpremote::SplitCommand(head.text, &name, &arguments) ? lpremote::FindCommand(name) : nullptr;
     catalogue::WipeText(arguments);
+    if (entry && IsCommandBusy(name)) {
+      // A second one of a command that still runs is ignored as its turn comes, whatever it would wait for.
+      DDECommand dropped = std::move(head);
+      m_commandQueue.pop_front();
+      m_bHeadClosedModal = FALSE;
+      WipeBytes(dropped.text);
+      continue;
+    }
     if (entry && entry->kind == lpremote::CommandKind::kDocument && platform::IsModalLoopActive()) {
       // Nothing that a modal loop's caller holds changes under it: the command waits at the head.
       if (entry->closesModalFirst && !m_bHeadClosedModal) {

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "liveplot/modules/modulealarm.h"
 #include "platform/base/coll_ob.h"
@@ -46,6 +47,7 @@ namespace lpdialogs {
 class CommonDialogEntries;
 }
 class CLivePlotDoc;
+class CMainFrame;
 class CMultiDocTemplate;
 class CObjTracker;
 
@@ -311,4 +313,74 @@ class CLivePlotApp : public CKvtWinApp {
   // until the peer link reads the mode word.
   static BOOL IsICUMode();
   static void SetICUModeForTesting(BOOL icu);
+
+  // ---- The peer's document and workspace commands (liveplotappremote.cpp) -----------------------------------
+  // The recording to show, its workspace and the window's place beside the peer. Each handler takes the
+  // argument text as the dispatcher hands it on; the dispatcher has closed the program's modal windows
+  // first where the command asks for it, and runs none of these while a modal loop is active. A recording
+  // is found among the documents by its exact path, or opened in a new document (its frame the active
+  // child); one that cannot be opened shows 61498 without an owner and leaves no document and no entry in
+  // the list of open recordings behind. Workspace paths hold a backslash before the name; a name alone is
+  // "EMPTY" (no workspace) or a workspace that cannot be opened (the standard workspace). A command that
+  // names a recording no document shows, or comes without a document, skips what it would do to it.
+  void ObsOpenDocument(const CString& arguments);
+  void ObsOpenDocumentRestart(const CString& arguments);
+  void ObsDocumentChange(const CString& arguments);
+  void ObsCloseDocument(const CString& arguments);
+  void ObsShow(const CString& arguments);
+  void ObsHide(const CString& arguments);
+  void ObsMoveCursor(const CString& arguments);
+  void RevOpenDocument(const CString& arguments);
+  void RevDocumentChange(const CString& arguments);
+  void RevCloseDocument(const CString& arguments);
+  void RevShow(const CString& arguments);
+  void RevHide(const CString& arguments);
+  void RevMoveCursor(const CString& arguments);
+  void RevCreateReport(const CString& arguments);
+  void ObsApplyWorkspace(const CString& arguments);
+  void RevApplyWorkspace(const CString& arguments);
+  void ObsDeleteWorkspace(const CString& arguments);
+  void RevDeleteWorkspace(const CString& arguments);
+  void ObsRenameWorkspace(const CString& arguments);
+  void RevRenameWorkspace(const CString& arguments);
+  void ObsCloseWorkspaces(const CString& arguments);
+  // The handlers above, OBSSAVEWKSP and REVSAVEWKSP (the active document's saves with the whole text) as
+  // the dispatcher's handlers of their names. Every application object does it when it is made.
+  static void RegisterDocumentCommands();
+  // OBSSHOW, REVSHOW and REVCREATEREPORT are ignored while one of the same name runs: TRUE for such a name
+  // now. The queue asks when the command's turn comes, before it waits for a modal loop.
+  BOOL IsCommandBusy(const std::string& name) const;
+  // The names of the last OBSCLOSEWKSPS.
+  const std::vector<CString>& GetWorkspaceNames() const { return m_workspaceNames; }
+  // A document is going: the current document forgets it (the document's destructor tells).
+  void ForgetDocument(const CLivePlotDoc* document);
+  static void SetWorkspaceHidden(BOOL hidden);
+  // The observer and ICU-mode flags as OBSOPENDOC reads them again from the program's command line.
+  static void SetObserverModes(BOOL observer, BOOL icu);
+
+ private:
+  // The order of a new document's steps, by handler: the live flag before the open (OBSOPENDOC), after it
+  // and TRUE (the other observer commands), after it and FALSE (the reviewer's).
+  enum class OpenOrder { kLiveFirst, kObserver, kReviewer };
+  // The first document of the template that shows the recording (exact path), or null.
+  CLivePlotDoc* FindRecordingDocument(const CString& path) const;
+  // The recording's document, its frame activated when `activate`; or a new one, `beforeOpen` run on it
+  // before its path is given. Null when the open failed (after its message) or no child frame is active.
+  CLivePlotDoc* FindOrOpenDocument(const CString& path, OpenOrder order, BOOL activate,
+                                   const std::function<void(CLivePlotDoc*)>& beforeOpen = nullptr);
+  // The named workspace, or the standard workspace when it cannot be opened; a workspace without a file
+  // is one that cannot be opened, and needs no message. TRUE when the named one opened.
+  BOOL OpenWorkspaceOrStandard(CLivePlotDoc* document, const CString& name);
+  // A new document whose recording could not be opened: the message, the document closed, its entry gone.
+  void DropUnopened(CLivePlotDoc* document, const CString& path);
+  void ActivateDocumentFrame(CLivePlotDoc* document);
+  // Every document's frame shown with the command (SW_HIDE, SW_SHOW, SW_SHOWMAXIMIZED).
+  void ShowDocumentFrames(int show);
+  // Every frame hidden, the document's views told (hint 2) and the workspaces marked hidden.
+  void HideWorkspaceFrames(CLivePlotDoc* document);
+  void TakeMenuOff();
+  CMainFrame* PeerFrame() const;
+
+  std::vector<CString> m_workspaceNames;
+  BOOL m_bReportBusy = FALSE;
 };

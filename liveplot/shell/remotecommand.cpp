@@ -220,4 +220,82 @@ double ReadSeconds(const char* text) {
   return result.ec == std::errc() ? value : 0;
 }
 
+// ---- The readings of the document and workspace commands --------------------------------------------------
+
+bool TwoQuotedValues(const CString& text, int gap, CString* first, CString* second, int* end) {
+  second->Empty();
+  if (end) *end = -1;
+  const int afterFirst = QuotedValueFrom(text, 0, first);
+  if (afterFirst < 0) return false;
+  const int afterSecond = QuotedValueFrom(text, afterFirst - 1 + gap, second);
+  if (afterSecond < 0) return false;
+  if (end) *end = afterSecond;
+  return true;
+}
+
+bool ShowArguments(const CString& text, CString* recording, CString* workspace, CString* tail) {
+  tail->Empty();
+  int end = -1;
+  if (!TwoQuotedValues(text, 2, recording, workspace, &end)) {
+    recording->Empty();
+    workspace->Empty();
+    return false;
+  }
+  *tail = text.Mid(end);
+  return true;
+}
+
+bool QuotedTail(const CString& text, CString* path) {
+  const int quote = text.Find('"');
+  if (quote < 0) return false;
+  const CString rest = text.Mid(quote + 1);
+  *path = rest.Left(rest.GetLength() > 0 ? rest.GetLength() - 1 : 0);
+  return true;
+}
+
+bool SplitWorkspacePath(const CString& path, CString* folder, CString* name) {
+  const int last = path.ReverseFind('\\');
+  if (last < 0) {
+    folder->Empty();
+    name->Empty();
+    return false;
+  }
+  *name = path.Mid(last + 1);
+  *folder = path.Left(last + 1);
+  return true;
+}
+
+void WorkspaceNames(const CString& text, std::vector<CString>* names) {
+  names->clear();
+  int comma = text.Find(',');
+  if (comma < 0) return;
+  const int count = ReadInteger(text.Left(comma));
+  for (int i = 0; i < count; ++i) {
+    const int next = text.Find(',', comma + 1);
+    if (i == count - 1 || next < 0) {
+      names->push_back(text.Mid(comma + 1));
+      return;
+    }
+    names->push_back(text.Mid(comma + 1, next - comma - 1));
+    comma = next;
+  }
+}
+
+bool ApplyPlacement(const CString& text, int* layout, Placement* placement) {
+  *placement = Placement{};
+  *layout = 1;
+  const int h = text.Find("/H:");
+  if (h < 0) return false;
+  *layout = LayoutDigit(text, layout) ? *layout : 0;
+  const int s = text.Find("/S:");
+  if (s < 0) return true;
+  Placement read;
+  if (PlacementChain(text.Mid(s), true, &read)) {
+    *placement = read;
+  } else {
+    placement->show = ReadInteger(text.GetString() + s + 3);
+  }
+  return true;
+}
+
 }  // namespace lpremote

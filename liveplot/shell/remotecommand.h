@@ -100,4 +100,31 @@ int ReadInteger(const char* text);
 // Decimal seconds as the "C" locale reads them, whatever the program's locale (no number gives 0).
 double ReadSeconds(const char* text);
 
+// ---- The readings of the document and workspace commands --------------------------------------------------
+
+// The first quoted value, and the second sought `gap` characters after the first value's closing quote (1:
+// from just after it; 2: OBSSHOW and REVSHOW, two characters after it). `end` (may be null) learns the
+// position after the second value's closing quote. False when a value is missing: what was found stays
+// set (the second emptied).
+bool TwoQuotedValues(const CString& text, int gap, CString* first, CString* second, int* end);
+// OBSSHOW and REVSHOW: the recording, the workspace and the tail that places the window beside the peer
+// (the text from one character after the second value's closing quote). False, all emptied, when a
+// quoted value is missing.
+bool ShowArguments(const CString& text, CString* recording, CString* workspace, CString* tail);
+// The save commands' path: what follows the first double quote, less the text's last character (the
+// closing quote). False, and nothing, for a text without a quote.
+bool QuotedTail(const CString& text, CString* path);
+// A workspace path cut at its last backslash into the folder (with the backslash) and the name; false,
+// both emptied, for a path without a backslash (a name alone).
+bool SplitWorkspacePath(const CString& path, CString* folder, CString* name);
+// OBSCLOSEWKSPS: the count is the whole number before the first comma; then as many names as it says,
+// each up to the next comma and the last to the end of the text. A count beyond the names present gives
+// the names present, a count of 0 or less none, and so does a text without a comma.
+void WorkspaceNames(const CString& text, std::vector<CString>* names);
+// The placement of OBSAPPLYWKSP and REVAPPLYWKSP, only when the text holds "/H:": the layout digit (the
+// character after "/H:" as atoi reads it), the show state from "/S:" and, when " /L:" and the rest of its
+// chain follow "/S:", the rectangle; what is missing reads 0. False (placement emptied, layout 1, the
+// beside layout) without "/H:".
+bool ApplyPlacement(const CString& text, int* layout, Placement* placement);
+
 }  // namespace lpremote

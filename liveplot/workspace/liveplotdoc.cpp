@@ -88,6 +88,8 @@ CLivePlotDoc::~CLivePlotDoc() {
   DeleteWorkspaces();
   delete m_pSigFileManager;
   CLivePlotApp::GetObjTracker()->CloseObject(this);
+  // The peer's commands never reach a document that went.
+  if (CLivePlotApp* app = CLivePlotApp::Get()) app->ForgetDocument(this);
 }
 
 void CLivePlotDoc::DeleteWorkspaces() {

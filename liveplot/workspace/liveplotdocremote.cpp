@@ -8,6 +8,7 @@
 #include "bedrock/sysstatus.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/shell/mainfrm.h"
+#include "liveplot/shell/remotecommand.h"
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/exceptions.h"
@@ -53,20 +54,15 @@ void CLivePlotDoc::Refuse(LONG line, const CString& reason) {
 }
 
 BOOL CLivePlotDoc::SplitRemotePath(LONG line, const CString& path, CString& folder, CString& name) {
-  if (path.Find('\\') < 0) {
+  if (!lpremote::SplitWorkspacePath(path, &folder, &name)) {
     Refuse(line, "path without a backslash: " + path);
     return FALSE;
   }
-  SplitPath(path, folder, name);
   return TRUE;
 }
 
 BOOL CLivePlotDoc::ReadCommandPath(const CString& text, CString* path) {
-  const int quote = text.Find('"');
-  if (quote < 0) return FALSE;
-  const CString rest = text.Mid(quote + 1);
-  *path = rest.Left(rest.GetLength() > 0 ? rest.GetLength() - 1 : 0);
-  return TRUE;
+  return lpremote::QuotedTail(text, path) ? TRUE : FALSE;
 }
 
 void CLivePlotDoc::EmptyWorkspace(CLPWorkspace* workspace) {

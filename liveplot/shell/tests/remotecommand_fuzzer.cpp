@@ -90,6 +90,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tokens.size() < 8) Require(mode.user.IsEmpty() && mode.password.IsEmpty() && mode.domain.IsEmpty());
   lpremote::ReadInteger(arguments);
   lpremote::ReadSeconds(arguments);
+  // The readings of the document and workspace commands.
+  CString first, second, tail;
+  for (int gap : {1, 2}) {
+    int end = -2;
+    if (lpremote::TwoQuotedValues(arguments, gap, &first, &second, &end)) {
+      Require(end > 0 && end <= arguments.GetLength() && IsIn(arguments, "\"" + second + "\""));
+    } else {
+      Require(second.IsEmpty() && end == -1);
+    }
+  }
+  if (lpremote::ShowArguments(arguments, &first, &second, &tail)) {
+    Require(arguments.Right(tail.GetLength()) == tail && IsIn(arguments, "\"" + first + "\""));
+  } else {
+    Require(first.IsEmpty() && second.IsEmpty() && tail.IsEmpty());
+  }
+  if (lpremote::QuotedTail(arguments, &value)) Require(value.GetLength() < arguments.GetLength() && IsIn(arguments, value));
+  CString folder, name;
+  if (lpremote::SplitWorkspacePath(arguments, &folder, &name)) {
+    Require(folder + name == arguments && folder.Right(1) == "\\" && name.Find('\\') < 0);
+  } else {
+    Require(folder.IsEmpty() && name.IsEmpty() && arguments.Find('\\') < 0);
+  }
+  std::vector<CString> names;
+  lpremote::WorkspaceNames(arguments, &names);
+  int commas = 0;
+  for (int i = 0; i < arguments.GetLength(); ++i) commas += arguments[i] == ',';
+  Require(names.size() <= static_cast<size_t>(commas) + 1);
+  for (const CString& each : names) Require(IsIn(arguments, each));
+  int layout = -1;
+  if (lpremote::ApplyPlacement(arguments, &layout, &placement)) {
+    Require(layout >= 0 && layout <= 9 && IsIn(arguments, "/H:"));
+  } else {
+    Require(layout == 1 && placement.show == 0 && placement.left == 0 && placement.bottom == 0);
+  }
   // The same text as the program's command line.
   const CString line = text.c_str();
   CString user, domain;
