@@ -352,8 +352,12 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
         plot.Bar(c, y);
         continue;
       }
-      if (y == 0) y = 1;
-      if ((!plot.xAxis || m_dYMin != 0) && plot.b == 0 && y == 1) y = 2;
+      if (printer) {
+        if (y == 0 && plot.xAxis) y = 1;
+      } else {
+        if (y == 0) y = 1;
+        if ((!plot.xAxis || m_dYMin != 0) && plot.b == 0 && y == 1) y = 2;
+      }
       const CPoint point(c, y);
       if (started) plot.Lines(last, {{point, plot.PenFor(out)}});
       started = true;
