@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/gdiobject.h"
@@ -62,8 +63,16 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
     return out;
   }
 
+  ~Plot() { Flush(); }
+
   void Bar(int x, int y) {
-    if (y != b) Fill(x, b, 1, y - b, &m_bar);
+    if (y == b) return;
+    Flush();
+    Fill(x, b, 1, y - b, &m_bar);
+  }
+  void Gap(int x, int width) {
+    Flush();
+    CPlotCanvas::Gap(x, width);
   }
   // The base line, when it is on and either the X axis band is off or 0 lies in the Y range: on the screen
   // before the plot at b (at 1 when 0 lies outside the range or b is 0), on paper after it at b when b lay
@@ -78,28 +87,21 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
     Lines(CPoint(0, y), {{CPoint(width, y), &m_black}});
   }
 
-  // A line from `from` through the points, each in its pen, in device pixels.
+  // A line from `from` through the points, each in its pen, in device pixels. The lines are kept until the
+  // next fill or the plot's end and then drawn together, in their order, in one switch to device pixels.
   struct Part {
     CPoint to;
     CPen* pen;
   };
   void Lines(CPoint from, std::initializer_list<Part> parts) {
-    CPoint points[3];
-    int count = 0;
-    points[count++] = from;
-    for (const Part& part : parts) points[count++] = part.to;
-    m_dc->LPtoDP(points, count);
-    const int saved = m_dc->SaveDC();
-    m_dc->SetMapMode(MM_TEXT);
-    m_dc->SetWindowOrg(0, 0);
-    m_dc->SetViewportOrg(0, 0);
-    m_dc->MoveTo(points[0]);
-    int k = 1;
+    Stroke line{m_points.size(), parts.size() + 1, {}};
+    m_points.push_back(from);
+    size_t k = 0;
     for (const Part& part : parts) {
-      m_dc->SelectObject(part.pen);
-      m_dc->LineTo(points[k++]);
+      m_points.push_back(part.to);
+      line.pens[k++] = part.pen;
     }
-    m_dc->RestoreDC(saved);
+    m_lines.push_back(line);
   }
   CPen* PenFor(bool out) { return out ? &m_outOfRange : &m_pen; }
 
@@ -110,10 +112,35 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
   double previous = 0;
 
  private:
+  struct Stroke {
+    size_t first, count;  // its points in m_points
+    CPen* pens[2];        // the pen of each part
+  };
+  void Flush() {
+    if (m_lines.empty()) return;
+    m_dc->LPtoDP(m_points.data(), static_cast<int>(m_points.size()));
+    const int saved = m_dc->SaveDC();
+    m_dc->SetMapMode(MM_TEXT);
+    m_dc->SetWindowOrg(0, 0);
+    m_dc->SetViewportOrg(0, 0);
+    for (const Stroke& line : m_lines) {
+      m_dc->MoveTo(m_points[line.first]);
+      for (size_t k = 1; k < line.count; ++k) {
+        m_dc->SelectObject(line.pens[k - 1]);
+        m_dc->LineTo(m_points[line.first + k]);
+      }
+    }
+    m_dc->RestoreDC(saved);
+    m_points.clear();
+    m_lines.clear();
+  }
+
   CLivePlotWnd* m_wnd;
   int m_baseUnclamped = 0;
   CBrush m_bar;
   CPen m_pen, m_black, m_outOfRange;
+  std::vector<CPoint> m_points;
+  std::vector<Stroke> m_lines;
 };
 
 
