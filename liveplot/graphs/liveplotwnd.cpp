@@ -327,11 +327,6 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
       if (printer ? !IsXValid(at) : (at > m_dXDataMax || at < m_dXDataMin)) return true;
       return gapColumn(at);
     };
-    const auto inScan = [&](double next, long long column) {
-      if (next > scanLast || next > m_dXDataMax) return false;
-      const long long c = ColumnOf(next, first, ratio);
-      return c == column || c >= columns;
-    };
     PlotItemRange walk;
     walk.first = first;
     walk.step = step;
@@ -339,6 +334,21 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
     bool started = false;
     CPoint last;
     const long long steps = SaturatingCast<long long>(std::floor((drawLast - first) / step + 1e-9)) + 1;
+    // The last step a column's scan may reach: neither beyond the scan's end nor beyond the data.
+    const double limit = std::min(scanLast, m_dXDataMax);
+    long long scanEnd = std::clamp<long long>(SaturatingCast<long long>(std::floor((limit - first) / step)), -1, steps - 1);
+    while (scanEnd + 1 < steps && first + (scanEnd + 1) * step <= limit) ++scanEnd;
+    while (scanEnd >= 0 && first + scanEnd * step > limit) --scanEnd;
+    // The last step of the column of step i that its scan takes: the column's own steps, and from the plot's
+    // last column on every step after it.
+    const auto columnScanEnd = [&](long long i, long long column) {
+      long long end = steps - 1;
+      if (column < columns - 1) {
+        end = std::min(end, walk.FirstItemOfColumn(SaturatingCast<int>(column + 1)) - 1);
+        if (end + 1 < steps && ColumnOf(first + (end + 1) * step, first, ratio) >= columns) end = steps - 1;
+      }
+      return std::max(i, std::min(end, scanEnd));
+    };
     for (long long i = 0; i < steps; ++i) {
       const double at = first + i * step;
       if (gap(at)) {
@@ -358,19 +368,17 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
         continue;
       }
       const long long column = ColumnOf(at, first, ratio);
+      const long long end = columnScanEnd(i, column);
       bool found = false;
       double value = 0;
-      long long j = i;
-      for (;;) {
+      for (long long j = i; j <= end && !found; ++j) {
         const double v = Eval(first + j * step, 0);
-        if (!found && !IsGapMarker(v) && !IsNoValueMarker(v) && (plot.line || v != 0)) {
+        if (!IsGapMarker(v) && !IsNoValueMarker(v) && (plot.line || v != 0)) {
           found = true;
           value = v;
         }
-        if (j + 1 >= steps || !inScan(first + (j + 1) * step, column)) break;
-        ++j;
       }
-      i = j;
+      i = end;
       if (!found) continue;
       const bool out = plot.Next(value);
       int y = plot.Y(value);
