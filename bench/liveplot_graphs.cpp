@@ -33,7 +33,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "baseline_ratio.h"
@@ -539,6 +541,26 @@ class DayTrendWindow : public CLivePlotWnd {
   using CLivePlotWnd::CLivePlotWnd;
   bool baseline = false;
 
+  // What the window's own plot draws on a memory bitmap of its client size, in device pixels.
+  std::vector<platform::ui::DrawRecord> RecordPlot() {
+    CRect client;
+    GetClientRect(&client);
+    CClientDC screen(this);
+    CDC memory;
+    CBitmap bitmap;
+    memory.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* previous = memory.SelectObject(&bitmap);
+    std::vector<platform::ui::DrawRecord> records;
+    {
+      uitest::DrawingRecorder recorder(&memory);
+      if (SetBaseMapMode(&memory)) CLivePlotWnd::DoDrawOverflowPlot(&memory);
+      records = recorder.Records();
+    }
+    memory.SelectObject(previous);
+    return records;
+  }
+
  protected:
   void DoDrawOverflowPlot(CDC* dc) override {
     if (baseline)
@@ -591,8 +613,130 @@ void BM_TrendDayBandPaint(benchmark::State& state) {
   for (auto _ : state) PaintDayWindow(trend.window, true);
 }
 
+// The column fills and line segments that the window's plot of the day draws, drawn straight into a memory
+// bitmap of the window's client size in device pixels, in their order, with the same pens and brushes.
+class PlainDayDrawing {
+ public:
+  explicit PlainDayDrawing(DayTrendWindow& window) {
+    window.GetClientRect(&m_client);
+    for (const platform::ui::DrawRecord& r : window.RecordPlot()) {
+      if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() >= 2) {
+        m_steps.push_back({true, Pen(r.pen.color, r.pen.width), nullptr, r.points, {}});
+      } else if ((r.kind == platform::ui::DrawRecord::Kind::Blt && r.rop == PATCOPY) ||
+                 r.kind == platform::ui::DrawRecord::Kind::FillRect) {
+        m_steps.push_back({false, nullptr, Brush(r.brush.style == BS_PATTERN, r.brush.color), {}, r.rect});
+      }
+    }
+  }
+  size_t Primitives() const { return m_steps.size(); }
+  void Draw(CDC& memory) {
+    for (const Step& step : m_steps) {
+      if (step.line) {
+        memory.SelectObject(step.pen);
+        memory.MoveTo(step.points[0]);
+        for (size_t k = 1; k < step.points.size(); ++k) memory.LineTo(step.points[k]);
+      } else {
+        memory.SelectObject(step.brush);
+        memory.PatBlt(step.rect.left, step.rect.top, step.rect.right - step.rect.left, step.rect.bottom - step.rect.top,
+                      PATCOPY);
+      }
+    }
+  }
+  CRect m_client;
+
+ private:
+  struct Step {
+    bool line;
+    CPen* pen;
+    CBrush* brush;
+    std::vector<POINT> points;
+    RECT rect;
+  };
+  CPen* Pen(COLORREF colour, int width) {
+    for (auto& [key, pen] : m_pens)
+      if (key.first == colour && key.second == width) return pen.get();
+    m_pens.emplace_back(std::make_pair(colour, width), std::make_unique<CPen>());
+    m_pens.back().second->CreatePen(PS_SOLID, width, colour);
+    return m_pens.back().second.get();
+  }
+  CBrush* Brush(bool pattern, COLORREF colour) {
+    std::unique_ptr<CBrush>& brush = pattern ? m_gap : m_solid[colour];
+    if (!brush) {
+      brush = std::make_unique<CBrush>();
+      if (pattern)
+        CreateGapBrush(*brush, RGB(0, 0, 0));
+      else
+        brush->CreateSolidBrush(colour);
+    }
+    return brush.get();
+  }
+  std::vector<Step> m_steps;
+  std::vector<std::pair<std::pair<COLORREF, int>, std::unique_ptr<CPen>>> m_pens;
+  std::map<COLORREF, std::unique_ptr<CBrush>> m_solid;
+  std::unique_ptr<CBrush> m_gap;
+};
+
+void BM_TrendDayPlainDrawing(benchmark::State& state) {
+  DayTrend trend(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  PlainDayDrawing drawing(trend.window);
+  CClientDC client(&trend.window);
+  CDC memory;
+  CBitmap bitmap;
+  memory.CreateCompatibleDC(&client);
+  bitmap.CreateCompatibleBitmap(&client, drawing.m_client.Width(), drawing.m_client.Height());
+  CBitmap* previousBitmap = memory.SelectObject(&bitmap);
+  CPen* previousPen = memory.GetCurrentPen();
+  CBrush* previousBrush = memory.GetCurrentBrush();
+  for (auto _ : state) drawing.Draw(memory);
+  memory.SelectObject(previousPen);
+  memory.SelectObject(previousBrush);
+  memory.SelectObject(previousBitmap);
+  state.counters["primitives"] = static_cast<double>(drawing.Primitives());
+}
+
 BENCHMARK(BM_TrendDayPaint)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendDayBandPaint)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendDayPlainDrawing)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// A cursor move over 24 line trends of the day, as the workspace moves it in every graph (the old cursor
+// column and the new one, and the title band, drawn on each window), against a full repaint of the 24.
+class DayTrends24 {
+ public:
+  static DayTrends24& Get() {
+    static DayTrends24 trends;
+    return trends;
+  }
+  std::vector<std::unique_ptr<DayTrend>> trends;
+
+ private:
+  DayTrends24() {
+    for (int i = 0; i < 24; ++i) trends.push_back(std::make_unique<DayTrend>(1, 0));
+  }
+};
+
+void BM_TrendCursorMove24(benchmark::State& state) {
+  DayTrends24& day = DayTrends24::Get();
+  double x = kDaySeconds / 2;
+  for (auto _ : state) {
+    x = x == kDaySeconds / 2 ? kDaySeconds / 2 + 600 : kDaySeconds / 2;
+    for (const auto& trend : day.trends) trend->window.DisplayCursor(x, -1);
+    uitest::PumpMessages();
+  }
+}
+
+void BM_TrendRepaint24(benchmark::State& state) {
+  DayTrends24& day = DayTrends24::Get();
+  for (auto _ : state) {
+    for (const auto& trend : day.trends) {
+      trend->window.Invalidate(FALSE);
+      trend->window.UpdateWindow();
+    }
+    uitest::PumpMessages();
+  }
+}
+
+BENCHMARK(BM_TrendCursorMove24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendRepaint24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -603,5 +747,7 @@ int main(int argc, char** argv) {
                                {"BM_MonitorDayPaint", "BM_MonitorDayBasePaint"},
                                {"BM_PresencePaint", "BM_PresenceBaseOverflowPlot"},
                                {"BM_HypnogramDayPaint", "BM_HypnogramDayBasePaint"},
-                               {"BM_TrendDayPaint", "BM_TrendDayBandPaint"}});
+                               {"BM_TrendDayPaint", "BM_TrendDayBandPaint"},
+                               {"BM_TrendDayPaint", "BM_TrendDayPlainDrawing"},
+                               {"BM_TrendCursorMove24", "BM_TrendRepaint24"}});
 }

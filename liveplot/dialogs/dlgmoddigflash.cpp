@@ -32,28 +32,17 @@ CString PrintedFlash(double value) {
 
 // ---- The list -------------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgModDigFlash, CDialog)
-  ON_WM_CLOSE()
-  ON_WM_HELPINFO()
+BEGIN_MESSAGE_MAP(CDlgModDigFlash, lpdialogs::CGraphListDialog)
   ON_BN_CLICKED(CDlgModDigFlash::kEdit, OnEditRows)
   ON_BN_CLICKED(CDlgModDigFlash::kHelp, OnHelp)
 END_MESSAGE_MAP()
 
 CDlgModDigFlash::CDlgModDigFlash(CWnd* pParent, CLPWorkspace* workspace, UINT digitalCount, const int* digitalGraphs)
-    : CDialog(IDD, pParent), m_pWorkspace(workspace) {
-  if (digitalGraphs != nullptr)
-    m_graphs.assign(digitalGraphs, digitalGraphs + std::min(digitalCount, kDigitalPlacesFlash));
-}
+    : CGraphListDialog(IDD, pParent, workspace, digitalGraphs, digitalCount, kDigitalPlacesFlash, kList, kEdit,
+                       kHelpTopicFlash) {}
 
 BOOL CDlgModDigFlash::OnInitDialog() {
-  CLivePlotApp::SetOpenDialog(m_hWnd);
-  CDialog::OnInitDialog();
-  m_list.SubclassDlgItem(kList, this);
-  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  m_list.InsertColumn(0, KvtLoadString(kGraphNameFlash), LVCFMT_LEFT, 170);
-  m_list.InsertColumn(1, KvtLoadString(kFlashTitleFlash), LVCFMT_LEFT, 60);
-  m_list.InsertColumn(2, KvtLoadString(kMaxTitleFlash), LVCFMT_LEFT, 90);
-  m_list.InsertColumn(3, KvtLoadString(kMinTitleFlash), LVCFMT_LEFT, 90);
+  OpenList({{{kGraphNameFlash, 170}, {kFlashTitleFlash, 60}, {kMaxTitleFlash, 90}, {kMinTitleFlash, 90}}});
   for (int graph : m_graphs) {
     CModule* module = m_pWorkspace != nullptr ? m_pWorkspace->GetModule(graph) : nullptr;
     if (module == nullptr) continue;
@@ -77,20 +66,12 @@ BOOL CDlgModDigFlash::OnInitDialog() {
     m_list.SetItemText(row, 2, PrintedFlash(amax));
     m_list.SetItemText(row, 3, PrintedFlash(amin));
   }
-  if (!m_rowGraphs.empty()) {
-    m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(0, FALSE);
-  } else {
-    GetDlgItem(kEdit)->EnableWindow(FALSE);
-  }
+  SelectFirstRow();
   return TRUE;
 }
 
 void CDlgModDigFlash::OnEditRows() {
-  std::vector<int> selected;
-  for (int r = m_list.GetNextItem(-1, LVNI_SELECTED); r >= 0 && selected.size() < kDigitalPlacesFlash;
-       r = m_list.GetNextItem(r, LVNI_SELECTED))
-    selected.push_back(r);
+  const std::vector<int> selected = SelectedRows(kDigitalPlacesFlash);
   if (selected.empty()) return;
   const CString yes = KvtLoadString(kYesFlash);
   const auto flashOf = [&](int r) { return m_list.GetItemText(r, 1) == yes ? 1 : 0; };
@@ -114,49 +95,16 @@ void CDlgModDigFlash::OnOK() {
   for (size_t r = 0; r < m_rowGraphs.size(); ++r)
     if (CModule* module = m_pWorkspace->GetModule(m_rowGraphs[r]))
       module->SetDigitalFlash(m_list.GetItemText(static_cast<int>(r), 1) == yes ? TRUE : FALSE);
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CDialog::OnOK();
-}
-
-void CDlgModDigFlash::OnCancel() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CDialog::OnCancel();
-}
-
-void CDlgModDigFlash::OnClose() {
-  if (m_hOpenDialog != nullptr) ::SendMessage(m_hOpenDialog, WM_CLOSE, 0, 0);
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CDialog::OnClose();
-}
-
-void CDlgModDigFlash::OnHelp() { HelpFunction(nullptr, kHelpTopicFlash); }
-
-BOOL CDlgModDigFlash::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
+  EndOk();
 }
 
 // ---- The edit dialog ------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgDigFlashEdit, CDialog)
-  ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
 CDlgDigFlashEdit::CDlgDigFlashEdit(CWnd* pParent, int flashEnabled, double amax, double amin, int tracking)
-    : CDialog(IDD, pParent), m_pOwner(pParent), m_bFlash(flashEnabled), m_dAmax(amax), m_dAmin(amin),
-      m_bTracking(tracking) {}
-
-void CDlgDigFlashEdit::Record(HWND dialog) {
-  auto* list = m_bTracking ? dynamic_cast<CDlgModDigFlash*>(m_pOwner) : nullptr;
-  if (list != nullptr)
-    list->SetOpenDialog(dialog);
-  else
-    CLivePlotApp::SetOpenDialog(dialog);
-}
+    : CGraphListEditDialog(IDD, pParent, tracking), m_bFlash(flashEnabled), m_dAmax(amax), m_dAmin(amin) {}
 
 BOOL CDlgDigFlashEdit::OnInitDialog() {
-  Record(m_hWnd);
-  CDialog::OnInitDialog();
+  CGraphListEditDialog::OnInitDialog();
   CheckDlgButton(kEnable, m_bFlash == 1 ? BST_CHECKED : BST_UNCHECKED);
   m_amax.SubclassDlgItem(kAmax, this);
   m_amin.SubclassDlgItem(kAmin, this);
@@ -172,16 +120,5 @@ BOOL CDlgDigFlashEdit::OnInitDialog() {
 
 void CDlgDigFlashEdit::OnOK() {
   m_bFlash = IsDlgButtonChecked(kEnable) == BST_CHECKED ? 1 : 0;
-  Record(nullptr);
-  CDialog::OnOK();
-}
-
-void CDlgDigFlashEdit::OnCancel() {
-  Record(nullptr);
-  CDialog::OnCancel();
-}
-
-void CDlgDigFlashEdit::OnClose() {
-  Record(nullptr);
-  CDialog::OnClose();
+  EndOk();
 }

@@ -14,13 +14,12 @@
 
 #include <vector>
 
+#include "liveplot/dialogs/graphlistdialog.h"
 #include "liveplot/dialogs/numericedit.h"
-#include "platform/ui/controlcommon.h"
-#include "platform/ui/dialog.h"
 
 class CLPWorkspace;
 
-class CDlgModDigFlash : public CDialog {
+class CDlgModDigFlash : public lpdialogs::CGraphListDialog {
  public:
   enum { IDD = 217 };
   enum { kList = 1162, kEdit = 1279, kHelp = 1280 };
@@ -28,30 +27,18 @@ class CDlgModDigFlash : public CDialog {
   CDlgModDigFlash(CWnd* pParent, CLPWorkspace* workspace, UINT digitalCount, const int* digitalGraphs);
 
   BOOL WasFlashEdited() const { return m_bEdited; }
-  // Records the flash edit dialog open over the list (null when it closes).
-  void SetOpenDialog(HWND dialog) { m_hOpenDialog = dialog; }
-  HWND GetOpenDialog() const { return m_hOpenDialog; }
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override;
-  afx_msg void OnClose();
   afx_msg void OnEditRows();
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
  private:
-  CLPWorkspace* m_pWorkspace;
-  std::vector<int> m_graphs;
   std::vector<int> m_rowGraphs;  // the module index of each row
-  CListCtrl m_list;
-  BOOL m_bEdited = FALSE;
-  HWND m_hOpenDialog = nullptr;
 };
 
-class CDlgDigFlashEdit : public CDialog {
+class CDlgDigFlashEdit : public lpdialogs::CGraphListEditDialog {
  public:
   enum { IDD = 216 };
   enum { kEnable = 1301, kAmax = 1299, kAmin = 1300 };
@@ -65,16 +52,9 @@ class CDlgDigFlashEdit : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override;
-  afx_msg void OnClose();
-  DECLARE_MESSAGE_MAP()
 
  private:
-  void Record(HWND dialog);
-
-  CWnd* m_pOwner;
   int m_bFlash;
   double m_dAmax, m_dAmin;
-  int m_bTracking;
   CNumericEdit m_amax, m_amin;
 };

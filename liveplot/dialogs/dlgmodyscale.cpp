@@ -35,27 +35,17 @@ CString PrintedScale(const char* format, double value) {
 
 // ---- The list -------------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgModYScale, CDialog)
-  ON_WM_CLOSE()
-  ON_WM_HELPINFO()
+BEGIN_MESSAGE_MAP(CDlgModYScale, lpdialogs::CGraphListDialog)
   ON_BN_CLICKED(CDlgModYScale::kEdit, OnEditRows)
   ON_BN_CLICKED(CDlgModYScale::kHelp, OnHelp)
 END_MESSAGE_MAP()
 
 CDlgModYScale::CDlgModYScale(CWnd* pParent, CLPWorkspace* workspace, UINT waveformCount, const int* waveformGraphs)
-    : CDialog(IDD, pParent), m_pWorkspace(workspace) {
-  if (waveformGraphs != nullptr) m_graphs.assign(waveformGraphs, waveformGraphs + std::min(waveformCount, kMostRowsScale));
-}
+    : CGraphListDialog(IDD, pParent, workspace, waveformGraphs, waveformCount, kMostRowsScale, kList, kEdit,
+                       kHelpTopicScale) {}
 
 BOOL CDlgModYScale::OnInitDialog() {
-  CLivePlotApp::SetOpenDialog(m_hWnd);
-  CDialog::OnInitDialog();
-  m_list.SubclassDlgItem(kList, this);
-  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  m_list.InsertColumn(0, KvtLoadString(kGraphNameScale), LVCFMT_LEFT, 170);
-  m_list.InsertColumn(1, KvtLoadString(kYMinTitleScale), LVCFMT_LEFT, 60);
-  m_list.InsertColumn(2, KvtLoadString(kYMaxTitleScale), LVCFMT_LEFT, 60);
-  m_list.InsertColumn(3, KvtLoadString(kStepTitleScale), LVCFMT_LEFT, 70);
+  OpenList({{{kGraphNameScale, 170}, {kYMinTitleScale, 60}, {kYMaxTitleScale, 60}, {kStepTitleScale, 70}}});
   for (int graph : m_graphs) {
     CModule* module = m_pWorkspace != nullptr ? m_pWorkspace->GetModule(graph) : nullptr;
     if (module == nullptr) continue;
@@ -73,12 +63,7 @@ BOOL CDlgModYScale::OnInitDialog() {
     m_list.InsertItem(static_cast<int>(m_rows.size()) - 1, name);
     ShowRow(static_cast<int>(m_rows.size()) - 1);
   }
-  if (!m_rows.empty()) {
-    m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(0, FALSE);
-  } else {
-    GetDlgItem(kEdit)->EnableWindow(FALSE);
-  }
+  SelectFirstRow();
   return TRUE;
 }
 
@@ -92,10 +77,7 @@ void CDlgModYScale::ShowRow(int r) {
 }
 
 void CDlgModYScale::OnEditRows() {
-  std::vector<int> selected;
-  for (int r = m_list.GetNextItem(-1, LVNI_SELECTED); r >= 0 && selected.size() < kMostRowsScale;
-       r = m_list.GetNextItem(r, LVNI_SELECTED))
-    if (r < static_cast<int>(m_rows.size())) selected.push_back(r);
+  const std::vector<int> selected = SelectedRows(kMostRowsScale);
   if (selected.empty()) return;
   const Row& first = m_rows[static_cast<size_t>(selected.front())];
   bool sameLower = true, sameUpper = true, sameStep = true;
@@ -125,50 +107,17 @@ void CDlgModYScale::OnOK() {
     if (!row.edited) continue;
     if (CModule* module = m_pWorkspace->GetModule(row.module)) module->SetYRange(row.lower, row.upper, row.step);
   }
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CDialog::OnOK();
-}
-
-void CDlgModYScale::OnCancel() {
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CDialog::OnCancel();
-}
-
-void CDlgModYScale::OnClose() {
-  if (m_hOpenDialog != nullptr) ::SendMessage(m_hOpenDialog, WM_CLOSE, 0, 0);
-  CLivePlotApp::SetOpenDialog(nullptr);
-  CDialog::OnClose();
-}
-
-void CDlgModYScale::OnHelp() { HelpFunction(nullptr, kHelpTopicScale); }
-
-BOOL CDlgModYScale::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
+  EndOk();
 }
 
 // ---- The edit dialog ------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgModYScaleEdit, CDialog)
-  ON_WM_CLOSE()
-END_MESSAGE_MAP()
-
 CDlgModYScaleEdit::CDlgModYScaleEdit(CWnd* pParent, const CString& yMin, const CString& yMax, const CString& step,
                                      int fromList)
-    : CDialog(IDD, pParent), m_pOwner(pParent), m_strYMin(yMin), m_strYMax(yMax), m_strStep(step),
-      m_bFromList(fromList) {}
-
-void CDlgModYScaleEdit::Record(HWND dialog) {
-  auto* list = m_bFromList ? dynamic_cast<CDlgModYScale*>(m_pOwner) : nullptr;
-  if (list != nullptr)
-    list->SetOpenDialog(dialog);
-  else
-    CLivePlotApp::SetOpenDialog(dialog);
-}
+    : CGraphListEditDialog(IDD, pParent, fromList), m_strYMin(yMin), m_strYMax(yMax), m_strStep(step) {}
 
 BOOL CDlgModYScaleEdit::OnInitDialog() {
-  Record(m_hWnd);
-  CDialog::OnInitDialog();
+  CGraphListEditDialog::OnInitDialog();
   m_yMin.SubclassDlgItem(kYMin, this);
   m_yMax.SubclassDlgItem(kYMax, this);
   CNumericEdit::SetRange(-kLimitScale, kLimitScale);
@@ -203,16 +152,5 @@ void CDlgModYScaleEdit::OnOK() {
   m_dYMin = lower;
   m_dYMax = upper;
   m_nStep = increment;
-  Record(nullptr);
-  CDialog::OnOK();
-}
-
-void CDlgModYScaleEdit::OnCancel() {
-  Record(nullptr);
-  CDialog::OnCancel();
-}
-
-void CDlgModYScaleEdit::OnClose() {
-  Record(nullptr);
-  CDialog::OnClose();
+  EndOk();
 }

@@ -14,13 +14,12 @@
 
 #include <vector>
 
+#include "liveplot/dialogs/graphlistdialog.h"
 #include "liveplot/dialogs/numericedit.h"
-#include "platform/ui/controlcommon.h"
-#include "platform/ui/dialog.h"
 
 class CLPWorkspace;
 
-class CDlgModYScale : public CDialog {
+class CDlgModYScale : public lpdialogs::CGraphListDialog {
  public:
   enum { IDD = 163 };
   enum { kList = 1162, kEdit = 1186, kHelp = 1210 };
@@ -28,18 +27,11 @@ class CDlgModYScale : public CDialog {
   CDlgModYScale(CWnd* pParent, CLPWorkspace* workspace, UINT waveformCount, const int* waveformGraphs);
 
   BOOL WasScaleEdited() const { return m_bEdited; }
-  // Records the edit dialog open over the list (null when it closes).
-  void SetOpenDialog(HWND dialog) { m_hOpenDialog = dialog; }
-  HWND GetOpenDialog() const { return m_hOpenDialog; }
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override;
-  afx_msg void OnClose();
   afx_msg void OnEditRows();
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -51,15 +43,10 @@ class CDlgModYScale : public CDialog {
   };
   void ShowRow(int row);
 
-  CLPWorkspace* m_pWorkspace;
-  std::vector<int> m_graphs;
   std::vector<Row> m_rows;
-  CListCtrl m_list;
-  BOOL m_bEdited = FALSE;
-  HWND m_hOpenDialog = nullptr;
 };
 
-class CDlgModYScaleEdit : public CDialog {
+class CDlgModYScaleEdit : public lpdialogs::CGraphListEditDialog {
  public:
   enum { IDD = 164 };
   enum { kYMin = 1163, kYMax = 1164, kStep = 1165 };
@@ -73,16 +60,9 @@ class CDlgModYScaleEdit : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override;
-  afx_msg void OnClose();
-  DECLARE_MESSAGE_MAP()
 
  private:
-  void Record(HWND dialog);
-
-  CWnd* m_pOwner;
   CString m_strYMin, m_strYMax, m_strStep;
-  int m_bFromList;
   double m_dYMin = 0, m_dYMax = 0;
   int m_nStep = 0;
   CNumericEdit m_yMin, m_yMax;

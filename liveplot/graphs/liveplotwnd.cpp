@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/gdiobject.h"
@@ -62,8 +63,16 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
     return out;
   }
 
+  ~Plot() { Flush(); }
+
   void Bar(int x, int y) {
-    if (y != b) Fill(x, b, 1, y - b, &m_bar);
+    if (y == b) return;
+    Flush();
+    Fill(x, b, 1, y - b, &m_bar);
+  }
+  void Gap(int x, int width) {
+    Flush();
+    CPlotCanvas::Gap(x, width);
   }
   // The base line, when it is on and either the X axis band is off or 0 lies in the Y range: on the screen
   // before the plot at b (at 1 when 0 lies outside the range or b is 0), on paper after it at b when b lay
@@ -78,28 +87,21 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
     Lines(CPoint(0, y), {{CPoint(width, y), &m_black}});
   }
 
-  // A line from `from` through the points, each in its pen, in device pixels.
+  // A line from `from` through the points, each in its pen, in device pixels. The lines are kept until the
+  // next fill or the plot's end and then drawn together, in their order, in one switch to device pixels.
   struct Part {
     CPoint to;
     CPen* pen;
   };
   void Lines(CPoint from, std::initializer_list<Part> parts) {
-    CPoint points[3];
-    int count = 0;
-    points[count++] = from;
-    for (const Part& part : parts) points[count++] = part.to;
-    m_dc->LPtoDP(points, count);
-    const int saved = m_dc->SaveDC();
-    m_dc->SetMapMode(MM_TEXT);
-    m_dc->SetWindowOrg(0, 0);
-    m_dc->SetViewportOrg(0, 0);
-    m_dc->MoveTo(points[0]);
-    int k = 1;
+    Stroke line{m_points.size(), parts.size() + 1, {}};
+    m_points.push_back(from);
+    size_t k = 0;
     for (const Part& part : parts) {
-      m_dc->SelectObject(part.pen);
-      m_dc->LineTo(points[k++]);
+      m_points.push_back(part.to);
+      line.pens[k++] = part.pen;
     }
-    m_dc->RestoreDC(saved);
+    m_lines.push_back(line);
   }
   CPen* PenFor(bool out) { return out ? &m_outOfRange : &m_pen; }
 
@@ -110,10 +112,35 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
   double previous = 0;
 
  private:
+  struct Stroke {
+    size_t first, count;  // its points in m_points
+    CPen* pens[2];        // the pen of each part
+  };
+  void Flush() {
+    if (m_lines.empty()) return;
+    m_dc->LPtoDP(m_points.data(), static_cast<int>(m_points.size()));
+    const int saved = m_dc->SaveDC();
+    m_dc->SetMapMode(MM_TEXT);
+    m_dc->SetWindowOrg(0, 0);
+    m_dc->SetViewportOrg(0, 0);
+    for (const Stroke& line : m_lines) {
+      m_dc->MoveTo(m_points[line.first]);
+      for (size_t k = 1; k < line.count; ++k) {
+        m_dc->SelectObject(line.pens[k - 1]);
+        m_dc->LineTo(m_points[line.first + k]);
+      }
+    }
+    m_dc->RestoreDC(saved);
+    m_points.clear();
+    m_lines.clear();
+  }
+
   CLivePlotWnd* m_wnd;
   int m_baseUnclamped = 0;
   CBrush m_bar;
   CPen m_pen, m_black, m_outOfRange;
+  std::vector<CPoint> m_points;
+  std::vector<Stroke> m_lines;
 };
 
 
@@ -300,11 +327,6 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
       if (printer ? !IsXValid(at) : (at > m_dXDataMax || at < m_dXDataMin)) return true;
       return gapColumn(at);
     };
-    const auto inScan = [&](double next, long long column) {
-      if (next > scanLast || next > m_dXDataMax) return false;
-      const long long c = ColumnOf(next, first, ratio);
-      return c == column || c >= columns;
-    };
     PlotItemRange walk;
     walk.first = first;
     walk.step = step;
@@ -312,6 +334,21 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
     bool started = false;
     CPoint last;
     const long long steps = SaturatingCast<long long>(std::floor((drawLast - first) / step + 1e-9)) + 1;
+    // The last step a column's scan may reach: neither beyond the scan's end nor beyond the data.
+    const double limit = std::min(scanLast, m_dXDataMax);
+    long long scanEnd = std::clamp<long long>(SaturatingCast<long long>(std::floor((limit - first) / step)), -1, steps - 1);
+    while (scanEnd + 1 < steps && first + (scanEnd + 1) * step <= limit) ++scanEnd;
+    while (scanEnd >= 0 && first + scanEnd * step > limit) --scanEnd;
+    // The last step of the column of step i that its scan takes: the column's own steps, and from the plot's
+    // last column on every step after it.
+    const auto columnScanEnd = [&](long long i, long long column) {
+      long long end = steps - 1;
+      if (column < columns - 1) {
+        end = std::min(end, walk.FirstItemOfColumn(SaturatingCast<int>(column + 1)) - 1);
+        if (end + 1 < steps && ColumnOf(first + (end + 1) * step, first, ratio) >= columns) end = steps - 1;
+      }
+      return std::max(i, std::min(end, scanEnd));
+    };
     for (long long i = 0; i < steps; ++i) {
       const double at = first + i * step;
       if (gap(at)) {
@@ -331,19 +368,17 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
         continue;
       }
       const long long column = ColumnOf(at, first, ratio);
+      const long long end = columnScanEnd(i, column);
       bool found = false;
       double value = 0;
-      long long j = i;
-      for (;;) {
+      for (long long j = i; j <= end && !found; ++j) {
         const double v = Eval(first + j * step, 0);
-        if (!found && !IsGapMarker(v) && !IsNoValueMarker(v) && (plot.line || v != 0)) {
+        if (!IsGapMarker(v) && !IsNoValueMarker(v) && (plot.line || v != 0)) {
           found = true;
           value = v;
         }
-        if (j + 1 >= steps || !inScan(first + (j + 1) * step, column)) break;
-        ++j;
       }
-      i = j;
+      i = end;
       if (!found) continue;
       const bool out = plot.Next(value);
       int y = plot.Y(value);
@@ -352,8 +387,12 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
         plot.Bar(c, y);
         continue;
       }
-      if (y == 0) y = 1;
-      if ((!plot.xAxis || m_dYMin != 0) && plot.b == 0 && y == 1) y = 2;
+      if (printer) {
+        if (y == 0 && plot.xAxis) y = 1;
+      } else {
+        if (y == 0) y = 1;
+        if ((!plot.xAxis || m_dYMin != 0) && plot.b == 0 && y == 1) y = 2;
+      }
       const CPoint point(c, y);
       if (started) plot.Lines(last, {{point, plot.PenFor(out)}});
       started = true;

@@ -1,13 +1,17 @@
 // A person at the workspace's graph dialogs: LivePlot started on an X server of the test's own over a
 // recording of the recording tool and a workspace of the workspace tool with two trend graphs; a graph taken
 // out of the trend column and put back at its end in the selection dialog, one graph's Y scale changed in the
-// Y scale list, and the close box asking to save the changed workspace.
+// Y scale list, both graphs coloured at once in the colour dialog, and the close box asking to save the
+// changed workspace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "persontest.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/testsupport/programperson.h"
 #include "prompter/kvmsgbox.h"
@@ -18,6 +22,8 @@ using persontest::Window;
 
 constexpr UINT kSelect = 32810;
 constexpr UINT kYScales = 32783;
+constexpr UINT kColors = 32891, kColorDialog = 175, kColorList = 1197, kColorEdit = 1196;
+constexpr UINT kColorChooser = COLORDLGORD;
 
 class GraphDialogsPerson : public persontest::LivePlotPerson {
  protected:
@@ -37,7 +43,7 @@ class GraphDialogsPerson : public persontest::LivePlotPerson {
 // About 5 s: the program computes two minutes of a recording on the X server and runs three dialogs.
 TEST_F(GraphDialogsPerson, ChoosesAndScalesTheWorkspacesGraphs) {
   const std::string recording = MakeRecording(120);
-  Run("lpworkspace", {"create", "Demo", "--std", "C3", "--name", "Eins", "--range", "-20:20", "--std", "C4", "--name",
+  Run("lpworkspace", {"create", "Demo", "--std", "C3", "--name", "Eins", "--range", "-20:80", "--std", "C4", "--name",
                       "Zwei", "--range", "-20:20", "--last-open"});
   Start("LivePlot", {"/D:\"" + recording + "\""});
   uitest::ProgramPerson person(child->Pid());
@@ -69,9 +75,23 @@ TEST_F(GraphDialogsPerson, ChoosesAndScalesTheWorkspacesGraphs) {
       << person.Screen();
   EXPECT_GT(Graph(person, "Eins").rect.top, Graph(person, "Zwei").rect.top);
 
-  // The Y scale of the first row ("Zwei") changed: its picture changes.
-  const uitest::WindowPicture zweiBefore = person.driver.Grab(Graph(person, "Zwei").handle);
-  ASSERT_FALSE(zweiBefore.pixels.empty());
+  // The Y scale of the first row ("Zwei") changed to that of "Eins": its Y labels become those of "Eins",
+  // which the same program draws for that range (the label band at the windows' left, their common height).
+  const auto sameLabels = [&] {
+    const uitest::WindowPicture zwei = person.driver.Grab(Graph(person, "Zwei").handle);
+    const uitest::WindowPicture eins = person.driver.Grab(Graph(person, "Eins").handle);
+    if (zwei.width < 400 || zwei.width != eins.width) return false;
+    const int height = std::min(zwei.height, eins.height), width = zwei.width / 30;
+    const COLORREF background = uitest::MostCommonColour(zwei);
+    bool inked = false;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (zwei.At(x, y) != eins.At(x, y)) return false;
+        inked = inked || zwei.At(x, y) != background;
+      }
+    return inked;
+  };
+  ASSERT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) { return !sameLabels(); }));
   ASSERT_TRUE(person.driver.Command(main.handle, kYScales));
   ASSERT_TRUE(person.AwaitDialog(163, &dialog)) << person.Screen();
   ASSERT_TRUE(person.driver.Press(person.Find(dialog.handle, 1186).handle));
@@ -80,10 +100,30 @@ TEST_F(GraphDialogsPerson, ChoosesAndScalesTheWorkspacesGraphs) {
   ASSERT_TRUE(person.TypeOver(person.Find(edit.handle, 1164), "80")) << person.Screen();
   ASSERT_TRUE(person.Close(edit, IDOK)) << person.Screen();
   ASSERT_TRUE(person.Close(dialog, IDOK)) << person.Screen();
-  EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) {
-    const uitest::WindowPicture now = person.driver.Grab(Graph(person, "Zwei").handle);
-    return !now.pixels.empty() && now.width == zweiBefore.width && now.pixels != zweiBefore.pixels;
-  }));
+  EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) { return sameLabels(); }));
+
+  // Both rows of the colour dialog, the second taken with Shift+Down, coloured at once: both graphs draw
+  // their trend in the chosen colour before the dialog closes.
+  ASSERT_TRUE(person.driver.Command(main.handle, kColors));
+  ASSERT_TRUE(person.AwaitDialog(kColorDialog, &dialog)) << person.Screen();
+  const Window rows = person.Find(dialog.handle, kColorList);
+  ASSERT_EQ(person.driver.Items(rows.handle).size(), 2u);
+  ASSERT_TRUE(person.driver.TypeKey(rows.handle, VK_DOWN, nullptr, MK_SHIFT));
+  ASSERT_TRUE(person.driver.Press(person.Find(dialog.handle, kColorEdit).handle));
+  Window chooser;
+  ASSERT_TRUE(person.AwaitDialog(kColorChooser, &chooser)) << person.Screen();
+  constexpr COLORREF kChosen = RGB(255, 0, 255);
+  for (const auto& [id, value] : {std::pair{COLOR_RED, "255"}, std::pair{COLOR_GREEN, "0"}, std::pair{COLOR_BLUE, "255"}})
+    ASSERT_TRUE(person.TypeOver(person.Find(chooser.handle, id), value)) << person.Screen();
+  ASSERT_TRUE(person.Close(chooser, IDOK)) << person.Screen();
+  for (const char* name : {"Eins", "Zwei"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) {
+      const uitest::WindowPicture picture = person.driver.Grab(Graph(person, name).handle);
+      return std::count(picture.pixels.begin(), picture.pixels.end(), kChosen) > picture.width / 2;
+    })) << person.Screen();
+  }
+  ASSERT_TRUE(person.Close(dialog, IDOK)) << person.Screen();
 
   // The close box asks to save the changed workspace.
   ASSERT_TRUE(AwaitMain("Demo", &main));

@@ -14,40 +14,15 @@
 // Named, not anonymous: the tests share a translation unit with others.
 namespace persontools {
 
+using persontest::ChangedColumns;
 using persontest::CursorTimes;
 using persontest::InkedShareOfLastTenth;
+using persontest::PlotLeft;
 using persontest::Window;
 using persontest::Windows;
 
 constexpr UINT kQuarterOfAnHour = 32816;  // "15 Minuten"
 constexpr UINT kCursorTool = 32791;       // "Amplitudenzeitcursor"
-
-// The columns in which two pictures of a window differ within the middle half of its rows (below the title
-// row, above the X axis).
-std::set<int> ChangedColumns(const uitest::WindowPicture& before, const uitest::WindowPicture& after) {
-  std::set<int> columns;
-  if (before.width != after.width || before.height != after.height) return {-1};
-  for (int x = 0; x < after.width; ++x)
-    for (int y = after.height / 4; y < after.height * 3 / 4; ++y)
-      if (before.At(x, y) != after.At(x, y)) {
-        columns.insert(x);
-        break;
-      }
-  return columns;
-}
-
-// The plot's left edge: the first column from the left in which the Y axis line, a line of one colour that
-// is not the background's, runs through the middle half of the rows.
-int PlotLeft(const uitest::WindowPicture& picture) {
-  const COLORREF background = picture.At(picture.width - 1, 0);
-  for (int x = 0; x < picture.width / 2; ++x) {
-    const COLORREF line = picture.At(x, picture.height / 4);
-    bool runs = line != background;
-    for (int y = picture.height / 4; y < picture.height * 3 / 4 && runs; ++y) runs = picture.At(x, y) == line;
-    if (runs) return x + 1;
-  }
-  return -1;
-}
 
 std::string Columns(const std::set<int>& columns) {
   std::string text;

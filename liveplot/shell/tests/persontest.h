@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,33 @@ inline double InkedShareOfLastTenth(const uitest::WindowPicture& picture) {
     inked += ink;
   }
   return picture.width > first ? static_cast<double>(inked) / (picture.width - first) : 0;
+}
+
+// The columns in which two pictures of a window differ within the middle half of its rows (below the title
+// row, above the X axis).
+inline std::set<int> ChangedColumns(const uitest::WindowPicture& before, const uitest::WindowPicture& after) {
+  std::set<int> columns;
+  if (before.width != after.width || before.height != after.height) return {-1};
+  for (int x = 0; x < after.width; ++x)
+    for (int y = after.height / 4; y < after.height * 3 / 4; ++y)
+      if (before.At(x, y) != after.At(x, y)) {
+        columns.insert(x);
+        break;
+      }
+  return columns;
+}
+
+// The plot's left edge: the first column from the left in which the Y axis line, a line of one colour that
+// is not the background's, runs through the middle half of the rows.
+inline int PlotLeft(const uitest::WindowPicture& picture) {
+  const COLORREF background = picture.At(picture.width - 1, 0);
+  for (int x = 0; x < picture.width / 2; ++x) {
+    const COLORREF line = picture.At(x, picture.height / 4);
+    bool runs = line != background;
+    for (int y = picture.height / 4; y < picture.height * 3 / 4 && runs; ++y) runs = picture.At(x, y) == line;
+    if (runs) return x + 1;
+  }
+  return -1;
 }
 
 // The cursor's times in pane 1, "Aufgezeichnete Zeit hh:mm:ss  Verstrichene Zeit hh:mm:ss ", as seconds of
