@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,20 @@ class BenchView : public CTraceView {
       if (pixel != CLR_INVALID && pixel != m_clrBackground) return true;
     }
     return false;
+  }
+  // A hash (FNV-1a) of every pixel of the page, so that runs of two builds show whether they drew the same.
+  uint32_t PageHash() {
+    CDC* page = GetPageDC();
+    uint32_t hash = 2166136261u;
+    if (page->GetSafeHdc() == nullptr) return hash;
+    CRect client;
+    GetClientRect(&client);
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width(); ++x) {
+        const COLORREF pixel = page->GetPixel(x, y);
+        for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((pixel >> shift) & 0xFF)) * 16777619u;
+      }
+    return hash;
   }
 };
 IMPLEMENT_DYNCREATE(BenchView, CTraceView)
@@ -194,12 +210,14 @@ using Clock = std::chrono::steady_clock;
 
 // Page moves through the recordings (pages 1 .. 5, 0, 1 ...), the views' caches emptied before each when
 // `cold`, each view moved and painted in turn.
-void MovePages(benchmark::State& state, std::initializer_list<BenchView*> views, bool cold, int step) {
+void MovePages(benchmark::State& state, const char* name, std::initializer_list<BenchView*> views, bool cold,
+               int step) {
   const int records = static_cast<int>((*views.begin())->RecordsPerPage());
   const int last = (*views.begin())->GetDspFile()->GetVSigFile()->GetNumRecords() - records;
   int first = (*views.begin())->GetFirstRecord();
   std::vector<double> times;
   bool drawn = true;
+  uint32_t hash = 0;
   for (auto _ : state) {
     first += step > 0 ? step : records;
     if (first > last) first = 0;
@@ -210,24 +228,30 @@ void MovePages(benchmark::State& state, std::initializer_list<BenchView*> views,
       view->UpdateWindow();
     }
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    if (times.size() == 1) drawn = (*views.begin())->PageDrawn();
+    if (times.size() == 1) {
+      drawn = (*views.begin())->PageDrawn();
+      for (BenchView* view : views) hash = hash * 31 + view->PageHash();
+    }
   }
   if (!drawn) state.SkipWithError("the view drew nothing on its page");
   state.counters["p95_ms"] = Percentile95(times);
+  // The first page's pixels, the same in every build that draws the same.
+  std::printf("page hash of %s, Draw All Samples %d: %08x\n", name,
+              Program::Get().app.GetAppCfg().GetDrawAllSamples(), hash);
 }
 
 void BM_PageMove(benchmark::State& state) {
   Program& p = Program::Get();
   NEED_PROGRAM(p);
   p.DrawAllSamples(static_cast<int>(state.range(0)));
-  MovePages(state, {p.views[0], p.views[1]}, true, 0);
+  MovePages(state, "BM_PageMove", {p.views[0], p.views[1]}, true, 0);
 }
 
 void BM_PageMoveOneView(benchmark::State& state) {
   Program& p = Program::Get();
   NEED_PROGRAM(p);
   p.DrawAllSamples(static_cast<int>(state.range(0)));
-  MovePages(state, {p.views[0]}, true, 0);
+  MovePages(state, "BM_PageMoveOneView", {p.views[0]}, true, 0);
 }
 
 // The page moved on by one record, the others found in the cache.
@@ -235,7 +259,7 @@ void BM_RecordStep(benchmark::State& state) {
   Program& p = Program::Get();
   NEED_PROGRAM(p);
   p.DrawAllSamples(static_cast<int>(state.range(0)));
-  MovePages(state, {p.views[0], p.views[1]}, false, 1);
+  MovePages(state, "BM_RecordStep", {p.views[0], p.views[1]}, false, 1);
 }
 
 // The plain baseline over the recordings of the views, each view's page from its first record on.
@@ -283,7 +307,7 @@ void BM_MinutePageMove(benchmark::State& state) {
   Program& p = Program::Get();
   NEED_PROGRAM(p);
   p.DrawAllSamples(static_cast<int>(state.range(0)));
-  MovePages(state, {p.minute}, true, 0);
+  MovePages(state, "BM_MinutePageMove", {p.minute}, true, 0);
 }
 
 // Paging over the events: the events view moved a page on and painted.
@@ -292,7 +316,7 @@ void BM_EventPage(benchmark::State& state) {
   NEED_PROGRAM(p);
   p.DrawAllSamples(0);
   LinePainter::calls = 0;
-  MovePages(state, {p.events}, false, 0);
+  MovePages(state, "BM_EventPage", {p.events}, false, 0);
   state.counters["drawer_calls"] = benchmark::Counter(static_cast<double>(LinePainter::calls), benchmark::Counter::kAvgIterations);
   if (LinePainter::calls == 0) state.SkipWithError("no event was drawn");
 }

@@ -300,6 +300,13 @@ struct LaneChain {
   float* y[kGroup][8];  // per filter, per signal
 };
 
+// The lanes kernel's columns of section k of a filter of `sections` sections in its block coefficients
+// (for blocks of eight): a copy of the section whose column values are 0 + c, which is c but for -0, taken
+// as +0. The head stays as it is, for ExactSection.
+const float* LaneCoefficients(const float* blockCoefs, int sections, int k) {
+  return blockCoefs + (sections + k) * SectionFloats(8) + kSectionHead;
+}
+
 typedef float V8 __attribute__((vector_size(32)));
 typedef float V8Loose __attribute__((vector_size(32), aligned(4), may_alias));
 
@@ -323,6 +330,14 @@ __attribute__((always_inline, target("avx2,fma"))) inline void Transpose8(V8* r)
   r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
+// A coefficient in every lane, loaded so: from the lanes' copy of the columns (see LaneCoefficients), which
+// holds each coefficient as 0 + c, the value the kernel has always multiplied by. Taken as 0 + c in the
+// kernel, the addition and a broadcast from a register cost two instructions a coefficient, the broadcast
+// on the port that the transposes need too; a broadcast load costs neither.
+__attribute__((always_inline, target("avx2,fma"))) inline V8 Splat(const float* c) {
+  return V8(_mm256_broadcast_ss(c));
+}
+
 // One sum of a block (see above) for output sample t: column base (0 for w, 10 for y) of the coefficients.
 // Written as SectionBlock writes its sums, statement by statement, so that the compiler fuses the same
 // products into the same additions.
@@ -333,11 +348,11 @@ __attribute__((always_inline, target("avx2,fma"))) inline V8 LaneSum(const float
 #pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) {
     if (j < 4)
-      a[j] = (V8{} + c[8 * j]) * x[j];
+      a[j] = Splat(c + 8 * j) * x[j];
     else
-      a[j % 4] += (V8{} + c[8 * j]) * x[j];
+      a[j % 4] += Splat(c + 8 * j) * x[j];
   }
-  return ((a[0] + a[1]) + (a[2] + a[3])) + (V8{} + c[64]) * w1 + (V8{} + c[72]) * w2;
+  return ((a[0] + a[1]) + (a[2] + a[3])) + Splat(c + 64) * w1 + Splat(c + 72) * w2;
 }
 
 __attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
@@ -431,9 +446,16 @@ void CBiquad::PrepareBlocks(int lanes) {
   m_blockCoefs = slot.lock();
   if (!m_blockCoefs) {
     const int perSection = SectionFloats(lanes);
-    auto coefs = std::make_shared<std::vector<float>>(static_cast<size_t>(perSection) * m_sections, 0.0f);
+    const size_t floats = static_cast<size_t>(perSection) * m_sections;
+    // The sections, then the lanes' copy of them (see LaneCoefficients).
+    auto coefs = std::make_shared<std::vector<float>>(2 * floats, 0.0f);
     for (int k = 0; k < m_sections; ++k)
       PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], lanes, coefs->data() + k * perSection);
+    float* lane = coefs->data() + floats;
+    for (size_t i = 0; i < floats; ++i) {
+      const float c = (*coefs)[i];
+      lane[i] = i % static_cast<size_t>(perSection) < static_cast<size_t>(kSectionHead) ? c : 0.0f + c;
+    }
     m_blockCoefs = coefs;
     slot = coefs;
     // Sets no filter holds any more are forgotten.
@@ -556,7 +578,7 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
   for (int f = 0, k = 0; f < count; ++f) {
     const CBiquad& first = *filters[f];
     for (int j = 0; j < first.m_sections; ++j, ++k) {
-      lc.coefs[k] = first.m_blockCoefs->data() + j * SectionFloats(8) + kSectionHead;
+      lc.coefs[k] = LaneCoefficients(first.m_blockCoefs->data(), first.m_sections, j);
       lc.ends[k] = j + 1 == first.m_sections ? f : -1;
       for (int l = 0; l < 8; ++l) {
         const CBiquad& own = *filters[(l < lanes ? l : 0) * count + f];

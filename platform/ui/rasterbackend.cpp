@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/base/encoding.h"
@@ -273,6 +275,30 @@ int CutColumnRuns(const POINT* in, int count, POINT* out) {
 const size_t kBandedPoints = 16384;
 // Fills and copies of fewer pixels run on the caller's thread.
 const int64_t kBandedPixels = int64_t(1) << 18;
+
+// Runs of pixels filled and copied sixteen at a time (the compiler leaves such loops one pixel at a time
+// where the count is not known): count pixels of d set to value.
+typedef uint32_t PixelQuad __attribute__((vector_size(16)));
+
+void FillPixels(uint32_t* d, int64_t count, uint32_t value) {
+  const PixelQuad v = {value, value, value, value};
+  int64_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    for (int k = 0; k < 4; ++k) std::memcpy(d + i + 4 * k, &v, sizeof v);
+  for (; i < count; ++i) d[i] = value;
+}
+
+// d[i] = s[i] without the byte above the colour, for count pixels; d and s do not overlap.
+void CopyColours(uint32_t* d, const uint32_t* s, int64_t count) {
+  int64_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    PixelQuad v[4];
+    std::memcpy(v, s + i, sizeof v);
+    for (PixelQuad& quad : v) quad &= 0xFFFFFF;
+    std::memcpy(d + i, v, sizeof v);
+  }
+  for (; i < count; ++i) d[i] = s[i] & 0xFFFFFF;
+}
 
 // body(top, bottom) over the rows [first, end) split into bands (two per pool thread, at least 16 rows each)
 // on the work pool; false, calling nothing, when the rows make fewer than two bands.
@@ -558,7 +584,7 @@ void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const Dra
   const int firstRow = std::max<int>(rect.top, 0), endRow = std::min<int>(rect.bottom, m_surface->height);
   if (plain) {
     ForRows(firstRow, endRow, int64_t(rect.right) - rect.left, [&](int y) {
-      Span(y, rect.left, rect.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, solid); });
+      Span(y, rect.left, rect.right, [&](int a, int b) { FillPixels(m_surface->Row(y) + a, b - a, solid); });
     });
     return;
   }
@@ -652,7 +678,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
     uint32_t value = fore == 0x00 ? 0 : fore == 0xFF ? 0xFFFFFF : ToPixel(brush.color);
     if (monoDest) value = Luminance(value) >= 128 ? 0xFFFFFF : 0;
     ForRows(firstRow, endRow, destW, [&](int y) {
-      Span(y, dest.left, dest.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, value); });
+      Span(y, dest.left, dest.right, [&](int a, int b) { FillPixels(m_surface->Row(y) + a, b - a, value); });
     });
     return;
   }
@@ -666,10 +692,8 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
       const int64_t sy = int64_t(source.rect.top) + (y - dest.top);
       if (sy < 0 || sy >= src->height) return;
       const uint32_t* s = src->Row(static_cast<int>(sy));
-      Span(y, static_cast<int>(left), static_cast<int>(right), [&](int a, int b) {
-        uint32_t* d = m_surface->Row(y);
-        for (int x = a; x < b; ++x) d[x] = s[x + shift] & 0xFFFFFF;
-      });
+      Span(y, static_cast<int>(left), static_cast<int>(right),
+           [&](int a, int b) { CopyColours(m_surface->Row(y) + a, s + a + shift, b - a); });
     });
     return;
   }
