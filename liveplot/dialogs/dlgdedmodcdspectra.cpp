@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bedrock/versiontext.h"
+#include "liveplot/dialogs/montagechoice.h"
 #include "liveplot/dialogs/numericedit.h"
 #include "liveplot/modules/cdsacolortable.h"
 #include "liveplot/workspace/sigfilemanager.h"
@@ -38,13 +39,6 @@ int EntryOf(CComboBox& list, int value) {
     if (std::atoi(text) == value) return i;
   }
   return -1;
-}
-
-// The chosen entry's text (empty when none is chosen).
-CString ChosenText(CComboBox& list) {
-  CString text;
-  if (list.GetCurSel() >= 0) list.GetLBText(list.GetCurSel(), text);
-  return text;
 }
 
 }  // namespace
@@ -111,7 +105,7 @@ void CDlgDedModCDSpectra::FillChannels() {
 }
 
 void CDlgDedModCDSpectra::NameAfterChannel() {
-  SetDlgItemText(kName, CString(KvtLoadString(kCdsaTypeName)) + " " + ChosenText(m_channels));
+  SetDlgItemText(kName, lpdialogs::NamedAfterChannel(kCdsaTypeName, m_channels));
 }
 
 void CDlgDedModCDSpectra::ShowMappingRange() {
@@ -120,12 +114,7 @@ void CDlgDedModCDSpectra::ShowMappingRange() {
 
 BOOL CDlgDedModCDSpectra::OnInitDialog() {
   CDialog::OnInitDialog();
-  const UINT reformatted = m_pManager != nullptr ? m_pManager->GetNumReformatedMontages() : 0;
-  if (m_pManager != nullptr) {
-    m_montages.AddString(m_pManager->GetRecordingMontageName());
-    for (UINT m = 0; m < reformatted; ++m) m_montages.AddString(m_pManager->GetReformatedMontageName(m));
-  }
-  m_montages.SetCurSel(m_nMontage >= 0 && m_nMontage <= static_cast<int>(reformatted) ? m_nMontage : 0);
+  lpdialogs::ShowMontages(m_montages, m_pManager, m_nMontage);
   FillChannels();
   m_channels.SetCurSel(m_nChannel >= 0 && m_nChannel < m_channels.GetCount() ? m_nChannel : -1);
   m_rules.ShowName(m_strName);
@@ -169,7 +158,7 @@ void CDlgDedModCDSpectra::RefreshFftChoices() {
   if (IsDlgButtonChecked(kSyncWithEpoch) == BST_CHECKED)
     seconds = m_pManager != nullptr ? static_cast<int>(m_pManager->GetEpochLength()) : 0;
   else
-    seconds = std::atoi(ChosenText(m_segmentSizes));
+    seconds = std::atoi(lpdialogs::ChosenText(m_segmentSizes));
   const unsigned long long samples = seconds > 0 ? static_cast<unsigned long long>(seconds) * fs : 0;
   int held = -1;
   if (samples >= kCdsaShortestFft) {
@@ -256,12 +245,12 @@ void CDlgDedModCDSpectra::OnOK() {
   m_strName = m_rules.GetName();
   m_nMontage = m_montages.GetCurSel();
   m_nChannel = m_channels.GetCurSel();
-  m_strMontageName = ChosenText(m_montages);
-  m_strChannelName = ChosenText(m_channels);
+  m_strMontageName = lpdialogs::ChosenText(m_montages);
+  m_strChannelName = lpdialogs::ChosenText(m_channels);
   m_bSync = m_rules.IsChosen(kSyncWithEpoch) ? 1 : 0;
-  m_nSegmentSize = std::atoi(ChosenText(m_segmentSizes));
-  m_nOverlap = std::atoi(ChosenText(m_overlaps));
-  m_dFftLength = CNumericEdit::ReadNumber(ChosenText(m_fftLengths));
+  m_nSegmentSize = std::atoi(lpdialogs::ChosenText(m_segmentSizes));
+  m_nOverlap = std::atoi(lpdialogs::ChosenText(m_overlaps));
+  m_dFftLength = CNumericEdit::ReadNumber(lpdialogs::ChosenText(m_fftLengths));
   m_nMinFrequency = minimum;
   m_nMaxFrequency = maximum;
   m_nLow = low;

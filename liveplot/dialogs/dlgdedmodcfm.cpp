@@ -1,10 +1,10 @@
 #include "liveplot/dialogs/dlgdedmodcfm.h"
 
 #include "liveplot/dialogs/dlgmodalarm.h"
+#include "liveplot/dialogs/montagechoice.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/window.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -63,20 +63,11 @@ void CDlgDedModCFM::FindEegChannels() {
   for (int number : m_eegChannels) m_channels.AddString(m_pManager->GetChannelLabel(montage, number));
 }
 
-void CDlgDedModCFM::NameAfterChannel() {
-  CString channel;
-  if (m_channels.GetCurSel() >= 0) m_channels.GetLBText(m_channels.GetCurSel(), channel);
-  SetDlgItemText(kName, CString(KvtLoadString(kCfmTypeName)) + " " + channel);
-}
+void CDlgDedModCFM::NameAfterChannel() { SetDlgItemText(kName, lpdialogs::NamedAfterChannel(kCfmTypeName, m_channels)); }
 
 BOOL CDlgDedModCFM::OnInitDialog() {
   CDialog::OnInitDialog();
-  const UINT reformatted = m_pManager != nullptr ? m_pManager->GetNumReformatedMontages() : 0;
-  if (m_pManager != nullptr) {
-    m_montages.AddString(m_pManager->GetRecordingMontageName());
-    for (UINT m = 0; m < reformatted; ++m) m_montages.AddString(m_pManager->GetReformatedMontageName(m));
-  }
-  m_montages.SetCurSel(m_nMontage >= 0 && m_nMontage <= static_cast<int>(reformatted) ? m_nMontage : 0);
+  lpdialogs::ShowMontages(m_montages, m_pManager, m_nMontage);
   FindEegChannels();
   int chosen = 0;
   for (size_t i = 0; i < m_eegChannels.size(); ++i)
