@@ -243,10 +243,12 @@ TEST_F(SpectralDialog, WithoutASpectralGroupThereIsNothingToChooseAndOkAsksForAG
   std::string lists;
   std::vector<CString> groups;
   int checked = 0;
+  bool focused = false;
   const INT_PTR result = Run(manager, Stored{}, [&](uitest::DialogDriver& d) {
     lists = Lists(d);
     groups = d.Items(S::kGroups);
     checked = d.CheckState(S::kOneWave) + d.CheckState(S::kTwoWaves);
+    focused = ::GetFocus() == ::GetDlgItem(d.Handle(), S::kName);
     d.SetText(S::kName, "");
     Answer(KVID_OK);
     d.Click(IDOK);
@@ -259,6 +261,7 @@ TEST_F(SpectralDialog, WithoutASpectralGroupThereIsNothingToChooseAndOkAsksForAG
   EXPECT_EQ(lists, " |  |  | ");
   EXPECT_TRUE(groups.empty());
   EXPECT_EQ(checked, BST_UNCHECKED);
+  EXPECT_TRUE(focused);
   EXPECT_EQ(ShownTexts(), (std::vector<std::string>{kNoName, kNoGroup}));
 }
 
