@@ -38,6 +38,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
+#include "recorderlogon.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/fifo.h"
@@ -468,36 +469,8 @@ TEST_F(MainFrameCloseTest, TheIcuBarsCommandsAreEnabledOnlyWhileADocumentIsOpen)
 
 // ---- Parent process ---------------------------------------------------------------------------------------------
 
-// The recorder's computer: anna runs the program, bernd logs on with the password "pw".
-class RecorderAccounts : public testsupport::MappedIdentity {
- public:
-  RecorderAccounts() {
-    users = {{1001, "anna"}, {1002, "bernd"}};
-    groups = {{100, "users"}};
-    groupsOfUser = {{1001, {100}}, {1002, {100}}};
-  }
-  DWORD Authenticate(const std::string& user, const std::string& password) override {
-    return user == "bernd" && password == "pw" ? 0 : ERROR_LOGON_FAILURE;
-  }
-};
-
-// The catalogue's rights as the rights cache keeps them, for a catalogue that cannot be reached: security on,
-// no group masks.
-void PutRightsCache() {
-  ASSERT_TRUE(WritePrivateProfileString("Database", "DbConnectStr", "NIRGENDS$Katalog", KvDBaseIniPath()));
-  ASSERT_TRUE(WritePrivateProfileString("Database", "DbTrueServerName", "NIRGENDS", KvDBaseIniPath()));
-  CKorvantaDatabase::ResetProcessState();
-  CPermissions::ResetProcessState();
-  const std::string connect = "NIRGENDS$Katalog";
-  std::string bytes = std::string(1, static_cast<char>(connect.size())) + connect + std::string("\x36\0\0\0", 4) +
-                      std::string(1, '\0') + std::string("\x01\0", 2);
-  bytes += std::string(54 * 4, '\0');
-  std::string cache;
-  ASSERT_TRUE(platform::NativePath(CPermissions::RightsCachePath(), &cache, true));
-  std::filesystem::create_directories(std::filesystem::path(cache).parent_path());
-  testsupport::WriteBytes(cache, bytes);
-  std::filesystem::permissions(cache, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-}
+using shelltest::PutRightsCache;
+using shelltest::RecorderAccounts;
 
 TEST_F(MainFrameTest, TheEndOfTheParentProcessClosesTheProgram) {
   ASSERT_TRUE(Start(""));
