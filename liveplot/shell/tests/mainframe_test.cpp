@@ -39,6 +39,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
+#include "recorderlogon.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/fifo.h"
@@ -444,11 +445,8 @@ TEST_F(MainFrameCloseTest, TheIcuBarsCommandsAreEnabledOnlyWhileADocumentIsOpen)
 
 // ---- Parent process ---------------------------------------------------------------------------------------------
 
-// The recorder's computer: anna runs the program, bernd logs on with the password "pw".
-struct RecorderAccounts : frametest::LogonAccounts {
-  RecorderAccounts() : LogonAccounts("bernd", "pw") {}
-};
-using frametest::PutRightsCache;
+using shelltest::PutRightsCache;
+using shelltest::RecorderAccounts;
 
 TEST_F(MainFrameTest, TheEndOfTheParentProcessClosesTheProgram) {
   ASSERT_TRUE(Start(""));

@@ -1,14 +1,15 @@
 // The trend program beside its peer, started in this process: the peer's commands that arrive while the
 // program waits for the peer to take its own cursor time (a review program of the test's on a thread of its
-// own), the reviewer start's automatic refresh, the end of the link, and what the observer start leaves of
-// the log-on password and of its failed open; and the browse edition's start on a program folder that cannot
-// be written.
+// own), the reviewer start's automatic refresh, the end of the link, what the observer start leaves of the
+// log-on password and which password the recorder's log-on takes, and the observer's failed open; and the
+// browse edition's start on a program folder that cannot be written.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "prompter/kvmsgbox.h"
+#include "recorderlogon.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -362,6 +364,43 @@ TEST_F(PeerWaits, TheObserversPasswordIsGoneBeforeAProgramIsStartedAndAFailedOpe
   EXPECT_EQ(shown, "SIG Datei kann nicht ge\xF6" "ffnet werden!");
   EXPECT_FALSE(frameVisible);
   EXPECT_EQ(app->ExitInstance(), 1);
+}
+
+TEST_F(PeerWaits, TheRecordersLogOnTakesThePasswordOfTheStartsEnvironmentAndNotThatOfTheCommandLine) {
+  shelltest::RecorderAccounts accounts;
+  platform::SetIdentityProvider(&accounts);
+  const std::string sig = MakeRecording(30);
+  struct Case {
+    const char* onTheLine;
+    const char* inTheEnvironment;
+    bool loggedOn;
+  };
+  static std::vector<int> ends;
+  for (const Case& c : {Case{"", "pw", true}, Case{"pw", nullptr, false}}) {
+    SCOPED_TRACE(c.loggedOn);
+    TearDown();
+    SetUp();
+    shelltest::PutRightsCache();
+    std::unique_ptr<testsupport::ScopedVariable> secret;
+    if (c.inTheEnvironment) secret = std::make_unique<testsupport::ScopedVariable>("QUILMARA_LIVEPLOT_PASSWORD", c.inTheEnvironment);
+    ASSERT_TRUE(Start(("/O:\"REG\" /F:\"" + sig + "\" /W:\"C:\\Obs\\EMPTY\" /S:1 /L:0 /T:0 /R:8 /B:6 /U:bernd /P:" +
+                       c.onTheLine + " /D:.#").c_str()));
+    ends.clear();
+    CMainFrame::SetProcessEndForTesting([](int status) { ends.push_back(status); });
+    if (!c.loggedOn) AnswerBox(KVID_OK);
+    // The recorder's parent message logs its user on; a failed log-on is the program's end with status 1.
+    Frame()->SendMessage(CMainFrame::kParentProcess, GetCurrentProcessId(), 0);
+    EXPECT_EQ(CPermissions::IsImpersonated(), c.loggedOn ? 1 : 0);
+    EXPECT_EQ(ends, c.loggedOn ? std::vector<int>{} : std::vector<int>{1});
+    EXPECT_EQ(boxes.size(), c.loggedOn ? 0u : 1u);
+    if (c.loggedOn) RevertToSelf();
+    // The standard workspace's offer of the graph list is not looked at here.
+    MSG offer = {};
+    while (PeekMessage(&offer, Frame()->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+  }
+  CPermissions::ResetProcessState();
+  platform::SetIdentityProvider(nullptr);
 }
 
 // The browse edition with a recording, in a process of its own whose program folder cannot be written:

@@ -39,17 +39,18 @@ class RecorderPeer : public persontest::LivePlotPerson {
     return User() + "LivePlot/Workspace/Independent\\Nacht";
   }
   std::string WorkspaceFolder() { return User() + "LivePlot/Workspace/Independent/"; }
-  // The stand-in started with the script, on the test's X server, its log in the test's folder.
-  void StartRecorder(const std::string& script) {
-    testsupport::WriteBytes(folder / "script.txt", script);
-    logPath = folder / "recorder.log";
+  // The stand-in started with the script, on the test's X server, its script and log in the test's folder
+  // under the name.
+  void StartRecorder(const std::string& script, const std::string& name = "recorder") {
+    testsupport::WriteBytes(folder / (name + ".txt"), script);
+    logPath = folder / (name + ".log");
     std::vector<std::string> environment = uitest::ProgramDriver::Environment();
     environment.push_back("QT_QPA_PLATFORM");
     environment.push_back("DISPLAY=" + server.Name());
     environment.push_back(shelltest::kRemoteSession);
     recorder = std::make_unique<testsupport::ChildProcess>();
     ASSERT_TRUE(recorder->StartProgram(
-        {testsupport::BuildProgram("recorder"), "liveplot", folder / "script.txt", logPath}, environment));
+        {testsupport::BuildProgram("recorder"), "liveplot", folder / (name + ".txt"), logPath}, environment));
   }
   std::string Log() { return testsupport::ReadBytes(logPath); }
   // Waits for the line in the stand-in's log.
@@ -94,9 +95,13 @@ TEST_F(RecorderPeer, TheRecordersStartKeepsThePasswordOffTheCommandLineAndTheClo
   EXPECT_EQ(commandLine.find(kPassword), std::string::npos);
   ASSERT_TRUE(AwaitLog("connected")) << Log();
   // Once its start has run, its environment holds the password no more; the stand-in's never did.
-  const std::string environment = ProcFile(trendPid, "environ");
-  ASSERT_FALSE(environment.empty());
-  EXPECT_EQ(environment.find(kPassword), std::string::npos);
+  std::string environment;
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] {
+        environment = ProcFile(trendPid, "environ");
+        return !environment.empty() && environment.find(kPassword) == std::string::npos;
+      },
+      30000));
   // What is left of the variable in the start-up environment is its name, its value's bytes overwritten.
   const size_t variable = environment.find("QUILMARA_LIVEPLOT_PASSWORD=");
   if (variable != std::string::npos) {
@@ -131,31 +136,38 @@ TEST_F(RecorderPeer, ARecorderThatEndsAfterItsParentMessageClosesTheTrendProgram
 
 TEST_F(RecorderPeer, TheRecordersAlarmStatesReachTheActiveWorkspace) {
   const std::string recording = MakeRecording(60);
-  // At the ICU station with the /Y: flag the station's copy of the workspace keeps the states.
+  // At the ICU station with the /Y: flag the station's copy of the workspace keeps the states: the start
+  // writes it once it has opened the workspace, with the states stored.
   const std::string copy = WorkspaceFolder() + "ICULocalWksp.lpw";
-  StartRecorder("start " + Observer("SETUP", recording, PutWorkspace(), "/Y:\"L\" /S:1 /L:0 /T:0 /R:800 /B:600#") +
-                "\nalarms 1,0 Eins,Zwei\nwait 60000\n");
-  ASSERT_TRUE(AwaitStarted()) << Log();
-  ASSERT_TRUE(AwaitLog("alarms 1,0 Eins,Zwei")) << Log();
   CLivePlotDoc document;
   std::vector<int> states;
-  EXPECT_TRUE(uitest::PumpUntil(
-      [&] {
-        states.clear();
-        try {
-          const std::unique_ptr<CLPWorkspace> workspace = persontest::ReadWorkspaceFile(document, copy);
-          for (const char* name : {"Eins", "Zwei"}) {
-            CModule* module = workspace ? workspace->FindModuleByName(name) : nullptr;
-            if (module) states.push_back(module->GetAlarmStatus());
+  const auto copyHolds = [&](const std::vector<int>& wanted) {
+    return uitest::PumpUntil(
+        [&] {
+          states.clear();
+          try {
+            const std::unique_ptr<CLPWorkspace> workspace = persontest::ReadWorkspaceFile(document, copy);
+            for (const char* name : {"Eins", "Zwei"}) {
+              CModule* module = workspace ? workspace->FindModuleByName(name) : nullptr;
+              if (module) states.push_back(module->GetAlarmStatus());
+            }
+          } catch (CException* e) {
+            // Not written yet, or being written.
+            e->Delete();
           }
-        } catch (CException* e) {
-          // Still being written.
-          e->Delete();
-        }
-        return states == std::vector<int>{2, 1};
-      },
-      30000))
-      << states.size();
+          return states == wanted;
+        },
+        30000);
+  };
+  StartRecorder("start " + Observer("SETUP", recording, PutWorkspace(), "/Y:\"L\" /S:1 /L:0 /T:0 /R:800 /B:600#") +
+                "\nwait 60000\n");
+  ASSERT_TRUE(AwaitStarted()) << Log();
+  ASSERT_TRUE(copyHolds({2, 2})) << testing::PrintToString(states);
+  // The recorder that started the program goes; the one that follows it changes the alarm states.
+  recorder->Kill();
+  StartRecorder("alarms 1,0 Eins,Zwei\nwait 60000\n", "following");
+  ASSERT_TRUE(AwaitLog("alarms 1,0 Eins,Zwei")) << Log();
+  EXPECT_TRUE(copyHolds({2, 1})) << testing::PrintToString(states);
   const HWND frame = AwaitFrame();
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(::PostMessage(frame, WM_CLOSE, 0, 0));
@@ -173,9 +185,12 @@ TEST_F(RecorderPeer, AnObserversRecordingThatCannotBeOpenedAndAFailedLogOnEndThe
 
   // A password written after "/P:" is not taken: the log-on at the recorder's parent message fails.
   const std::string recording = MakeRecording(60);
-  StartRecorder("parent\nwait 60000\n");
   Start("LivePlot", {"/O:\"REG\"", "/F:\"" + recording + "\"", "/W:\"" + PutWorkspace() + "\"", "/S:1", "/L:0",
                      "/T:0", "/R:800", "/B:600", "/U:ana", "/P:" + std::string(kPassword), "/D:LAB#"});
+  // The recorder that follows the program once its start has shown the frame.
+  persontest::Window main;
+  ASSERT_TRUE(AwaitMain("", &main)) << uitest::DumpWindows(driver->Windows());
+  StartRecorder("parent\nwait 60000\n");
   ASSERT_TRUE(AwaitLog("parent ")) << Log();
   EXPECT_NE(AnswerMessageBox(), "");
   end = child->Wait(std::chrono::milliseconds(30000));
