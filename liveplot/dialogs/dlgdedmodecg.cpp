@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "liveplot/dialogs/displayfields.h"
+#include "liveplot/dialogs/montagechoice.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/window.h"
@@ -105,13 +106,7 @@ void CDlgDedModECG::FillChannels(int channel) {
 BOOL CDlgDedModECG::OnInitDialog() {
   CDialog::OnInitDialog();
   m_rules.ShowName(m_strName);
-  if (m_pManager != nullptr) {
-    m_montages.AddString(m_pManager->GetRecordingMontageName());
-    const int reformatted = static_cast<int>(m_pManager->GetNumReformatedMontages());
-    for (int m = 0; m < reformatted; ++m)
-      m_montages.AddString(m_pManager->GetReformatedMontageName(static_cast<UINT>(m)));
-    m_montages.SetCurSel(m_nMontage >= 0 && m_nMontage <= reformatted ? m_nMontage : 0);
-  }
+  lpdialogs::ShowMontages(m_montages, m_pManager, m_nMontage);
   FillChannels(m_nChannel);
   SendDlgItemMessage(kWindow, EM_LIMITTEXT, kEcgTimeCharacters, 0);
   SetDlgItemInt(kWindow, static_cast<UINT>(m_nWindowLength), TRUE);
