@@ -170,7 +170,6 @@ TEST_F(StdWizardFlow, ARefusedNextKeepsItsStepAndCancelOrTheCloseBoxOnAnyStepCha
 
 TEST_F(StdWizardFlow, BackAndNextShowTheLastStoredChoices) {
   // The wizard runs over a manager of its own, on a staged recording.
-  module.reset();
   CSigFileManager& m = Manager({true, true});
   tagSTDMODSHEETARGS args = NewGraph(m, "Z\344hlung");
   args.nDataType = 1;
@@ -214,7 +213,7 @@ TEST_F(StdWizardFlow, BackAndNextShowTheLastStoredChoices) {
 }
 
 TEST_F(StdWizardFlow, TheSheetIsTheGraphListEditorsOpenDialogWhileItRuns) {
-  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager.get(), "");
+  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager, "");
   const struct {
     const char* how;
     std::function<void(Wizard&)> end;
@@ -250,7 +249,7 @@ TEST_F(StdWizardFlow, TheSheetIsTheGraphListEditorsOpenDialogWhileItRuns) {
 
 TEST_F(StdWizardFlow, ClosingTheGraphListEditorClosesTheAlarmDialogThenTheSheet) {
   CLivePlotApp::SetStartModesForTesting(TRUE, FALSE);
-  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager.get(), "");
+  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager, "");
   const tagSTDSETTINGS before = module->GetSettings();
   bool alarmEnded = false, sheetEnded = false, editorEnded = false;
   HWND sheetRecord = reinterpret_cast<HWND>(1), editorRecord = reinterpret_cast<HWND>(1);
