@@ -10,8 +10,10 @@
 #include "graphdialogtest.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
+#include "liveplot/dialogs/graphdialogentries.h"
 #include "liveplot/modules/modulefactory.h"
 #include "liveplot/modules/stdmodule.h"
+#include "modulekit.h"
 #include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
 #include "stdwizardtest.h"
@@ -279,6 +281,23 @@ TEST_F(StdWizardFlow, ClosingTheGraphListEditorClosesTheAlarmDialogThenTheSheet)
   EXPECT_EQ(editorRecord, nullptr);
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(module->GetSettings() == before);
+}
+
+TEST_F(StdWizardFlow, TheProgramsEntryRunsTheWizardAndPutsBackTheEntryItReplaced) {
+  modulekit::DialogScript<CModDlgStdSheet> earlier;
+  earlier.answers.iden.bCompleted = 0;
+  {
+    const lpdialogs::GraphDialogEntries entries;
+    bool wizard = false;
+    EXPECT_EQ(Edit([&](Wizard& w) {
+      wizard = true;
+      w.d.Click(IDCANCEL);
+    }), 1);
+    EXPECT_TRUE(wizard);
+    EXPECT_EQ(earlier.runs, 0);
+  }
+  EXPECT_EQ(module->EditSettings(-1, 0), 1);
+  EXPECT_EQ(earlier.runs, 1);
 }
 
 }  // namespace
