@@ -29,6 +29,18 @@ CWnd* OwnerOf(CWnd* parent) {
   return open != nullptr ? CWnd::FromHandle(open) : nullptr;
 }
 
+// The standard module's wizard over the module's settings; the three pages' getters answer.
+class StdSheetRun : public CModDlgStdSheet {
+ public:
+  using CModDlgStdSheet::CModDlgStdSheet;
+  INT_PTR DoModal() override {
+    const std::unique_ptr<CDlgStdModPropSheet> sheet = lpdialogs::MakeStdModSheet(OwnerOf(m_args.pParent), m_args);
+    const INT_PTR result = sheet->DoModal();
+    Answered() = lpdialogs::StdModSheetAnswers(*sheet);
+    return result;
+  }
+};
+
 class AddRemoveEntry : public CWsDlgModAddRemove {
  public:
   using CWsDlgModAddRemove::CWsDlgModAddRemove;
@@ -182,18 +194,6 @@ class CdsRun : public CWsDlgModCDS {
   }
 };
 
-// The standard module's wizard over the module's settings; the three pages' getters answer.
-class StdSheetRun : public CModDlgStdSheet {
- public:
-  using CModDlgStdSheet::CModDlgStdSheet;
-  INT_PTR DoModal() override {
-    const std::unique_ptr<CDlgStdModPropSheet> sheet = lpdialogs::MakeStdModSheet(OwnerOf(m_args.pParent), m_args);
-    const INT_PTR result = sheet->DoModal();
-    Answered() = lpdialogs::StdModSheetAnswers(*sheet);
-    return result;
-  }
-};
-
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -204,7 +204,8 @@ CModuleDialogs::Factory<Dialog> PutEntry() {
 namespace lpdialogs {
 
 GraphDialogEntries::GraphDialogEntries()
-    : m_addRemove(CModuleDialogs::Register<CWsDlgModAddRemove>(
+    : m_stdSheet(PutEntry<CModDlgStdSheet, StdSheetRun>()),
+      m_addRemove(CModuleDialogs::Register<CWsDlgModAddRemove>(
           [](const tagMODADDREMOVEARGS& args) { return std::make_unique<AddRemoveEntry>(args); })),
       m_hyp(CModuleDialogs::Register<CModDlgHyp>(
           [](const tagHYPARGS& args) { return std::make_unique<HypEntry>(args); })),
@@ -216,11 +217,9 @@ GraphDialogEntries::GraphDialogEntries()
       m_color(PutEntry<CWsDlgModColor, ColorRun>()),
       m_flash(PutEntry<CWsDlgModDigFlash, FlashRun>()),
       m_flashEdit(PutEntry<CWsDlgDigFlashEdit, FlashEditRun>()),
-      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()),
-      m_stdSheet(PutEntry<CModDlgStdSheet, StdSheetRun>()) {}
+      m_cds(PutEntry<CWsDlgModCDS, CdsRun>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
-  CModuleDialogs::Register<CModDlgStdSheet>(std::move(m_stdSheet));
   CModuleDialogs::Register<CWsDlgModCDS>(std::move(m_cds));
   CModuleDialogs::Register<CWsDlgDigFlashEdit>(std::move(m_flashEdit));
   CModuleDialogs::Register<CWsDlgModDigFlash>(std::move(m_flash));
@@ -231,6 +230,7 @@ GraphDialogEntries::~GraphDialogEntries() {
   CModuleDialogs::Register<CModDlgBpos>(std::move(m_bpos));
   CModuleDialogs::Register<CModDlgHyp>(std::move(m_hyp));
   CModuleDialogs::Register<CWsDlgModAddRemove>(std::move(m_addRemove));
+  CModuleDialogs::Register<CModDlgStdSheet>(std::move(m_stdSheet));
 }
 
 }  // namespace lpdialogs

@@ -1,8 +1,8 @@
 // The registry entries of the graph dialogs of this folder (moduledialogs.h, workspacedialogs.h): while a
 // GraphDialogEntries lives, the workspace's commands run the graph list editor (CDlgModAddRemove), the graph
 // selection, the Y scale list and edit, the colour list, the flash list and edit and the colour mapping of
-// the colour density spectral arrays, and the hypnogram, body-position and standard modules run their
-// settings dialogs; at its end the entries it replaced come back. The application's start makes one that lives as
+// the colour density spectral arrays, and the hypnogram and body-position modules run their settings
+// dialogs; at its end the entries it replaced come back. The application's start makes one that lives as
 // long as the application object. Main thread only.
 #pragma once
 
@@ -19,6 +19,8 @@ class GraphDialogEntries {
   GraphDialogEntries& operator=(const GraphDialogEntries&) = delete;
 
  private:
+  // The standard module's settings wizard (made first, put back last).
+  CModuleDialogs::Factory<CModDlgStdSheet> m_stdSheet;
   CModuleDialogs::Factory<CWsDlgModAddRemove> m_addRemove;
   CModuleDialogs::Factory<CModDlgHyp> m_hyp;
   CModuleDialogs::Factory<CModDlgBpos> m_bpos;
@@ -29,8 +31,6 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CWsDlgModDigFlash> m_flash;
   CModuleDialogs::Factory<CWsDlgDigFlashEdit> m_flashEdit;
   CModuleDialogs::Factory<CWsDlgModCDS> m_cds;
-  // The standard module's settings wizard.
-  CModuleDialogs::Factory<CModDlgStdSheet> m_stdSheet;
 };
 
 }  // namespace lpdialogs
