@@ -35,6 +35,18 @@ CWnd* OwnerOf(CWnd* parent) {
   return open != nullptr ? CWnd::FromHandle(open) : nullptr;
 }
 
+// The standard module's wizard over the module's settings; the three pages' getters answer.
+class StdSheetRun : public CModDlgStdSheet {
+ public:
+  using CModDlgStdSheet::CModDlgStdSheet;
+  INT_PTR DoModal() override {
+    const std::unique_ptr<CDlgStdModPropSheet> sheet = lpdialogs::MakeStdModSheet(OwnerOf(m_args.pParent), m_args);
+    const INT_PTR result = sheet->DoModal();
+    Answered() = lpdialogs::StdModSheetAnswers(*sheet);
+    return result;
+  }
+};
+
 class AddRemoveEntry : public CWsDlgModAddRemove {
  public:
   using CWsDlgModAddRemove::CWsDlgModAddRemove;
@@ -356,18 +368,6 @@ class CfmSettingsRun : public CModDlgCFM {
   }
 };
 
-// The standard module's wizard over the module's settings; the three pages' getters answer.
-class StdSheetRun : public CModDlgStdSheet {
- public:
-  using CModDlgStdSheet::CModDlgStdSheet;
-  INT_PTR DoModal() override {
-    const std::unique_ptr<CDlgStdModPropSheet> sheet = lpdialogs::MakeStdModSheet(OwnerOf(m_args.pParent), m_args);
-    const INT_PTR result = sheet->DoModal();
-    Answered() = lpdialogs::StdModSheetAnswers(*sheet);
-    return result;
-  }
-};
-
 template <class Dialog, class Entry>
 CModuleDialogs::Factory<Dialog> PutEntry() {
   return CModuleDialogs::Register<Dialog>([](const typename Dialog::Args& args) { return std::make_unique<Entry>(args); });
@@ -378,7 +378,8 @@ CModuleDialogs::Factory<Dialog> PutEntry() {
 namespace lpdialogs {
 
 GraphDialogEntries::GraphDialogEntries()
-    : m_addRemove(CModuleDialogs::Register<CWsDlgModAddRemove>(
+    : m_stdSheet(PutEntry<CModDlgStdSheet, StdSheetRun>()),
+      m_addRemove(CModuleDialogs::Register<CWsDlgModAddRemove>(
           [](const tagMODADDREMOVEARGS& args) { return std::make_unique<AddRemoveEntry>(args); })),
       m_hyp(CModuleDialogs::Register<CModDlgHyp>(
           [](const tagHYPARGS& args) { return std::make_unique<HypEntry>(args); })),
@@ -396,11 +397,9 @@ GraphDialogEntries::GraphDialogEntries()
       m_cfm(PutEntry<CModDlgCFM, CfmSettingsRun>()),
       m_cpap(PutEntry<CModDlgCPAP, CpapEntry>()),
       m_ecg(PutEntry<CModDlgECG, EcgEntry>()),
-      m_spectral(PutEntry<CModDlgSpectral, SpectralEntry>()),
-      m_stdSheet(PutEntry<CModDlgStdSheet, StdSheetRun>()) {}
+      m_spectral(PutEntry<CModDlgSpectral, SpectralEntry>()) {}
 
 GraphDialogEntries::~GraphDialogEntries() {
-  CModuleDialogs::Register<CModDlgStdSheet>(std::move(m_stdSheet));
   CModuleDialogs::Register<CModDlgSpectral>(std::move(m_spectral));
   CModuleDialogs::Register<CModDlgECG>(std::move(m_ecg));
   CModuleDialogs::Register<CModDlgCPAP>(std::move(m_cpap));
@@ -417,6 +416,7 @@ GraphDialogEntries::~GraphDialogEntries() {
   CModuleDialogs::Register<CModDlgBpos>(std::move(m_bpos));
   CModuleDialogs::Register<CModDlgHyp>(std::move(m_hyp));
   CModuleDialogs::Register<CWsDlgModAddRemove>(std::move(m_addRemove));
+  CModuleDialogs::Register<CModDlgStdSheet>(std::move(m_stdSheet));
 }
 
 }  // namespace lpdialogs

@@ -20,6 +20,8 @@ class GraphDialogEntries {
   GraphDialogEntries& operator=(const GraphDialogEntries&) = delete;
 
  private:
+  // The standard module's settings wizard (made first, put back last).
+  CModuleDialogs::Factory<CModDlgStdSheet> m_stdSheet;
   CModuleDialogs::Factory<CWsDlgModAddRemove> m_addRemove;
   CModuleDialogs::Factory<CModDlgHyp> m_hyp;
   CModuleDialogs::Factory<CModDlgBpos> m_bpos;
@@ -38,8 +40,6 @@ class GraphDialogEntries {
   CModuleDialogs::Factory<CModDlgCPAP> m_cpap;
   CModuleDialogs::Factory<CModDlgECG> m_ecg;
   CModuleDialogs::Factory<CModDlgSpectral> m_spectral;
-  // The standard module's settings wizard.
-  CModuleDialogs::Factory<CModDlgStdSheet> m_stdSheet;
 };
 
 }  // namespace lpdialogs

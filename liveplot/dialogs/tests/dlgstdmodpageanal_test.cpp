@@ -224,15 +224,19 @@ TEST_F(AnalysisPage, NextTestsTheChoicesInTurn) {
     EXPECT_EQ(Shown(), c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
   }
   // Stored choices that are shown checked but disabled do not count: a value analysis of events, an epoch
-  // count and a per-epoch average without staging.
+  // count, a per-epoch average and epoch-based property values without staging.
   const struct {
+    int dataType;
     tagSTDANALYSIS stored;
     const char* refusal;
-  } disabled[] = {{AnalOf(3, -1, -1, -1, 1), kAnalNone}, {AnalOf(1, 3), kAnalNoCount}, {AnalOf(1, 1, 2), kAnalNoUnit}};
+  } disabled[] = {{1, AnalOf(3, -1, -1, -1, 1), kAnalNone},
+                  {1, AnalOf(1, 3), kAnalNoCount},
+                  {1, AnalOf(1, 1, 2), kAnalNoUnit},
+                  {2, AnalOf(3, -1, -1, -1, 2), kAnalNoValue}};
   for (const auto& d : disabled) {
     SCOPED_TRACE(d.refusal);
     Answer(KVID_OK);
-    EXPECT_EQ(RunActs(Stored(1, unstaged, d.stored), {}), 2);
+    EXPECT_EQ(RunActs(Stored(d.dataType, unstaged, d.stored), {}), 2);
     EXPECT_EQ(Shown(), std::vector<std::string>{d.refusal});
   }
   EXPECT_EQ(RunActs(Stored(1, unstaged, AnalOf(3, -1, -1, -1, 1)), {AnalClick(Anal::kPresence)}), 3);

@@ -298,6 +298,26 @@ TEST_F(IdentificationPage, TheNameMustBeGivenAndDifferFromTheOtherGraphsOfTheAct
   }
 }
 
+TEST_F(IdentificationPage, EnterInsideAPanelDoesNothing) {
+  CSigFileManager& m = Manager();
+  tagSTDMODSHEETARGS args = NewGraph(m, "");
+  args.nDataType = 1;
+  int step = 0;
+  bool open = false;
+  Run(args, [&](Wizard& w) {
+    uitest::DialogDriver events = w.Panel(Evnt::IDD);
+    ::SetFocus(::GetDlgItem(events.Handle(), Evnt::kEvents));
+    events.PressKey(VK_RETURN);
+    step = w.Step();
+    open = w.sheet.ContinueModal() != FALSE;
+    w.d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(step, 1);
+  EXPECT_TRUE(open);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(sheet->GetPageIden().IsCompleted());
+}
+
 TEST_F(IdentificationPage, HelpOpensTheTopicOfThePage) {
   CSigFileManager& m = Manager();
   const dialogtest::HelpRecorder help({{"IDD_STDMODULE_IDEN", 150}});

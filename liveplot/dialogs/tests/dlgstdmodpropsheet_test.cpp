@@ -10,8 +10,10 @@
 #include "graphdialogtest.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
+#include "liveplot/dialogs/graphdialogentries.h"
 #include "liveplot/modules/modulefactory.h"
 #include "liveplot/modules/stdmodule.h"
+#include "modulekit.h"
 #include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
 #include "stdwizardtest.h"
@@ -47,7 +49,7 @@ class StdWizardFlow : public stdwizardtest::StdWizardTest {
   }
   // Runs the module's EditSettings with the script on the wizard; its result.
   int Edit(const std::function<void(Wizard&)>& script) {
-    uitest::OnDialogCaption(stdwizardtest::kStep1, [this, script](uitest::DialogDriver& d) {
+    uitest::OnDialogCaption(stdwizardtest::kStep1, [script](uitest::DialogDriver& d) {
       auto* shown = dynamic_cast<CDlgStdModPropSheet*>(CWnd::FromHandle(d.Handle()));
       ASSERT_NE(shown, nullptr);
       Wizard w{*shown, d};
@@ -170,7 +172,6 @@ TEST_F(StdWizardFlow, ARefusedNextKeepsItsStepAndCancelOrTheCloseBoxOnAnyStepCha
 
 TEST_F(StdWizardFlow, BackAndNextShowTheLastStoredChoices) {
   // The wizard runs over a manager of its own, on a staged recording.
-  module.reset();
   CSigFileManager& m = Manager({true, true});
   tagSTDMODSHEETARGS args = NewGraph(m, "Z\344hlung");
   args.nDataType = 1;
@@ -214,7 +215,7 @@ TEST_F(StdWizardFlow, BackAndNextShowTheLastStoredChoices) {
 }
 
 TEST_F(StdWizardFlow, TheSheetIsTheGraphListEditorsOpenDialogWhileItRuns) {
-  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager.get(), "");
+  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager, "");
   const struct {
     const char* how;
     std::function<void(Wizard&)> end;
@@ -250,7 +251,7 @@ TEST_F(StdWizardFlow, TheSheetIsTheGraphListEditorsOpenDialogWhileItRuns) {
 
 TEST_F(StdWizardFlow, ClosingTheGraphListEditorClosesTheAlarmDialogThenTheSheet) {
   CLivePlotApp::SetStartModesForTesting(TRUE, FALSE);
-  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager.get(), "");
+  CDlgModAddRemove editor(nullptr, workspace, 0, 0, "", manager, "");
   const tagSTDSETTINGS before = module->GetSettings();
   bool alarmEnded = false, sheetEnded = false, editorEnded = false;
   HWND sheetRecord = reinterpret_cast<HWND>(1), editorRecord = reinterpret_cast<HWND>(1);
@@ -280,6 +281,23 @@ TEST_F(StdWizardFlow, ClosingTheGraphListEditorClosesTheAlarmDialogThenTheSheet)
   EXPECT_EQ(editorRecord, nullptr);
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(module->GetSettings() == before);
+}
+
+TEST_F(StdWizardFlow, TheProgramsEntryRunsTheWizardAndPutsBackTheEntryItReplaced) {
+  modulekit::DialogScript<CModDlgStdSheet> earlier;
+  earlier.answers.iden.bCompleted = 0;
+  {
+    const lpdialogs::GraphDialogEntries entries;
+    bool wizard = false;
+    EXPECT_EQ(Edit([&](Wizard& w) {
+      wizard = true;
+      w.d.Click(IDCANCEL);
+    }), 1);
+    EXPECT_TRUE(wizard);
+    EXPECT_EQ(earlier.runs, 0);
+  }
+  EXPECT_EQ(module->EditSettings(-1, 0), 1);
+  EXPECT_EQ(earlier.runs, 1);
 }
 
 }  // namespace

@@ -60,12 +60,15 @@ void StdWizardTest::TearDown() {
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
   uitest::ClearScripts();
   sheet.reset();
-  manager.reset();
+  manager = nullptr;
+  managers.clear();
   CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
   SettingsDialogTest::TearDown();
 }
 
 CSigFileManager& StdWizardTest::Manager(const Source& source) {
+  std::unique_ptr<CSigFileManager>& made = managers[{source.staged, source.groups}];
+  if (made) return *(manager = made.get());
   std::vector<nativerecording::GroupSpec> groups;
   std::vector<nativerecording::ItemSpec> items;
   if (source.groups) {
@@ -91,13 +94,12 @@ CSigFileManager& StdWizardTest::Manager(const Source& source) {
   const modulekit::SignalShape shape = [](nativerecording::SignalSpec& signal) {
     signal.montages = {{"Bipolar", {{"C3-C4", "C3-C4"}}}, {"Quer", {{"C4-C3", "C4-C3"}, {"EKG-C3", "EKG-C3"}}}};
   };
-  static int made = 0;
-  const std::string name = "wizard" + std::to_string(++made) + ".sig";
+  const std::string name = std::string("wizard") + (source.staged ? "S" : "") + (source.groups ? "G" : "") + ".sig";
   modulekit::KitRecording written(folder / name, {{kSeconds, 0}}, modulekit::PerSecond({}), -1, groups, items, shape);
   EXPECT_TRUE(written.IsWritten());
-  manager = std::make_unique<CSigFileManager>();
-  EXPECT_EQ(manager->Open(FALSE, written.GetPath().c_str(), TRUE), 1);
-  return *manager;
+  made = std::make_unique<CSigFileManager>();
+  EXPECT_EQ(made->Open(FALSE, written.GetPath().c_str(), TRUE), 1);
+  return *(manager = made.get());
 }
 
 tagSTDMODSHEETARGS StdWizardTest::NewGraph(CSigFileManager& m, const char* name) {

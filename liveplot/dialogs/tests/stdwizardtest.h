@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ class StdWizardTest : public settingsdialogtest::SettingsDialogTest {
   void SetUp() override;
   void TearDown() override;
 
-  // A manager of its own on such a recording (valid until the next call).
+  // A manager of its own on such a recording, made once per test for each kind of recording (valid until
+  // the test ends).
   CSigFileManager& Manager(const Source& source = {});
   // The settings a new graph of a module hands its sheet: on the manager, with a name.
   tagSTDMODSHEETARGS NewGraph(CSigFileManager& manager, const char* name = "Neu");
@@ -77,7 +79,8 @@ class StdWizardTest : public settingsdialogtest::SettingsDialogTest {
   std::vector<std::string> Shown();
 
   std::unique_ptr<CDlgStdModPropSheet> sheet;
-  std::unique_ptr<CSigFileManager> manager;
+  CSigFileManager* manager = nullptr;  // the one given last
+  std::map<std::pair<bool, bool>, std::unique_ptr<CSigFileManager>> managers;
 };
 
 }  // namespace stdwizardtest

@@ -5,6 +5,7 @@
 // stays on its first step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr UINT kGraphSelection = 32810;
 constexpr UINT kSelectionTemplate = 162;
 constexpr UINT kSelectionOffered = 1155;
 constexpr UINT kSelectionAdd = 1159;
+constexpr COLORREF kNewGraphColour = 0xFF0000;
 constexpr char kWizardStep1[] = "Standard Diagrammsetup: Identifizierung (Schritt 1 von 3)";
 constexpr char kWizardStep2[] = "Standard Diagrammsetup: Analyse (Schritt 2 von 3)";
 constexpr char kWizardStep3[] = "Standard Diagrammsetup: Anzeige (Schritt 3 von 3)";
@@ -142,9 +144,12 @@ TEST_F(StdWizardPerson, AddsAChannelsTimeWindowMeanAsALineGraph) {
   ASSERT_TRUE(person.driver.Await([](const Window& w) { return w.visible && w.parent && w.text == "Standarddiagramm 1"; },
                                   &graph))
       << person.Screen();
+  // The standard workspace shows eight hours, of which the two minutes recorded are the first few columns:
+  // the trend is there once points of the graph's colour (the new graph's blue) are drawn.
   EXPECT_TRUE(person.driver.AwaitWindows([&](const Windows&) {
     const uitest::WindowPicture picture = person.driver.Grab(graph.handle);
-    return picture.width > 100 && persontest::InkedShareOfLastTenth(picture) > 0.5;
+    return picture.width > 100 &&
+           std::count(picture.pixels.begin(), picture.pixels.end(), static_cast<COLORREF>(kNewGraphColour)) > 0;
   })) << person.Screen();
 
   // A second wizard whose name is emptied stays on step 1 with the message.
