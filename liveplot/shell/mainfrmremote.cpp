@@ -224,7 +224,8 @@ void CMainFrame::RemoteMinimize() {
   CLivePlotApp::CloseModalWindows(TRUE);
   WINDOWPLACEMENT placement;
   if (!ReadPlacement(&placement)) return;
-  m_nSavedShowState = placement.showCmd;
+  // A second MINIMIZE keeps the show state that RESTORE is to bring back.
+  if (placement.showCmd != SW_SHOWMINIMIZED) m_nSavedShowState = placement.showCmd;
   placement.showCmd = SW_MINIMIZE;
   WritePlacement(placement);
 }

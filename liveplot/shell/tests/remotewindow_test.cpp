@@ -250,7 +250,9 @@ TEST_F(RemoteWindow, RestoreAfterMinimiseBringsBackTheShowStateBefore) {
     Run(show == SW_SHOWMAXIMIZED ? "<OBSMAXIMIZE>" : "<OBSRESTORE>");
     const BOOL stripped = Frame()->IsStripped();
     const DWORD style = Style();
+    // Minimised twice, the frame still knows how it showed before.
     Run("<REVMINIMIZE>");
+    Run("<OBSMINIMIZE>");
     EXPECT_TRUE(Frame()->IsIconic());
     EXPECT_EQ(Frame()->GetSavedShowState(), show);
     Run("<OBSRESTORE>");
