@@ -90,9 +90,13 @@ TEST_F(RemoteWindow, PlacementAndMoveSetTheNormalRectangleByTheirNumbersAndIgnor
     Run(text);
     EXPECT_EQ(Normal(), Text(CRect(wide)));
   }
+  // The numbers are held to the range in which window systems place windows.
   Place(start);
   Run("<REVMOVE> 50," + field49 + "#");
   EXPECT_EQ(Placement().rcNormalPosition.top, 50);
+  EXPECT_EQ(Placement().rcNormalPosition.left, 32767);
+  Run("<REVMOVE> -99999999999,-40000#");
+  EXPECT_EQ(Normal(), Text(CRect(-32768, -32768, -32668, -32568)));
   // The placements keep the show state: a maximised frame keeps showing maximised.
   Frame()->SetLayoutFlag(1);
   Place(wide, SW_SHOWMAXIMIZED);
