@@ -154,7 +154,7 @@ class CMainFrame : public CMDIFrameWnd {
   // The application-active flag of WM_ACTIVATEAPP, which the activation notice waits for.
   void SetAppActive(BOOL active) { m_bAppActive = active; }
   BOOL IsAppActive() const { return m_bAppActive; }
-  // The show state before the last MINIMIZE.
+  // The show state before the frame was minimised (SW_SHOWNORMAL until it was).
   UINT GetSavedShowState() const { return m_nSavedShowState; }
 
  protected:

@@ -1,4 +1,6 @@
 // The main frame's window commands of the peer program and the layouts they switch between.
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "liveplot/shell/liveplotapp.h"
@@ -12,16 +14,11 @@
 namespace {
 
 // The fields of a PLACEMENT, MOVE or ICU-mode text: FALSE when the text ends before `count` fields or a field
-// is too long.
-BOOL ReadFields(const CString& text, int from, size_t count, std::vector<int>* values,
-                std::vector<CString>* fields = nullptr) {
-  std::vector<CString> read;
-  if (!lpremote::CommaFields(text, from, false, &read) || read.size() < count) return FALSE;
-  values->clear();
-  for (size_t i = 0; i < count; ++i) values->push_back(lpremote::ReadInteger(read[i]));
-  if (fields) *fields = std::move(read);
-  return TRUE;
+// is too long. Window coordinates are held to the window systems' range (ReadCoordinate).
+BOOL ReadFields(const CString& text, int from, size_t count, std::vector<CString>* fields) {
+  return lpremote::CommaFields(text, from, false, fields) && fields->size() >= count;
 }
+int Coordinate(const CString& field) { return lpremote::ReadCoordinate(field); }
 
 }  // namespace
 
@@ -115,16 +112,16 @@ void CMainFrame::KeepHidden(WINDOWPLACEMENT* placement) const {
 // ---- Placement and move -------------------------------------------------------------------------------------
 
 void CMainFrame::RemotePlacement(const CString& text, BOOL observer) {
-  std::vector<int> values;
+  std::vector<CString> fields;
   WINDOWPLACEMENT placement;
-  if (!ReadFields(text, 0, 3, &values) || !ReadPlacement(&placement)) return;
+  if (!ReadFields(text, 0, 3, &fields) || !ReadPlacement(&placement)) return;
   RECT& normal = placement.rcNormalPosition;
-  normal.top = values[0];
-  normal.left = values[1];
+  normal.top = Coordinate(fields[0]);
+  normal.left = Coordinate(fields[1]);
   if (m_nLayout == 1)
-    normal.right = values[2];
+    normal.right = Coordinate(fields[2]);
   else
-    normal.bottom = values[2];
+    normal.bottom = Coordinate(fields[2]);
   KeepHidden(&placement);
   WritePlacement(placement);
   if (observer && IsICUView()) {
@@ -136,17 +133,21 @@ void CMainFrame::RemotePlacement(const CString& text, BOOL observer) {
 }
 
 void CMainFrame::RemoteMove(const CString& text) {
-  std::vector<int> values;
   std::vector<CString> fields;
   WINDOWPLACEMENT placement;
   // The first field holds the blank after the name: one of blanks alone is empty.
-  if (!ReadFields(text, 0, 2, &values, &fields) || fields[0].Trim().IsEmpty() || !ReadPlacement(&placement)) return;
+  if (!ReadFields(text, 0, 2, &fields) || fields[0].Trim().IsEmpty() || !ReadPlacement(&placement)) return;
   RECT& normal = placement.rcNormalPosition;
-  const LONG width = normal.right - normal.left, height = normal.bottom - normal.top;
-  normal.top = values[0];
-  normal.left = values[1];
-  normal.right = normal.left + width;
-  normal.bottom = normal.top + height;
+  // The peer's numbers may lie anywhere in the int range: the far edges stay within it.
+  const auto edge = [](LONG from, LONGLONG extent) {
+    return static_cast<LONG>(std::clamp<LONGLONG>(from + extent, INT_MIN, INT_MAX));
+  };
+  const LONGLONG width = static_cast<LONGLONG>(normal.right) - normal.left;
+  const LONGLONG height = static_cast<LONGLONG>(normal.bottom) - normal.top;
+  normal.top = Coordinate(fields[0]);
+  normal.left = Coordinate(fields[1]);
+  normal.right = edge(normal.left, width);
+  normal.bottom = edge(normal.top, height);
   KeepHidden(&placement);
   WritePlacement(placement);
 }
@@ -224,7 +225,8 @@ void CMainFrame::RemoteMinimize() {
   CLivePlotApp::CloseModalWindows(TRUE);
   WINDOWPLACEMENT placement;
   if (!ReadPlacement(&placement)) return;
-  m_nSavedShowState = placement.showCmd;
+  // A second MINIMIZE keeps the show state that RESTORE is to bring back.
+  if (placement.showCmd != SW_SHOWMINIMIZED) m_nSavedShowState = placement.showCmd;
   placement.showCmd = SW_MINIMIZE;
   WritePlacement(placement);
 }
@@ -251,11 +253,12 @@ void CMainFrame::ShowBesidePeer(const CString& text, BOOL observer) {
   ShowCompactPair(1);
   if (observer) HideIcuBars();
   const int blank = text.Find(' ');
-  std::vector<int> values;
+  std::vector<CString> fields;
   WINDOWPLACEMENT placement;
-  if (blank < 0 || !ReadFields(text, blank + 1, 4, &values) || !ReadPlacement(&placement)) return;
+  if (blank < 0 || !ReadFields(text, blank + 1, 4, &fields) || !ReadPlacement(&placement)) return;
   placement.showCmd = SW_SHOWNORMAL;
-  placement.rcNormalPosition = {values[0], values[1], values[2], values[3]};
+  placement.rcNormalPosition = {Coordinate(fields[0]), Coordinate(fields[1]), Coordinate(fields[2]),
+                                Coordinate(fields[3])};
   WritePlacement(placement);
 }
 
@@ -337,13 +340,14 @@ void CMainFrame::ApplyIcuLayout() {
 // ---- The ICU view -----------------------------------------------------------------------------------------------
 
 void CMainFrame::ApplyIcuMode(const CString& text) {
-  std::vector<int> values;
+  std::vector<CString> fields;
   WINDOWPLACEMENT placement;
-  if (!ReadFields(text, 0, 7, &values) || !ReadPlacement(&placement)) return;
-  const BOOL icu = values[0] == 1;
+  if (!ReadFields(text, 0, 7, &fields) || !ReadPlacement(&placement)) return;
+  const BOOL icu = lpremote::ReadInteger(fields[0]) == 1;
   SetICUView(icu);
-  placement.showCmd = icu ? SW_SHOWNORMAL : static_cast<UINT>(values[1]);
-  placement.rcNormalPosition = {values[3], values[2], values[5], values[4]};
+  placement.showCmd = icu ? SW_SHOWNORMAL : static_cast<UINT>(lpremote::ReadInteger(fields[1]));
+  placement.rcNormalPosition = {Coordinate(fields[3]), Coordinate(fields[2]), Coordinate(fields[5]),
+                                Coordinate(fields[4])};
   ShowIcuTimeScale();
   const BOOL beside = m_nLayout == 1;
   if (placement.showCmd == SW_SHOWNORMAL) {
@@ -377,5 +381,5 @@ void CMainFrame::ApplyIcuMode(const CString& text) {
     ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
   else
     ModifyStyle(0, WS_THICKFRAME, SWP_FRAMECHANGED);
-  if (CLivePlotDoc* document = GetActiveLivePlotDoc()) document->SetIcuView(values[6]);
+  if (CLivePlotDoc* document = GetActiveLivePlotDoc()) document->SetIcuView(lpremote::ReadInteger(fields[6]));
 }

@@ -1,5 +1,6 @@
 #include "liveplot/shell/remotecommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -129,20 +130,20 @@ bool PlacementChain(const CString& text, bool withShow, Placement* placement) {
     if (left < 0) return false;
     at = left + 3;
   }
-  read.left = ReadInteger(text.GetString() + at);
+  read.left = ReadCoordinate(text.GetString() + at);
   int* values[] = {&read.top, &read.right, &read.bottom};
   const char* switches[] = {" /T:", " /R:", " /B:"};
   for (int i = 0; i < 3; ++i) {
     const int next = text.Find(switches[i], at);
     if (next < 0) return false;
     at = next + 4;
-    *values[i] = ReadInteger(text.GetString() + at);
+    *values[i] = ReadCoordinate(text.GetString() + at);
   }
   // The bottom value ends at " /U:", or at "#" without one, or at the end of the text.
   int end = text.Find(" /U:", at);
   if (end < 0) end = text.Find('#', at);
   if (end < 0) end = text.GetLength();
-  read.bottom = ReadInteger(text.Mid(at, end - at));
+  read.bottom = ReadCoordinate(text.Mid(at, end - at));
   *placement = read;
   return true;
 }
@@ -209,6 +210,8 @@ int ReadInteger(const char* text) {
   if (value > INT_MAX) value = INT_MAX;
   return static_cast<int>(value);
 }
+
+int ReadCoordinate(const char* text) { return std::clamp(ReadInteger(text), kMinCoordinate, kMaxCoordinate); }
 
 double ReadSeconds(const char* text) {
   if (!text) return 0;

@@ -64,7 +64,8 @@ bool LayoutDigit(const CString& text, int* digit);
 
 // A placement chain: the show command n (after "/S:") and the rectangle after " /L:", " /T:", " /R:" and
 // " /B:", each switch sought from the previous one; the bottom value ends at " /U:", at "#" or at the end
-// of the text. Without `withShow` the chain begins at the first "/L:". False when a switch is missing.
+// of the text. Without `withShow` the chain begins at the first "/L:". The rectangle's values are window
+// coordinates (ReadCoordinate). False when a switch is missing.
 struct Placement {
   int show = 0;
   int left = 0;
@@ -97,6 +98,11 @@ IcuChangeMode ReadIcuChangeMode(const CString& text);
 
 // An integer as atoi reads it (leading blanks, a sign, the digits; none give 0), held to the int range.
 int ReadInteger(const char* text);
+// A window coordinate of the peer: an integer as ReadInteger reads it, held to the range in which window
+// systems place windows (X11 keeps positions and sizes in 16 bits): -32768 to 32767.
+constexpr int kMinCoordinate = -32768;
+constexpr int kMaxCoordinate = 32767;
+int ReadCoordinate(const char* text);
 // Decimal seconds as the "C" locale reads them, whatever the program's locale (no number gives 0).
 double ReadSeconds(const char* text);
 

@@ -62,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (lpremote::LayoutDigit(arguments, &digit)) Require(digit >= 0 && digit <= 9);
   lpremote::Placement placement;
   for (bool withShow : {true, false}) {
-    if (lpremote::PlacementChain(arguments, withShow, &placement)) Require(IsIn(arguments, " /B:"));
+    if (lpremote::PlacementChain(arguments, withShow, &placement)) {
+      Require(IsIn(arguments, " /B:"));
+      for (int value : {placement.left, placement.top, placement.right, placement.bottom})
+        Require(value >= lpremote::kMinCoordinate && value <= lpremote::kMaxCoordinate);
+    }
   }
   std::vector<CString> fields;
   for (bool closed : {true, false}) {
@@ -89,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(field->Find(',') < 0 && IsIn(arguments, *field));
   if (tokens.size() < 8) Require(mode.user.IsEmpty() && mode.password.IsEmpty() && mode.domain.IsEmpty());
   lpremote::ReadInteger(arguments);
+  const int coordinate = lpremote::ReadCoordinate(arguments);
+  Require(coordinate >= lpremote::kMinCoordinate && coordinate <= lpremote::kMaxCoordinate);
   lpremote::ReadSeconds(arguments);
   // The readings of the document and workspace commands.
   CString first, second, tail;

@@ -90,9 +90,13 @@ TEST_F(RemoteWindow, PlacementAndMoveSetTheNormalRectangleByTheirNumbersAndIgnor
     Run(text);
     EXPECT_EQ(Normal(), Text(CRect(wide)));
   }
+  // The numbers are held to the range in which window systems place windows.
   Place(start);
   Run("<REVMOVE> 50," + field49 + "#");
   EXPECT_EQ(Placement().rcNormalPosition.top, 50);
+  EXPECT_EQ(Placement().rcNormalPosition.left, 32767);
+  Run("<REVMOVE> -99999999999,-40000#");
+  EXPECT_EQ(Normal(), Text(CRect(-32768, -32768, -32668, -32568)));
   // The placements keep the show state: a maximised frame keeps showing maximised.
   Frame()->SetLayoutFlag(1);
   Place(wide, SW_SHOWMAXIMIZED);
@@ -250,7 +254,9 @@ TEST_F(RemoteWindow, RestoreAfterMinimiseBringsBackTheShowStateBefore) {
     Run(show == SW_SHOWMAXIMIZED ? "<OBSMAXIMIZE>" : "<OBSRESTORE>");
     const BOOL stripped = Frame()->IsStripped();
     const DWORD style = Style();
+    // Minimised twice, the frame still knows how it showed before.
     Run("<REVMINIMIZE>");
+    Run("<OBSMINIMIZE>");
     EXPECT_TRUE(Frame()->IsIconic());
     EXPECT_EQ(Frame()->GetSavedShowState(), show);
     Run("<OBSRESTORE>");
