@@ -5,6 +5,7 @@
 #include "liveplotpeer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -263,8 +264,14 @@ class Peer {
       if (now < m_waitUntil) return;
       m_waitUntil = 0;
     }
-    while (m_next < m_script.lines.size() && !m_waitUntil && !m_finished) RunLine(m_script.lines[m_next++]);
-    if (m_next >= m_script.lines.size() && !m_waitUntil && !m_finished) Finish(0);
+    if (!m_awaited.empty()) {
+      std::error_code missing;
+      if (!std::filesystem::exists(m_awaited, missing)) return;
+      m_awaited.clear();
+    }
+    const auto waiting = [this] { return m_waitUntil != 0 || !m_awaited.empty() || m_finished; };
+    while (m_next < m_script.lines.size() && !waiting()) RunLine(m_script.lines[m_next++]);
+    if (m_next >= m_script.lines.size() && !waiting()) Finish(0);
   }
 
   void RunLine(const ScriptLine& line) {
@@ -291,6 +298,10 @@ class Peer {
       case ScriptLine::kWait:
         m_waitUntil = GetTickCount64() + line.milliseconds;
         Log("wait " + std::to_string(line.milliseconds));
+        break;
+      case ScriptLine::kAwait:
+        m_awaited = line.text;
+        Log("await " + line.text);
         break;
       case ScriptLine::kAlarms: {
         // The trend program's profile in the user folder.
@@ -324,6 +335,7 @@ class Peer {
   size_t m_next = 0;
   ULONGLONG m_begin = 0;
   ULONGLONG m_waitUntil = 0;
+  std::string m_awaited;  // the file an "await" line waits for
   int m_status = 0;
 };
 

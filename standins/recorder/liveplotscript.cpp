@@ -80,6 +80,10 @@ bool ReadLivePlotScript(const std::string& bytes, LivePlotScript* script, std::s
     } else if (After(line, "wait", &rest)) {
       step.kind = ScriptLine::kWait;
       if (!Milliseconds(rest, &step.milliseconds)) return Fail(error, number, "\"wait\" takes 0 to 120000 ms");
+    } else if (After(line, "await", &rest)) {
+      step.kind = ScriptLine::kAwait;
+      if (rest.empty()) return Fail(error, number, "\"await\" takes a file");
+      step.text = platform::Cp1252ToUtf8(rest);
     } else if (After(line, "alarms", &rest)) {
       step.kind = ScriptLine::kAlarms;
       const size_t blank = rest.find(' ');

@@ -6,6 +6,8 @@
 //   <NAME>arguments      a command text sent to the trend program
 //   parent               the recorder's process id posted to the trend program's main window
 //   wait <ms>            the recorder waits, serving its service meanwhile (at most 120,000 ms)
+//   await <file>         the recorder waits, serving its service meanwhile, until the file exists (how a
+//                        test that watches the trend program tells the script it has seen the step before)
 //   alarms <states> <names>
 //                        the alarm states and names written into the trend program's profile, and the
 //                        change broadcast
@@ -22,9 +24,9 @@
 namespace recorderstandin {
 
 struct ScriptLine {
-  enum Kind { kSend, kParent, kWait, kAlarms, kEnd };
+  enum Kind { kSend, kParent, kWait, kAwait, kAlarms, kEnd };
   Kind kind = kSend;
-  std::string text;   // kSend: the command text; kAlarms: the states (Windows-1252)
+  std::string text;   // kSend: the command text; kAlarms: the states (Windows-1252); kAwait: the file (UTF-8)
   std::string names;  // kAlarms: the names (Windows-1252)
   DWORD milliseconds = 0;
 };

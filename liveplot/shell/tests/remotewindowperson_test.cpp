@@ -77,6 +77,9 @@ class RemoteWindowPerson : public persontest::LivePlotPerson {
     return place;
   }
   std::string Log() const { return testsupport::ReadBytes(folder / "recorder.log"); }
+  // The script's step n waits until the test has seen what came before it and says so.
+  std::string Await(int n) const { return "await " + std::string(folder / ("seen" + std::to_string(n))) + "\n"; }
+  void Seen(int n) const { testsupport::WriteBytes(folder / ("seen" + std::to_string(n)), ""); }
   std::string Shown() {
     const XPlace x = MainWindow();
     return "found " + std::to_string(x.found) + " mapped " + std::to_string(x.mapped) + " at " + std::to_string(x.x) +
@@ -93,8 +96,8 @@ bool DockedBelowWithoutCaption(const XPlace& x) {
   return x.mapped && !x.caption && left == top && top == right && right == bottom && left >= 0 && left < 10;
 }
 
-// The recorder's script runs on its own clock: each state it leaves holds 3 s, in which the test finds it.
-// The whole run, with LivePlot's start and end, takes about 20 s.
+// The recorder's script goes on to its next step once the test has seen the step before (its "await" lines).
+// The whole run, with LivePlot's start and end, takes a few seconds.
 TEST_F(RemoteWindowPerson, BesideTheRecorderLivePlotIsDockedHiddenDockedAgainMaximisedAndClosed) {
   // The recorder's screen.
   const std::string root = X("/usr/bin/xwininfo", {"-root"});
@@ -106,8 +109,8 @@ TEST_F(RemoteWindowPerson, BesideTheRecorderLivePlotIsDockedHiddenDockedAgainMax
   // holds no ICU local workspace.
   const std::string script =
       "start /O:\"REG\" /Y:\"0\" /H:0 /S:1 /L:0 /T:0 /R:1920 /B:640 /U: /P: /D:# /F:\"" + recording +
-      "\" /W:\"C:\\Beobachter\\EMPTY\"\nwait 1000\n" + tile + "wait 3000\n<OBSICURECEIVEWKSP> 1\nwait 3000\n" +
-      tile + "wait 3000\n<OBSMAXIMIZE>\nwait 3000\n<OBSCLOSE>\nwait 20000\n";
+      "\" /W:\"C:\\Beobachter\\EMPTY\"\n" + tile + Await(1) + "<OBSICURECEIVEWKSP> 1\n" + Await(2) + tile + Await(3) +
+      "<OBSMAXIMIZE>\n" + Await(4) + "<OBSCLOSE>\nwait 20000\n";
   testsupport::WriteBytes(folder / "script.txt", script);
   testsupport::ChildProcess recorder;
   ASSERT_TRUE(recorder.StartProgram(
@@ -116,11 +119,14 @@ TEST_F(RemoteWindowPerson, BesideTheRecorderLivePlotIsDockedHiddenDockedAgainMax
   // Docked below the recorder without a caption: the window 1920 x 402 at 0, 648.
   EXPECT_TRUE(uitest::PumpUntil([&] { return DockedBelowWithoutCaption(MainWindow()); }, 30000))
       << Shown() << "\n" << Log();
+  Seen(1);
   // No ICU local workspace: the graphs go and the window is hidden, after the close notice.
   EXPECT_TRUE(uitest::PumpUntil([&] { return MainWindow().found && !MainWindow().mapped; }, 20000)) << Shown();
   EXPECT_NE(Log().find("execute <LPCLOSE> 1050.000000,1920.000000#\n"), std::string::npos) << Log();
+  Seen(2);
   // Docked again.
   EXPECT_TRUE(uitest::PumpUntil([&] { return DockedBelowWithoutCaption(MainWindow()); }, 20000)) << Shown();
+  Seen(3);
   // Maximised over the whole screen, with its caption and its title.
   EXPECT_TRUE(uitest::PumpUntil(
       [&] {
@@ -129,6 +135,7 @@ TEST_F(RemoteWindowPerson, BesideTheRecorderLivePlotIsDockedHiddenDockedAgainMax
       },
       20000))
       << Shown();
+  Seen(4);
   // The recorder's close ends LivePlot with status 0, which the stand-in reports; it then ends too.
   const testsupport::ChildEnd end = recorder.Wait(std::chrono::milliseconds(60000));
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal << "\n" << Log();

@@ -29,14 +29,14 @@ TEST(LivePlotScriptText, ReadsItsLinesAndRefusesWhatItDoesNotKnow) {
   std::string error;
   ASSERT_TRUE(recorderstandin::ReadLivePlotScript(
       "\nstart --password geh3im /O:\"REG\" /F:\"/r/A B.SIG\" /U:ana /P: /D:LAB#\r\n<OBSMOVE> 10,20#\nparent\n\n"
-      "wait 120000\nalarms 1,0 Trend C4,Trend C3\nend\n",
+      "wait 120000\nalarms 1,0 Trend C4,Trend C3\nawait /t/g\xC3\xA4 1\nend\n",
       &script, &error))
       << error;
   EXPECT_TRUE(script.start);
   EXPECT_TRUE(script.withPassword);
   EXPECT_EQ(script.password, "geh3im");
   EXPECT_EQ(script.commandLine, "/O:\"REG\" /F:\"/r/A B.SIG\" /U:ana /P: /D:LAB#");
-  ASSERT_EQ(script.lines.size(), 5u);
+  ASSERT_EQ(script.lines.size(), 6u);
   EXPECT_EQ(script.lines[0].kind, ScriptLine::kSend);
   EXPECT_EQ(script.lines[0].text, "<OBSMOVE> 10,20#");
   EXPECT_EQ(script.lines[1].kind, ScriptLine::kParent);
@@ -45,7 +45,9 @@ TEST(LivePlotScriptText, ReadsItsLinesAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(script.lines[3].kind, ScriptLine::kAlarms);
   EXPECT_EQ(script.lines[3].text, "1,0");
   EXPECT_EQ(script.lines[3].names, "Trend C4,Trend C3");
-  EXPECT_EQ(script.lines[4].kind, ScriptLine::kEnd);
+  EXPECT_EQ(script.lines[4].kind, ScriptLine::kAwait);
+  EXPECT_EQ(script.lines[4].text, "/t/g\xC3\xA4 1");
+  EXPECT_EQ(script.lines[5].kind, ScriptLine::kEnd);
 
   // Without a password; texts in UTF-8 reach the trend program in Windows-1252.
   ASSERT_TRUE(recorderstandin::ReadLivePlotScript("start /V\n<OBSCLOSEDOC> \"/r/\xC3\xA4.SIG\"", &script, &error));
@@ -64,6 +66,7 @@ TEST(LivePlotScriptText, ReadsItsLinesAndRefusesWhatItDoesNotKnow) {
       {"wait -1\n", "line 1: \"wait\" takes 0 to 120000 ms"},
       {"wait\n", "line 1: \"wait\" takes 0 to 120000 ms"},
       {"alarms 1\n", "line 1: \"alarms\" takes states and names"},
+      {"await\n", "line 1: \"await\" takes a file"},
       {"end\nparent\n", "line 2: a line after \"end\""},
       {"parents\n", "line 1: not a line of the script"},
       {"OBSCLOSE\n", "line 1: not a line of the script"},
@@ -207,6 +210,23 @@ TEST_F(RecorderBesideLivePlot, RunsItsScriptBesideARunningTrendProgramAndLogsWha
                      "execute <LPMOVECURSOR> 1.5\\xE4\\x5C#\n"
                      "copydata: 44419 5 Ende\\x00 from LivePlot\n"
                      "disconnected\n");
+}
+
+TEST_F(RecorderBesideLivePlot, AnAwaitLineHoldsTheScriptUntilItsFileExists) {
+  Run run;
+  const std::string go = root / "go";
+  Start(run, "parent\nawait " + go + "\n<OBSMAXIMIZE>\nend\n");
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !received.parents.empty() || run.done; }, 30000)) << run.errors;
+  // The await line came in the same step as the parent line: nothing is sent while the file is missing.
+  uitest::PumpMessages();
+  EXPECT_TRUE(received.executes.empty());
+  EXPECT_FALSE(run.done);
+  testsupport::WriteBytes(go, "");
+  ASSERT_TRUE(uitest::PumpUntil([&] { return run.done.load(); }, 30000));
+  run.thread.join();
+  EXPECT_TRUE(run.end.Succeeded()) << run.errors;
+  EXPECT_EQ(received.executes, std::vector<std::string>{"<OBSMAXIMIZE>"});
+  EXPECT_NE(run.out.find("await " + go + "\nsend <OBSMAXIMIZE>: acknowledged\nend\n"), std::string::npos) << run.out;
 }
 
 TEST_F(RecorderBesideLivePlot, AScriptThatDoesNotReadEndsTheStandInAtOnce) {
