@@ -28,6 +28,13 @@
 // bitmap; against the same window painting the same codes with the Workbench base's overflow plot
 // (CSleepHypWnd::DoDrawOverflowPlot) through the same EvalHyp, which drew it before it had its own (goal:
 // at most 1.5 x).
+//
+// And the line and bar trend window over 24 hours (86,400 seconds as a line and as bars, without gaps, with
+// a short gap in every tenth minute and with one gap of 12 hours) in a plot of 1,600 x 240 pixels, so in its
+// overflow plot, painted whole through its own paint; against the column fills and line segments its plot
+// draws, drawn straight into a memory bitmap of the window's size (goal: at most 1.5 x), and for comparison
+// against the same window painting with the Workbench band window's overflow plot. And a cursor move over 24
+// such windows against a full repaint of the 24 (goal: under 0.1 x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

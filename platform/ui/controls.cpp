@@ -929,9 +929,9 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
       for (int i = 0; i < count; ++i) {
         if (item == -1 || i == item) list->item(i)->setSelected(wParam != 0);
       }
-      // A row selected this way becomes the caret and the anchor, so that the user's Shift with an arrow key
-      // or a click extends the selection from it.
-      if (wParam != 0 && item >= 0 && item < count)
+      // The first row selected this way in a box without a caret becomes the caret and the anchor, so that
+      // the user's Shift with an arrow key or a click extends the selection from it; a caret there is kept.
+      if (wParam != 0 && item >= 0 && item < count && list->currentRow() < 0)
         list->selectionModel()->setCurrentIndex(list->model()->index(item, 0), QItemSelectionModel::NoUpdate);
       return 0;
     }

@@ -1,21 +1,15 @@
 // The line and bar trend window's printed day (several seconds a printer column) on a page that holds
-// fewer seconds than it could, its time labels in both time modes and its gaps without the gap pattern; and
-// the time-frequency window's printed title and the beep of its guarded release.
+// fewer seconds than it could, its time labels in both time modes and its gaps without the gap pattern.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "commons/datetime.h"
-#include "graphlinkstest.h"
 #include "graphtest.h"
-#include "liveplot/graphs/lptimefreqwnd.h"
 #include "liveplotprobe.h"
-#include "platform/base/exceptions.h"
-#include "platform/base/systime.h"
 #include "platform/ui/moduleresources.h"
 #include "plotwindowtest.h"
 #include "testsupport/tempfolder.h"
@@ -116,108 +110,3 @@ TEST_F(LivePlotDrawing, WithoutTheGapPatternGapsAreSolidBlack) {
 }
 
 }  // namespace liveplotdrawing
-
-namespace timefreqpages {
-
-using graphtest::Call;
-
-// The time-frequency window whose default processing of a release can be made to throw.
-class Probe : public CLPTimeFreqWnd {
- public:
-  using CLPTimeFreqWnd::CLPTimeFreqWnd;
-  using CLPTimeFreqWnd::PrDisplayWindowTitle;
-  using CLPTimeFreqWnd::PrGetYAxisPlacement;
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (failDefault && message == WM_LBUTTONUP) AfxThrowUserException();
-    return CLPTimeFreqWnd::DefWindowProc(message, wParam, lParam);
-  }
-  bool failDefault = false;
-};
-
-class TimeFrequencyPages : public graphtest::GraphTest {
- protected:
-  void Make() {
-    links = std::make_unique<graphtest::GraphLinks>(host);
-    window = std::make_unique<Probe>("CDSA", "Hz");
-    window->SetStyle(31);
-    window->SetXDataRange(0, 599, 1);
-    window->SetAutoModeOn(FALSE);
-    window->SetYGrid(0, 100, 1);
-    window->SetYRange(20, 60);
-    window->SetNumColors(2);
-    window->SetColorTable(colours);
-    window->SetValueRange(0, 100);
-    ASSERT_TRUE(window->Create("Graph", WS_CHILD | WS_VISIBLE, CRect(0, 0, 700, 260), links->view, 10));
-    window->SetLargeFont(0);
-    window->SetXRange(0, 599);
-    links->workspace.graphs = {window.get()};
-    Paint(*window);
-    links->Take();
-  }
-  void TearDown() override {
-    if (window && ::IsWindow(window->m_hWnd)) window->DestroyWindow();
-    window.reset();
-    links.reset();
-    GraphTest::TearDown();
-  }
-  const COLORREF colours[2] = {RGB(0, 0, 255), RGB(255, 0, 0)};
-  std::unique_ptr<graphtest::GraphLinks> links;
-  std::unique_ptr<Probe> window;
-};
-
-TEST_F(TimeFrequencyPages, ThePrintedTitleNeedsTheTitleAndTheYAxis) {
-  testsupport::TempFolder folder("liveplot-timefreqtitle");
-  Make();
-  for (DWORD style : {31u, 31u & ~0x10u, 31u & ~0x04u}) {
-    SCOPED_TRACE(style);
-    window->SetStyle(style);
-    plottest::PdfPrinter printer(folder);
-    window->PrDisplayWindowTitle(&printer.dc);
-    const std::vector<graphtest::DrawnText> texts = graphtest::TextsOf(printer.recorder->Records());
-    if (style != 31) {
-      EXPECT_TRUE(texts.empty());
-      continue;
-    }
-    const int x = static_cast<int>(window->PrGetYAxisPlacement(&printer.dc));
-    CDC measure;
-    printer.Attach(measure, std::make_shared<platform::ui::RecordingBackend>());
-    measure.SelectObject(window->GetPrBaseFont(&printer.dc));
-    const int gap = measure.GetTextExtent("BBBBBGGGGGHHHHHFFFFFRRRRR").cx;
-    ASSERT_GT(gap, 0);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "Hz");
-    EXPECT_EQ(texts[0].at.x, x);
-    EXPECT_EQ(texts[0].at.y, 0);
-    EXPECT_EQ(texts[1].text, "CDSA");
-    EXPECT_EQ(texts[1].at.x, x + gap);
-    EXPECT_EQ(texts[1].at.y, 0);
-  }
-  EXPECT_EQ(Reports(), 0);
-}
-
-TEST_F(TimeFrequencyPages, AnExceptionOfTheReleasesDefaultProcessingBeepsAndTheWindowGoesOn) {
-  // The beep's 100 ms pass on the test clock.
-  platform::TestClock clock(SYSTEMTIME{2024, 3, 1, 5, 22, 30, 0, 0});
-  platform::SetClock(&clock);
-  struct Unset {
-    ~Unset() { platform::SetClock(nullptr); }
-  } unset;
-  uitest::TakeTones();
-  Make();
-  window->SetCurrentTool(3);
-  uitest::MouseDown(window->m_hWnd, CPoint(300, 120));
-  links->Take();
-  window->failDefault = true;
-  window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 140));
-  window->failDefault = false;
-  EXPECT_EQ(uitest::TakeTones(), (std::vector<uitest::Tone>{{100, 100}}));
-  EXPECT_EQ(links->Take(), (std::vector<std::string>{Call("MoveTrendGraphByDrag", {120, 140}, "CDSA")}));
-  EXPECT_EQ(::GetCapture(), nullptr);
-  // A release without an exception beeps nothing.
-  uitest::MouseDown(window->m_hWnd, CPoint(300, 120));
-  uitest::MouseUp(window->m_hWnd, CPoint(300, 130));
-  EXPECT_TRUE(uitest::TakeTones().empty());
-  EXPECT_EQ(Reports(), 0);
-}
-
-}  // namespace timefreqpages

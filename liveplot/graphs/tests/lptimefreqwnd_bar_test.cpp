@@ -1,6 +1,6 @@
 // The time-frequency window in use: the frequency range bar dragged and hovered over, the cursor tool with
 // the frequency under the pointer, the scroll bar's line step, the keys and the context menu, all through
-// the workspace of a test view.
+// the workspace of a test view; its printed title and the beep of its guarded release.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,10 +11,27 @@
 #include "graphlinkstest.h"
 #include "graphtest.h"
 #include "liveplot/graphs/lptimefreqwnd.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/systime.h"
+#include "plotwindowtest.h"
+#include "testsupport/tempfolder.h"
 
 namespace timefreqbar {
 
 using graphtest::Call;
+
+// The window with its printed title in reach, whose default processing of a release can be made to throw.
+class Probe : public CLPTimeFreqWnd {
+ public:
+  using CLPTimeFreqWnd::CLPTimeFreqWnd;
+  using CLPTimeFreqWnd::PrDisplayWindowTitle;
+  using CLPTimeFreqWnd::PrGetYAxisPlacement;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (failDefault && message == WM_LBUTTONUP) AfxThrowUserException();
+    return CLPTimeFreqWnd::DefWindowProc(message, wParam, lParam);
+  }
+  bool failDefault = false;
+};
 
 class TimeFrequencyInUse : public graphtest::GraphTest {
  protected:
@@ -22,7 +39,7 @@ class TimeFrequencyInUse : public graphtest::GraphTest {
   // the frequency range bar 200 pixels high.
   void Make(bool large = false) {
     links = std::make_unique<graphtest::GraphLinks>(host);
-    window = std::make_unique<CLPTimeFreqWnd>("CDSA", " ");
+    window = std::make_unique<Probe>("CDSA", "Hz");
     window->SetStyle(31);
     window->SetXDataRange(0, 599, 1);
     window->SetAutoModeOn(FALSE);
@@ -64,7 +81,7 @@ class TimeFrequencyInUse : public graphtest::GraphTest {
 
   const std::array<COLORREF, 2> colours{RGB(0, 0, 255), RGB(255, 0, 0)};
   std::unique_ptr<graphtest::GraphLinks> links;
-  std::unique_ptr<CLPTimeFreqWnd> window;
+  std::unique_ptr<Probe> window;
 };
 
 TEST_F(TimeFrequencyInUse, TheThumbDraggedUpShiftsTheShownFrequenciesUntilTheGridsTop) {
@@ -182,6 +199,61 @@ TEST_F(TimeFrequencyInUse, TheToolsKeysScrollBarAndMenuActThroughTheWorkspace) {
   // The context menu of kind 6.
   uitest::Click(Hwnd(), CPoint(210, 44), MK_RBUTTON);
   EXPECT_EQ(links->Take(), (std::vector<std::string>{Call("ShowContextMenu", {210, 44, 6}, "CDSA")}));
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(TimeFrequencyInUse, ThePrintedTitleNeedsTheTitleAndTheYAxis) {
+  testsupport::TempFolder folder("liveplot-timefreqtitle");
+  Make();
+  for (DWORD style : {31u, 31u & ~0x10u, 31u & ~0x04u}) {
+    SCOPED_TRACE(style);
+    window->SetStyle(style);
+    plottest::PdfPrinter printer(folder);
+    window->PrDisplayWindowTitle(&printer.dc);
+    const std::vector<graphtest::DrawnText> texts = graphtest::TextsOf(printer.recorder->Records());
+    if (style != 31) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    const int x = static_cast<int>(window->PrGetYAxisPlacement(&printer.dc));
+    CDC measure;
+    printer.Attach(measure, std::make_shared<platform::ui::RecordingBackend>());
+    measure.SelectObject(window->GetPrBaseFont(&printer.dc));
+    const int gap = measure.GetTextExtent("BBBBBGGGGGHHHHHFFFFFRRRRR").cx;
+    ASSERT_GT(gap, 0);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Hz");
+    EXPECT_EQ(texts[0].at.x, x);
+    EXPECT_EQ(texts[0].at.y, 0);
+    EXPECT_EQ(texts[1].text, "CDSA");
+    EXPECT_EQ(texts[1].at.x, x + gap);
+    EXPECT_EQ(texts[1].at.y, 0);
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(TimeFrequencyInUse, AnExceptionOfTheReleasesDefaultProcessingBeepsAndTheWindowGoesOn) {
+  // The beep's 100 ms pass on the test clock.
+  platform::TestClock clock(SYSTEMTIME{2024, 3, 1, 5, 22, 30, 0, 0});
+  platform::SetClock(&clock);
+  struct Unset {
+    ~Unset() { platform::SetClock(nullptr); }
+  } unset;
+  uitest::TakeTones();
+  Make();
+  window->SetCurrentTool(3);
+  uitest::MouseDown(window->m_hWnd, CPoint(300, 120));
+  links->Take();
+  window->failDefault = true;
+  window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 140));
+  window->failDefault = false;
+  EXPECT_EQ(uitest::TakeTones(), (std::vector<uitest::Tone>{{100, 100}}));
+  EXPECT_EQ(links->Take(), (std::vector<std::string>{Call("MoveTrendGraphByDrag", {120, 140}, "CDSA")}));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // A release without an exception beeps nothing.
+  uitest::MouseDown(window->m_hWnd, CPoint(300, 120));
+  uitest::MouseUp(window->m_hWnd, CPoint(300, 130));
+  EXPECT_TRUE(uitest::TakeTones().empty());
   EXPECT_EQ(Reports(), 0);
 }
 
