@@ -136,6 +136,10 @@ TEST_P(BesideReview, TheTrendsCommandShowsTheTrendProgramBesideTheReviewProgramU
   const std::string trendTitle = "LivePlot - DEMO";
   HWND trend = nullptr;
   ASSERT_TRUE(Await([&] { return (trend = WindowBeginning(trendTitle)) != nullptr; })) << Titles();
+  // The standard workspace: the review program's "EMPTY", and the browse edition's "glancer", which has no file.
+  char title[256] = "";
+  ::GetWindowText(trend, title, sizeof title);
+  EXPECT_NE(std::string(title).find("Standard-Arbeitsbereich"), std::string::npos) << title;
   const DWORD trendProcess = ProcessOf(edition.trend, "DEMO.SIG");
   ASSERT_NE(trendProcess, 0u) << "no process runs the build's " << edition.trend;
   // The X window is the frame's client area: the window's sizing border lies around it, the same on every

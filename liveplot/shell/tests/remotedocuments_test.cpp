@@ -209,6 +209,7 @@ class RemoteDocuments : public shelltest::ShellTest {
 
 // ---- Finding or opening ---------------------------------------------------------------------------------------
 
+// About 4 s: the program starts once for each of the nine commands, which open up to three documents each.
 TEST_F(RemoteDocuments, EachCommandFindsOrOpensTheRecordingWithItsLiveFlag) {
   struct Case {
     const char* command;
