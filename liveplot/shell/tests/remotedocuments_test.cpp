@@ -23,6 +23,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
+#include "noticepartner.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -364,9 +365,16 @@ TEST_F(RemoteDocuments, TheRecordersDocumentCommandsFollowItsRecordingsAndKeepTh
   Run(text);
   EXPECT_DOUBLE_EQ(workspace->GetCursor(), 7);
 
-  // Hidden for the recorder: the alarm states it reads are withdrawn first.
+  // Hidden for the recorder: the alarm states it reads are withdrawn first, and the recorder is told where
+  // the window lay.
   WritePrivateProfileString("Graph Alarms", "States", "1", CLivePlotApp::GetProfilePath());
+  shelltest::NoticePartner partner(folder / "partner.log");
+  partner.Link(&clock);
+  const RECT normal = Placement().rcNormalPosition;
+  CString notice;
+  notice.Format("<LPCLOSE> %f,%f#", static_cast<double>(normal.bottom), static_cast<double>(normal.right));
   Run("<OBSHIDE>");
+  EXPECT_EQ(partner.Received(), std::vector<std::string>{notice.GetString()});
   char states[16] = {};
   GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, CLivePlotApp::GetProfilePath());
   EXPECT_STREQ(states, "(none)");
