@@ -28,7 +28,6 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "workspaceimage.h"
-#include "workbench/framework/ddeexec.h"
 #include "workspacetest.h"
 
 namespace {
@@ -64,13 +63,7 @@ class RemoteDocuments : public shelltest::ShellTest {
   void TearDown() override {
     for (const CString& u : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected " << u.GetString();
     ShellTest::TearDown();
-    if (CLivePlotApp::GetDdeInstance()) KvtDdeClose(CLivePlotApp::GetDdeInstance(), CLivePlotApp::GetDdeConversation());
-    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-    CLivePlotApp::SetICUModeForTesting(FALSE);
-    CLivePlotApp::SetAddRemoveAtStartForTesting(FALSE);
-    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
-    CLivePlotApp::SetWorkspaceHidden(FALSE);
-    CMainFrame::SetICUViewForTesting(FALSE);
+    shelltest::EndPeerStart();
   }
   // A recording of the recording tool in the test's folder; its path.
   CString Recording(const std::string& name, int seconds = 60) {
