@@ -374,6 +374,9 @@ class CLivePlotApp : public CKvtWinApp {
   // A new document whose recording could not be opened: the message, the document closed, its entry gone.
   void DropUnopened(CLivePlotDoc* document, const CString& path);
   void ActivateDocumentFrame(CLivePlotDoc* document);
+  // The close commands' recording (the first quoted value) and its document; null without a main window,
+  // without an active child frame, or when no document shows it.
+  CLivePlotDoc* ClosedDocument(const CString& arguments, CString* sig) const;
   // Every document's frame shown with the command (SW_HIDE, SW_SHOW, SW_SHOWMAXIMIZED).
   void ShowDocumentFrames(int show);
   // Every frame hidden, the document's views told (hint 2) and the workspaces marked hidden.

@@ -100,6 +100,13 @@ void ShowBesidePeer(CMainFrame* frame, const CString& tail, BOOL observer) {
   if (frame) frame->ShowBesidePeer(tail, observer);
 }
 
+// The frame of the document's first view, or null.
+CFrameWnd* FrameOfDocument(CDocument* document) {
+  POSITION vpos = document->GetFirstViewPosition();
+  CView* view = vpos ? document->GetNextView(vpos) : nullptr;
+  return view ? view->GetParentFrame() : nullptr;
+}
+
 // Clears the flag however the handler ends.
 class BusyMark {
  public:
@@ -182,19 +189,21 @@ CLivePlotDoc* CLivePlotApp::FindRecordingDocument(const CString& path) const {
 }
 
 void CLivePlotApp::ActivateDocumentFrame(CLivePlotDoc* document) {
-  POSITION vpos = document->GetFirstViewPosition();
-  CView* view = vpos ? document->GetNextView(vpos) : nullptr;
-  CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+  CFrameWnd* frame = FrameOfDocument(document);
   if (auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd); main && frame) main->MDIActivate(frame);
 }
 
 void CLivePlotApp::ShowDocumentFrames(int show) {
   for (POSITION dpos = m_pDocTemplate ? m_pDocTemplate->GetFirstDocPosition() : nullptr; dpos;) {
-    CDocument* document = m_pDocTemplate->GetNextDoc(dpos);
-    POSITION vpos = document->GetFirstViewPosition();
-    CView* view = vpos ? document->GetNextView(vpos) : nullptr;
-    if (CFrameWnd* frame = view ? view->GetParentFrame() : nullptr) frame->ShowWindow(show);
+    if (CFrameWnd* frame = FrameOfDocument(m_pDocTemplate->GetNextDoc(dpos))) frame->ShowWindow(show);
   }
+}
+
+CLivePlotDoc* CLivePlotApp::ClosedDocument(const CString& arguments, CString* sig) const {
+  lpremote::QuotedValueFrom(arguments, 0, sig);
+  auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
+  if (!main || !main->MDIGetActive()) return nullptr;
+  return FindRecordingDocument(*sig);
 }
 
 void CLivePlotApp::HideWorkspaceFrames(CLivePlotDoc* document) {
@@ -368,10 +377,7 @@ void CLivePlotApp::ObsDocumentChange(const CString& arguments) {
 
 void CLivePlotApp::ObsCloseDocument(const CString& arguments) {
   CString sig;
-  lpremote::QuotedValueFrom(arguments, 0, &sig);
-  auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
-  if (!main || !main->MDIGetActive()) return;
-  CLivePlotDoc* document = FindRecordingDocument(sig);
+  CLivePlotDoc* document = ClosedDocument(arguments, &sig);
   if (!document) return;
   document->SaveRestartWorkspace();
   RemoveOpenRecording(sig);
@@ -453,17 +459,12 @@ void CLivePlotApp::RevDocumentChange(const CString& arguments) {
 }
 
 void CLivePlotApp::RevCloseDocument(const CString& arguments) {
-  CString sig;
-  lpremote::QuotedValueFrom(arguments, 0, &sig);
-  auto* main = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
-  if (!main || !main->MDIGetActive()) return;
   // The recording the review program closed, whichever is active here.
-  CLivePlotDoc* document = FindRecordingDocument(sig);
+  CString sig;
+  CLivePlotDoc* document = ClosedDocument(arguments, &sig);
   if (!document) return;
   RemoveOpenRecording(sig);
-  POSITION vpos = document->GetFirstViewPosition();
-  CView* view = vpos ? document->GetNextView(vpos) : nullptr;
-  if (CFrameWnd* frame = view ? view->GetParentFrame() : nullptr) frame->SendMessage(WM_CLOSE);
+  if (CFrameWnd* frame = FrameOfDocument(document)) frame->SendMessage(WM_CLOSE);
   TakeMenuOff();
 }
 

@@ -26,8 +26,12 @@
 #include "testsupport/startedprogram.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/xserver.h"
+#include "xwindow.h"
 
 namespace {
+
+using xwindowtest::FindXWindow;
+using xwindowtest::XWindow;
 
 constexpr UINT kTrendsCommand = 33167;
 constexpr char kGraphListTitle[] = "(Liste) hinzuf\xFCgen/entfernen";
@@ -63,42 +67,6 @@ std::string Titles() {
       },
       reinterpret_cast<LPARAM>(&titles));
   return titles;
-}
-
-// An X window of the server as xwininfo lists it: its place, its size and whether it is mapped.
-struct XWindow {
-  bool found = false;
-  int x = 0, y = 0, width = 0, height = 0;
-  bool viewable = false;
-};
-
-// The top-level X window of the program (its class, as the desktop entry names it) whose name begins with
-// the text (UTF-8).
-XWindow FindXWindow(const std::string& display, const std::string& program, const std::string& name) {
-  std::string tree, errors;
-  testsupport::RunProgram({"/usr/bin/xwininfo", "-display", display, "-root", "-tree"}, &tree, &errors);
-  const std::string windowClass = ": (\"" + program + "\" \"" + program + "\")";
-  std::istringstream lines(tree);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(windowClass) == std::string::npos || line.find("\"" + name) == std::string::npos) continue;
-    const size_t start = line.find("0x");
-    const std::string id = line.substr(start, line.find(' ', start) - start);
-    std::string info;
-    testsupport::RunProgram({"/usr/bin/xwininfo", "-display", display, "-id", id}, &info, &errors);
-    XWindow window;
-    window.found = true;
-    const auto value = [&](const char* key) {
-      const size_t at = info.find(key);
-      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(key));
-    };
-    window.x = value("Absolute upper-left X:");
-    window.y = value("Absolute upper-left Y:");
-    window.width = value("Width:");
-    window.height = value("Height:");
-    window.viewable = info.find("Map State: IsViewable") != std::string::npos;
-    if (window.viewable) return window;
-  }
-  return {};
 }
 
 // The process that runs the build's program with the text on its command line (0 when none).
@@ -168,6 +136,10 @@ TEST_P(BesideReview, TheTrendsCommandShowsTheTrendProgramBesideTheReviewProgramU
   const std::string trendTitle = "LivePlot - DEMO";
   HWND trend = nullptr;
   ASSERT_TRUE(Await([&] { return (trend = WindowBeginning(trendTitle)) != nullptr; })) << Titles();
+  // The standard workspace: the review program's "EMPTY", and the browse edition's "glancer", which has no file.
+  char title[256] = "";
+  ::GetWindowText(trend, title, sizeof title);
+  EXPECT_NE(std::string(title).find("Standard-Arbeitsbereich"), std::string::npos) << title;
   const DWORD trendProcess = ProcessOf(edition.trend, "DEMO.SIG");
   ASSERT_NE(trendProcess, 0u) << "no process runs the build's " << edition.trend;
   // The X window is the frame's client area: the window's sizing border lies around it, the same on every

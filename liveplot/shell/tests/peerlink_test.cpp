@@ -175,12 +175,7 @@ class PeerStart : public ShellTest {
  protected:
   void TearDown() override {
     ShellTest::TearDown();
-    if (CLivePlotApp::GetDdeInstance()) KvtDdeClose(CLivePlotApp::GetDdeInstance(), CLivePlotApp::GetDdeConversation());
-    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-    CLivePlotApp::SetICUModeForTesting(FALSE);
-    CLivePlotApp::SetAddRemoveAtStartForTesting(FALSE);
-    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
-    CMainFrame::SetICUViewForTesting(FALSE);
+    shelltest::EndPeerStart();
   }
   CString Quoted(const std::string& text) { return CString("\"") + text.c_str() + "\""; }
 };

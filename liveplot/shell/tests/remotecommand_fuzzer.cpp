@@ -112,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(first.IsEmpty() && second.IsEmpty() && tail.IsEmpty());
   }
   if (lpremote::QuotedTail(arguments, &value)) Require(value.GetLength() < arguments.GetLength() && IsIn(arguments, value));
-  CString folder, name;
-  if (lpremote::SplitWorkspacePath(arguments, &folder, &name)) {
-    Require(folder + name == arguments && folder.Right(1) == "\\" && name.Find('\\') < 0);
+  CString folder, leaf;
+  if (lpremote::SplitWorkspacePath(arguments, &folder, &leaf)) {
+    Require(folder + leaf == arguments && folder.Right(1) == "\\" && leaf.Find('\\') < 0);
   } else {
-    Require(folder.IsEmpty() && name.IsEmpty() && arguments.Find('\\') < 0);
+    Require(folder.IsEmpty() && leaf.IsEmpty() && arguments.Find('\\') < 0);
   }
   std::vector<CString> names;
   lpremote::WorkspaceNames(arguments, &names);

@@ -23,11 +23,11 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
+#include "noticepartner.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "workspaceimage.h"
-#include "workbench/framework/ddeexec.h"
 #include "workspacetest.h"
 
 namespace {
@@ -63,13 +63,7 @@ class RemoteDocuments : public shelltest::ShellTest {
   void TearDown() override {
     for (const CString& u : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected " << u.GetString();
     ShellTest::TearDown();
-    if (CLivePlotApp::GetDdeInstance()) KvtDdeClose(CLivePlotApp::GetDdeInstance(), CLivePlotApp::GetDdeConversation());
-    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
-    CLivePlotApp::SetICUModeForTesting(FALSE);
-    CLivePlotApp::SetAddRemoveAtStartForTesting(FALSE);
-    CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
-    CLivePlotApp::SetWorkspaceHidden(FALSE);
-    CMainFrame::SetICUViewForTesting(FALSE);
+    shelltest::EndPeerStart();
   }
   // A recording of the recording tool in the test's folder; its path.
   CString Recording(const std::string& name, int seconds = 60) {
@@ -209,6 +203,7 @@ class RemoteDocuments : public shelltest::ShellTest {
 
 // ---- Finding or opening ---------------------------------------------------------------------------------------
 
+// About 4 s: the program starts once for each of the nine commands, which open up to three documents each.
 TEST_F(RemoteDocuments, EachCommandFindsOrOpensTheRecordingWithItsLiveFlag) {
   struct Case {
     const char* command;
@@ -363,9 +358,16 @@ TEST_F(RemoteDocuments, TheRecordersDocumentCommandsFollowItsRecordingsAndKeepTh
   Run(text);
   EXPECT_DOUBLE_EQ(workspace->GetCursor(), 7);
 
-  // Hidden for the recorder: the alarm states it reads are withdrawn first.
+  // Hidden for the recorder: the alarm states it reads are withdrawn first, and the recorder is told where
+  // the window lay.
   WritePrivateProfileString("Graph Alarms", "States", "1", CLivePlotApp::GetProfilePath());
+  shelltest::NoticePartner partner(folder / "partner.log");
+  partner.Link(&clock);
+  const RECT normal = Placement().rcNormalPosition;
+  CString notice;
+  notice.Format("<LPCLOSE> %f,%f#", static_cast<double>(normal.bottom), static_cast<double>(normal.right));
   Run("<OBSHIDE>");
+  EXPECT_EQ(partner.Received(), std::vector<std::string>{notice.GetString()});
   char states[16] = {};
   GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, CLivePlotApp::GetProfilePath());
   EXPECT_STREQ(states, "(none)");

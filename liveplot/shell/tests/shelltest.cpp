@@ -15,6 +15,7 @@
 #include "platform/ui/testdriver.h"
 #include "prompter/kvmsgbox.h"
 #include "testsupport/tempfolder.h"
+#include "workbench/framework/ddeexec.h"
 #include "workspaceimage.h"
 
 namespace shelltest {
@@ -147,6 +148,16 @@ std::vector<int> ShellTest::RunRefresh(int most) {
     period = document->GetNextPeriod();
   }
   return periods;
+}
+
+void EndPeerStart() {
+  if (CLivePlotApp::GetDdeInstance()) KvtDdeClose(CLivePlotApp::GetDdeInstance(), CLivePlotApp::GetDdeConversation());
+  CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
+  CLivePlotApp::SetICUModeForTesting(FALSE);
+  CLivePlotApp::SetAddRemoveAtStartForTesting(FALSE);
+  CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
+  CLivePlotApp::SetWorkspaceHidden(FALSE);
+  CMainFrame::SetICUViewForTesting(FALSE);
 }
 
 }  // namespace shelltest

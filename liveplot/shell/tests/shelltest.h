@@ -69,4 +69,8 @@ class ShellTest : public testing::Test {
   std::unique_ptr<CLivePlotApp> app;
 };
 
+// After a test of a start beside a peer: the program's DDE instance closed and the process-wide modes of the
+// start (way of starting, ICU mode and view, the graph list at start, the hidden workspaces) as before it.
+void EndPeerStart();
+
 }  // namespace shelltest
