@@ -314,9 +314,6 @@ BOOL CLivePlotApp::StartObserver() {
   }
   m_pCurrentDocument->NotifyViews(nullptr, 5, nullptr);
   g_addRemoveAtStart = name == standard && !m_strSigPath.IsEmpty() && !m_bIcuView ? TRUE : FALSE;
-  // The recording's view had its first update when the recording opened, before the flag was known: the
-  // graph list is offered for it here; the views of recordings opened later offer it themselves.
-  if (g_addRemoveAtStart) m_pMainWnd->PostMessage(WM_COMMAND, kAppGraphListCommand, 0);
   return TRUE;
 }
 

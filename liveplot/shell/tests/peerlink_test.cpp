@@ -198,16 +198,7 @@ TEST_F(PeerStart, TheRecordersCommandLineSetsTheModesTheDocumentAndThePlacement)
     SCOPED_TRACE(c.start);
     TearDown();
     SetUp();
-    int offered = 0;
-    uitest::OnDialog(CDlgModAddRemove::IDD, [&](uitest::DialogDriver& d) {
-      ++offered;
-      d.Click(IDOK);
-    });
     ASSERT_TRUE(Start(CString(c.start) + tail + c.logon));
-    // The graph list is offered once the start has run, with the standard workspace outside the ICU view.
-    uitest::PumpMessages();
-    EXPECT_EQ(offered, c.addRemove ? 1 : 0);
-    uitest::ClearScripts();
     EXPECT_TRUE(CLivePlotApp::IsObserverMode());
     EXPECT_FALSE(CLivePlotApp::IsReviewerMode());
     EXPECT_EQ(CLivePlotApp::IsICUMode(), c.icuMode);
