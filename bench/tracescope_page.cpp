@@ -16,6 +16,8 @@
 // page's event layer drawn (the status-item iterator, the visibility and range tests, one call of the
 // group's drawer per shown event; the bench's drawer draws one short line). Goal: 5 ms at most. Against one
 // plain pass over the 50,000 events testing only their overlap with the page.
+//
+// Each case prints a hash of its first page's pixels: two builds that draw the same print the same hashes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

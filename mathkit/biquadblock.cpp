@@ -355,6 +355,25 @@ __attribute__((always_inline, target("avx2,fma"))) inline V8 LaneSum(const float
   return ((a[0] + a[1]) + (a[2] + a[3])) + Splat(c + 64) * w1 + Splat(c + 72) * w2;
 }
 
+// The lanes (bits of atRest) whose section is at rest take the block sample by sample, from their states
+// before it (before1, before2), with the section's own coefficients (head): in to out, the states after the
+// block into s1 and s2.
+__attribute__((noinline)) void RestLanes(const float* head, int atRest, int lanes, const float (&in)[8][8],
+                                         float (&out)[8][8], const float* before1, const float* before2, float* s1,
+                                         float* s2) {
+  for (int l = 0; l < lanes; ++l) {
+    if ((atRest & (1 << l)) == 0) continue;
+    float w1l = before1[l], w2l = before2[l];
+    const Sections one = {1, head, head + 1, head + 2, head + 3, &w1l, &w2l, 1.0f, nullptr};
+    float values[8];
+    for (int t = 0; t < 8; ++t) values[t] = in[t][l];
+    ExactSection(one, 0, values, 8);
+    for (int t = 0; t < 8; ++t) out[t][l] = values[t];
+    s1[l] = w1l;
+    s2[l] = w2l;
+  }
+}
+
 __attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
   const V8 bound = _mm256_set1_ps(kRestBound), negative = _mm256_set1_ps(-kRestBound);
   const int active = (1 << lc.lanes) - 1;
@@ -377,25 +396,17 @@ __attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneCh
       const __m256 rest2 = _mm256_and_ps(_mm256_cmp_ps(negative, w2, _CMP_LT_OQ), _mm256_cmp_ps(w2, bound, _CMP_LT_OQ));
       const __m256 rest = _mm256_and_ps(rest1, rest2);
       if (const int atRest = _mm256_movemask_ps(rest) & active) {
-        // These signals' section takes the block sample by sample, from its states before the block.
-        alignas(32) float in[8][8], out[8][8];
+        // Copies of the vectors go to memory, not the vectors themselves: a vector whose address were taken
+        // would live in memory throughout, and each section would wait for the one before through it.
+        alignas(32) float in[8][8], out[8][8], before1[8], before2[8];
         for (int t = 0; t < 8; ++t) {
-          std::memcpy(in[t], &v[t], sizeof in[t]);
-          std::memcpy(out[t], &y[t], sizeof out[t]);
+          *reinterpret_cast<V8*>(in[t]) = v[t];
+          *reinterpret_cast<V8*>(out[t]) = y[t];
         }
-        const float* head = coefs - kSectionHead;
-        for (int l = 0; l < lc.lanes; ++l) {
-          if ((atRest & (1 << l)) == 0) continue;
-          float w1l = w1[l], w2l = w2[l];
-          const Sections one = {1, head, head + 1, head + 2, head + 3, &w1l, &w2l, 1.0f, nullptr};
-          float values[8];
-          for (int t = 0; t < 8; ++t) values[t] = in[t][l];
-          ExactSection(one, 0, values, 8);
-          for (int t = 0; t < 8; ++t) out[t][l] = values[t];
-          lc.s1[k][l] = w1l;
-          lc.s2[k][l] = w2l;
-        }
-        for (int t = 0; t < 8; ++t) std::memcpy(&y[t], out[t], sizeof y[t]);
+        *reinterpret_cast<V8*>(before1) = w1;
+        *reinterpret_cast<V8*>(before2) = w2;
+        RestLanes(coefs - kSectionHead, atRest, lc.lanes, in, out, before1, before2, lc.s1[k], lc.s2[k]);
+        for (int t = 0; t < 8; ++t) y[t] = *reinterpret_cast<const V8*>(out[t]);
       }
       if (const int f = lc.ends[k]; f >= 0) {
 #pragma GCC unroll 8
