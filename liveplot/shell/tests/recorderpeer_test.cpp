@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "liveplot/modules/module.h"
 #include "persontest.h"
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/window.h"
