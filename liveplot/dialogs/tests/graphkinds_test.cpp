@@ -8,6 +8,7 @@
 
 #include "graphdialogtest.h"
 #include "settingsdialogtest.h"
+#include "stdwizardtest.h"
 #include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodcdspectra.h"
 #include "liveplot/dialogs/dlgdedmodcfm.h"
@@ -16,10 +17,6 @@
 #include "liveplot/dialogs/dlgdedmodhyp.h"
 #include "liveplot/dialogs/dlgdedmodspectral.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
-#include "liveplot/dialogs/dlgstdmodpageanal.h"
-#include "liveplot/dialogs/dlgstdmodpagedisp.h"
-#include "liveplot/dialogs/dlgstdmodpageiden.h"
-#include "liveplot/dialogs/dlgstdmodpropsheet.h"
 #include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulecfm.h"
@@ -37,18 +34,13 @@ namespace graphkindstest {
 
 using Script = uitest::DialogScript;
 
-constexpr char kWizardStep1[] = "Standard Diagrammsetup: Identifizierung (Schritt 1 von 3)";
-
 // The standard graph wizard's active page, or the panel of that template on it.
 uitest::DialogDriver WizardPage(uitest::DialogDriver& sheet) {
   auto* shown = dynamic_cast<CDlgStdModPropSheet*>(CWnd::FromHandle(sheet.Handle()));
   return uitest::DialogDriver(shown != nullptr ? shown->GetActivePage()->m_hWnd : nullptr);
 }
 uitest::DialogDriver WizardPanel(uitest::DialogDriver& sheet, UINT templateId) {
-  const HWND page = WizardPage(sheet).Handle();
-  for (HWND child = ::GetWindow(page, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
-    if (uitest::DialogDriver(child).TemplateId() == templateId) return uitest::DialogDriver(child);
-  return uitest::DialogDriver(nullptr);
+  return uitest::DialogDriver(stdwizardtest::PanelOf(WizardPage(sheet).Handle(), templateId));
 }
 
 template <class Module>
@@ -80,7 +72,7 @@ const std::vector<Kind>& Kinds() {
   using Iden = CDlgStdModPageIden;
   using Valu = CDlgStdModPageAnalValu;
   static const std::vector<Kind> kinds = {
-      {"Standarddiagramm", 0, 0, kWizardStep1, Is<CStdModule>,
+      {"Standarddiagramm", 0, 0, stdwizardtest::kStep1, Is<CStdModule>,
        [](uitest::DialogDriver& d) {
          WizardPage(d).Select(Iden::kDataType, 0);
          uitest::DialogDriver channels = WizardPanel(d, CDlgStdModPageIdenChan::IDD);
