@@ -47,7 +47,7 @@ class StdWizardFlow : public stdwizardtest::StdWizardTest {
   }
   // Runs the module's EditSettings with the script on the wizard; its result.
   int Edit(const std::function<void(Wizard&)>& script) {
-    uitest::OnDialogCaption(stdwizardtest::kStep1, [this, script](uitest::DialogDriver& d) {
+    uitest::OnDialogCaption(stdwizardtest::kStep1, [script](uitest::DialogDriver& d) {
       auto* shown = dynamic_cast<CDlgStdModPropSheet*>(CWnd::FromHandle(d.Handle()));
       ASSERT_NE(shown, nullptr);
       Wizard w{*shown, d};
