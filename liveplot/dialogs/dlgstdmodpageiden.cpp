@@ -21,8 +21,12 @@ constexpr UINT kIdenNoChannel = 41401;
 constexpr UINT kIdenNoEvent = 41372;
 constexpr UINT kIdenNoProperty = 41373;
 
-CComboBox* Combo(CWnd& dialog, int id) { return static_cast<CComboBox*>(dialog.GetDlgItem(id)); }
-CListBox* List(CWnd& dialog, int id) { return static_cast<CListBox*>(dialog.GetDlgItem(id)); }
+// The dialog's combo box or list box of that id, attached to the control object the first time.
+template <class Control>
+Control* Attached(Control& control, CWnd& dialog, int id) {
+  if (control.m_hWnd == nullptr) control.SubclassDlgItem(static_cast<UINT>(id), &dialog);
+  return &control;
+}
 
 int Selection(const CWnd& dialog, int id) {
   const HWND combo = ::GetDlgItem(dialog.m_hWnd, id);
@@ -53,7 +57,7 @@ BOOL CDlgStdModPageIdenChan::OnInitDialog() {
     m_channels.InsertColumn(c, KvtLoadString(kIdenColumnTitles + static_cast<UINT>(c)), LVCFMT_LEFT,
                             kIdenColumnWidths[c]);
   if (m_pManager == nullptr) return TRUE;
-  CComboBox* montages = Combo(*this, kMontages);
+  CComboBox* montages = Attached(m_montages, *this, kMontages);
   montages->AddString(m_pManager->GetRecordingMontageName());
   const int reformatted = static_cast<int>(m_pManager->GetNumReformatedMontages());
   for (int k = 0; k < reformatted; ++k) montages->AddString(m_pManager->GetReformatedMontageName(static_cast<UINT>(k)));
@@ -110,7 +114,7 @@ CDlgStdModPageIdenEvnt::CDlgStdModPageIdenEvnt(UINT templateId, int groups, int 
       m_nGroupsId(groups),
       m_nEventsId(events),
       m_nEventCount(eventCount),
-      m_events(stored) {}
+      m_stored(stored) {}
 
 BOOL CDlgStdModPageIdenEvnt::OnInitDialog() {
   CStdModPanel::OnInitDialog();
@@ -119,7 +123,7 @@ BOOL CDlgStdModPageIdenEvnt::OnInitDialog() {
     m_nGroupIndex = -1;
     return TRUE;
   }
-  CComboBox* list = Combo(*this, m_nGroupsId);
+  CComboBox* list = Attached(m_groups, *this, m_nGroupsId);
   for (int g = 0; g < groups; ++g) list->AddString(m_pManager->GetEventGroupName(g));
   m_nGroupIndex = m_nGroupIndex >= 0 && m_nGroupIndex < groups ? m_nGroupIndex : 0;
   list->SetCurSel(m_nGroupIndex);
@@ -129,7 +133,7 @@ BOOL CDlgStdModPageIdenEvnt::OnInitDialog() {
 }
 
 void CDlgStdModPageIdenEvnt::FillEvents(int group, bool stored) {
-  CListBox* list = List(*this, m_nEventsId);
+  CListBox* list = Attached(m_events, *this, m_nEventsId);
   list->ResetContent();
   const int events = static_cast<int>(m_pManager->GetNumDefaultEventNames(group));
   for (int e = 0; e < events; ++e) list->AddString(m_pManager->GetDefaultEventName(group, e));
@@ -138,10 +142,10 @@ void CDlgStdModPageIdenEvnt::FillEvents(int group, bool stored) {
   if (count == 0) {
     if (events > 0) list->SetSel(0, TRUE);
   } else {
-    const int held = std::min(count, static_cast<int>(m_events.size()));
+    const int held = std::min(count, static_cast<int>(m_stored.size()));
     for (int i = 0; i < held; ++i) {
-      if (m_events[static_cast<size_t>(i)] >= 0 && m_events[static_cast<size_t>(i)] < events)
-        list->SetSel(m_events[static_cast<size_t>(i)], TRUE);
+      if (m_stored[static_cast<size_t>(i)] >= 0 && m_stored[static_cast<size_t>(i)] < events)
+        list->SetSel(m_stored[static_cast<size_t>(i)], TRUE);
     }
   }
   OnGroupFilled(group);
@@ -155,7 +159,7 @@ void CDlgStdModPageIdenEvnt::OnGroupChange() {
 void CDlgStdModPageIdenEvnt::OnSelectAll() {
   if (Count(*this, m_nGroupsId, CB_GETCOUNT) <= 0) return;
   const int events = GetNumEvents();
-  if (events > 0) List(*this, m_nEventsId)->SelItemRange(TRUE, 0, events - 1);
+  if (events > 0) Attached(m_events, *this, m_nEventsId)->SelItemRange(TRUE, 0, events - 1);
 }
 
 int CDlgStdModPageIdenEvnt::GetSelectedGroup() const { return Selection(*this, m_nGroupsId); }
@@ -163,7 +167,7 @@ int CDlgStdModPageIdenEvnt::GetSelectedGroup() const { return Selection(*this, m
 int CDlgStdModPageIdenEvnt::GetNumEvents() const { return Count(*this, m_nEventsId, LB_GETCOUNT); }
 
 std::vector<int> CDlgStdModPageIdenEvnt::GetSelectedEvents() const {
-  const CListBox* list = static_cast<const CListBox*>(GetDlgItem(m_nEventsId));
+  const CListBox* list = m_events.m_hWnd != nullptr ? &m_events : nullptr;
   const int count = list != nullptr ? list->GetSelCount() : 0;
   if (count < 0) {
     // A list of several selectable entries always answers a count.
@@ -185,7 +189,7 @@ CDlgStdModPageIdenProp::CDlgStdModPageIdenProp(CSigFileManager* manager, int gro
       m_nPropertyIndex(propertyIndex) {}
 
 void CDlgStdModPageIdenProp::OnGroupFilled(int group) {
-  CComboBox* list = Combo(*this, kProperties);
+  CComboBox* list = Attached(m_properties, *this, kProperties);
   list->ResetContent();
   const int keys = static_cast<int>(m_pManager->GetNumGroupProperties(group));
   for (int k = 0; k < keys; ++k) list->AddString(m_pManager->GetGroupPropertyKey(group, k));
@@ -239,7 +243,7 @@ BOOL CDlgStdModPageIden::OnSetActive() {
   if (sheet != nullptr) sheet->SetWizardButtons(PSWIZB_NEXT);
   m_rules.ShowName(m_strName);
   SetDlgItemText(kDescription, m_strDescription);
-  CComboBox* types = Combo(*this, kDataType);
+  CComboBox* types = Attached(m_types, *this, kDataType);
   types->ResetContent();
   for (UINT t = 0; t < 3; ++t) types->AddString(KvtLoadString(kIdenDataTypes + t));
   types->SetCurSel(m_nDataType >= 0 && m_nDataType <= 2 ? m_nDataType : -1);

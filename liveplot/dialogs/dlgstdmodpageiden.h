@@ -18,6 +18,7 @@
 #include "liveplot/dialogs/dedmodulerules.h"
 #include "liveplot/dialogs/stdmodpanel.h"
 #include "platform/base/cstring.h"
+#include "platform/ui/control.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/propsheet.h"
 
@@ -44,6 +45,7 @@ class CDlgStdModPageIdenChan : public lpdialogs::CStdModPanel {
   CSigFileManager* m_pManager;
   int m_nMontageIndex;
   int m_nChannelIndex;
+  CComboBox m_montages;
   CListCtrl m_channels;
 };
 
@@ -79,7 +81,9 @@ class CDlgStdModPageIdenEvnt : public lpdialogs::CStdModPanel {
   void FillEvents(int group, bool stored);
   int m_nGroupsId, m_nEventsId;
   int m_nEventCount;
-  std::vector<int> m_events;
+  std::vector<int> m_stored;
+  CComboBox m_groups;
+  CListBox m_events;
 };
 
 class CDlgStdModPageIdenProp : public CDlgStdModPageIdenEvnt {
@@ -98,6 +102,7 @@ class CDlgStdModPageIdenProp : public CDlgStdModPageIdenEvnt {
  private:
   int m_nPropertyIndex;
   bool m_bFilled = false;
+  CComboBox m_properties;
 };
 
 class CDlgStdModPageIden : public CPropertyPage {
@@ -166,4 +171,5 @@ class CDlgStdModPageIden : public CPropertyPage {
   std::unique_ptr<CDlgStdModPageIdenChan> m_pChannel;
   std::unique_ptr<CDlgStdModPageIdenEvnt> m_pEvent;
   std::unique_ptr<CDlgStdModPageIdenProp> m_pProperty;
+  CComboBox m_types;
 };

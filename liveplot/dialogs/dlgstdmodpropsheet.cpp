@@ -41,6 +41,10 @@ CDlgStdModPropSheet::CDlgStdModPropSheet(
 }
 
 CDlgStdModPropSheet::~CDlgStdModPropSheet() {
+  // The sheet lets go of its pages before they go.
+  RemovePage(m_pDisp);
+  RemovePage(m_pAnal);
+  RemovePage(m_pIden);
   delete m_pDisp;
   delete m_pAnal;
   delete m_pIden;
