@@ -53,7 +53,13 @@ std::string SettingsDialogTest::WriteRecording(const char* name, const Offer& of
   if (offer.positionGroup)
     groups.push_back(Group(StsGroupId::kBodyPosition, "Lage", 3, {"R\374cken", "Rechts", "Links", "Bauch", "Aufrecht"}));
   if (offer.papGroup) groups.push_back(Group(StsGroupId::kPap, "CPAP", 3, {"CPAP", "BiLevel"}));
-  if (offer.featureGroup) groups.push_back(Group(kFeatureGroup, "Spektrum", 3));
+  if (offer.featureGroup) {
+    // The group's functions are the property keys its results carry beside their duration.
+    groups.push_back(Group(kFeatureGroup, "Spektrum", 3));
+    nativerecording::ItemSpec result{static_cast<int>(groups.size()) + 1, 0, kEpochSamples - 1, "E"};
+    result.properties = {{"Duration", "7680"}, {"Delta", "1"}, {"Theta", "2"}};
+    items.push_back(result);
+  }
   // A body-position trace is one with the calibration's positions.
   const bool positions = offer.positionTrace;
   const modulekit::SignalShape shape = [channels, positions](nativerecording::SignalSpec& signal) {
