@@ -15,7 +15,7 @@
 #include "platform/ui/testsupport/programperson.h"
 #include "prompter/kvmsgbox.h"
 
-namespace {
+namespace stdwizardperson {
 
 using persontest::Window;
 using persontest::Windows;
@@ -170,4 +170,4 @@ TEST_F(StdWizardPerson, AddsAChannelsTimeWindowMeanAsALineGraph) {
   AwaitEnd();
 }
 
-}  // namespace
+}  // namespace stdwizardperson

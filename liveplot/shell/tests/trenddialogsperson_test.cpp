@@ -18,7 +18,7 @@
 #include "platform/ui/testsupport/programperson.h"
 #include "prompter/kvmsgbox.h"
 
-namespace {
+namespace trenddialogsperson {
 
 using persontest::Window;
 
@@ -162,4 +162,4 @@ TEST_F(TrendDialogsPerson, AddsAColourDensitySpectralArrayAndACerebralFunctionMo
   AwaitEnd();
 }
 
-}  // namespace
+}  // namespace trenddialogsperson

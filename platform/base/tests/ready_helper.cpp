@@ -1,6 +1,6 @@
 // A program built on the platform that the process tests start:
-//   "ready_helper --ready-after <ms> <exit code>" looks at its empty message queue after <ms> milliseconds
-//   (which reports it ready to its starter), then ends a little later with the exit code;
+//   "ready_helper --ready-on <pipe> <exit code>" reads a word from the pipe, looks at its empty message queue
+//   (which reports it ready to its starter), reads a second word and ends with the exit code;
 //   "ready_helper --show" ends with the show command its starter gave it (99 when none);
 //   "ready_helper --argument-text <file> ..." writes its arguments' text (platform::ArgumentText) into the file,
 //   "ready_helper --argument-text-as-given <file> ..." the text as given (platform::ArgumentTextAsGiven);
@@ -55,11 +55,13 @@ int main(int argc, char** argv) {
     DdeUninitialize(instance);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--ready-after") == 0) {
-    usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+  if (argc == 4 && std::strcmp(argv[1], "--ready-on") == 0) {
+    std::ifstream pipe(argv[2]);
+    std::string word;
+    if (!(pipe >> word)) return 104;
     MSG msg;
     PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
-    usleep(200 * 1000);
+    if (!(pipe >> word)) return 105;
     return std::atoi(argv[3]);
   }
   return 100;

@@ -240,13 +240,21 @@ TEST_F(StartedPrograms, AnEnvironmentBlockReachesTheStartedProgramOnly) {
 }
 
 TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
-  PROCESS_INFORMATION info = Start(std::string(kReady) + " --ready-after 300 7");
+  // The helper waits for the test's word before it looks at its queue, and for a second one before it ends.
+  const std::string words = m_temp.path() + "/words";
+  ASSERT_EQ(mkfifo(words.c_str(), 0600), 0);
+  PROCESS_INFORMATION info = Start(std::string(kReady) + " --ready-on " + words + " 7");
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  std::ofstream pipe(words);
+  pipe << "go\n" << std::flush;
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
   // Once ready, always ready.
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), 0u);
+  pipe << "end\n";
+  pipe.close();
   EXPECT_EQ(ExitCode(info), 7u);
 
   // A program that ends without reporting fails the wait as soon as it has ended.
