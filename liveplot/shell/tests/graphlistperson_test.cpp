@@ -23,35 +23,13 @@ constexpr UINT kEditorDialog = 145, kHypnogramDialog = 147;
 constexpr UINT kTypes = 1052, kAdd = 1034, kGraphs = 1051, kClose = IDOK;
 constexpr UINT kGraphName = 1016;
 constexpr UINT kSelect = 32810, kSelectionDialog = 162, kAvailableTrends = 1155, kChosenTrends = 1156, kAddTrend = 1159;
-constexpr char kCatalogue[] = "(local)$Katalog";
 
-class GraphListPerson : public persontest::LivePlotPerson {
- protected:
-  // The catalogue of the user's "KvDBase.Ini", unreachable here, and the rights cache the rights model falls
-  // back to for it: free access (security mode 0, every action's mask 0).
-  void GrantRights() {
-    std::filesystem::create_directories(User());
-    const std::string ini = "[Database]\nDbConnectStr=" + std::string(kCatalogue) + "\n";
-    testsupport::WriteBytes(User() + "KvDBase.Ini", ini);
-    const std::string connect = kCatalogue;
-    std::string cache = std::string(1, static_cast<char>(connect.size())) + connect + std::string("\x36\0\0\0", 4) +
-                        std::string(1, '\0') + std::string("\0\0", 2);
-    cache += std::string(54 * 4, '\0');
-    testsupport::WriteBytes(User() + "PD.Dat", cache);
-    std::filesystem::permissions(User() + "PD.Dat",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  }
-  void TearDown() override {
-    std::filesystem::remove(User() + "KvDBase.Ini");
-    std::filesystem::remove(User() + "PD.Dat");
-    persontest::LivePlotPerson::TearDown();
-  }
-};
+class GraphListPerson : public persontest::LivePlotPerson {};
 
 TEST_F(GraphListPerson, AddsAHypnogramGraphThroughTheEditor) {
   const std::string recording = folder / "DEMO.SIG";
   Run("sigtool", {"create", recording, "--seconds", "120", "--channels", "8", "--staging"});
-  GrantRights();
+  GrantFreeAccess();
   Start("LivePlot", {"/D:\"" + recording + "\""});
   uitest::ProgramPerson person(child->Pid());
   Window main;

@@ -122,9 +122,25 @@ class LivePlotPerson : public testing::Test {
   void SetUp() override {
     if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
     ASSERT_TRUE(server.Start(screen)) << "no X server came up";
-    // The program's folders and profile of an earlier case go.
+    // The program's folders, profile and rights of an earlier case go.
     std::filesystem::remove_all(User() + "LivePlot");
     std::filesystem::remove(Profile());
+    std::filesystem::remove(User() + "KvDBase.Ini");
+    std::filesystem::remove(User() + "PD.Dat");
+  }
+  // The graph list needs the catalogue's rights: the started program's user works with free access. The
+  // catalogue of the user's "KvDBase.Ini" cannot be reached here, and the rights model falls back to the
+  // user's rights cache for it: the connection text, 54 actions, a zero byte, security mode 0 and every
+  // action's group mask 0.
+  static void GrantFreeAccess() {
+    const std::string catalogue = "(local)$Katalog";
+    std::filesystem::create_directories(User());
+    testsupport::WriteBytes(User() + "KvDBase.Ini", "[Database]\nDbConnectStr=" + catalogue + "\n");
+    std::string cache = std::string(1, static_cast<char>(catalogue.size())) + catalogue + std::string("\x36\0\0\0", 4);
+    cache += std::string(1 + 2 + 54 * 4, '\0');
+    testsupport::WriteBytes(User() + "PD.Dat", cache);
+    std::filesystem::permissions(User() + "PD.Dat",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
   static std::string User() { return shelltest::StartedProgramUserFolder(); }
   static std::string Profile() { return User() + "LivePlot.ini"; }

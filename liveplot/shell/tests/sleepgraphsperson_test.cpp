@@ -27,28 +27,9 @@ constexpr UINT kHeartRateDialog = 174, kOverWindow = 1198, kOverEpochs = 1199, k
 constexpr UINT kPapDialog = 196, kPapChannel = 1230, kPressureChannels = 1231, kPapOverWindow = 1235, kReadout = 1078;
 constexpr UINT kSelectionDialog = 162, kAvailableReadouts = 1153, kAddReadout = 1157, kAvailableTrends = 1155,
                kAddTrend = 1159;
-constexpr char kCatalogue[] = "(local)$Katalog";
 
 class SleepGraphsPerson : public persontest::LivePlotPerson {
  protected:
-  // The catalogue of the user's "KvDBase.Ini", unreachable here, and the rights cache the rights model falls
-  // back to for it: free access (security mode 0, every action's mask 0).
-  void GrantRights() {
-    std::filesystem::create_directories(User());
-    testsupport::WriteBytes(User() + "KvDBase.Ini", "[Database]\nDbConnectStr=" + std::string(kCatalogue) + "\n");
-    const std::string connect = kCatalogue;
-    std::string cache = std::string(1, static_cast<char>(connect.size())) + connect + std::string("\x36\0\0\0", 4) +
-                        std::string(1, '\0') + std::string("\0\0", 2);
-    cache += std::string(54 * 4, '\0');
-    testsupport::WriteBytes(User() + "PD.Dat", cache);
-    std::filesystem::permissions(User() + "PD.Dat",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  }
-  void TearDown() override {
-    std::filesystem::remove(User() + "KvDBase.Ini");
-    std::filesystem::remove(User() + "PD.Dat");
-    persontest::LivePlotPerson::TearDown();
-  }
   // Chooses the type in the editor's type list with the arrow key.
   bool ChooseType(uitest::ProgramPerson& person, const Window& types, const std::string& type) {
     for (int step = 0; step < 8; ++step) {
@@ -92,7 +73,7 @@ TEST_F(SleepGraphsPerson, AddsAHeartRateGraphAndAPapReadoutThroughTheirDialogs) 
       [ecg](UINT channel, LONG second, LONG sample) { return channel == 3 ? 8.0f : ecg(channel, second, sample); }, -1,
       {}, {}, modulekit::KitChannels({{"C3", 1}, {"C4", 1}, {"EKG", 8}, {"PRES", 18}}));
   ASSERT_TRUE(night.IsWritten());
-  GrantRights();
+  GrantFreeAccess();
   Start("LivePlot", {"/D:\"" + recording + "\""});
   uitest::ProgramPerson person(child->Pid());
   Window main;

@@ -34,26 +34,13 @@ constexpr char kWizardStep1[] = "Standard Diagrammsetup: Identifizierung (Schrit
 constexpr char kWizardStep2[] = "Standard Diagrammsetup: Analyse (Schritt 2 von 3)";
 constexpr char kWizardStep3[] = "Standard Diagrammsetup: Anzeige (Schritt 3 von 3)";
 
-// The rights cache of the catalogue "(local)$Katalog" with free access: the connection text, 54 actions, a
-// zero byte, security mode 0 and every action's group mask 0.
-std::string FreeAccessRights() {
-  const std::string connect = "(local)$Katalog";
-  std::string bytes = std::string(1, static_cast<char>(connect.size())) + connect;
-  bytes += std::string("\x36\0\0\0", 4);
-  bytes += std::string(1 + 2 + 54 * 4, '\0');
-  return bytes;
-}
-
 class StdWizardPerson : public persontest::LivePlotPerson {
  protected:
   // The graph list needs the catalogue's rights: the program's user works with free access.
   void SetUp() override {
     LivePlotPerson::SetUp();
     if (IsSkipped()) return;
-    std::filesystem::create_directories(User());
-    ASSERT_TRUE(WritePrivateProfileString("Database", "DbConnectStr", "(local)$Katalog",
-                                          platform::SuitePath(User() + "KvDBase.Ini").c_str()));
-    testsupport::WriteBytes(User() + "PD.Dat", FreeAccessRights());
+    GrantFreeAccess();
   }
   // The shown descendant of the window with the control id (the wizard's panels share their ids); an empty
   // window when none is shown.

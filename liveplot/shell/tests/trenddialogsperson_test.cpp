@@ -41,18 +41,6 @@ bool Coloured(COLORREF pixel) {
 
 class TrendDialogsPerson : public persontest::LivePlotPerson {
  protected:
-  // The user's rights as the catalogue left them in the user's cache: the catalogue of the user's database
-  // settings, which cannot be reached here, in free access (security mode 0), so the graph list may change.
-  void GrantEveryRight() {
-    constexpr char kCatalogue[] = "(local)$Katalog";
-    std::filesystem::create_directories(User());
-    std::ofstream(User() + "KvDBase.Ini") << "[Database]\nDbConnectStr=" << kCatalogue << "\n";
-    std::string rights = std::string(1, static_cast<char>(sizeof kCatalogue - 1)) + kCatalogue;
-    rights += std::string("\x36\0\0\0", 4) + std::string(3, '\0') + std::string(54 * 4, '\0');
-    const std::string cache = User() + "PD.Dat";
-    std::ofstream(cache, std::ios::binary) << rights;
-    std::filesystem::permissions(cache, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  }
   // The type of that name chosen in the editor's type list with the arrow keys, as a person does.
   static bool ChooseType(uitest::ProgramPerson& person, const Window& editor, const std::string& type) {
     const Window types = person.Find(editor.handle, kTypes);
@@ -92,7 +80,7 @@ class TrendDialogsPerson : public persontest::LivePlotPerson {
 // the graph list editor and two settings dialogs.
 TEST_F(TrendDialogsPerson, AddsAColourDensitySpectralArrayAndACerebralFunctionMonitor) {
   const std::string recording = MakeRecording(120);
-  GrantEveryRight();
+  GrantFreeAccess();
   Start("LivePlot", {"/D:\"" + recording + "\""});
   uitest::ProgramPerson person(child->Pid());
   Window main;
