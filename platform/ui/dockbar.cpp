@@ -547,13 +547,13 @@ CSize CDockBar::Rows(int nLength, bool place) {
     for (void* entry : row) {
       CControlBar* bar = BarOf(entry);
       if (!bar || !bar->m_hWnd) continue;
-      const bool shown = bar->IsVisible() || (bar->GetBarStyle() & CBRS_HIDE_INPLACE);
-      if (!shown) continue;
+      // A hidden bar takes no room on its row; a row of hidden bars takes none.
+      if (!bar->IsVisible()) continue;
       const CSize size = BarSize(bar, std::max(0, nLength - along));
       const int wish = horizontal ? bar->m_ptDockPos.x : bar->m_ptDockPos.y;
       int at = along;
       if (wish >= 0 && !m_bFloating) at = std::max(along, std::min(wish, nLength - static_cast<int>(horizontal ? size.cx : size.cy)));
-      if (bar->IsVisible()) placed.push_back({bar, at, size});
+      placed.push_back({bar, at, size});
       along = at + static_cast<int>(horizontal ? size.cx : size.cy);
       thickness = std::max(thickness, static_cast<int>(horizontal ? size.cy : size.cx));
     }
