@@ -905,7 +905,8 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
     DelayRecalcLayout();
     return;
   }
-  pBar->DelayShow(pBar->IsWindowVisible());  // forgets a delayed change
+  // Forgets a delayed change: by the bar's own style, which it keeps while the frame is hidden.
+  pBar->DelayShow((pBar->GetStyle() & WS_VISIBLE) != 0);
   pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
   // A bar in a rebar shows and hides with its band.
   if (CReBar* rebar = DYNAMIC_DOWNCAST(CReBar, pBar->GetParent())) {
@@ -1043,7 +1044,7 @@ void CFrameWnd::SetDockState(const CDockState& state) {
   for (const CControlBarInfo* info : records) {
     CControlBar* bar = info->m_bDockBar ? nullptr : barOf(info->m_nBarID);
     if (!bar) continue;
-    bar->DelayShow(bar->IsWindowVisible());
+    bar->DelayShow((bar->GetStyle() & WS_VISIBLE) != 0);
     bar->ShowWindow(info->m_bVisible ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (CMiniDockFrameWnd* mini = MiniFrameOf(bar->m_pDockBar)) mini->RecalcLayout();
   }

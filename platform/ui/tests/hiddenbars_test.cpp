@@ -111,4 +111,25 @@ TEST_F(HiddenBarsTest, HiddenBarsGiveTheirRoomToTheOtherRowsAndTheClientAreaAndG
   }
 }
 
+TEST_F(HiddenBarsTest, BarsShownWhileTheFrameIsHiddenStayShownWhenTheFrameShowsAgain) {
+  frame = new RowsFrame;
+  ASSERT_TRUE(frame->Build(CBRS_HIDE_INPLACE));
+  const CRect firstPlace = RowsFrame::Place(frame->first), rest = frame->Rest();
+  // The frame is hidden with its bars shown; one of them is shown again (it is), one hidden and shown.
+  frame->ShowWindow(SW_HIDE);
+  ASSERT_FALSE(frame->first.IsWindowVisible());
+  frame->ShowControlBar(&frame->first, TRUE, FALSE);
+  frame->ShowControlBar(&frame->second, FALSE, FALSE);
+  frame->ShowControlBar(&frame->second, TRUE, FALSE);
+  // The idle update changes nothing the frame was told.
+  for (CToolBar* bar : {&frame->first, &frame->second}) bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_TRUE(frame->first.IsVisible());
+  EXPECT_TRUE(frame->second.IsVisible());
+  frame->ShowWindow(SW_SHOW);
+  EXPECT_TRUE(frame->first.IsWindowVisible());
+  EXPECT_TRUE(frame->second.IsWindowVisible());
+  EXPECT_EQ(RowsFrame::Place(frame->first), firstPlace);
+  EXPECT_EQ(frame->Rest(), rest);
+}
+
 }  // namespace
