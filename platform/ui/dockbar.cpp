@@ -547,13 +547,13 @@ CSize CDockBar::Rows(int nLength, bool place) {
     for (void* entry : row) {
       CControlBar* bar = BarOf(entry);
       if (!bar || !bar->m_hWnd) continue;
-      const bool shown = bar->IsVisible() || (bar->GetBarStyle() & CBRS_HIDE_INPLACE);
-      if (!shown) continue;
+      // A hidden bar takes no room on its row; a row of hidden bars takes none.
+      if (!bar->IsVisible()) continue;
       const CSize size = BarSize(bar, std::max(0, nLength - along));
       const int wish = horizontal ? bar->m_ptDockPos.x : bar->m_ptDockPos.y;
       int at = along;
       if (wish >= 0 && !m_bFloating) at = std::max(along, std::min(wish, nLength - static_cast<int>(horizontal ? size.cx : size.cy)));
-      if (bar->IsVisible()) placed.push_back({bar, at, size});
+      placed.push_back({bar, at, size});
       along = at + static_cast<int>(horizontal ? size.cx : size.cy);
       thickness = std::max(thickness, static_cast<int>(horizontal ? size.cy : size.cx));
     }
@@ -905,7 +905,8 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
     DelayRecalcLayout();
     return;
   }
-  pBar->DelayShow(pBar->IsWindowVisible());  // forgets a delayed change
+  // Forgets a delayed change: by the bar's own style, which it keeps while the frame is hidden.
+  pBar->DelayShow((pBar->GetStyle() & WS_VISIBLE) != 0);
   pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
   // A bar in a rebar shows and hides with its band.
   if (CReBar* rebar = DYNAMIC_DOWNCAST(CReBar, pBar->GetParent())) {
@@ -1043,7 +1044,7 @@ void CFrameWnd::SetDockState(const CDockState& state) {
   for (const CControlBarInfo* info : records) {
     CControlBar* bar = info->m_bDockBar ? nullptr : barOf(info->m_nBarID);
     if (!bar) continue;
-    bar->DelayShow(bar->IsWindowVisible());
+    bar->DelayShow((bar->GetStyle() & WS_VISIBLE) != 0);
     bar->ShowWindow(info->m_bVisible ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (CMiniDockFrameWnd* mini = MiniFrameOf(bar->m_pDockBar)) mini->RecalcLayout();
   }

@@ -24,7 +24,7 @@
 #define CBRS_FLOAT_MULTI 0x0040   // several such bars may share one floating frame
 #define CBRS_FLYBY 0x0020
 #define CBRS_TOOLTIPS 0x0010
-#define CBRS_HIDE_INPLACE 0x0008  // a hidden docked bar keeps its space on its row
+#define CBRS_HIDE_INPLACE 0x0008  // kept with the bar's style; like any hidden bar, it takes no room on its row
 #define CBRS_SIZE_DYNAMIC 0x0004  // asked for its size with CalcDynamicLayout, resizable while floating
 #define CBRS_SIZE_FIXED 0x0002
 #define CBRS_FLOATING 0x0001      // set by the frame while the bar floats

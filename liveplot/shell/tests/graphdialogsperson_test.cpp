@@ -76,12 +76,13 @@ TEST_F(GraphDialogsPerson, ChoosesAndScalesTheWorkspacesGraphs) {
   EXPECT_GT(Graph(person, "Eins").rect.top, Graph(person, "Zwei").rect.top);
 
   // The Y scale of the first row ("Zwei") changed to that of "Eins": its Y labels become those of "Eins",
-  // which the same program draws for that range (the label band at the windows' left, their common height).
+  // which the same program draws for that range: the top label, the range's maximum, in the label band at the
+  // windows' left (the rows share the column's height, not always evenly, so the labels below may lie apart).
   const auto sameLabels = [&] {
     const uitest::WindowPicture zwei = person.driver.Grab(Graph(person, "Zwei").handle);
     const uitest::WindowPicture eins = person.driver.Grab(Graph(person, "Eins").handle);
     if (zwei.width < 400 || zwei.width != eins.width) return false;
-    const int height = std::min(zwei.height, eins.height), width = zwei.width / 30;
+    const int height = std::min({zwei.height, eins.height, 24}), width = zwei.width / 30;
     const COLORREF background = uitest::MostCommonColour(zwei);
     bool inked = false;
     for (int y = 0; y < height; ++y)
