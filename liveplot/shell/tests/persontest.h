@@ -118,6 +118,7 @@ struct Look {
 
 class LivePlotPerson : public testing::Test {
  protected:
+  static constexpr UINT kGraphTypes = 1052;  // the graph list editor's type list
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     if (!testsupport::XServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
@@ -141,6 +142,21 @@ class LivePlotPerson : public testing::Test {
     testsupport::WriteBytes(User() + "PD.Dat", cache);
     std::filesystem::permissions(User() + "PD.Dat",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  // The type of that name chosen in the graph list editor's type list with the arrow keys, as a person does.
+  static bool ChooseGraphType(uitest::ProgramPerson& person, const Window& editor, const std::string& type) {
+    const Window types = person.Find(editor.handle, kGraphTypes);
+    const std::vector<std::string> items = person.driver.Items(types.handle);
+    const auto at = [&](const std::string& text) {
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text) return static_cast<int>(i);
+      return -1;
+    };
+    const int wanted = at(type), shown = at(types.text);
+    if (wanted < 0 || shown < 0) return false;
+    for (int i = shown; i != wanted; i += wanted > shown ? 1 : -1)
+      if (!person.driver.TypeKey(types.handle, wanted > shown ? VK_DOWN : VK_UP)) return false;
+    return person.driver.Await([&](const Window& w) { return w.handle == types.handle && w.text == type; }, nullptr);
   }
   static std::string User() { return shelltest::StartedProgramUserFolder(); }
   static std::string Profile() { return User() + "LivePlot.ini"; }

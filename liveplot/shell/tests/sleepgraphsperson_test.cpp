@@ -30,15 +30,6 @@ constexpr UINT kSelectionDialog = 162, kAvailableReadouts = 1153, kAddReadout = 
 
 class SleepGraphsPerson : public persontest::LivePlotPerson {
  protected:
-  // Chooses the type in the editor's type list with the arrow key.
-  bool ChooseType(uitest::ProgramPerson& person, const Window& types, const std::string& type) {
-    for (int step = 0; step < 8; ++step) {
-      if (person.Find(types.parent, kTypes).text == type) return true;
-      if (!person.driver.TypeKey(types.handle, VK_DOWN)) return false;
-      person.driver.Await([&](const Window& w) { return w.handle == types.handle && !w.text.empty(); }, nullptr);
-    }
-    return false;
-  }
   // The read-out's picture shows more than its background.
   static bool Drawn(const uitest::WindowPicture& picture) {
     if (picture.width < 50) return false;
@@ -87,7 +78,7 @@ TEST_F(SleepGraphsPerson, AddsAHeartRateGraphAndAPapReadoutThroughTheirDialogs) 
             (std::vector<std::string>{"Standarddiagramm", "Herzrate", "Pap", "CFM", "CDSA"}));
 
   // The heart rate, averaged over a time window (the recording has no staging), as a line graph.
-  ASSERT_TRUE(ChooseType(person, types, "Herzrate")) << person.Screen();
+  ASSERT_TRUE(ChooseGraphType(person, editor, "Herzrate")) << person.Screen();
   ASSERT_TRUE(person.driver.Press(person.Find(editor.handle, kAdd).handle));
   Window heartRate;
   ASSERT_TRUE(person.AwaitDialog(kHeartRateDialog, &heartRate)) << person.Screen();
@@ -97,7 +88,7 @@ TEST_F(SleepGraphsPerson, AddsAHeartRateGraphAndAPapReadoutThroughTheirDialogs) 
   ASSERT_TRUE(person.Close(heartRate, IDOK)) << person.Screen();
 
   // The pressure of the first pressure channel over a time window, as a read-out.
-  ASSERT_TRUE(ChooseType(person, types, "Pap")) << person.Screen();
+  ASSERT_TRUE(ChooseGraphType(person, editor, "Pap")) << person.Screen();
   ASSERT_TRUE(person.driver.Press(person.Find(editor.handle, kAdd).handle));
   Window pap;
   ASSERT_TRUE(person.AwaitDialog(kPapDialog, &pap)) << person.Screen();

@@ -24,7 +24,7 @@ using persontest::Window;
 
 constexpr UINT kAddRemove = 32782;
 constexpr UINT kEditorTemplate = 145, kCdsaTemplate = 206, kCfmTemplate = 205;
-constexpr UINT kTypes = 1052, kAdd = 1034, kGraphList = 1051;
+constexpr UINT kAdd = 1034, kGraphList = 1051;
 constexpr UINT kSettingsName = 1016, kFftLengths = 1023, kWindow10 = 1283;
 constexpr UINT kFirstGraphCommand = 1001;
 constexpr UINT kFitToWindow = 32948;
@@ -41,21 +41,6 @@ bool Coloured(COLORREF pixel) {
 
 class TrendDialogsPerson : public persontest::LivePlotPerson {
  protected:
-  // The type of that name chosen in the editor's type list with the arrow keys, as a person does.
-  static bool ChooseType(uitest::ProgramPerson& person, const Window& editor, const std::string& type) {
-    const Window types = person.Find(editor.handle, kTypes);
-    const std::vector<std::string> items = person.driver.Items(types.handle);
-    const auto at = [&](const std::string& text) {
-      for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] == text) return static_cast<int>(i);
-      return -1;
-    };
-    const int wanted = at(type), shown = at(types.text);
-    if (wanted < 0 || shown < 0) return false;
-    for (int i = shown; i != wanted; i += wanted > shown ? 1 : -1)
-      if (!person.driver.TypeKey(types.handle, wanted > shown ? VK_DOWN : VK_UP)) return false;
-    return person.driver.Await([&](const Window& w) { return w.handle == types.handle && w.text == type; }, nullptr);
-  }
   // The visible graph window of that name, once its trend is drawn (pixels of which `drawn` says so) over
   // most columns of its right tenth, in more than that share of each such column's pixels.
   static bool Drawn(uitest::ProgramPerson& person, const std::string& name, bool (*drawn)(COLORREF), double rows) {
@@ -92,7 +77,7 @@ TEST_F(TrendDialogsPerson, AddsAColourDensitySpectralArrayAndACerebralFunctionMo
 
   // The colour density spectral array: named after the first channel, on the module's FFT length of 256
   // samples.
-  ASSERT_TRUE(ChooseType(person, editor, "CDSA")) << person.Screen();
+  ASSERT_TRUE(ChooseGraphType(person, editor, "CDSA")) << person.Screen();
   ASSERT_TRUE(person.driver.Press(person.Find(editor.handle, kAdd).handle));
   Window cdsa;
   ASSERT_TRUE(person.AwaitDialog(kCdsaTemplate, &cdsa)) << person.Screen();
@@ -102,7 +87,7 @@ TEST_F(TrendDialogsPerson, AddsAColourDensitySpectralArrayAndACerebralFunctionMo
   ASSERT_TRUE(person.Close(cdsa, IDOK)) << person.Screen();
 
   // The cerebral function monitor with a window of 10 seconds.
-  ASSERT_TRUE(ChooseType(person, editor, "CFM")) << person.Screen();
+  ASSERT_TRUE(ChooseGraphType(person, editor, "CFM")) << person.Screen();
   ASSERT_TRUE(person.driver.Press(person.Find(editor.handle, kAdd).handle));
   Window cfm;
   ASSERT_TRUE(person.AwaitDialog(kCfmTemplate, &cfm)) << person.Screen();
