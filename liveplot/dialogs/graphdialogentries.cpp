@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "liveplot/dialogs/dlgdedmodbpos.h"
-#include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcdsa.h"
 #include "liveplot/dialogs/dlgdedmodcfm.h"
 #include "liveplot/dialogs/dlgdedmodcpap.h"
 #include "liveplot/dialogs/dlgdedmodecg.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
-#include "liveplot/dialogs/dlgdedmodspectral.h"
+#include "liveplot/dialogs/dlgdedmodwavepower.h"
 #include "liveplot/dialogs/dlgmodalarm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/dialogs/dlgmodcds.h"

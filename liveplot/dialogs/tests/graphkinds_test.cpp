@@ -10,12 +10,12 @@
 #include "settingsdialogtest.h"
 #include "stdwizardtest.h"
 #include "liveplot/dialogs/dlgdedmodbpos.h"
-#include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcdsa.h"
 #include "liveplot/dialogs/dlgdedmodcfm.h"
 #include "liveplot/dialogs/dlgdedmodcpap.h"
 #include "liveplot/dialogs/dlgdedmodecg.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
-#include "liveplot/dialogs/dlgdedmodspectral.h"
+#include "liveplot/dialogs/dlgdedmodwavepower.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/modules/dedmodulebpos.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
@@ -58,7 +58,7 @@ struct Kind {
   const char* caption;
   bool (*isKind)(CModule*);
   Script answerNew;
-  std::function<void(uitest::DialogDriver&, const char*)> rename;
+  std::function<void(uitest::DialogDriver&, const char*)> giveName;
 };
 
 // A dialog whose name field is the id: the new name typed, then OK.
@@ -172,7 +172,7 @@ TEST_F(GraphKinds, EveryKindOfTheTypeListIsAddedAndEditedThroughItsOwnDialog) {
       const std::string name = "Umbenannt " + std::to_string(k);
       OnKindsDialog(kind, [&](uitest::DialogDriver& d) {
         seen[k].edited = true;
-        kind.rename(d, name.c_str());
+        kind.giveName(d, name.c_str());
       });
       e.Click(CDlgModAddRemove::kEdit);
       const std::vector<CString> lines = e.Items(CDlgModAddRemove::kList);

@@ -9,7 +9,7 @@
 #include "settingsdialogtest.h"
 #include "liveplot/dialogs/dlgdedmodcpap.h"
 #include "liveplot/dialogs/dlgdedmodecg.h"
-#include "liveplot/dialogs/dlgdedmodspectral.h"
+#include "liveplot/dialogs/dlgdedmodwavepower.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/modules/dedmodulecpap.h"
 #include "liveplot/modules/dedmoduleecg.h"

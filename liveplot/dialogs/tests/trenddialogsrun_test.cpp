@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settingsdialogtest.h"
-#include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcdsa.h"
 #include "liveplot/dialogs/dlgdedmodcfm.h"
 #include "liveplot/dialogs/dlgmodaddremove.h"
 #include "liveplot/modules/dedmodulecdspectra.h"

@@ -1,4 +1,4 @@
-#include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcdsa.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "liveplot/dialogs/dlgdedmodspectral.h"
+#include "liveplot/dialogs/dlgdedmodwavepower.h"
 
 #include <algorithm>
 

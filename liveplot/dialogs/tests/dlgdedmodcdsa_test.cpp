@@ -2,7 +2,7 @@
 // recording builder: the FFT lengths a channel and segment offer and the one chosen, the Nyquist frequency
 // and the held upper frequency, the name a new graph gets, the segment buttons, the colour mapping's
 // buttons, arrows and disabled state, the tests of OK, what the getters give back, and help.
-#include "liveplot/dialogs/dlgdedmodcdspectra.h"
+#include "liveplot/dialogs/dlgdedmodcdsa.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // a recording and their functions, one or two waveforms, moving functions with the graph's name following
 // waveform 1, the 24 places of a waveform, another group, the combination and its picture, the tests of OK
 // in their order and what OK gives back, the name check, the alarm-limit dialog in observer mode, and help.
-#include "liveplot/dialogs/dlgdedmodspectral.h"
+#include "liveplot/dialogs/dlgdedmodwavepower.h"
 
 #include <algorithm>
 #include <functional>
@@ -87,10 +87,10 @@ class SpectralDialog : public settingsdialogtest::SettingsDialogTest {
                                                       {kSpectral, "Nur Dauer", 3, 0, 7, 1},
                                                       {kSpectral, "Viele", 3, 0, 7, 1}};
     const auto item = [](int group, std::vector<std::pair<CString, CString>> properties) {
-      nativerecording::ItemSpec spec{group, 0, 30 * modulekit::kSamplesRecord - 1, "E"};
-      spec.properties = {{"Duration", "7680"}};
-      spec.properties.insert(spec.properties.end(), properties.begin(), properties.end());
-      return spec;
+      nativerecording::ItemSpec event{group, 0, 30 * modulekit::kSamplesRecord - 1, "E"};
+      event.properties = {{"Duration", "7680"}};
+      event.properties.insert(event.properties.end(), properties.begin(), properties.end());
+      return event;
     };
     std::vector<std::pair<CString, CString>> many;
     for (int f = 1; f <= 25; ++f) many.push_back({CString(f < 10 ? "F0" : "F") + std::to_string(f).c_str(), "1"});
