@@ -69,17 +69,25 @@ std::string Titles() {
   return titles;
 }
 
-// The process that runs the build's program with the text on its command line (0 when none).
-DWORD ProcessOf(const std::string& program, const std::string& text) {
+// The child of the given process that runs the build's program (0 when none). Other tests beside this one
+// run the same program over recordings of the same name, so the parent tells this test's one apart.
+DWORD ChildRunning(DWORD parent, const std::string& program) {
   std::error_code ignored;
   const auto wanted = std::filesystem::canonical(testsupport::BuildProgram(program), ignored);
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::stringstream line;
-    line << in.rdbuf();
-    if (line.str().find(text) == std::string::npos) continue;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses, the fields after its last ")" not.
+    std::ifstream in(entry.path() / "stat");
+    std::stringstream stat;
+    stat << in.rdbuf();
+    const std::string text = stat.str();
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    unsigned long ppid = 0;
+    if (!(fields >> state >> ppid) || ppid != parent) continue;
     if (std::filesystem::canonical(entry.path() / "exe", ignored) == wanted) return static_cast<DWORD>(std::stoul(name));
   }
   return 0;
@@ -140,7 +148,7 @@ TEST_P(BesideReview, TheTrendsCommandShowsTheTrendProgramBesideTheReviewProgramU
   char title[256] = "";
   ::GetWindowText(trend, title, sizeof title);
   EXPECT_NE(std::string(title).find("Standard-Arbeitsbereich"), std::string::npos) << title;
-  const DWORD trendProcess = ProcessOf(edition.trend, "DEMO.SIG");
+  const DWORD trendProcess = ChildRunning(review.Pid(), edition.trend);
   ASSERT_NE(trendProcess, 0u) << "no process runs the build's " << edition.trend;
   // The X window is the frame's client area: the window's sizing border lies around it, the same on every
   // side when the frame has no caption.
