@@ -188,7 +188,8 @@ TEST_P(BesideReview, TheTrendsCommandShowsTheTrendProgramBesideTheReviewProgramU
   ASSERT_TRUE(::PostMessage(main, WM_CLOSE, 0, 0));
   const testsupport::ChildEnd end = review.Wait(std::chrono::milliseconds(30000));
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
-  EXPECT_EQ(::WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+  // A trend program that stays names what holds it (a question, a dialog) among its windows.
+  EXPECT_EQ(::WaitForSingleObject(process, 30000), WAIT_OBJECT_0) << Titles();
   ::CloseHandle(process);
 }
 
