@@ -262,6 +262,9 @@ class RunningProgram : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    // Each case starts the program as for the first time: the program ini that an earlier case's program
+    // wrote (its time scale among the rest) is not this case's.
+    std::filesystem::remove(shelltest::Native(CAppCfg::ProgramIniPath()));
     shelltest::PutShippedBarLayout();
     // What earlier tests of the process left unclaimed is theirs.
     uitest::TakeUnexpectedDialogs();
