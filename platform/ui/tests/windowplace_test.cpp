@@ -72,6 +72,11 @@ class WindowPlaceTest : public UiTest {
   void SetUp() override {
     platform::ui::ResetSystemMetrics();
     g_placeLog.clear();
+    // Menu choices an earlier case of the process queued and no menu took (a click that opened none) are
+    // not this case's, nor the menus and dialogs it left.
+    uitest::ClearScripts();
+    uitest::TakePopupMenus();
+    uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
     platform::ui::ResetSystemMetrics();
