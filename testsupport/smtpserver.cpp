@@ -47,6 +47,22 @@ FakeSmtpServer::FakeSmtpServer(bool greet, std::set<std::string> refused) : m_gr
   m_thread = std::thread([this] { Serve(); });
 }
 
+RefusingPort::RefusingPort() {
+  m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (m_socket >= 0) close(m_socket);
+    throw std::runtime_error("the test cannot hold a port of the loopback address");
+  }
+  m_port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort() { close(m_socket); }
+
 FakeSmtpServer::~FakeSmtpServer() {
   m_stop = true;
   m_thread.join();

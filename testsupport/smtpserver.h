@@ -46,4 +46,21 @@ class FakeSmtpServer {
   std::thread m_thread;
 };
 
+// A port of the loopback address on which nothing listens, for as long as the object lives: it is bound and
+// never listened on, so a connection to it is refused and no other process (a mail server of a test beside
+// this one) can listen on it meanwhile, as could on the port of a server that has gone.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  unsigned short Port() const { return m_port; }
+
+ private:
+  int m_socket = -1;
+  unsigned short m_port = 0;
+};
+
 }  // namespace testsupport

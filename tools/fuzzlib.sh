@@ -10,23 +10,22 @@ fuzz_manifest() {
 }
 
 # The surroundings every target runs in. Leaks of libraries outside the suite that fill their caches lazily
-# during an input (fontconfig) are listed as for the tests. Targets that start the toolkit need the user's
-# runtime folder; a machine without a login session (CI) names none, and the toolkit would make one of its
-# own in the temporary folder and leave it there. Windows and numbers as in the test passes.
+# during an input (fontconfig) are listed as for the tests. Windows and numbers as in the test passes. The
+# folders a target shares with other processes are its own (fuzz_run).
 fuzz_surroundings() {
-  local build=$1 root=$2
+  local root=$2
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   export QT_QPA_PLATFORM=offscreen
   export LC_ALL=de_DE.UTF-8
-  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    export XDG_RUNTIME_DIR=$build/runtime
-    rm -rf "$XDG_RUNTIME_DIR"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-  fi
 }
 
 # Runs one target with its own temporary folder (TMPDIR), which goes when it ends, whatever way it ends: a
-# target that fails leaves nothing that would fail the command a second time.
+# target that fails leaves nothing that would fail the command a second time. As a test process has, the
+# target has private folders there for what the suite would share with the user's or the computer's other
+# processes (testsupport/surroundings.h): settings, data, the runtime folder (named mutexes, shared memory,
+# local sockets), the machine's settings and the machine-wide folder. Targets run beside each other, and
+# one that shared the user's would see what another, or a program of the user's session, keeps there; the
+# user's cache stays shared, as in the tests.
 #   fuzz_run <target> <temporary parent> <log> <libFuzzer options and folders...>
 # New inputs go to the first folder given; an input that fails is written under -artifact_prefix. Returns the
 # target's exit status.
@@ -34,7 +33,11 @@ fuzz_run() {
   local target=$1 parent=$2 log=$3 tmp status=0
   shift 3
   tmp=$(mktemp -d "$parent/$(basename "$target").XXXXXX")
-  TMPDIR=$tmp "$target" -rss_limit_mb=2048 -timeout=300 -print_final_stats=1 "$@" 2>"$log" || status=$?
+  mkdir -m 0700 "$tmp/config" "$tmp/data" "$tmp/runtime" "$tmp/machine"
+  mkdir -m 2770 "$tmp/global"
+  TMPDIR=$tmp XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_RUNTIME_DIR=$tmp/runtime \
+    QUILMARA_MACHINE_DIR=$tmp/machine QUILMARA_GLOBAL_DIR=$tmp/global \
+    "$target" -rss_limit_mb=2048 -timeout=300 -print_final_stats=1 "$@" 2>"$log" || status=$?
   chmod -R u+rwx "$tmp" 2>/dev/null || true
   rm -rf "$tmp"
   return "$status"

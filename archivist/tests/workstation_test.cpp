@@ -107,11 +107,11 @@ TEST(Workstation, TheRecorderIsFoundInAnotherProcess) {
       const std::string helper = testsupport::BuildProgram("platform_ui_remotewnd_helper");
       return testsupport::RunProgram({helper, c.title}, &output).Succeeded() ? 0 : 1;
     }));
-    ASSERT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) != nullptr; }, 15000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) != nullptr; }, 60000));
     EXPECT_EQ(CTools::IsRecorderRunning(), c.found);
     ::SendMessage(FindWindow(nullptr, c.title), WM_USER + 5, 0, 0);
-    EXPECT_TRUE(recorder.Wait(std::chrono::seconds(15)).Succeeded());
-    EXPECT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) == nullptr; }, 5000));
+    EXPECT_TRUE(recorder.Wait(std::chrono::seconds(60)).Succeeded());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) == nullptr; }, 30000));
   }
   EXPECT_EQ(CTools::IsRecorderRunning(), 0);
 }

@@ -66,12 +66,8 @@ TEST_F(Mail, TextsWithLineEndsAreNeverSent) {
 }
 
 TEST_F(Mail, UnreachableServerIsOneLine) {
-  unsigned short closedPort;
-  {
-    testsupport::FakeSmtpServer gone;
-    closedPort = gone.Port();
-  }
-  platform::SetSmtpPort(closedPort);
+  const testsupport::RefusingPort closed;
+  platform::SetSmtpPort(closed.Port());
   CStringArray recipients;
   recipients.Add("eins@klinik.de");
   EXPECT_STREQ(KvtSendMail("127.0.0.1", "labor@klinik.de", recipients, "Befund", "Text"),

@@ -31,6 +31,12 @@ class DisplaySectionTest : public TraceViewTest {
   // 40 s at 256 Hz from 10:00:00: group A's sections at 0-2 s, 10-12 s and 20-22 s, group B's at 0-1 s.
   ProbeView* OpenSections() {
     MakeProgram();
+    // The thread's key state outlives a case: whatever an earlier case's click or key held, Shift and Ctrl
+    // are let go before this case's first key.
+    uitest::KeyUp(main->GetSafeHwnd(), VK_SHIFT);
+    uitest::KeyUp(main->GetSafeHwnd(), VK_CONTROL);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
     EXPECT_TRUE(filesettest::MakeRecording(Path("ltm.sig"), 160, {kGroupA, kGroupB},
                                            {{0, 0, 511, "A"}, {1, 0, 255, "B"}, {0, 2560, 3071, "A"},
                                             {0, 5120, 5631, "A"}}));

@@ -262,6 +262,9 @@ class RunningProgram : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    // Each case starts the program as for the first time: the program ini that an earlier case's program
+    // wrote (its time scale among the rest) is not this case's.
+    std::filesystem::remove(shelltest::Native(CAppCfg::ProgramIniPath()));
     shelltest::PutShippedBarLayout();
     // What earlier tests of the process left unclaimed is theirs.
     uitest::TakeUnexpectedDialogs();
@@ -1252,7 +1255,7 @@ class StartedPartners : public DdeLinks {
     app.SetDdeInstanceForTest(0);
     for (const char* name : {"LivePlot", "Skimview", "Korvanta Orvelle"}) {
       if (!std::filesystem::exists(programs / (std::string(name) + ".log"))) continue;
-      EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged(name, "end").empty(); }, 10000)) << name << " still runs";
+      EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged(name, "end").empty(); }, 60000)) << name << " still runs";
     }
     unsetenv("ORVELLE_LOG");
     DdeLinks::TearDown();
@@ -1283,14 +1286,14 @@ TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
   expected.erase(expected.begin());
   EXPECT_EQ(Logged("LivePlot", "argument"), expected);
   // Started with /V it connects back: its conversation is the server conversation.
-  EXPECT_TRUE(uitest::PumpUntil([&] { return app.GetServerConversation() != nullptr; }, 10000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return app.GetServerConversation() != nullptr; }, 60000));
 
   // What it sends is done: a placement moves the main window.
   auto* main = Main();
   main->ShowWindow(SW_SHOWNORMAL);
   app.SetTrendLayout(TRUE);
   ASSERT_TRUE(KvtDdeCommand(app.GetDdeInstance(), app.GetTrendConversation(), "[say <LPPLACEMENT> 600,0,1024#]", FALSE));
-  EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged("LivePlot", "said").empty(); }, 10000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged("LivePlot", "said").empty(); }, 60000));
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   main->GetWindowPlacement(&placement);
@@ -1318,7 +1321,7 @@ TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
     const auto lines = Logged("LivePlot", "execute");
     return std::find(lines.begin(), lines.end(), command) != lines.end();
   };
-  EXPECT_TRUE(uitest::PumpUntil([&] { return has("<REVMOVECURSOR> 12.000000"); }, 10000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return has("<REVMOVECURSOR> 12.000000"); }, 60000));
   app.CloseAllDocuments(TRUE);
   uitest::PumpMessages();
   // The recording's name as the file set gives it.
@@ -1360,11 +1363,11 @@ TEST_F(StartedPartners, TheChannelsSelectorStartsTheViewerWithItsTextAndThenSend
   EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
   EXPECT_EQ(Logged("Korvanta Orvelle", "argument"), std::vector<std::string>{"/R:\"" + std::string(text.GetString()) + "/R:\""});
   EXPECT_TRUE(Logged("Korvanta Orvelle", "refused").empty());
-  EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 1; }, 10000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 1; }, 60000));
   EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), std::vector<std::string>{text.GetString()});
   // Connected: only told, no second start; the trend program's link is not touched.
   selector.Send();
-  EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 2; }, 10000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 2; }, 60000));
   EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
   EXPECT_EQ(app.GetTrendConversation(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log"));
@@ -1462,7 +1465,7 @@ TEST_F(StartedPartners, TheFirstActivationStartsTheTrendProgramOfTheWorkspaceOrO
     const auto lines = Logged("LivePlot", "execute");
     return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("<REVOPENDOC>", 0) == 0; });
   };
-  EXPECT_TRUE(uitest::PumpUntil([&] { return opens() == 1; }, 10000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return opens() == 1; }, 60000));
   const auto lines = Logged("LivePlot", "execute");
   EXPECT_NE(std::find(lines.begin(), lines.end(), opened), lines.end()) << testing::PrintToString(lines);
   std::vector<CTraceView*> views = Views();

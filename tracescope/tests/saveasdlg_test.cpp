@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -203,6 +204,7 @@ TEST_F(SaveAsDialog, ANewOriginalIsProposedTheFirstFreeName) {
     if (c.folder) fs::create_directories(OnDrive(c.folder));
     std::vector<fs::path> before;
     for (const auto& entry : fs::recursive_directory_iterator(OnDrive("ZoroVoz"))) before.push_back(entry.path());
+    std::sort(before.begin(), before.end());  // a folder's listing keeps no order of its own
     CString proposed;
     bool okEnabled = false;
     Look("X:\\Studien\\ABC.SIG", [&](uitest::DialogDriver& d) {
@@ -215,6 +217,7 @@ TEST_F(SaveAsDialog, ANewOriginalIsProposedTheFirstFreeName) {
     // Proposing made and deleted nothing on the medium.
     std::vector<fs::path> after;
     for (const auto& entry : fs::recursive_directory_iterator(OnDrive("ZoroVoz"))) after.push_back(entry.path());
+    std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
   }
 }

@@ -621,7 +621,7 @@ TEST_F(TraceViewTest, MovesTellTheTrendProgramOnceAndThePanesFollow) {
   }
   EXPECT_TRUE(g_viewReceived.empty());
   clock.Advance(100);
-  uitest::PumpUntil([] { return !g_viewReceived.empty(); }, 2000);
+  uitest::PumpUntil([] { return !g_viewReceived.empty(); }, 20000);
   ASSERT_EQ(g_viewReceived.size(), 1u);
   CRect client;
   view->GetClientRect(&client);

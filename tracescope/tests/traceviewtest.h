@@ -247,6 +247,9 @@ class TraceViewTest : public testing::Test {
     shelltest::TestUserRoot::Get();
     shelltest::PutShippedBarLayout();
     shelltest::TrendReceived().clear();
+    // What earlier cases of the process left unclaimed is theirs, not this case's.
+    uitest::TakeUnexpectedDialogs();
+    uitest::TakeMessageBoxes();
     profile = CAppCfg::ProgramIniPath();
     std::filesystem::remove(shelltest::Native(profile));
     std::filesystem::remove(shelltest::Native(HwSetup()));

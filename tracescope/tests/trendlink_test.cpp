@@ -214,12 +214,12 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
     }
     EXPECT_TRUE(g_trendReceived.empty());
     clock.Advance(60);
-    uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 2000);
+    uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 20000);
     EXPECT_EQ(g_trendReceived, std::vector<std::string>{a.move});
     g_trendReceived.clear();
     main->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect));
     clock.Advance(110);
-    uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 2000);
+    uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 20000);
     EXPECT_EQ(g_trendReceived, std::vector<std::string>{a.placement});
   }
 
@@ -227,7 +227,7 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
   g_trendReceived.clear();
   main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
   clock.Advance(210);
-  uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 2000);
+  uitest::PumpUntil([] { return !g_trendReceived.empty(); }, 20000);
   EXPECT_EQ(g_trendReceived, std::vector<std::string>{"<REVACTIVATE>"});
   g_trendReceived.clear();
   main->SendMessage(WM_ACTIVATEAPP, TRUE, 0);

@@ -134,6 +134,9 @@ class ChannelBar : public workbenchtest::FrameworkUiTest {
   void SetUp() override {
     workbenchtest::TestUserRoot::Get();
     platform::ui::SetSystemMetric(SM_CYMENU, 100);
+    // The pop-up menus that earlier cases of the process showed and did not look at are theirs.
+    uitest::TakePopupMenus();
+    uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
     if (m_bar) m_bar->DestroyWindow();

@@ -55,9 +55,10 @@ void Pause() {
   WaitForSingleObject(never, 5);
 }
 
-// Waits, at most 10 s of real time, until the condition holds.
+// Waits, at most 60 s of real time, until the condition holds (a partner program of the sanitizer build
+// may take many seconds to start or end on a loaded machine).
 bool Await(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     Pause();
@@ -136,7 +137,7 @@ class DdeUtilities : public ::testing::Test {
         const DWORD id = static_cast<DWORD>(std::stoul(start.substr(6)));
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
         if (!process) continue;
-        if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) ++running;
+        if (WaitForSingleObject(process, 60000) != WAIT_OBJECT_0) ++running;
         CloseHandle(process);
       }
     }

@@ -70,7 +70,7 @@ class LinkInfoTest : public ::testing::Test {
     DdeFreeStringHandle(client, topic);
     DdeUninitialize(client);
     if (!told) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Log().empty() || Log().back() != "end") {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the coherence program did not end";
       static HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);

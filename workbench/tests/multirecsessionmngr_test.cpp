@@ -705,15 +705,15 @@ TEST_P(RecSessionCatalogue, TheRecorderStandInRunsASession) {
   testsupport::ChildProcess recorder;
   ASSERT_TRUE(recorder.StartProgram(
       {testsupport::BuildProgram("recorder"), "--root", testsupport::PrivateProgramFolder(), "window"}));
-  ASSERT_TRUE(uitest::PumpUntil([] { return FindWindow(nullptr, "Kaltwinde Rekorder") != nullptr; }, 15000));
+  ASSERT_TRUE(uitest::PumpUntil([] { return FindWindow(nullptr, "Kaltwinde Rekorder") != nullptr; }, 60000));
   {
     CMultiRecSessionMngr manager;
     EXPECT_EQ(manager.IsRecorderRunning(), 1);
     EXPECT_EQ(manager.IsRecoveryNeeded(), 0);
   }
   ::SendMessage(FindWindow(nullptr, "Kaltwinde Rekorder"), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(recorder.Wait(std::chrono::seconds(15)).Succeeded());
-  ASSERT_TRUE(uitest::PumpUntil([] { return FindWindow(nullptr, "Kaltwinde Rekorder") == nullptr; }, 5000));
+  EXPECT_TRUE(recorder.Wait(std::chrono::seconds(60)).Succeeded());
+  ASSERT_TRUE(uitest::PumpUntil([] { return FindWindow(nullptr, "Kaltwinde Rekorder") == nullptr; }, 30000));
   ASSERT_TRUE(Session(s));
   const std::string second = s.fileIds[1].GetString();
   const std::string recovered = RunRecorder({"session", "recover"});

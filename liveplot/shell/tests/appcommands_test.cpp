@@ -4,6 +4,7 @@
 // recorder stand-in's window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -615,6 +616,7 @@ TEST_F(AppCommands, AlarmsOfTheActiveWorkspaceOfAnObservedIcuDocumentReachTheRec
     std::string user;
     EXPECT_TRUE(platform::NativePath(KvtGetUserPath(), &user));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(user)) all.push_back(entry.path());
+    std::sort(all.begin(), all.end());  // a folder's listing keeps no order of its own
     return all;
   };
   const std::vector<std::string> before = files();

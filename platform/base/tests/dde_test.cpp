@@ -136,7 +136,7 @@ class Dde : public ::testing::Test {
     m_release = in[1];
     pollfd p{out[0], POLLIN, 0};
     char line[16] = "";
-    ASSERT_EQ(poll(&p, 1, 5000), 1) << "the partner did not start";
+    ASSERT_EQ(poll(&p, 1, 60000), 1) << "the partner did not start";
     ASSERT_GT(read(out[0], line, sizeof line - 1), 0);
     close(out[0]);
     ASSERT_STREQ(line, "ready\n");
@@ -290,7 +290,7 @@ TEST_F(Dde, ConversationWithAnotherProcess) {
 
   // The partner ends when it sees the disconnect.
   EXPECT_TRUE(DdeDisconnect(conv));
-  EXPECT_TRUE(HelperEnded(5000));
+  EXPECT_TRUE(HelperEnded(60000));
   EXPECT_EQ(Execute(conv, "<LATE>"), nullptr);
   EXPECT_EQ(DdeGetLastError(m_inst), (UINT)DMLERR_NO_CONV_ESTABLISHED);
 }

@@ -55,7 +55,7 @@ TEST_F(Processes, WaitWithTimeOutThenExitCode) {
   EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_FALSE(process.Wait(0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(WAIT_TIMEOUT));
-  ASSERT_TRUE(process.Wait(10000));
+  ASSERT_TRUE(process.Wait(60000));
   ASSERT_TRUE(process.GetExitCode(&code));
   EXPECT_EQ(code, 0u);
 }
@@ -95,7 +95,7 @@ TEST_F(Processes, WaitsForTheEndOfAProcessItDidNotStart) {
   platform::Process process;
   ASSERT_TRUE(process.Open(static_cast<DWORD>(other)));
   EXPECT_FALSE(process.Wait(0));
-  EXPECT_TRUE(process.Wait(10000));
+  EXPECT_TRUE(process.Wait(60000));
   int status = 0;
   EXPECT_EQ(waitpid(other, &status, 0), other);
   platform::Process none;

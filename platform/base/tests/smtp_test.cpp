@@ -101,7 +101,9 @@ TEST_F(Smtp, ConnectionFailures) {
     EXPECT_FALSE(connection.Connect("127.0.0.1", 10000));
     EXPECT_FALSE(connection.IsConnected());
   }
-  // The silent server has gone, so nothing listens on its port any more.
+  // A port on which nothing listens.
+  const testsupport::RefusingPort closed;
+  platform::SetSmtpPort(closed.Port());
   platform::SmtpConnection connection;
   EXPECT_FALSE(connection.Connect("127.0.0.1", 10000));
   EXPECT_FALSE(connection.Connect("", 10000));

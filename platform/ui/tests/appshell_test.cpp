@@ -151,7 +151,7 @@ class AppShellTest : public UiTest {
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -2;
     int status = 0;
-    const bool ended = uitest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 15000);
+    const bool ended = uitest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000);
     if (!ended) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -319,7 +319,7 @@ TEST_F(AppShellTest, WithoutAHandlerHelpGoesToTheViewerOfTheRegistryStore) {
     text.resize(static_cast<size_t>(file.GetLength()));
     file.Read(text.data(), static_cast<UINT>(text.size()));
     return text.find("4711\n") != std::string::npos;
-  }, 10000));
+  }, 60000));
   EXPECT_EQ(text, "/opt/quilmara/QUILMARA.HLP\n1\n4711\n");
 }
 

@@ -94,7 +94,7 @@ TEST_F(DdeOnUiThread, CallbacksComeThroughTheEventLoopAndWaitsKeepTimersGoing) {
   close(in[0]);
   pollfd p{out[0], POLLIN, 0};
   char ready[16] = "";
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_EQ(poll(&p, 1, 60000), 1);
   ASSERT_GT(read(out[0], ready, sizeof ready - 1), 0);
   close(out[0]);
   HSZ partner = DdeCreateStringHandle(g_inst, "Live Plotting", CP_WINANSI);

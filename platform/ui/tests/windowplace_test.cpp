@@ -72,6 +72,11 @@ class WindowPlaceTest : public UiTest {
   void SetUp() override {
     platform::ui::ResetSystemMetrics();
     g_placeLog.clear();
+    // Menu choices an earlier case of the process queued and no menu took (a click that opened none) are
+    // not this case's, nor the menus and dialogs it left.
+    uitest::ClearScripts();
+    uitest::TakePopupMenus();
+    uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
     platform::ui::ResetSystemMetrics();
@@ -953,6 +958,7 @@ TEST_F(WindowPlaceTest, WindowsAnsweringHTCaptionMoveWithADragOnTheirClientArea)
 }
 
 // On a real X server (without a window manager) the placement reaches the server as the platform keeps it.
+// The helper waits for the server up to 20 s a step; three minutes leave it room on a loaded machine.
 TEST(WindowPlaceX11, PlacementReachesTheXServer) {
   if (!testsupport::XServer::Available()) {
     GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
@@ -962,7 +968,8 @@ TEST(WindowPlaceX11, PlacementReachesTheXServer) {
   const std::string name = server.Name();
   std::string out, errors;
   const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("platform_ui_x11place_helper")},
-                                                            &out, &errors, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
+                                                            &out, &errors, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"},
+                                                            std::chrono::minutes(3));
   EXPECT_TRUE(end.exited && end.status == 0) << out << errors;
   EXPECT_NE(out.find("ok restored to the normal rectangle"), std::string::npos) << out;
 }

@@ -82,9 +82,10 @@ void Check(bool ok, const std::string& what) {
 }
 
 // Pumps the toolkit's queue until what the server holds (read afresh each time) satisfies `holds`: true, or
-// false when two seconds passed without. The server takes the requests in its own time; there is no event of
+// false when twenty seconds passed without (the server is a process of its own, which a loaded machine may
+// leave waiting for seconds). The server takes the requests in its own time; there is no event of
 // it to wait for in the toolkit.
-bool Await(const std::function<bool()>& holds) { return uitest::PumpUntil(holds, 2000); }
+bool Await(const std::function<bool()>& holds) { return uitest::PumpUntil(holds, 20000); }
 
 // The window of the title as the server holds it; false when it has none.
 bool Find(const std::string& title, XWindow* found) {

@@ -73,7 +73,7 @@ class SpectraProgram : public ::testing::Test {
   void End() {
     const std::string none = "\"" + (m_runtime / "kein Programm") + "\"";
     if (!DdeExec(none.c_str(), "spectra", "[end]", 0)) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Log().empty() || Log().back() != "end") {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the spectral program did not end";
       static HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);

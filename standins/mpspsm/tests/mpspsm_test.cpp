@@ -154,6 +154,9 @@ TEST(Mpspsm, StopsWhenTheWriteCallbackRefuses) {
   MemorySource video{mpstest::VideoEs(30, "IBBPBBPBBPBBPBB", true)}, audio{mpstest::AudioEs(720)};
   mpstest::TheOutput() = mpstest::Output{};
   mpstest::TheOutput().refuseFrom = 2;
+  // The callbacks are the process's: this case names them itself, not through a case that ran before.
+  ASSERT_EQ(initsdk(mpstest::MemoryIdle, mpstest::MemoryWrite, mpstest::MemoryBegin, mpstest::MemoryEnd,
+                    mpstest::MemoryFill), 1);
   mpstest::Records records(&video, &audio, true);
   int bitRate = 0;
   void* handle = mux_init(&records.settings, &bitRate);
