@@ -295,9 +295,14 @@ bool ApplyPlacement(const CString& text, int* layout, Placement* placement) {
   Placement read;
   if (PlacementChain(text.Mid(s), true, &read)) {
     *placement = read;
-  } else {
-    placement->show = ReadInteger(text.GetString() + s + 3);
+    return true;
   }
+  // A chain that begins after "/S:" and breaks off is no placement: the window stays as it is.
+  if (text.Find(" /L:", s) >= 0) {
+    *layout = 1;
+    return false;
+  }
+  placement->show = ReadInteger(text.GetString() + s + 3);
   return true;
 }
 

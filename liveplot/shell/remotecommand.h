@@ -129,8 +129,9 @@ bool SplitWorkspacePath(const CString& path, CString* folder, CString* name);
 void WorkspaceNames(const CString& text, std::vector<CString>* names);
 // The placement of OBSAPPLYWKSP and REVAPPLYWKSP, only when the text holds "/H:": the layout digit (the
 // character after "/H:" as atoi reads it), the show state from "/S:" and, when " /L:" and the rest of its
-// chain follow "/S:", the rectangle; what is missing reads 0. False (placement emptied, layout 1, the
-// beside layout) without "/H:".
+// chain follow "/S:", the rectangle; a missing "/S:" reads 0, and so does the rectangle without " /L:". False
+// (placement emptied, layout 1, the beside layout) without "/H:", and for a chain after "/S:" that begins
+// with " /L:" and breaks off before " /B:".
 bool ApplyPlacement(const CString& text, int* layout, Placement* placement);
 
 }  // namespace lpremote
