@@ -92,8 +92,8 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
              << ", notices " << s.notices << ", other dialogs " << testing::PrintToString(s.dialogs);
 }
 
-// About 3 s on a loaded machine: the program starts twice and runs some 250 commands, each with its
-// messages and every workspace file compared.
+// About 3 s, 8 s in the sanitizer build: the program starts twice (and again after a command that changed
+// it) and runs some 250 commands, each with its messages, and compares every workspace file after each.
 class MalformedCommands : public shelltest::ShellTest {
  protected:
   void SetUp() override {
