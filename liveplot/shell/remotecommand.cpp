@@ -250,9 +250,10 @@ bool ShowArguments(const CString& text, CString* recording, CString* workspace, 
 
 bool QuotedTail(const CString& text, CString* path) {
   const int quote = text.Find('"');
-  if (quote < 0) return false;
-  const CString rest = text.Mid(quote + 1);
-  *path = rest.Left(rest.GetLength() > 0 ? rest.GetLength() - 1 : 0);
+  // The path runs up to the text's last character, its closing quote: without that quote it is not whole.
+  const int last = text.GetLength() - 1;
+  if (quote < 0 || last <= quote || text[last] != '"') return false;
+  *path = text.Mid(quote + 1, last - quote - 1);
   return true;
 }
 

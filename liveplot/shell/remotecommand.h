@@ -118,7 +118,8 @@ bool TwoQuotedValues(const CString& text, int gap, CString* first, CString* seco
 // quoted value is missing.
 bool ShowArguments(const CString& text, CString* recording, CString* workspace, CString* tail);
 // The save commands' path: what follows the first double quote, less the text's last character (the
-// closing quote). False, and nothing, for a text without a quote.
+// closing quote). False, and nothing, for a text without a quote or one whose last character is not a
+// closing quote.
 bool QuotedTail(const CString& text, CString* path);
 // A workspace path cut at its last backslash into the folder (with the backslash) and the name; false,
 // both emptied, for a path without a backslash (a name alone).

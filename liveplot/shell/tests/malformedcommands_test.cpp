@@ -151,6 +151,10 @@ class MalformedCommands : public shelltest::ShellTest {
     ASSERT_NE(Document(), nullptr);
     ASSERT_EQ(Document()->GetActiveWorkspaceName(), "Nacht");
     uitest::PumpMessages();
+    // The notices go to the partner in place of the peer the start looked for: the start's own service ends
+    // here, so that no program the process's other tests start reaches it under the service's name.
+    KvtDdeClose(CLivePlotApp::GetDdeInstance(), CLivePlotApp::GetDdeConversation());
+    CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
     partner = std::make_unique<shelltest::NoticePartner>(folder / (observer ? "obs-partner.log" : "rev-partner.log"));
     partner->Link(&clock);
   }
@@ -162,11 +166,12 @@ class MalformedCommands : public shelltest::ShellTest {
   }
 
   // The argument texts that lack what the handlers read: nothing at all; a quote that is not closed (the
-  // recording's own path behind it); "/L:" without " /T:" after a layout and a show state; a comma field of
-  // 50 characters; a text that ends before its fields and their "#".
+  // recording's own path behind it, and the workspace's); "/L:" without " /T:" after a layout and a show
+  // state; a comma field of 50 characters; a text that ends before its fields and their "#".
   std::vector<CString> Malformed() const {
     return {"",
             " /F:\"" + sig,
+            " \"" + workspace,
             " /H:1 /S:1 /L:10 /R:700 /B:500#",
             " " + CString(std::string(50, '7').c_str()) + ",20,30,40,50,60,70,a,b,c#",
             " 10"};
