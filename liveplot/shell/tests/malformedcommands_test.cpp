@@ -16,14 +16,12 @@
 #include "noticepartner.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
-#include "platform/base/replacefile.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
 #include "prompter/kvmsgbox.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
-#include "workspaceimage.h"
 #include "workspacetest.h"
 
 namespace {
@@ -92,7 +90,7 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
              << ", notices " << s.notices << ", other dialogs " << testing::PrintToString(s.dialogs);
 }
 
-// About 3 s, 8 s in the sanitizer build: the program starts twice (and again after a command that changed
+// About 3 s, 10 s in the sanitizer build: the program starts twice (and again after a command that changed
 // it) and runs some 250 commands, each with its messages, and compares every workspace file after each.
 class MalformedCommands : public shelltest::ShellTest {
  protected:
@@ -117,17 +115,16 @@ class MalformedCommands : public shelltest::ShellTest {
     d.Click(IDCANCEL);
   }
   CString Folder(const char* kind) { return CString(KvtGetUserPath()) + "LivePlot\\Workspace\\" + kind + "\\"; }
-  // A workspace of one cerebral function graph in the folder.
-  void PutGraphWorkspace(const CString& folderPath, const CString& name) {
-    auto module = workspacetest::CfmModule("CFM " + name, "C3", 4);
-    workspacetest::Image image;
-    image.modules = {module.get()};
-    workspacetest::Place(image, {}, {0});
-    const std::vector<BYTE> bytes = workspacetest::Bytes(image);
-    std::string native;
-    ASSERT_TRUE(platform::NativePath(folderPath + name + ".lpw", &native, true));
-    std::filesystem::create_directories(std::filesystem::path(native).parent_path());
-    ASSERT_TRUE(platform::ReplaceFileContents(folderPath + name + ".lpw", bytes.data(), bytes.size()));
+  // A workspace of one cerebral function graph in the folder (the fixture writes it into the independent
+  // folder, where the observer finds it; the reviewer's is a copy in the reviewer's folder).
+  void PutGraphWorkspace(const CString& name, bool observer) {
+    PutWorkspace(name, {workspacetest::CfmModule("CFM " + name, "C3", 4).get()});
+    if (observer) return;
+    std::string from, to;
+    ASSERT_TRUE(platform::NativePath(Folder("Independent") + name + ".lpw", &from));
+    ASSERT_TRUE(platform::NativePath(Folder("Reviewer") + name + ".lpw", &to, true));
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   }
   // The peer's start over a recording of the recording tool in the workspace "Nacht" of its folder, the
   // program's notices going to the DDE partner.
@@ -138,10 +135,9 @@ class MalformedCommands : public shelltest::ShellTest {
         {testsupport::BuildProgram("sigtool"), "create", path, "--seconds", "60", "--channels", "8"}, &out, &errors);
     ASSERT_TRUE(made.exited && made.status == 0) << errors;
     sig = path.c_str();
-    const CString kind = observer ? "Observer" : "Reviewer";
-    workspace = Folder(kind) + "Nacht";
-    PutGraphWorkspace(Folder(kind), "Nacht");
-    PutGraphWorkspace(Folder(kind), "Tag");
+    workspace = Folder(observer ? "Independent" : "Reviewer") + "Nacht";
+    PutGraphWorkspace("Nacht", observer);
+    PutGraphWorkspace("Tag", observer);
     const CString line = observer ? "/O:\"ICU\" /Y:\"L\" /F:\"" + sig + "\" /W:\"" + workspace +
                                         "\" /H:1 /S:1 /L:0 /T:0 /R:800 /B:600 /U: /P: /D:#"
                                   : "/V /F:\"" + sig + "\" /W:\"C:\\TEMPLATE\\LivePlot\\Workspace\\Reviewer\\Nacht\"" +
