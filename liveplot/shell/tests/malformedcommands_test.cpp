@@ -90,7 +90,7 @@ std::ostream& operator<<(std::ostream& out, const State& s) {
              << ", notices " << s.notices << ", other dialogs " << testing::PrintToString(s.dialogs);
 }
 
-// About 3 s, 10 s in the sanitizer build: the program starts twice (and again after a command that changed
+// About 3 s, up to 15 s in the sanitizer build: the program starts twice (and again after a command that changed
 // it) and runs some 250 commands, each with its messages, and compares every workspace file after each.
 class MalformedCommands : public shelltest::ShellTest {
  protected:
