@@ -201,8 +201,9 @@ class MalformedCommands : public shelltest::ShellTest {
       s.frame = "show " + std::to_string(p.showCmd) + " normal " + std::to_string(p.rcNormalPosition.left) + "," +
                 std::to_string(p.rcNormalPosition.top) + "," + std::to_string(p.rcNormalPosition.right) + "," +
                 std::to_string(p.rcNormalPosition.bottom) + (frame->IsWindowVisible() ? " visible" : " hidden") +
-                " style " + std::to_string(style) + (::GetMenu(frame->m_hWnd) ? " menu" : "") + (frame->IsStripped() ? " stripped" : "") + " layout " +
-                std::to_string(frame->GetLayoutFlag()) + " bars";
+                " style " + std::to_string(style) + (::GetMenu(frame->m_hWnd) ? " menu" : "") +
+                (frame->IsStripped() ? " stripped" : "") + " layout " + std::to_string(frame->GetLayoutFlag()) +
+                " bars";
       for (UINT id : frametest::ShownBars(frame->m_hWnd)) s.frame += " " + std::to_string(id);
     } else {
       s.frame = "none";
