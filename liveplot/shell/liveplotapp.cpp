@@ -194,7 +194,7 @@ BOOL CLivePlotApp::Start(const CString& commandLine) {
   // 6. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-    delete frame;
+    // A frame whose load failed has deleted itself with its window (PostNcDestroy).
     m_bStartFailed = TRUE;
     return FALSE;
   }

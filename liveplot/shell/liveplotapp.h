@@ -204,7 +204,8 @@ class CLivePlotApp : public CKvtWinApp {
   // nothing. The four ICU commands work on the active document (OBSICUVIEW on the current one) and do
   // nothing of theirs without one.
   //
-  // OBSICUCHANGEMODE ("mode,show,top,left,bottom,right,view,user,password,domain#"): mode 1 goes back to
+  // OBSICUCHANGEMODE ("mode,show,top,left,bottom,right,view,user,password,domain#"; a text with fewer than
+  // seven fields, or a field of more than 49 characters, is ignored): mode 1 goes back to
   // the identity the program started with and forgets a failed log-on's text; another mode with a user and
   // a domain logs that user on for the catalogue's rights (a failure's text waits for the next rights check,
   // and the identity stays). Then the frame's ICU view or plain view, and large fonts for mode 1.
@@ -322,7 +323,8 @@ class CLivePlotApp : public CKvtWinApp {
   // child); one that cannot be opened shows 61498 without an owner and leaves no document and no entry in
   // the list of open recordings behind. Workspace paths hold a backslash before the name; a name alone is
   // "EMPTY" (no workspace) or a workspace that cannot be opened (the standard workspace). A command that
-  // names a recording no document shows, or comes without a document, skips what it would do to it.
+  // names a recording no document shows, or comes without a document, skips what it would do to it. A text
+  // that lacks what the command reads (the recording's "/F:" or its quoted values, whole) is ignored.
   void ObsOpenDocument(const CString& arguments);
   void ObsOpenDocumentRestart(const CString& arguments);
   void ObsDocumentChange(const CString& arguments);

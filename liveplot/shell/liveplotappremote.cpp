@@ -266,6 +266,9 @@ CLivePlotDoc* CLivePlotApp::FindOrOpenDocument(const CString& path, OpenOrder or
 // ---- The observer's document commands -----------------------------------------------------------------------
 
 void CLivePlotApp::ObsOpenDocument(const CString& arguments) {
+  CString word, sig, workspace;
+  // Without its recording (no "/F:", or its quote not closed) the command names nothing to open.
+  if (!lpremote::SwitchValue(arguments, "/F:", &sig)) return;
   // The mode comes again from the program's own command line, not from the command.
   CString mode;
   BOOL icuView = FALSE;
@@ -273,9 +276,7 @@ void CLivePlotApp::ObsOpenDocument(const CString& arguments) {
     SetObserverModes(TRUE, mode != "REG" ? TRUE : FALSE);
     icuView = mode == "ICU" ? TRUE : FALSE;
   }
-  CString word, sig, workspace;
   const BOOL local = !lpremote::SwitchValue(arguments, "/Y:", &word) || word == "L" ? TRUE : FALSE;
-  lpremote::SwitchValue(arguments, "/F:", &sig);
   lpremote::SwitchValue(arguments, "/W:", &workspace);
   CLivePlotDoc* document = FindOrOpenDocument(sig, OpenOrder::kLiveFirst, TRUE);
   if (!document) return;
@@ -298,8 +299,8 @@ void CLivePlotApp::ObsOpenDocument(const CString& arguments) {
 
 void CLivePlotApp::ObsOpenDocumentRestart(const CString& arguments) {
   CString mode, sig, workspace;
+  if (!lpremote::SwitchValue(arguments, "/F:", &sig)) return;
   const BOOL icuView = lpremote::SwitchValue(arguments, "/O:", &mode) && mode == "ICU" ? TRUE : FALSE;
-  lpremote::SwitchValue(arguments, "/F:", &sig);
   lpremote::SwitchValue(arguments, "/W:", &workspace);
   // Always a document of its own: the recorder restarted the recording.
   auto* document = m_pDocTemplate ? dynamic_cast<CLivePlotDoc*>(m_pDocTemplate->OpenDocumentFile(nullptr)) : nullptr;
@@ -327,8 +328,8 @@ void CLivePlotApp::ObsOpenDocumentRestart(const CString& arguments) {
 
 void CLivePlotApp::ObsDocumentChange(const CString& arguments) {
   CString word, sig, workspace;
+  if (!lpremote::SwitchValue(arguments, "/F:", &sig)) return;
   const BOOL local = !lpremote::SwitchValue(arguments, "/Y:", &word) || word == "L" ? TRUE : FALSE;
-  lpremote::SwitchValue(arguments, "/F:", &sig);
   lpremote::SwitchValue(arguments, "/W:", &workspace);
   const CString standard = StandardName();
   CLivePlotDoc* document = IsRecordingOpen(sig) ? FindRecordingDocument(sig) : nullptr;
@@ -390,7 +391,8 @@ void CLivePlotApp::ObsShow(const CString& arguments) {
   if (g_obsShowBusy) return;
   BusyMark busy(g_obsShowBusy);
   CString sig, workspace, tail;
-  lpremote::ShowArguments(arguments, &sig, &workspace, &tail);
+  // Without its recording and workspace the command shows nothing.
+  if (!lpremote::ShowArguments(arguments, &sig, &workspace, &tail)) return;
   // The beside layout leaves the ICU view: the graph list is offered by the view the command found.
   const BOOL icuView = CMainFrame::IsICUView();
   CWaitCursor wait;
@@ -427,9 +429,9 @@ void CLivePlotApp::ObsMoveCursor(const CString& arguments) {
 // ---- The reviewer's document commands -----------------------------------------------------------------------
 
 void CLivePlotApp::RevOpenDocument(const CString& arguments) {
-  if (arguments.Find('"') < 0) return;
   CString workspace, sig;
-  lpremote::TwoQuotedValues(arguments, 1, &workspace, &sig, nullptr);
+  // Without its workspace and its recording the command names nothing to open.
+  if (!lpremote::TwoQuotedValues(arguments, 1, &workspace, &sig, nullptr)) return;
   if (!m_pMainWnd) return;
   CLivePlotDoc* document = FindOrOpenDocument(sig, OpenOrder::kReviewer, TRUE);
   if (!document) return;
@@ -440,7 +442,7 @@ void CLivePlotApp::RevOpenDocument(const CString& arguments) {
 
 void CLivePlotApp::RevDocumentChange(const CString& arguments) {
   CString workspace, sig;
-  lpremote::TwoQuotedValues(arguments, 1, &workspace, &sig, nullptr);
+  if (!lpremote::TwoQuotedValues(arguments, 1, &workspace, &sig, nullptr)) return;
   const WorkspaceTarget target = ReadTarget(workspace);
   const CString standard = StandardName();
   const CString wanted = target.name == CLivePlotDoc::kNoWorkspace ? standard : target.name;
@@ -472,7 +474,7 @@ void CLivePlotApp::RevShow(const CString& arguments) {
   if (g_revShowBusy) return;
   BusyMark busy(g_revShowBusy);
   CString sig, workspace, tail;
-  lpremote::ShowArguments(arguments, &sig, &workspace, &tail);
+  if (!lpremote::ShowArguments(arguments, &sig, &workspace, &tail)) return;
   CWaitCursor wait;
   if (CLivePlotDoc* document = IsRecordingOpen(sig) ? FindRecordingDocument(sig) : nullptr) {
     ActivateDocumentFrame(document);
@@ -506,12 +508,13 @@ void CLivePlotApp::RevCreateReport(const CString&) {
 
 void CLivePlotApp::ObsApplyWorkspace(const CString& arguments) {
   CString mode, sig, workspace;
+  // Without its recording the command has no document to apply the workspace to.
+  if (!lpremote::SwitchValue(arguments, "/F:", &sig)) return;
   const BOOL icuView = lpremote::SwitchValue(arguments, "/O:", &mode) && mode == "ICU" ? TRUE : FALSE;
   int layout = 1;
   lpremote::Placement read;
   CMainFrame* frame = PeerFrame();
   if (lpremote::ApplyPlacement(arguments, &layout, &read) && frame) frame->SetICUView(icuView);
-  lpremote::SwitchValue(arguments, "/F:", &sig);
   lpremote::SwitchValue(arguments, "/W:", &workspace);
   CLivePlotDoc* document = FindOrOpenDocument(sig, OpenOrder::kObserver, FALSE);
   if (!document) return;
@@ -538,7 +541,8 @@ void CLivePlotApp::RevApplyWorkspace(const CString& arguments) {
   CMainFrame* frame = PeerFrame();
   if (arguments.Find('"') >= 0) {
     CString workspace, sig;
-    lpremote::TwoQuotedValues(arguments, 1, &workspace, &sig, nullptr);
+    // A quoted half that is not whole makes the text one the command cannot follow.
+    if (!lpremote::TwoQuotedValues(arguments, 1, &workspace, &sig, nullptr)) return;
     const WorkspaceTarget target = ReadTarget(workspace);
     const BOOL none = target.name == CLivePlotDoc::kNoWorkspace ? TRUE : FALSE;
     if (sig.IsEmpty() && none) return HideForPeer(frame);
@@ -556,14 +560,15 @@ void CLivePlotApp::RevApplyWorkspace(const CString& arguments) {
 
 void CLivePlotApp::ObsDeleteWorkspace(const CString& arguments) {
   CString workspace;
-  lpremote::QuotedValueFrom(arguments, 0, &workspace);
+  // Without the workspace's path there is nothing to delete, and the window stays.
+  if (lpremote::QuotedValueFrom(arguments, 0, &workspace) < 0) return;
   if (CLivePlotDoc* document = GetActiveDocument()) document->DeleteObserverWorkspace(workspace);
   HideForPeer(PeerFrame());
 }
 
 void CLivePlotApp::RevDeleteWorkspace(const CString& arguments) {
   CString workspace;
-  lpremote::QuotedValueFrom(arguments, 0, &workspace);
+  if (lpremote::QuotedValueFrom(arguments, 0, &workspace) < 0) return;
   if (CLivePlotDoc* document = GetActiveDocument()) document->DeleteReviewerWorkspace(workspace);
   HideForPeer(PeerFrame());
 }

@@ -250,9 +250,10 @@ bool ShowArguments(const CString& text, CString* recording, CString* workspace, 
 
 bool QuotedTail(const CString& text, CString* path) {
   const int quote = text.Find('"');
-  if (quote < 0) return false;
-  const CString rest = text.Mid(quote + 1);
-  *path = rest.Left(rest.GetLength() > 0 ? rest.GetLength() - 1 : 0);
+  // The path runs up to the text's last character, its closing quote: without that quote it is not whole.
+  const int last = text.GetLength() - 1;
+  if (quote < 0 || last <= quote || text[last] != '"') return false;
+  *path = text.Mid(quote + 1, last - quote - 1);
   return true;
 }
 
@@ -295,9 +296,14 @@ bool ApplyPlacement(const CString& text, int* layout, Placement* placement) {
   Placement read;
   if (PlacementChain(text.Mid(s), true, &read)) {
     *placement = read;
-  } else {
-    placement->show = ReadInteger(text.GetString() + s + 3);
+    return true;
   }
+  // A chain that begins after "/S:" and breaks off is no placement: the window stays as it is.
+  if (text.Find(" /L:", s) >= 0) {
+    *layout = 1;
+    return false;
+  }
+  placement->show = ReadInteger(text.GetString() + s + 3);
   return true;
 }
 

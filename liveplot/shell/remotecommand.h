@@ -118,7 +118,8 @@ bool TwoQuotedValues(const CString& text, int gap, CString* first, CString* seco
 // quoted value is missing.
 bool ShowArguments(const CString& text, CString* recording, CString* workspace, CString* tail);
 // The save commands' path: what follows the first double quote, less the text's last character (the
-// closing quote). False, and nothing, for a text without a quote.
+// closing quote). False, and nothing, for a text without a quote or one whose last character is not a
+// closing quote.
 bool QuotedTail(const CString& text, CString* path);
 // A workspace path cut at its last backslash into the folder (with the backslash) and the name; false,
 // both emptied, for a path without a backslash (a name alone).
@@ -129,8 +130,9 @@ bool SplitWorkspacePath(const CString& path, CString* folder, CString* name);
 void WorkspaceNames(const CString& text, std::vector<CString>* names);
 // The placement of OBSAPPLYWKSP and REVAPPLYWKSP, only when the text holds "/H:": the layout digit (the
 // character after "/H:" as atoi reads it), the show state from "/S:" and, when " /L:" and the rest of its
-// chain follow "/S:", the rectangle; what is missing reads 0. False (placement emptied, layout 1, the
-// beside layout) without "/H:".
+// chain follow "/S:", the rectangle; a missing "/S:" reads 0, and so does the rectangle without " /L:". False
+// (placement emptied, layout 1, the beside layout) without "/H:", and for a chain after "/S:" that begins
+// with " /L:" and breaks off before " /B:".
 bool ApplyPlacement(const CString& text, int* layout, Placement* placement);
 
 }  // namespace lpremote

@@ -1,6 +1,7 @@
 // The peer's window commands, handed to the main frame, and the ICU commands of the recorder at an
 // intensive-care bedside.
 #include <string>
+#include <vector>
 
 #include "archivist/catalog/ado/catalogsource.h"
 #include "archivist/catalog/rights/permissions.h"
@@ -78,6 +79,11 @@ BOOL CLivePlotApp::LogOnUser(const CString& user, const CString& password, const
 void CLivePlotApp::ObsIcuChangeMode(const CString& arguments) {
   CMainFrame* frame = FrameOf(*this);
   if (!frame) return;
+  // A text that ends before the frame's seven fields, or with a field that is too long, changes nothing:
+  // neither the identity nor the view nor the fonts.
+  std::vector<CString> fields;
+  if (!lpremote::CommaFields(arguments, 0, false, &fields) || fields.size() < 7) return;
+  for (CString& field : fields) catalogue::WipeText(field);
   lpremote::IcuChangeMode read = lpremote::ReadIcuChangeMode(arguments);
   if (read.mode == 1) {
     if (auto* rights = const_cast<CPermissions*>(CPermissions::GetPermissionObject(nullptr, nullptr, 2)))

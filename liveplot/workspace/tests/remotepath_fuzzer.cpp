@@ -83,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(text.Mid(quote + 1, path.GetLength()) == path);
     CheckPath(path);
   } else {
-    Require(quote < 0);
+    // No quote, or none that closes the path as the text's last character.
+    const int last = text.GetLength() - 1;
+    Require(quote < 0 || last <= quote || text[last] != '"');
   }
   CheckPath(text);
   return 0;
