@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <array>
 #include <utility>
 
 #include "platform/base/encoding.h"
@@ -369,6 +372,134 @@ class DibSync {
 
 }  // namespace
 
+namespace {
+
+int64_t AreaOf(const RECT& r) { return (int64_t(r.right) - r.left) * (int64_t(r.bottom) - r.top); }
+
+RECT Joined(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Points' bounding rectangle grown by `reach` pixels on every side (and the pixel right and below a point).
+RECT PointBounds(const POINT* points, int count, int reach) {
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < count; ++i) {
+    box.left = std::min(box.left, points[i].x);
+    box.top = std::min(box.top, points[i].y);
+    box.right = std::max(box.right, points[i].x);
+    box.bottom = std::max(box.bottom, points[i].y);
+  }
+  if (count <= 0) return RECT{0, 0, 0, 0};
+  const auto grown = [](LONG v, int64_t by) {
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t(v) + by, INT32_MIN, INT32_MAX));
+  };
+  return RECT{grown(box.left, -reach), grown(box.top, -reach), grown(box.right, reach + 1), grown(box.bottom, reach + 1)};
+}
+
+// A character of a font as Text draws it alone: the runs of mask pixels it sets, relative to the pen
+// position and the top of the cell. Exact when every pixel of its drawing was fully set or clear and none
+// reached the drawing's border, so that the runs of several characters give the same mask as drawing them
+// together.
+struct GlyphRun {
+  int dy, x0, x1;
+};
+struct Glyph {
+  bool made = false;
+  bool exact = false;
+  std::vector<GlyphRun> runs;
+};
+
+// The characters of one font, made when first drawn; per thread, as the toolkit's painters are.
+struct FontGlyphs {
+  std::array<Glyph, 256> glyphs;
+  QFont font;
+  bool fontMade = false;
+};
+
+const Glyph& GlyphOf(const FontSpec& spec, const fonts::Metrics& metrics, unsigned char c) {
+  thread_local std::map<const fonts::Metrics*, std::unique_ptr<FontGlyphs>> t_fonts;
+  std::unique_ptr<FontGlyphs>& entry = t_fonts[&metrics];
+  if (!entry) entry = std::make_unique<FontGlyphs>();
+  Glyph& glyph = entry->glyphs[c];
+  if (glyph.made) return glyph;
+  glyph.made = true;
+  if (!entry->fontMade) {
+    entry->font = fonts::ToQFont(spec);
+    entry->fontMade = true;
+  }
+  // Drawn as Text draws it, with room for any overhang on every side.
+  const int pad = metrics.height + metrics.maxCharWidth;
+  const int width = 4 * pad + metrics.widths[c], height = metrics.height + 2 * pad;
+  QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(entry->font);
+    painter.setPen(QColor(255, 255, 255));
+    const char32_t cp = platform::Cp1252ToCodePoint(c);
+    painter.drawText(2 * pad, pad + metrics.ascent, QString::fromUcs4(&cp, 1));
+  }
+  glyph.exact = true;
+  for (int y = 0; y < height; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    for (int x = 0; x < width;) {
+      const int alpha = qAlpha(row[x]);
+      if (alpha != 0 && alpha != 255) glyph.exact = false;
+      if (alpha < 128) {
+        ++x;
+        continue;
+      }
+      if (x == 0 || y == 0 || y + 1 == height) glyph.exact = false;
+      int end = x + 1;
+      while (end < width && qAlpha(row[end]) >= 128) {
+        if (qAlpha(row[end]) != 255) glyph.exact = false;
+        ++end;
+      }
+      if (end == width) glyph.exact = false;
+      glyph.runs.push_back(GlyphRun{y - pad, x - 2 * pad, end - 2 * pad});
+      x = end;
+    }
+  }
+  return glyph;
+}
+
+}  // namespace
+
+void DrawnArea::Add(const RECT& rect) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  // Rectangles whose bounding rectangle is hardly larger than the two (a row of text runs, a rectangle
+  // inside another) become that one, as often as that happens.
+  constexpr int64_t kSlack = 64;
+  RECT r = rect;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < m_rects.size(); ++i) {
+      const RECT j = Joined(m_rects[i], r);
+      if (AreaOf(j) <= AreaOf(m_rects[i]) + AreaOf(r) + kSlack) {
+        r = j;
+        m_rects.erase(m_rects.begin() + static_cast<ptrdiff_t>(i));
+        joined = true;
+        break;
+      }
+    }
+  }
+  if (m_rects.size() < kMaxRects) {
+    m_rects.push_back(r);
+    return;
+  }
+  size_t best = 0;
+  int64_t least = INT64_MAX;
+  for (size_t i = 0; i < m_rects.size(); ++i) {
+    const int64_t growth = AreaOf(Joined(m_rects[i], r)) - AreaOf(m_rects[i]);
+    if (growth < least) least = growth, best = i;
+  }
+  m_rects[best] = Joined(m_rects[best], r);
+}
+
+std::vector<RECT> DrawnArea::Take() { return std::exchange(m_rects, {}); }
+
 RasterBackend::RasterBackend(std::shared_ptr<Surface> surface) : m_surface(std::move(surface)) { UpdateClip(); }
 
 void RasterBackend::SetSurface(std::shared_ptr<Surface> surface) {
@@ -387,6 +518,13 @@ void RasterBackend::UpdateClip() {
   Region visible(bounds);
   if (m_hasClip) visible = visible.Combine(m_clip, RGN_AND);
   m_clipRects = visible.Rects();
+  m_clipBounds = visible.IsEmpty() ? RECT{0, 0, 0, 0} : visible.Bounds();
+}
+
+void RasterBackend::NoteDrawn(const RECT& rect) {
+  const RECT cut{std::max(rect.left, m_clipBounds.left), std::max(rect.top, m_clipBounds.top),
+                 std::min(rect.right, m_clipBounds.right), std::min(rect.bottom, m_clipBounds.bottom)};
+  m_drawn->Add(cut);
 }
 
 bool RasterBackend::Visible(int x, int y) const {
@@ -411,6 +549,7 @@ void RasterBackend::Span(int y, int x0, int x1, Paint&& paint) {
 void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) {
   const DibSync sync(m_surface.get());
   if (!m_surface || count < 2 || pen.style == PS_NULL || pen.brush.style == BS_NULL) return;
+  Drew(PointBounds(points, count, pen.width / 2 + 1));
   const uint32_t color = ToPixel(pen.color);
   const uint32_t background = ToPixel(state.bkColor);
   if (pen.width <= 1) {
@@ -537,6 +676,9 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
     DrawingBackend::Polylines(lines, n, state);
     return;
   }
+  if (m_drawn) {
+    for (int i = 0; i < n; ++i) Drew(PointBounds(lines[i].points, lines[i].count, lines[i].pen.width / 2 + 1));
+  }
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const RECT clip = m_clipRects[0];
   const DibSync sync(m_surface.get());
@@ -579,6 +721,7 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
   const DibSync sync(m_surface.get());
   if (!m_surface || brush.style == BS_NULL) return;
+  Drew(rect);
   const bool plain = brush.style == BS_SOLID && state.rop2 == R2_COPYPEN;
   const uint32_t solid = ToPixel(brush.color);
   const int firstRow = std::max<int>(rect.top, 0), endRow = std::min<int>(rect.bottom, m_surface->height);
@@ -602,6 +745,11 @@ void RasterBackend::FillPolygon(const POINT* points, const int* counts, int poly
                                 const DrawState& state) {
   const DibSync sync(m_surface.get());
   if (!m_surface || brush.style == BS_NULL) return;
+  if (m_drawn) {
+    int total = 0;
+    for (int i = 0; i < polygons; ++i) total += std::max(counts[i], 0);
+    Drew(PointBounds(points, total, 0));
+  }
   ScanPolygons(points, counts, polygons, state.polyFillMode == WINDING, Bounds(), [&](int y, int x0, int x1) {
     Span(y, x0, x1, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
@@ -623,6 +771,8 @@ void RasterBackend::Text(int x, int y, const std::string& text, const std::vecto
   // overhang and rotation get room on every side.
   const int pad = metrics.height + metrics.maxCharWidth;
   const int maskW = total + 2 * pad, maskH = metrics.height + 2 * pad;
+  const uint32_t color = ToPixel(state.textColor);
+  if (font.escapement == 0 && DrawKnownGlyphs(x, y, text, advances, font, metrics, color, clip)) return;
   QImage mask(maskW, maskH, QImage::Format_ARGB32_Premultiplied);
   mask.fill(0);
   {
@@ -643,7 +793,7 @@ void RasterBackend::Text(int x, int y, const std::string& text, const std::vecto
       pen += i < advances.size() ? advances[i] : 0;
     }
   }
-  const uint32_t color = ToPixel(state.textColor);
+  RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // the pixels set
   for (int my = 0; my < maskH; ++my) {
     const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(my));
     const int dy = y - pad + my;
@@ -655,8 +805,50 @@ void RasterBackend::Text(int x, int y, const std::string& text, const std::vecto
       if (clip && (dx < clip->left || dx >= clip->right)) continue;
       if (dx < 0 || dx >= m_surface->width || !Visible(dx, dy)) continue;
       m_surface->Row(dy)[dx] = color;
+      drawn = RECT{std::min<LONG>(drawn.left, dx), std::min<LONG>(drawn.top, dy), std::max<LONG>(drawn.right, dx + 1),
+                   std::max<LONG>(drawn.bottom, dy + 1)};
     }
   }
+  Drew(drawn);
+}
+
+bool RasterBackend::DrawKnownGlyphs(int x, int y, const std::string& text, const std::vector<int>& advances,
+                                    const FontSpec& font, const fonts::Metrics& metrics, uint32_t color,
+                                    const RECT* clip) {
+  std::vector<const Glyph*> glyphs(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    glyphs[i] = &GlyphOf(font, metrics, static_cast<unsigned char>(text[i]));
+    if (!glyphs[i]->exact) return false;
+  }
+  // The runs land where the mask of the whole run would have them, cut to the mask as it is.
+  const int pad = metrics.height + metrics.maxCharWidth;
+  int total = 0;
+  for (size_t i = 0; i < text.size(); ++i) total += i < advances.size() ? advances[i] : 0;
+  const int maskW = total + 2 * pad;
+  RECT limit{0, 0, m_surface->width, m_surface->height};
+  if (clip) {
+    limit = RECT{std::max(limit.left, clip->left), std::max(limit.top, clip->top), std::min(limit.right, clip->right),
+                 std::min(limit.bottom, clip->bottom)};
+  }
+  const int left = x - pad;
+  limit.left = std::max<LONG>(limit.left, left);
+  limit.right = std::min<LONG>(limit.right, left + maskW);
+  RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // what the runs reach
+  int pen = pad;
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (const GlyphRun& run : glyphs[i]->runs) {
+      const int dy = y + run.dy;
+      if (dy < limit.top || dy >= limit.bottom) continue;
+      const int a = std::max<int>(left + pen + run.x0, limit.left), b = std::min<int>(left + pen + run.x1, limit.right);
+      if (a >= b) continue;
+      Span(dy, a, b, [&](int from, int to) { FillPixels(m_surface->Row(dy) + from, to - from, color); });
+      drawn = RECT{std::min<LONG>(drawn.left, a), std::min<LONG>(drawn.top, dy), std::max<LONG>(drawn.right, b),
+                   std::max<LONG>(drawn.bottom, dy + 1)};
+    }
+    pen += i < advances.size() ? advances[i] : 0;
+  }
+  Drew(drawn);
+  return true;
 }
 
 void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, const BrushSpec& brush,
@@ -665,6 +857,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
   if (!m_surface) return;
   const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
   if (destW <= 0 || destH <= 0) return;
+  Drew(dest);
   const BYTE fore = static_cast<BYTE>((rop >> 16) & 0xFF);
   const BYTE back = mask ? static_cast<BYTE>((rop >> 24) & 0xFF) : fore;
   const Surface* src = source.surface;
@@ -744,6 +937,7 @@ void RasterBackend::TransparentBlt(const RECT& dest, const BlitSource& source, C
   const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
   const int srcW = source.rect.right - source.rect.left, srcH = source.rect.bottom - source.rect.top;
   if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
+  Drew(dest);
   const uint32_t key = ToPixel(transparent);
   for (int y = std::max<int>(dest.top, 0); y < std::min<int>(dest.bottom, m_surface->height); ++y) {
     Span(y, dest.left, dest.right, [&](int a, int b) {
@@ -762,6 +956,7 @@ void RasterBackend::TransparentBlt(const RECT& dest, const BlitSource& source, C
 COLORREF RasterBackend::SetPixel(int x, int y, COLORREF color, const DrawState& state) {
   const DibSync sync(m_surface.get());
   if (!m_surface || !Visible(x, y)) return CLR_INVALID;
+  Drew(RECT{x, y, x + 1, y + 1});
   m_surface->Row(y)[x] = ToPixel(color);
   return color & 0xFFFFFF;
 }

@@ -11,12 +11,34 @@
 // COLORONCOLOR: the nearest one alone). Mirroring through negative sizes is not supported.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/drawbackend.h"
 
 namespace platform::ui {
+
+namespace fonts {
+struct Metrics;
+}
+
+// The part of a surface that drawing changed, as a few rectangles (device coordinates, half-open) that
+// cover every pixel written, possibly more. A rectangle that adds little to one already held joins it; past
+// a handful of rectangles each new one joins the one it enlarges least, so that noting stays cheap for any
+// number of primitives. A window's contexts note what they draw here, and the window shows only that.
+class DrawnArea {
+ public:
+  static constexpr size_t kMaxRects = 8;
+  void Add(const RECT& rect);
+  bool IsEmpty() const { return m_rects.empty(); }
+  // The rectangles noted so far, leaving none.
+  std::vector<RECT> Take();
+
+ private:
+  std::vector<RECT> m_rects;
+};
 
 // The on and off run lengths of a cosmetic pen style; empty for solid lines.
 std::vector<int> CosmeticPenPattern(int style);
@@ -25,6 +47,8 @@ class RasterBackend : public DrawingBackend {
  public:
   explicit RasterBackend(std::shared_ptr<Surface> surface);
   void SetSurface(std::shared_ptr<Surface> surface);
+  // From now on every primitive notes the part of the surface it may have changed in `drawn` (null: none).
+  void NoteDrawnIn(std::shared_ptr<DrawnArea> drawn) { m_drawn = std::move(drawn); }
 
   void SetClip(const Region* clip) override;
   void Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) override;
@@ -48,6 +72,15 @@ class RasterBackend : public DrawingBackend {
   void UpdateClip();
   bool Visible(int x, int y) const;
   RECT Bounds() const;
+  // Notes `rect` (cut to the clip) as drawn on, when something listens.
+  void Drew(const RECT& rect) {
+    if (m_drawn) NoteDrawn(rect);
+  }
+  void NoteDrawn(const RECT& rect);
+  // Text drawn from the thread's kept masks of its characters, as the whole run's mask would draw it; false
+  // (nothing drawn) when a character's mask cannot stand for it.
+  bool DrawKnownGlyphs(int x, int y, const std::string& text, const std::vector<int>& advances,
+                       const FontSpec& font, const fonts::Metrics& metrics, uint32_t color, const RECT* clip);
   // Calls paint(x0, x1) for the visible parts of the pixels x0 <= x < x1 of row y.
   template <class Paint>
   void Span(int y, int x0, int x1, Paint&& paint);
@@ -56,6 +89,8 @@ class RasterBackend : public DrawingBackend {
   std::vector<RECT> m_clipRects;  // the clip region within the surface
   bool m_hasClip = false;
   Region m_clip;
+  RECT m_clipBounds{0, 0, 0, 0};  // the bounding rectangle of m_clipRects
+  std::shared_ptr<DrawnArea> m_drawn;
 };
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QCursor>
 #include <QDropEvent>
@@ -689,6 +690,50 @@ WindowPicture GrabWindow(HWND hWnd, bool wholeWindow) {
     for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
   }
   return picture;
+}
+
+namespace {
+
+// The toolkit's image of the window's top-level window, and where the widget lies in it; null when the
+// widget has no such image yet.
+QImage* ToolkitImage(HWND hWnd, QRect& part) {
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget || !widget->isVisible()) return nullptr;
+  QBackingStore* store = widget->window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  part = QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  return static_cast<QImage*>(device);
+}
+
+}  // namespace
+
+WindowPicture ToolkitPicture(HWND hWnd) {
+  WindowPicture picture;
+  PumpMessages();
+  QRect part;
+  const QImage* image = ToolkitImage(hWnd, part);
+  if (!image) return picture;
+  part &= image->rect();
+  picture.width = part.width();
+  picture.height = part.height();
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x) {
+      const QRgb pixel = image->pixel(x, y);
+      picture.pixels.push_back(RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+    }
+  return picture;
+}
+
+void FillToolkitPicture(HWND hWnd, COLORREF colour) {
+  PumpMessages();
+  QRect part;
+  if (QImage* image = ToolkitImage(hWnd, part)) {
+    const QRgb pixel = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    part &= image->rect();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x) image->setPixel(x, y, pixel);
+  }
 }
 
 }  // namespace uitest

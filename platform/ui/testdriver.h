@@ -226,6 +226,13 @@ struct WindowPicture {
 // and caption are not the platform's and do not show).
 WindowPicture GrabWindow(HWND hWnd, bool wholeWindow = false);
 
+// What the toolkit holds of the window's client area for the screen, as the window last showed it (its
+// pending showing done first, nothing painted anew); empty when the window does not exist or is not shown.
+// FillToolkitPicture paints that part over in one colour, for a test to see which parts the window then
+// shows again.
+WindowPicture ToolkitPicture(HWND hWnd);
+void FillToolkitPicture(HWND hWnd, COLORREF colour);
+
 // Compares a picture with a reference PNG file. Equal: same size and every pixel the same. Otherwise the
 // actual picture is written beside the test's output, as "<reference name>.actual.png" in the current
 // folder, and the answer says where the first pixel differs (row by row from the top-left corner), or

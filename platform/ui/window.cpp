@@ -380,7 +380,10 @@ class WindowBridge : public QObject {
         if (control) {
           painted = PaintControlFromToolkit(hWnd, rect);
         } else {
-          PaintFromToolkit(hWnd, rect);
+          std::vector<RECT> areas;
+          for (const QRect& part : static_cast<QPaintEvent*>(e)->region())
+            areas.push_back(RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+          PaintFromToolkit(hWnd, areas);
         }
         t_paintingWidget = previous;
         return painted;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -58,17 +59,21 @@ void EnsureImage(WindowRecord* rec) {
   rec->updateRegion = rec->updateRegion.Combine(uncovered, RGN_OR).Combine(Region(ClientBounds(rec)), RGN_AND);
 }
 
-// The back end of a context on the window's pixels; it lists what it draws while a test records.
-std::shared_ptr<DrawingBackend> WindowBackend(const WindowRecord* rec, std::shared_ptr<Surface> pixels) {
-  std::shared_ptr<DrawingBackend> raster = std::make_shared<RasterBackend>(std::move(pixels));
+// The back end of a context on the window's pixels; it lists what it draws while a test records, and notes
+// where it draws in `drawn` when given.
+std::shared_ptr<DrawingBackend> WindowBackend(const WindowRecord* rec, std::shared_ptr<Surface> pixels,
+                                              std::shared_ptr<DrawnArea> drawn = nullptr) {
+  auto raster = std::make_shared<RasterBackend>(std::move(pixels));
+  raster->NoteDrawnIn(std::move(drawn));
   if (!rec->drawingLog) return raster;
   return std::make_shared<RecordingTee>(std::move(raster), rec->drawingLog);
 }
 
-// A context drawing on the window's image, limited to `visible`; delete it with DeleteDC.
-HDC NewWindowDc(WindowRecord* rec, const Region& visible) {
+// A context drawing on the window's image, limited to `visible`; delete it with DeleteDC. A client context
+// notes what it draws, for ReleaseDC to show that part; a paint context's part is its update region.
+HDC NewWindowDc(WindowRecord* rec, const Region& visible, bool client) {
   CDC dc;
-  dc.AttachBackend(WindowBackend(rec, rec->image), ScreenCaps());
+  dc.AttachBackend(WindowBackend(rec, rec->image, client ? rec->drawn : nullptr), ScreenCaps());
   const HDC hDC = dc.Detach();
   SetVisibleRegion(hDC, &visible);
   return hDC;
@@ -95,26 +100,38 @@ const QImage& OpaqueCopy(const Surface& image, int left, int top, int width, int
   return shown;
 }
 
-// Paints the part `area` of the image onto the widget; call it inside the widget's paint event only.
-void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
+// Paints the parts `areas` of the image onto the widget; call it inside the widget's paint event only.
+void ShowImage(WindowRecord* rec, QWidget* widget, const std::vector<RECT>& areas) {
   QPainter painter(widget);
-  ShowSurfacePart(&painter, *rec->image, area);
+  for (const RECT& area : areas) ShowSurfacePart(&painter, *rec->image, area);
 }
 
-// The widget shows the image again after drawing outside its paint event.
-void ScheduleShow(WindowRecord* rec, const RECT* rect) {
-  if (PaintingWidget() == rec->widget) return;
+void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
+  ShowImage(rec, widget, std::vector<RECT>{area});
+}
+
+// The widget shows the part `area` of the image again after drawing outside its paint event.
+void ScheduleShow(WindowRecord* rec, const QRegion& area) {
+  if (PaintingWidget() == rec->widget || area.isEmpty()) return;
+  rec->widget->update(area);
   // A control that scrolls (a list view, a list box) shows its contents in a viewport of its own, which
   // an update of the control alone leaves as it is.
-  auto* scrolled = qobject_cast<QAbstractScrollArea*>(rec->widget);
+  if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(rec->widget))
+    scrolled->viewport()->update(area.translated(-scrolled->viewport()->pos()));
+}
+
+void ScheduleShow(WindowRecord* rec, const RECT* rect) {
   if (rect) {
-    const QRect area(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    rec->widget->update(area);
-    if (scrolled) scrolled->viewport()->update(area.translated(-scrolled->viewport()->pos()));
+    ScheduleShow(rec, QRegion(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
   } else {
-    rec->widget->update();
-    if (scrolled) scrolled->viewport()->update();
+    ScheduleShow(rec, QRegion(0, 0, rec->widget->width(), rec->widget->height()));
   }
+}
+
+QRegion ToolkitRegion(const std::vector<RECT>& rects) {
+  QRegion area;
+  for (const RECT& r : rects) area += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return area;
 }
 
 bool PaintsItself(const WindowRecord* rec) { return rec->windowClass && rec->windowClass->paintsItself; }
@@ -133,7 +150,7 @@ HDC BeginWidgetPaint(QWidget* widget) {
   EnsureImage(rec);
   rec->updateRegion = Region();
   rec->eraseNeeded = false;
-  return NewWindowDc(rec, Region(ClientBounds(rec)));
+  return NewWindowDc(rec, Region(ClientBounds(rec)), false);
 }
 
 void EndWidgetPaint(QWidget* widget, HDC hDC) {
@@ -167,11 +184,11 @@ HDC FrameDc(HWND hWnd) {
 }
 
 // The toolkit shows the window's image; the window paints it through WM_PAINT from its thread's queue.
-void PaintFromToolkit(HWND hWnd, const RECT& area) {
+void PaintFromToolkit(HWND hWnd, const std::vector<RECT>& areas) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return;
   EnsureImage(rec);
-  ShowImage(rec, rec->widget, area);
+  ShowImage(rec, rec->widget, areas);
 }
 
 bool NeedsPaint(HWND hWnd) {
@@ -327,7 +344,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   rec->eraseNeeded = false;
   *lpPaint = PAINTSTRUCT{};
   lpPaint->rcPaint = region.IsEmpty() ? RECT{0, 0, 0, 0} : region.Bounds();
-  lpPaint->hdc = platform::ui::NewWindowDc(rec, region);
+  lpPaint->hdc = platform::ui::NewWindowDc(rec, region, false);
   if (erase) {
     lpPaint->fErase = platform::ui::Dispatch(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) == 0;
   }
@@ -336,10 +353,14 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (!lpPaint) return FALSE;
+  // The paint reached its update region only: that part is shown.
+  std::vector<RECT> painted{lpPaint->rcPaint};
+  if (const platform::ui::DcData* d = platform::ui::DcDataOf(lpPaint->hdc); d && d->hasVisible)
+    painted = d->visible.Rects();
   ::DeleteDC(lpPaint->hdc);
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
-  platform::ui::ScheduleShow(rec, &lpPaint->rcPaint);
+  platform::ui::ScheduleShow(rec, platform::ui::ToolkitRegion(painted));
   return TRUE;
 }
 
@@ -352,7 +373,7 @@ HDC GetDC(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return nullptr;
   platform::ui::EnsureImage(rec);
-  return platform::ui::NewWindowDc(rec, Region(platform::ui::ClientBounds(rec)));
+  return platform::ui::NewWindowDc(rec, Region(platform::ui::ClientBounds(rec)), true);
 }
 
 HDC GetWindowDC(HWND hWnd) {
@@ -369,10 +390,16 @@ HDC GetWindowDC(HWND hWnd) {
 }
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
+  WindowRecord* rec = Record(hWnd);
+  const platform::ui::DcData* d = platform::ui::DcDataOf(hDC);
+  const bool frame = rec && d && d->backend && rec->frameImage && d->backend->GetSurface() == rec->frameImage.get();
   if (!::DeleteDC(hDC)) return 0;
-  if (WindowRecord* rec = Record(hWnd)) {
-    platform::ui::ScheduleShow(rec, nullptr);
-    if (rec->frameWidget) rec->frameWidget->update();
+  if (!rec) return 1;
+  if (frame) {
+    rec->frameWidget->update();
+  } else {
+    // The part of the client area that the window's client contexts drew on.
+    platform::ui::ScheduleShow(rec, platform::ui::ToolkitRegion(rec->drawn->Take()));
   }
   return 1;
 }
@@ -627,7 +654,7 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   const bool empty = rec->updateRegion.IsEmpty();
   if (lpRect) *lpRect = empty ? RECT{0, 0, 0, 0} : rec->updateRegion.Bounds();
   if (!empty && bErase && rec->eraseNeeded) {
-    const HDC hDC = platform::ui::NewWindowDc(rec, rec->updateRegion);
+    const HDC hDC = platform::ui::NewWindowDc(rec, rec->updateRegion, false);
     rec->eraseNeeded = false;
     platform::ui::Dispatch(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0);
     ::DeleteDC(hDC);

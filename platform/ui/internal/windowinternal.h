@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/drawbackend.h"
+#include "platform/ui/rasterbackend.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/window.h"
 
@@ -82,6 +83,8 @@ struct WindowRecord {
   // The client area's pixels, made at the first paint or device context and sized with the widget;
   // device contexts of the window share it. Windows that paint themselves keep it for owner drawing.
   std::shared_ptr<Surface> image;
+  // What the window's client contexts (GetDC) drew on the image since ReleaseDC last showed it.
+  std::shared_ptr<DrawnArea> drawn = std::make_shared<DrawnArea>();
   // While a test's drawing recorder listens: where the window's contexts list what they draw.
   std::shared_ptr<std::vector<DrawRecord>> drawingLog;
   Region updateRegion;       // client coordinates; what WM_PAINT still has to paint
@@ -353,9 +356,10 @@ void ShowSurfacePart(QPainter* painter, const Surface& image, const RECT& area);
 // Set while WM_PAINT of a plain window is dispatched: the widget that is being painted. The drawing
 // services paint on it through CPaintDC.
 QWidget* PaintingWidget();
-// Inside the widget's paint event: shows the part `area` (client coordinates) of the window's image; the
-// window paints the image through WM_PAINT from its thread's queue (windowpaint.cpp).
-void PaintFromToolkit(HWND hWnd, const RECT& area);
+// Inside the widget's paint event: shows the parts `areas` (client coordinates, the rectangles of the
+// event's region) of the window's image; the window paints the image through WM_PAINT from its thread's
+// queue (windowpaint.cpp).
+void PaintFromToolkit(HWND hWnd, const std::vector<RECT>& areas);
 // Inside the paint event of a system control whose window has a WM_PAINT handler of its own: the handler
 // runs at once with `area` (client coordinates) to paint, as the system sends WM_PAINT to a subclassed
 // control. True when it painted (BeginPaint, erasing first where an invalidation asked for it): the image
