@@ -46,14 +46,15 @@ class CBiquad {
   // x[0 .. n-1] through filters[0] into y[0], y[0] through filters[1] into y[1], and so on: bit for bit what
   // FilterBlock called for each filter in turn gives, with the sections of all the filters run as one
   // pipeline over the blocks, so that their latencies overlap. The y arrays overlap neither x nor each
-  // other.
+  // other; a null y is an output nobody wants, computed and passed on to the next filter but not stored.
   static void FilterBlockChain(CBiquad* const* filters, int count, const float* x, float* const* y, size_t n);
   // FilterBlockChain for `lanes` signals at once (at most kMostLanes), each through a chain of `count`
   // filters: signal l's filters are filters[l * count] to filters[l * count + count - 1], its input x[l], its
   // outputs y[l * count] to y[l * count + count - 1]; bit for bit what FilterBlockChain called for each
-  // signal gives. When every signal's chain has the same sections, the signals are taken as the lanes of the
-  // vectors, sample by sample, and so share the work FilterBlockChain spends on one signal's samples; else,
-  // and where the processor lacks AVX2, each signal goes through FilterBlockChain.
+  // signal gives (null outputs as there). When every signal's chain has the same sections and the same
+  // outputs wanted, the signals are taken as the lanes of the vectors, sample by sample, and so share the
+  // work FilterBlockChain spends on one signal's samples; else, and where the processor lacks AVX2, each
+  // signal goes through FilterBlockChain.
   static constexpr int kMostLanes = 8;
   static void FilterBlockChains(CBiquad* const* filters, int count, int lanes, const float* const* x, float* const* y,
                                 size_t n);

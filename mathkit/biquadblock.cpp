@@ -194,8 +194,9 @@ const int kGroup = 16;
 
 // A group of sections over the blocks of x, the sections of one filter or of several filters one after the
 // other: `count` sections (at most kGroup), section k with the coefficients coefs[k]; after a section that
-// ends filter f (ends[k] = f, else -1) its block is multiplied by scales[f], stored to y[f] and passed on so
-// scaled, as the filter's own call would store it and the next filter's call read it. The sections work as a
+// ends filter f (ends[k] = f, else -1) its block is multiplied by scales[f], stored to y[f] (unless that is
+// null: an output nobody wants) and passed on so scaled, as the filter's own call would store it and the next
+// filter's call read it. The sections work as a
 // pipeline: at step s section k takes block s - k, so that the sections of one step do not wait for each
 // other and their latencies overlap.
 struct Chain {
@@ -224,7 +225,7 @@ __attribute__((always_inline)) inline void ChainBlocks(const Sections& c, const 
       SectionBlock<B>(c, k, chain.coefs[k], stage[k], out);
       if (const int f = chain.ends[k]; f >= 0) {
         out *= chain.scales[f];
-        std::memcpy(chain.y[f] + (s - static_cast<size_t>(k)) * B, &out, sizeof out);
+        if (chain.y[f] != nullptr) std::memcpy(chain.y[f] + (s - static_cast<size_t>(k)) * B, &out, sizeof out);
       }
       stage[k + 1] = out;
     }
@@ -298,6 +299,7 @@ struct LaneChain {
   alignas(32) float s2[kGroup][8];
   const float* x[8];
   float* y[kGroup][8];  // per filter, per signal
+  bool stored[kGroup];  // per filter: whether its outputs are wanted (else y holds nulls)
 };
 
 // The lanes kernel's columns of section k of a filter of `sections` sections in its block coefficients
@@ -411,10 +413,12 @@ __attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneCh
       if (const int f = lc.ends[k]; f >= 0) {
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) y[t] *= lc.scales[f];
-        V8 rows[8];
-        for (int t = 0; t < 8; ++t) rows[t] = y[t];
-        Transpose8(rows);
-        for (int l = 0; l < lc.lanes; ++l) *reinterpret_cast<V8Loose*>(lc.y[f][l] + b * 8) = rows[l];
+        if (lc.stored[f]) {
+          V8 rows[8];
+          for (int t = 0; t < 8; ++t) rows[t] = y[t];
+          Transpose8(rows);
+          for (int l = 0; l < lc.lanes; ++l) *reinterpret_cast<V8Loose*>(lc.y[f][l] + b * 8) = rows[l];
+        }
       }
 #pragma GCC unroll 8
       for (int t = 0; t < 8; ++t) v[t] = y[t];
@@ -514,7 +518,16 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
     total += filters[f]->m_sections;
   }
   if (plain || total > kGroup) {
-    for (int f = 0; f < count; ++f) filters[f]->FilterBlock(f == 0 ? x : y[f - 1], y[f], n);
+    // Filter by filter, each reading the one before: an output nobody wants goes through a buffer of its own.
+    std::vector<float> unwanted;
+    for (int f = 0; f < count; ++f) {
+      float* to = y[f];
+      if (to == nullptr) {
+        unwanted.resize(2 * n);
+        to = unwanted.data() + (f % 2) * n;
+      }
+      filters[f]->FilterBlock(f == 0 ? x : y[f - 1] != nullptr ? y[f - 1] : unwanted.data() + ((f - 1) % 2) * n, to, n);
+    }
     return;
   }
   const Kernel kernel = ChosenKernel();
@@ -546,12 +559,18 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
   const Sections all = {total, b1, b2, a1, a2, s1, s2, 1.0f, nullptr};
   const size_t blocks = n / static_cast<size_t>(lanes);
   kernel.chain(all, chain, x, blocks);
-  // The samples after the last whole block, filter by filter as FilterBlock takes them; then the states.
+  // The samples after the last whole block, filter by filter as FilterBlock takes them (those of an output
+  // nobody wants through a buffer of their own); then the states.
   const size_t done = blocks * static_cast<size_t>(lanes);
+  const int tail = static_cast<int>(n - done);
+  float unwanted[2][8];
+  const float* in = x + done;
   for (int f = 0, k = 0; f < count; ++f) {
     CBiquad& filter = *filters[f];
     const Sections own = {filter.m_sections, b1 + k, b2 + k, a1 + k, a2 + k, s1 + k, s2 + k, filter.m_scale, nullptr};
-    ExactTail(own, (f == 0 ? x : y[f - 1]) + done, y[f] + done, static_cast<int>(n - done));
+    float* out = y[f] != nullptr ? y[f] + done : unwanted[f % 2];
+    ExactTail(own, in, out, tail);
+    in = out;
     std::memcpy(filter.m_state1.data(), s1 + k, filter.m_sections * sizeof(float));
     std::memcpy(filter.m_state2.data(), s2 + k, filter.m_sections * sizeof(float));
     k += filter.m_sections;
@@ -577,7 +596,8 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
       CBiquad& other = *filters[l * count + f];
       other.PrepareBlocks(8);
       if (other.m_blockCoefs != first.m_blockCoefs || other.m_sections != first.m_sections ||
-          std::bit_cast<uint32_t>(other.m_scale) != std::bit_cast<uint32_t>(first.m_scale))
+          std::bit_cast<uint32_t>(other.m_scale) != std::bit_cast<uint32_t>(first.m_scale) ||
+          (y[l * count + f] == nullptr) != (y[f] == nullptr))
         return oneByOne();
     }
     total += first.m_sections;
@@ -600,6 +620,7 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
     lc.scales[f] = first.m_scale;
     for (int l = 0; l < lanes; ++l) lc.y[f][l] = y[l * count + f];
   }
+  for (int f = 0; f < count; ++f) lc.stored[f] = lc.y[f][0] != nullptr;
   for (int l = 0; l < lanes; ++l) lc.x[l] = x[l];
   const size_t blocks = n / 8;
   if (mathkit_simd::UseAvx512())
@@ -620,7 +641,7 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
   if (done == n) return;
   float* tails[kGroup];  // count is at most total
   for (int l = 0; l < lanes; ++l) {
-    for (int f = 0; f < count; ++f) tails[f] = y[l * count + f] + done;
+    for (int f = 0; f < count; ++f) tails[f] = y[l * count + f] != nullptr ? y[l * count + f] + done : nullptr;
     FilterBlockChain(filters + l * count, count, x[l] + done, tails, n - done);
   }
 }

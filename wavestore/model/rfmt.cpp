@@ -644,9 +644,19 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
         [&](size_t group) {
           const UINT begin = static_cast<UINT>(group) * kGroup;
           const int count = static_cast<int>(std::min(kGroup, outputs - begin));
+          // The outputs' places in the record, where the filters write them straight (null: through store).
           float* values[kGroup];
-          CCIirOp::EvalChains(m_outputRoots.data() + begin, m_outputIirs.data() + begin, count, values);
-          for (int k = 0; k < count; ++k) store(begin + static_cast<UINT>(k), values[k]);
+          float* into[kGroup] = {};
+          for (int k = 0; k < count; ++k) {
+            const UINT i = begin + static_cast<UINT>(k);
+            into[k] = base + i < output->GetNumChannels() &&
+                              output->GetNumSamples(base + i) == m_outputs.GetAt(static_cast<INT_PTR>(i))->m_samplesRec
+                          ? output->GetAt(base + i)
+                          : nullptr;
+          }
+          CCIirOp::EvalChains(m_outputRoots.data() + begin, m_outputIirs.data() + begin, count, values, into);
+          for (int k = 0; k < count; ++k)
+            if (values[k] != nullptr) store(begin + static_cast<UINT>(k), values[k]);
         },
         m_threads);
     return;

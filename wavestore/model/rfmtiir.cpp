@@ -70,24 +70,27 @@ void CCIirOp::FindChain() {
   for (CCIirOp* op : m_chain) m_chainFilters.push_back(op->m_filter.get());
 }
 
+int CCIirOp::ContinuedFrom() const { return m_last - m_samplesRec + 1; }
+
 float* CCIirOp::EvalChain() {
   FindChain();
   if (m_chain.empty()) return nullptr;
   const float* x = m_chain.front()->m_operand->Eval(0);
   float* outputs[kMostChained];
   const size_t count = m_chain.size();
-  int from = m_last + 1;
-  for (size_t i = 0; i < count; ++i) {
-    from = m_chain[i]->BeginEval(0);
-    outputs[i] = m_chain[i]->Values() + from;
-  }
+  // The links below this operator hand their values on to the next link alone, which reads only the newest
+  // record of them and continues from its state: their values are neither stored nor slid.
+  for (size_t i = 0; i + 1 < count; ++i) outputs[i] = nullptr;
+  const int from = BeginEval(0);
+  outputs[count - 1] = Values() + from;
   if (m_last >= from)
     CBiquad::FilterBlockChain(m_chainFilters.data(), static_cast<int>(count), x + from, outputs,
                               static_cast<size_t>(m_last - from + 1));
   return Values();
 }
 
-void CCIirOp::EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, float** values) {
+void CCIirOp::EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, float** values,
+                         float* const* into) {
   constexpr int kLanes = CBiquad::kMostLanes;
   // The chains filtered together: those alike the first one that is still waiting.
   CCIirOp* lanes[kLanes];
@@ -100,22 +103,31 @@ void CCIirOp::EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, 
     const float* x[kLanes];
     CBiquad* filters[kLanes * kMostChained];
     float* y[kLanes * kMostChained];
-    int from = first.m_last + 1;
+    // Every link continues over the same indices (see ContinuesAlike). The links below a root are stored
+    // nowhere (see EvalChain); a root given a place in `into` is filtered straight there, and its own values
+    // are then neither stored nor slid: nothing else reads a tree's root.
+    const int from = first.ContinuedFrom();
     for (int l = 0; l < lanesCount; ++l) {
-      const CCIirOp& op = *lanes[l];
+      CCIirOp& op = *lanes[l];
       const float* operand = op.m_chain.front()->m_operand->Eval(0);
       for (size_t i = 0; i < length; ++i) {
-        CCIirOp* link = op.m_chain[i];
-        from = link->BeginEval(0);
-        filters[static_cast<size_t>(l) * length + i] = link->m_filter.get();
-        y[static_cast<size_t>(l) * length + i] = link->Values() + from;
+        filters[static_cast<size_t>(l) * length + i] = op.m_chain[i]->m_filter.get();
+        y[static_cast<size_t>(l) * length + i] = nullptr;
+      }
+      float* const place = into != nullptr && from >= 0 ? into[indices[l]] : nullptr;
+      if (place != nullptr) {
+        y[static_cast<size_t>(l) * length + length - 1] = place + from;
+        values[indices[l]] = nullptr;
+      } else {
+        op.BeginEval(0);
+        y[static_cast<size_t>(l) * length + length - 1] = op.Values() + from;
+        values[indices[l]] = op.Values();
       }
       x[l] = operand + from;
     }
     if (first.m_last >= from)
       CBiquad::FilterBlockChains(filters, static_cast<int>(length), lanesCount, x, y,
                                  static_cast<size_t>(first.m_last - from + 1));
-    for (int l = 0; l < lanesCount; ++l) values[indices[l]] = lanes[l]->Values();
     lanesCount = 0;
   };
   for (int k = 0; k < count; ++k) {

@@ -132,8 +132,10 @@ class CCIirOp : public CCFilterOp {
   // The continuation (Eval(0)) of several trees at once, values[k] what roots[k]->Eval(0) returns; iirs[k] is
   // roots[k] when it is an IIR operator, else null. The roots whose chains (see EvalChain) have the same
   // length and indices are filtered together, up to CBiquad::kMostLanes at a time, bit for bit as each
-  // alone; the others are evaluated on their own.
-  static void EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, float** values);
+  // alone; the others are evaluated on their own. Where into (may be null) gives a place for root k (room
+  // for the indices 0 to its last), a root filtered together writes its values there and values[k] is null.
+  static void EvalChains(CCNode* const* roots, CCIirOp* const* iirs, int count, float** values,
+                         float* const* into = nullptr);
 
  private:
   BOOL SetLength(int length) override;
@@ -144,6 +146,8 @@ class CCIirOp : public CCFilterOp {
   float* EvalChain();
   // Whether a continuation computes the same indices here as in `other`.
   bool ContinuesAlike(const CCIirOp& other) const;
+  // The first index a continuation computes (what BeginEval(0) returns where the record fits the values).
+  int ContinuedFrom() const;
 
   int m_order = 0;
   std::unique_ptr<CBiquad> m_filter;
