@@ -298,8 +298,10 @@ long long CLivePlotWnd::ColumnOf(double x, double first, double ratio) const {
 
 void CLivePlotWnd::DoDrawOverflowPlot(CDC* dc) {
   KVT_ASSERT(!CanShowCursorVal(), kLivePlotUnit);
+  // The plot's item range stays the same through the paint.
+  const PlotItemRange range = GetItemRange();
   DrawColumns(dc, false, m_dXMin, GetPxlToXUnitRatio(), m_dXMax, m_dXMax,
-              [this](double x) { return IsGroupDiscontinues(x) != FALSE; });
+              [this, &range](double x) { return IsGroupDiscontinues(range, x) != FALSE; });
 }
 
 void CLivePlotWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {

@@ -292,9 +292,15 @@ void CLPTrendWnd<Base>::PaintThroughBitmap(const std::function<void(CDC*)>& axes
   CRect client;
   this->GetClientRect(&client);
   CDC memory;
-  CBitmap bitmap;
-  if (!memory.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* previous = memory.SelectObject(&bitmap);
+  if (!memory.CreateCompatibleDC(&dc)) return;
+  // The bitmap is kept for the next paints of the same size.
+  if (m_paintSize.cx != client.Width() || m_paintSize.cy != client.Height() || !m_paintBitmap.GetSafeHandle()) {
+    m_paintBitmap.DeleteObject();
+    m_paintSize = CSize(0, 0);
+    if (!m_paintBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
+    m_paintSize = client.Size();
+  }
+  CBitmap* previous = memory.SelectObject(&m_paintBitmap);
   CBrush window(::GetSysColor(COLOR_WINDOW));
   memory.FillRect(&client, &window);
   const bool mapped = this->SetBaseMapMode(&memory) != FALSE;

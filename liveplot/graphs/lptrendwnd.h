@@ -32,6 +32,7 @@
 #include "liveplot/graphs/graphlinks.h"
 #include "liveplot/graphs/graphvalues.h"
 #include "platform/base/cstring.h"
+#include "platform/ui/gdiobject.h"
 #include "platform/ui/window.h"
 
 class CFont;
@@ -188,4 +189,7 @@ class CLPTrendWnd : public Base {
 
  private:
   const char* m_pszSampleText;
+  // PaintThroughBitmap's memory bitmap and its size.
+  CBitmap m_paintBitmap;
+  CSize m_paintSize{0, 0};
 };

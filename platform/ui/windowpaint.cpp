@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/dcdata.h"
 #include "platform/ui/gdiobject.h"
@@ -80,24 +81,22 @@ HDC NewWindowDc(WindowRecord* rec, const Region& visible, bool client) {
 }
 
 // The part of a surface in the toolkit's form, valid until the next call on this thread. The surface's
-// unused top byte is 0 and the toolkit wants it opaque: the toolkit's own conversion sets it, in place, in a
-// buffer kept for the next shows of the same size (windows show their images again and again at a few sizes).
+// unused top byte is 0 and the toolkit wants it opaque: it is set while the pixels are copied, into a buffer
+// of the thread kept for the next shows (windows show their images again and again).
 const QImage& OpaqueCopy(const Surface& image, int left, int top, int width, int height) {
-  thread_local std::array<QImage, 4> t_shown;  // the most recently used size first
-  auto found = std::find_if(t_shown.begin(), t_shown.end(),
-                            [&](const QImage& kept) { return kept.width() == width && kept.height() == height; });
-  if (found == t_shown.end()) {
-    found = t_shown.end() - 1;
-    *found = QImage(width, height, QImage::Format_RGB32);
-  } else {
-    found->reinterpretAsFormat(QImage::Format_RGB32);
+  thread_local std::vector<uint32_t> t_pixels;
+  thread_local QImage t_shown;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (t_pixels.size() < count) t_pixels.resize(count);
+  // The toolkit's image over the buffer: opaque pixels, drawn without blending.
+  t_shown = QImage(reinterpret_cast<uchar*>(t_pixels.data()), width, height, static_cast<qsizetype>(width) * 4,
+                   QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* from = image.Row(top + y) + left;
+    uint32_t* to = t_pixels.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
   }
-  std::rotate(t_shown.begin(), found, found + 1);
-  QImage& shown = t_shown.front();
-  for (int y = 0; y < height; ++y)
-    std::memcpy(shown.scanLine(y), image.Row(top + y) + left, static_cast<size_t>(width) * 4);
-  shown.convertTo(QImage::Format_ARGB32_Premultiplied);
-  return shown;
+  return t_shown;
 }
 
 // Paints the parts `areas` of the image onto the widget; call it inside the widget's paint event only.

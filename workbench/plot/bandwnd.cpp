@@ -319,6 +319,10 @@ BOOL CBandWnd::IsGroupDiscontinues(double x) {
   return ScreenGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); }, kBandWndUnit);
 }
 
+BOOL CBandWnd::IsGroupDiscontinues(const PlotItemRange& range, double x) {
+  return range.IsGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); });
+}
+
 BOOL CBandWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
   return PageGapColumn(
       dc, x, xStart, itemsPerPage, [this](double item) { return !IsGap(ValueAt(item)); }, kBandWndUnit);
@@ -335,7 +339,7 @@ void CBandWnd::DrawPlot(CDC* dc, bool overflow) {
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   const PlotItemRange range = GetItemRange();
-  WalkColumns(plot, range, range.last, [this](double x) { return IsGroupDiscontinues(x); });
+  WalkColumns(plot, range, range.last, [this, &range](double x) { return IsGroupDiscontinues(range, x); });
 }
 
 void CBandWnd::WalkItems(Plot& plot, double first, UINT count) {

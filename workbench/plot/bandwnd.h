@@ -68,6 +68,8 @@ class CBandWnd : public CRawBaseWnd {
   // The gap test of the overflow plot: TRUE when the items from x to the end of its pixel column all lack
   // a value. x lies in the data range.
   BOOL IsGroupDiscontinues(double x);
+  // The same within a walk over the plot's columns that took the plot's item range once (GetItemRange).
+  BOOL IsGroupDiscontinues(const PlotItemRange& range, double x);
   // Its twin on an overflow page of itemsPerPage items from xStart.
   BOOL PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage);
 
