@@ -69,12 +69,7 @@ TEST_F(GraphListPerson, AddsAHypnogramGraphThroughTheEditor) {
   EXPECT_EQ(person.driver.Items(person.Find(selection.handle, kChosenTrends).handle),
             (std::vector<std::string>{"Hypnogramm 1"}));
   ASSERT_TRUE(person.Close(selection, IDOK)) << person.Screen();
-  Window graph;
-  ASSERT_TRUE(person.driver.Await([](const Window& w) { return w.visible && w.parent && w.text == "Hypnogramm 1"; },
-                                  &graph))
-      << person.Screen();
-  EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) {
-    const uitest::WindowPicture picture = person.driver.Grab(graph.handle);
+  EXPECT_TRUE(AwaitGraphPicture(person, "Hypnogramm 1", [](const uitest::WindowPicture& picture) {
     if (picture.width < 100) return false;
     const COLORREF background = uitest::MostCommonColour(picture);
     size_t drawn = 0;

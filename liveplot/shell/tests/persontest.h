@@ -158,6 +158,17 @@ class LivePlotPerson : public testing::Test {
       if (!person.driver.TypeKey(types.handle, wanted > shown ? VK_DOWN : VK_UP)) return false;
     return person.driver.Await([&](const Window& w) { return w.handle == types.handle && w.text == type; }, nullptr);
   }
+  // Waits until the shown graph window of that name has a picture that `looks` as it should. The window is
+  // looked up afresh at each look: the first block the workspace computes makes its graph windows anew, so a
+  // window found before that is gone.
+  static bool AwaitGraphPicture(uitest::ProgramPerson& person, const std::string& name,
+                                const std::function<bool(const uitest::WindowPicture&)>& looks) {
+    return person.driver.AwaitWindows([&](const Windows& windows) {
+      for (const Window& w : windows)
+        if (w.visible && w.parent && w.text == name && looks(person.driver.Grab(w.handle))) return true;
+      return false;
+    });
+  }
   static std::string User() { return shelltest::StartedProgramUserFolder(); }
   static std::string Profile() { return User() + "LivePlot.ini"; }
   // A tool of the build run as its user runs it, with the program's user folder.

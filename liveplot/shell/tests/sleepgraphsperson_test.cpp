@@ -126,13 +126,7 @@ TEST_F(SleepGraphsPerson, AddsAHeartRateGraphAndAPapReadoutThroughTheirDialogs) 
   const char* const names[] = {"Herzrate 1", "Pap 1"};
   for (int g = 0; g < 2; ++g) {
     SCOPED_TRACE(names[g]);
-    Window graph;
-    ASSERT_TRUE(
-        person.driver.Await([&](const Window& w) { return w.visible && w.parent && w.text == names[g]; }, &graph))
-        << person.Screen();
-    EXPECT_TRUE(person.driver.AwaitWindows([&](const persontest::Windows&) {
-      return looks[g](person.driver.Grab(graph.handle));
-    })) << person.Screen();
+    EXPECT_TRUE(AwaitGraphPicture(person, names[g], looks[g])) << person.Screen();
   }
 
   // The close box asks to save the changed standard workspace; not saved.

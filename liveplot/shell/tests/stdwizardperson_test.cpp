@@ -127,14 +127,9 @@ TEST_F(StdWizardPerson, AddsAChannelsTimeWindowMeanAsALineGraph) {
             std::vector<std::string>{"Standarddiagramm 1"});
   ASSERT_TRUE(person.driver.Press(person.Find(selection.handle, kSelectionAdd).handle));
   ASSERT_TRUE(person.Close(selection, IDOK)) << person.Screen();
-  Window graph;
-  ASSERT_TRUE(person.driver.Await([](const Window& w) { return w.visible && w.parent && w.text == "Standarddiagramm 1"; },
-                                  &graph))
-      << person.Screen();
   // The standard workspace shows eight hours, of which the two minutes recorded are the first few columns:
   // the trend is there once points of the graph's colour (the new graph's blue) are drawn.
-  EXPECT_TRUE(person.driver.AwaitWindows([&](const Windows&) {
-    const uitest::WindowPicture picture = person.driver.Grab(graph.handle);
+  EXPECT_TRUE(AwaitGraphPicture(person, "Standarddiagramm 1", [](const uitest::WindowPicture& picture) {
     return picture.width > 100 &&
            std::count(picture.pixels.begin(), picture.pixels.end(), static_cast<COLORREF>(kNewGraphColour)) > 0;
   })) << person.Screen();

@@ -44,11 +44,7 @@ class TrendDialogsPerson : public persontest::LivePlotPerson {
   // The visible graph window of that name, once its trend is drawn (pixels of which `drawn` says so) over
   // most columns of its right tenth, in more than that share of each such column's pixels.
   static bool Drawn(uitest::ProgramPerson& person, const std::string& name, bool (*drawn)(COLORREF), double rows) {
-    Window graph;
-    if (!person.driver.Await([&](const Window& w) { return w.visible && w.parent && w.text == name; }, &graph))
-      return false;
-    return person.driver.AwaitWindows([&](const persontest::Windows&) {
-      const uitest::WindowPicture picture = person.driver.Grab(graph.handle);
+    return AwaitGraphPicture(person, name, [&](const uitest::WindowPicture& picture) {
       const int first = picture.width * 9 / 10;
       int coloured = 0;
       for (int x = first; x < picture.width; ++x) {
