@@ -32,33 +32,34 @@ std::string Bracketed(const std::string& command) {
              : command.substr(open + 1, close - open - 1);
 }
 
-}  // namespace
-
-FakeSmtpServer::FakeSmtpServer(bool greet, std::set<std::string> refused) : m_greet(greet), m_refused(std::move(refused)) {
-  m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Binds the socket to a free port of the loopback address, which it then tells.
+bool BindLoopback(int s, unsigned short* port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    return false;
+  *port = ntohs(address.sin_port);
+  return true;
+}
+
+}  // namespace
+
+FakeSmtpServer::FakeSmtpServer(bool greet, std::set<std::string> refused) : m_greet(greet), m_refused(std::move(refused)) {
+  m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listener < 0 || !BindLoopback(m_listener, &m_port) || listen(m_listener, 4) != 0)
     throw std::runtime_error("the test mail server cannot listen on the loopback address");
-  m_port = ntohs(address.sin_port);
   m_thread = std::thread([this] { Serve(); });
 }
 
 RefusingPort::RefusingPort() {
   m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+  if (m_socket < 0 || !BindLoopback(m_socket, &m_port)) {
     if (m_socket >= 0) close(m_socket);
     throw std::runtime_error("the test cannot hold a port of the loopback address");
   }
-  m_port = ntohs(address.sin_port);
 }
 
 RefusingPort::~RefusingPort() { close(m_socket); }

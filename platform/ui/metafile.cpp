@@ -12,6 +12,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/replacefile.h"
 #include "platform/ui/dcdata.h"
+#include "platform/ui/rasterbackend.h"
 
 namespace {
 
@@ -258,16 +259,7 @@ class MetafileRecorder : public DrawingBackend {
   COLORREF GetPixel(int, int) const override { return CLR_INVALID; }
 
  private:
-  static RECT BoxOf(const POINT* points, int count) {
-    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (int i = 0; i < count; ++i) {
-      box.left = std::min(box.left, points[i].x);
-      box.top = std::min(box.top, points[i].y);
-      box.right = std::max(box.right, points[i].x);
-      box.bottom = std::max(box.bottom, points[i].y);
-    }
-    return box;
-  }
+  static RECT BoxOf(const POINT* points, int count) { return PointsBox(points, count); }
   static RECT Widen(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
   void Emit(std::vector<BYTE> record) {

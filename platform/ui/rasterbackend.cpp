@@ -18,6 +18,17 @@
 
 namespace platform::ui {
 
+RECT PointsBox(const POINT* points, int count) {
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < count; ++i) {
+    box.left = std::min(box.left, points[i].x);
+    box.top = std::min(box.top, points[i].y);
+    box.right = std::max(box.right, points[i].x);
+    box.bottom = std::max(box.bottom, points[i].y);
+  }
+  return box;
+}
+
 std::vector<int> CosmeticPenPattern(int style) {
   switch (style) {
     case PS_DASH: return {18, 6};
@@ -382,14 +393,8 @@ RECT Joined(const RECT& a, const RECT& b) {
 
 // Points' bounding rectangle grown by `reach` pixels on every side (and the pixel right and below a point).
 RECT PointBounds(const POINT* points, int count, int reach) {
-  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (int i = 0; i < count; ++i) {
-    box.left = std::min(box.left, points[i].x);
-    box.top = std::min(box.top, points[i].y);
-    box.right = std::max(box.right, points[i].x);
-    box.bottom = std::max(box.bottom, points[i].y);
-  }
   if (count <= 0) return RECT{0, 0, 0, 0};
+  const RECT box = PointsBox(points, count);
   const auto grown = [](LONG v, int64_t by) {
     return static_cast<LONG>(std::clamp<int64_t>(int64_t(v) + by, INT32_MIN, INT32_MAX));
   };

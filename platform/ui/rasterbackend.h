@@ -43,6 +43,10 @@ class DrawnArea {
 // The on and off run lengths of a cosmetic pen style; empty for solid lines.
 std::vector<int> CosmeticPenPattern(int style);
 
+// The smallest rectangle holding every point (corners inclusive); with no points an empty one whose left
+// and top lie past its right and bottom, so that joining a point makes it that point.
+RECT PointsBox(const POINT* points, int count);
+
 class RasterBackend : public DrawingBackend {
  public:
   explicit RasterBackend(std::shared_ptr<Surface> surface);
