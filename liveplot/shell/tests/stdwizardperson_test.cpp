@@ -105,10 +105,11 @@ TEST_F(StdWizardPerson, AddsAChannelsTimeWindowMeanAsALineGraph) {
   ASSERT_TRUE(person.driver.Press(person.Find(sheet.handle, ID_WIZNEXT).handle));
   ASSERT_TRUE(AwaitStep(person, kWizardStep3, &sheet)) << person.Screen();
 
-  // Step 3: a line graph from 0 to 100.
+  // Step 3: a line graph from -100 to 100, which holds the channel's mean (a little below 0): a mean outside
+  // the scale would be drawn in the red of values out of range, not in the graph's colour.
   ASSERT_TRUE(person.driver.Press(Shown(person, sheet.handle, 1077).handle));
   ASSERT_TRUE(person.driver.Await([&](const Window& w) { return w.id == 1084 && w.visible && w.enabled; }, nullptr));
-  ASSERT_TRUE(person.TypeOver(Shown(person, sheet.handle, 1084), "0")) << person.Screen();
+  ASSERT_TRUE(person.TypeOver(Shown(person, sheet.handle, 1084), "-100")) << person.Screen();
   ASSERT_TRUE(person.TypeOver(Shown(person, sheet.handle, 1085), "100")) << person.Screen();
   ASSERT_TRUE(person.driver.Press(person.Find(sheet.handle, ID_WIZFINISH).handle));
   ASSERT_TRUE(person.AwaitGone(sheet.handle)) << person.Screen();
