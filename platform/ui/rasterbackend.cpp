@@ -414,24 +414,20 @@ struct Glyph {
   std::vector<GlyphRun> runs;
 };
 
-// The characters of one font, made when first drawn; per thread, as the toolkit's painters are.
+// The characters of one font, made when first drawn; per thread, as the toolkit's painters are. The font's
+// metrics are kept for the process, so their address names the font.
 struct FontGlyphs {
   std::array<Glyph, 256> glyphs;
   QFont font;
-  bool fontMade = false;
 };
 
-const Glyph& GlyphOf(const FontSpec& spec, const fonts::Metrics& metrics, unsigned char c) {
+const Glyph& GlyphOf(const FontSpec& font, const fonts::Metrics& metrics, unsigned char c) {
   thread_local std::map<const fonts::Metrics*, std::unique_ptr<FontGlyphs>> t_fonts;
   std::unique_ptr<FontGlyphs>& entry = t_fonts[&metrics];
-  if (!entry) entry = std::make_unique<FontGlyphs>();
+  if (!entry) entry = std::make_unique<FontGlyphs>(FontGlyphs{{}, fonts::ToQFont(font)});
   Glyph& glyph = entry->glyphs[c];
   if (glyph.made) return glyph;
   glyph.made = true;
-  if (!entry->fontMade) {
-    entry->font = fonts::ToQFont(spec);
-    entry->fontMade = true;
-  }
   // Drawn as Text draws it, with room for any overhang on every side.
   const int pad = metrics.height + metrics.maxCharWidth;
   const int width = 4 * pad + metrics.widths[c], height = metrics.height + 2 * pad;
