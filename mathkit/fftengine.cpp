@@ -1,6 +1,7 @@
 // The FFT library is FFTW 3 (single precision). This is the only file that knows it.
 #include "mathkit/fftengine.h"
 
+#include "mathkit/realfft.h"
 #include "mathkit/simd.h"
 
 #include <fftw3.h>
@@ -75,10 +76,11 @@ fftwf_plan PlanFor(Kind kind, unsigned int n) {
   return plan;
 }
 
-// Two aligned buffers per thread, grown on demand and freed when the thread ends.
+// Aligned buffers per thread, grown on demand and freed when the thread ends: 0 the input, 1 the spectrum,
+// 2 the work space of the own short transform.
 struct Scratch {
-  float* buffer[2] = {nullptr, nullptr};
-  size_t size[2] = {0, 0};
+  float* buffer[3] = {nullptr, nullptr, nullptr};
+  size_t size[3] = {0, 0, 0};
   Scratch() = default;
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
@@ -103,10 +105,22 @@ bool Aligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) 
 
 fftwf_complex* AsComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
+// The own short transform of x[0 .. n-1] into out in the layout given; false where it does not take n or
+// there is no memory.
+bool OwnForward(const float* x, unsigned int n, float* out, mathkit_realfft::Layout layout) {
+  if (!mathkit_realfft::Takes(n)) return false;
+  float* work = t_scratch.Get(2, mathkit_realfft::WorkFloats(n));
+  return work && mathkit_realfft::Forward(x, n, out, layout, work);
+}
+
 // The negative-exponent transform of the real in[0 .. n-1] into the thread's spectrum buffer (n + 2
 // floats); nullptr when there is no plan or no memory. in may be overwritten.
 const float* Spectrum(float* in, unsigned int n) {
   if (n < 2) return nullptr;
+  if (mathkit_realfft::Takes(n)) {
+    float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
+    if (out && OwnForward(in, n, out, mathkit_realfft::kInterleaved)) return out;
+  }
   fftwf_plan plan = PlanFor(kRealForward, n);
   if (!plan) return nullptr;
   float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
@@ -216,6 +230,7 @@ bool Complex(float* a, unsigned int nn, int isign) {
 }
 
 bool RealPacked(float* a, unsigned int n) {
+  if (OwnForward(a, n, a, mathkit_realfft::kPackedConjugate)) return true;
   const float* s = Spectrum(a, n);
   if (!s) return false;
   a[0] = s[0];
