@@ -105,12 +105,12 @@ bool Aligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) 
 
 fftwf_complex* AsComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
-// The own short transform of x[0 .. n-1] into out in the layout given; false where it does not take n or
-// there is no memory.
-bool OwnForward(const float* x, unsigned int n, float* out, mathkit_realfft::Layout layout) {
+// The own short transform of x[0 .. n-1] (tapered where taper is not nullptr) into out in the layout given;
+// false where it does not take n or there is no memory.
+bool OwnForward(const float* x, const float* taper, unsigned int n, float* out, mathkit_realfft::Layout layout) {
   if (!mathkit_realfft::Takes(n)) return false;
   float* work = t_scratch.Get(2, mathkit_realfft::WorkFloats(n));
-  return work && mathkit_realfft::Forward(x, n, out, layout, work);
+  return work && mathkit_realfft::Forward(x, taper, n, out, layout, work);
 }
 
 // The negative-exponent transform of the real in[0 .. n-1] into the thread's spectrum buffer (n + 2
@@ -119,7 +119,7 @@ const float* Spectrum(float* in, unsigned int n) {
   if (n < 2) return nullptr;
   if (mathkit_realfft::Takes(n)) {
     float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
-    if (out && OwnForward(in, n, out, mathkit_realfft::kInterleaved)) return out;
+    if (out && OwnForward(in, nullptr, n, out, mathkit_realfft::kInterleaved)) return out;
   }
   fftwf_plan plan = PlanFor(kRealForward, n);
   if (!plan) return nullptr;
@@ -230,7 +230,7 @@ bool Complex(float* a, unsigned int nn, int isign) {
 }
 
 bool RealPacked(float* a, unsigned int n) {
-  if (OwnForward(a, n, a, mathkit_realfft::kPackedConjugate)) return true;
+  if (OwnForward(a, nullptr, n, a, mathkit_realfft::kPackedConjugate)) return true;
   const float* s = Spectrum(a, n);
   if (!s) return false;
   a[0] = s[0];
@@ -278,6 +278,12 @@ bool RealScaled(float* x, unsigned int n, float scale) {
 }
 
 const float* RealSpectrum(float* in, unsigned int n) { return Spectrum(in, n); }
+
+const float* TaperedSpectrum(const float* x, const float* taper, unsigned int n) {
+  if (!mathkit_realfft::Takes(n)) return nullptr;
+  float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
+  return out && OwnForward(x, taper, n, out, mathkit_realfft::kInterleaved) ? out : nullptr;
+}
 
 float* InputBuffer(unsigned int n) { return t_scratch.Get(0, n); }
 

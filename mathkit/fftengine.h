@@ -30,6 +30,9 @@ bool RealScaled(float* x, unsigned int n, float scale);
 // imaginary parts (n + 2 floats) in a buffer of the calling thread, valid until the thread's next call of
 // this file; nullptr where the other operations return false. in may be overwritten.
 const float* RealSpectrum(float* in, unsigned int n);
+// The same for the products x[i] * taper[i] (each rounded to float), read where they are, for the lengths
+// Mathkit transforms itself; nullptr for the others, which go through RealSpectrum.
+const float* TaperedSpectrum(const float* x, const float* taper, unsigned int n);
 // A buffer of n floats of the calling thread, aligned as the library wants its input, for RealSpectrum to
 // read in place (RealSpectrum leaves the buffer where it is); valid until the thread's next call of this
 // file other than RealSpectrum on it. nullptr when the memory cannot be had.

@@ -353,9 +353,13 @@ PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int
       scale = PrepareWindow(taper, partialWindow.data(), m);
       window = partialWindow.data();
     }
-    mathkit_simd::TaperSegment(x + start, window, buffer, m);
-    std::fill(buffer + m, buffer + fftLength, 0.0f);
-    const float* spectrum = SegmentSpectrum(buffer, fftLength, own);
+    // A whole segment of a length Mathkit transforms itself is tapered as the transform reads it.
+    const float* spectrum = m == fftLength ? mathkit_fft::TaperedSpectrum(x + start, window, fftLength) : nullptr;
+    if (!spectrum) {
+      mathkit_simd::TaperSegment(x + start, window, buffer, m);
+      std::fill(buffer + m, buffer + fftLength, 0.0f);
+      spectrum = SegmentSpectrum(buffer, fftLength, own);
+    }
 
     // Powers in double precision, added to the spectrum in single precision.
     const double s2 = static_cast<double>(scale) * scale;

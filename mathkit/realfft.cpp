@@ -176,14 +176,21 @@ __attribute__((always_inline)) inline void StoreInterleaved(float* y, Vec<W> e, 
   Store<W>(y + W, Interleave<W, S, true>(e, o, lanes));
 }
 
-// The first pass, s = 1, from the samples: z[i] = x[2i] + i x[2i + 1].
-template <int W>
-__attribute__((always_inline)) inline void FirstPass(const float* x, float* yr, float* yi, const Tables& t) {
+// The first pass, s = 1, from the samples (Tapered: each times its weight): z[i] = x[2i] + i x[2i + 1].
+template <int W, bool Tapered>
+__attribute__((always_inline)) inline void FirstPass(const float* x, const float* w, float* yr, float* yi,
+                                                     const Tables& t) {
   const unsigned int half = t.m / 2;
   const auto lanes = std::make_integer_sequence<int, W>();
   for (unsigned int i = 0; i < half; i += W) {
-    const Vec<W> a0 = Load<W>(x + 2 * i), a1 = Load<W>(x + 2 * i + W);
-    const Vec<W> b0 = Load<W>(x + 2 * (i + half)), b1 = Load<W>(x + 2 * (i + half) + W);
+    Vec<W> a0 = Load<W>(x + 2 * i), a1 = Load<W>(x + 2 * i + W);
+    Vec<W> b0 = Load<W>(x + 2 * (i + half)), b1 = Load<W>(x + 2 * (i + half) + W);
+    if (Tapered) {
+      a0 *= Load<W>(w + 2 * i);
+      a1 *= Load<W>(w + 2 * i + W);
+      b0 *= Load<W>(w + 2 * (i + half));
+      b1 *= Load<W>(w + 2 * (i + half) + W);
+    }
     const Butterfly<W> f(Alternate<W, false>(a0, a1, lanes), Alternate<W, true>(a0, a1, lanes),
                          Alternate<W, false>(b0, b1, lanes), Alternate<W, true>(b0, b1, lanes),
                          Load<W>(t.baseRe + i), Load<W>(t.baseIm + i));
@@ -267,12 +274,15 @@ __attribute__((always_inline)) inline void Separate(float* zr, float* zi, float*
 }
 
 template <int W>
-__attribute__((always_inline)) inline void Transform(const float* x, float* out, Layout layout, float* work,
-                                                     const Tables& t) {
+__attribute__((always_inline)) inline void Transform(const float* x, const float* taper, float* out, Layout layout,
+                                                     float* work, const Tables& t) {
   const unsigned int m = t.m;
   const size_t stride = m + kPad;
   float* buffers[2][2] = {{work, work + stride}, {work + 2 * stride, work + 3 * stride}};
-  FirstPass<W>(x, buffers[0][0], buffers[0][1], t);
+  if (taper)
+    FirstPass<W, true>(x, taper, buffers[0][0], buffers[0][1], t);
+  else
+    FirstPass<W, false>(x, nullptr, buffers[0][0], buffers[0][1], t);
   int from = 0;
   for (unsigned int s = 2; s < m; s *= 2) {
     float* const* in = buffers[from];
@@ -290,30 +300,30 @@ __attribute__((always_inline)) inline void Transform(const float* x, float* out,
   Separate<W>(buffers[from][0], buffers[from][1], out, layout, t);
 }
 
-__attribute__((target("avx512f"))) void TransformAvx512(const float* x, float* out, Layout layout, float* work,
-                                                        const Tables& t) {
-  Transform<16>(x, out, layout, work, t);
+__attribute__((target("avx512f"))) void TransformAvx512(const float* x, const float* taper, float* out,
+                                                        Layout layout, float* work, const Tables& t) {
+  Transform<16>(x, taper, out, layout, work, t);
 }
-__attribute__((target("avx2"))) void TransformAvx2(const float* x, float* out, Layout layout, float* work,
-                                                   const Tables& t) {
-  Transform<8>(x, out, layout, work, t);
+__attribute__((target("avx2"))) void TransformAvx2(const float* x, const float* taper, float* out, Layout layout,
+                                                   float* work, const Tables& t) {
+  Transform<8>(x, taper, out, layout, work, t);
 }
-void TransformSse2(const float* x, float* out, Layout layout, float* work, const Tables& t) {
-  Transform<4>(x, out, layout, work, t);
+void TransformSse2(const float* x, const float* taper, float* out, Layout layout, float* work, const Tables& t) {
+  Transform<4>(x, taper, out, layout, work, t);
 }
 
 }  // namespace
 
-bool Forward(const float* x, unsigned int n, float* out, Layout layout, float* work) {
+bool Forward(const float* x, const float* taper, unsigned int n, float* out, Layout layout, float* work) {
   if (!Takes(n)) return false;
   const Tables* t = TablesFor(n);
   if (!t) return false;
   if (mathkit_simd::UseAvx512())
-    TransformAvx512(x, out, layout, work, *t);
+    TransformAvx512(x, taper, out, layout, work, *t);
   else if (mathkit_simd::UseAvx2())
-    TransformAvx2(x, out, layout, work, *t);
+    TransformAvx2(x, taper, out, layout, work, *t);
   else
-    TransformSse2(x, out, layout, work, *t);
+    TransformSse2(x, taper, out, layout, work, *t);
   return true;
 }
 
