@@ -77,7 +77,7 @@ fftwf_plan PlanFor(Kind kind, unsigned int n) {
 }
 
 // Aligned buffers per thread, grown on demand and freed when the thread ends: 0 the input, 1 the spectrum,
-// 2 the work space of the own short transform.
+// 2 the work space of the own transform (realfft.h).
 struct Scratch {
   float* buffer[3] = {nullptr, nullptr, nullptr};
   size_t size[3] = {0, 0, 0};
@@ -105,7 +105,7 @@ bool Aligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) 
 
 fftwf_complex* AsComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
-// The own short transform of x[0 .. n-1] (tapered where taper is not nullptr) into out in the layout given;
+// The own transform of x[0 .. n-1] (tapered where taper is not nullptr) into out in the layout given;
 // false where it does not take n or there is no memory.
 bool OwnForward(const float* x, const float* taper, unsigned int n, float* out, mathkit_realfft::Layout layout) {
   if (!mathkit_realfft::Takes(n)) return false;

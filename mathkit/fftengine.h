@@ -6,8 +6,8 @@
 // code. Plans are made once per length and kind and kept for the process; they are made under one lock and
 // executed by any number of threads at once. Arrays may have any alignment: where the library needs more, the
 // data pass through an aligned scratch buffer of the calling thread, which grows to the largest length the
-// thread has used and lives as long as the thread. The forward real transforms of the short lengths that
-// Mathkit transforms itself (realfft.h) read their input where it is and need no plan.
+// thread has used and lives as long as the thread. The forward real transforms of the lengths that Mathkit
+// transforms itself (realfft.h: 64 to 32,768) read their input where it is and need no plan.
 #pragma once
 
 namespace mathkit_fft {

@@ -1,11 +1,12 @@
-// The short real transform (realfft.h). Compiled without contraction of a multiply and an add into a fused
+// Mathkit's own real transform (realfft.h). Compiled without contraction of a multiply and an add into a fused
 // multiply-add (see CMakeLists.txt), so that every kernel rounds each product and each sum on its own.
 //
-// The complex transform of m = n / 2 values is Stockham's: pass s (s = 1, 2, 4 .. m / 2) takes the pairs
-// a = z[i], b = z[i + m / 2] for i = q + s p (q < s) and writes a + b to y[q + 2 s p] and (a - b) w^p to
-// y[q + 2 s p + s], w = e^(-2 pi i s / m); after the last pass the values stand in natural order. Where s is
-// narrower than a vector, the two results are interleaved in runs of s; the first pass reads the samples
-// themselves, taking the even ones apart from the odd ones. The last pass (the separation) gives, with
+// The complex transform of m = n / 2 values is Stockham's: a radix-2 pass s takes the pairs a = z[i],
+// b = z[i + m / 2] for i = q + s p (q < s) and writes a + b to y[q + 2 s p] and (a - b) w^p to
+// y[q + 2 s p + s], w = e^(-2 pi i s / m), and the next pass is 2 s; a radix-4 pass s (WidePass4) takes four
+// values a quarter of m apart and leads to pass 4 s; after the last pass the values stand in natural order.
+// Where s is narrower than a vector, the two results are interleaved in runs of s; the first pass reads the
+// samples themselves, taking the even ones apart from the odd ones. The last pass (the separation) gives, with
 // Z[m] = Z[0],
 //   X[k] = (Z[k] + conj Z[m - k]) / 2 - i e^(-2 pi i k / n) (Z[k] - conj Z[m - k]) / 2.
 #include "mathkit/realfft.h"
@@ -30,8 +31,9 @@ const double kRealFftPi = 3.14159265358979323846;
 constexpr size_t kPad = 16;
 
 // The factors of one length n (m = n / 2), real and imaginary parts in arrays of their own: base[j] =
-// e^(-2 pi i j / m) for j < m / 2; for s = 2, 4 and 8, run[s][i] = base[(i / s) s] (i < m / 2), the factors of
-// pass s one per pair, for vectors wider than s; split[k] = e^(-2 pi i k / n) for k < m.
+// e^(-2 pi i j / m) for j < 3 m / 4 (the radix-4 passes take the powers 1 to 3 of their factor from it);
+// for s = 2, 4 and 8, run[s][i] = base[(i / s) s] (i < m / 2), the factors of pass s one per pair, for
+// vectors wider than s; split[k] = e^(-2 pi i k / n) for k < m.
 struct Tables {
   unsigned int m = 0;
   std::unique_ptr<float[]> storage;
@@ -48,36 +50,39 @@ float Factor(double v) { return static_cast<float>(v) + 0.0f; }
 
 std::unique_ptr<Tables> MakeTables(unsigned int n) {
   auto t = std::make_unique<Tables>();
-  const unsigned int m = n / 2;
-  const unsigned int half = m / 2;
-  t->m = m;
-  // base, three runs, each half long, twice; split m long, twice.
-  t->storage.reset(new (std::nothrow) float[8 * static_cast<size_t>(half) + 2 * static_cast<size_t>(m)]);
+  const size_t m = n / 2;
+  const size_t half = m / 2;
+  const size_t base = 3 * m / 4;
+  t->m = static_cast<unsigned int>(m);
+  t->storage.reset(new (std::nothrow) float[2 * base + 6 * half + 2 * m]);
   if (!t->storage) return nullptr;
   float* p = t->storage.get();
   float* re[4];
   float* im[4];
-  for (int r = 0; r < 4; ++r) {
+  re[0] = p;
+  im[0] = p + base;
+  p += 2 * base;
+  for (int r = 1; r < 4; ++r) {
     re[r] = p;
     im[r] = p + half;
     p += 2 * half;
   }
-  for (unsigned int j = 0; j < half; ++j) {
-    const double angle = -2.0 * kRealFftPi * j / m;
+  for (size_t j = 0; j < base; ++j) {
+    const double angle = -2.0 * kRealFftPi * static_cast<double>(j) / static_cast<double>(m);
     re[0][j] = Factor(std::cos(angle));
     im[0][j] = Factor(std::sin(angle));
   }
   for (int r = 1; r < 4; ++r) {
-    const unsigned int s = 1u << r;
-    for (unsigned int i = 0; i < half; ++i) {
+    const size_t s = size_t{1} << r;
+    for (size_t i = 0; i < half; ++i) {
       re[r][i] = re[0][(i / s) * s];
       im[r][i] = im[0][(i / s) * s];
     }
   }
   float* splitRe = p;
   float* splitIm = p + m;
-  for (unsigned int k = 0; k < m; ++k) {
-    const double angle = -2.0 * kRealFftPi * k / n;
+  for (size_t k = 0; k < m; ++k) {
+    const double angle = -2.0 * kRealFftPi * static_cast<double>(k) / n;
     splitRe[k] = Factor(std::cos(angle));
     splitIm[k] = Factor(std::sin(angle));
   }
@@ -236,6 +241,44 @@ __attribute__((always_inline)) inline void WidePass(const float* xr, const float
   }
 }
 
+// A radix-4 pass with s at least a vector wide: the four values a, b, c, d = z[i + l m / 4] (l = 0 .. 3,
+// i = q + s p) give y[q + 4 s p + r s] = w^(r p) times (a + c) + (b + d), (a - c) - i (b - d),
+// (a + c) - (b + d) and (a - c) + i (b - d) for r = 0 .. 3, w = e^(-2 pi i s / m).
+template <int W>
+__attribute__((always_inline)) inline void WidePass4(const float* xr, const float* xi, float* yr, float* yi,
+                                                     unsigned int s, const Tables& t) {
+  const unsigned int quarter = t.m / 4;
+  for (unsigned int p = 0; p < quarter / s; ++p) {
+    const unsigned int j = p * s;
+    const Vec<W> w1r = Spread<W>(t.baseRe[j]), w1i = Spread<W>(t.baseIm[j]);
+    const Vec<W> w2r = Spread<W>(t.baseRe[2 * j]), w2i = Spread<W>(t.baseIm[2 * j]);
+    const Vec<W> w3r = Spread<W>(t.baseRe[3 * j]), w3i = Spread<W>(t.baseIm[3 * j]);
+    const unsigned int from = s * p;
+    float* const toRe = yr + 4 * s * p;
+    float* const toIm = yi + 4 * s * p;
+    for (unsigned int q = 0; q < s; q += W) {
+      const unsigned int i = from + q;
+      const Vec<W> ar = Load<W>(xr + i), ai = Load<W>(xi + i);
+      const Vec<W> br = Load<W>(xr + i + quarter), bi = Load<W>(xi + i + quarter);
+      const Vec<W> cr = Load<W>(xr + i + 2 * quarter), ci = Load<W>(xi + i + 2 * quarter);
+      const Vec<W> dr = Load<W>(xr + i + 3 * quarter), di = Load<W>(xi + i + 3 * quarter);
+      const Vec<W> sacr = ar + cr, saci = ai + ci, dacr = ar - cr, daci = ai - ci;
+      const Vec<W> sbdr = br + dr, sbdi = bi + di, dbdr = br - dr, dbdi = bi - di;
+      Store<W>(toRe + q, sacr + sbdr);
+      Store<W>(toIm + q, saci + sbdi);
+      const Vec<W> u1r = dacr + dbdi, u1i = daci - dbdr;
+      Store<W>(toRe + q + s, u1r * w1r - u1i * w1i);
+      Store<W>(toIm + q + s, u1r * w1i + u1i * w1r);
+      const Vec<W> u2r = sacr - sbdr, u2i = saci - sbdi;
+      Store<W>(toRe + q + 2 * s, u2r * w2r - u2i * w2i);
+      Store<W>(toIm + q + 2 * s, u2r * w2i + u2i * w2r);
+      const Vec<W> u3r = dacr - dbdi, u3i = daci + dbdr;
+      Store<W>(toRe + q + 3 * s, u3r * w3r - u3i * w3i);
+      Store<W>(toIm + q + 3 * s, u3r * w3i + u3i * w3r);
+    }
+  }
+}
+
 // The separation of Z (zr, zi, with room for Z[m] after each) into the spectrum of the real sequence.
 template <int W>
 __attribute__((always_inline)) inline void Separate(float* zr, float* zi, float* out, Layout layout,
@@ -283,10 +326,18 @@ __attribute__((always_inline)) inline void Transform(const float* x, const float
     FirstPass<W, true>(x, taper, buffers[0][0], buffers[0][1], t);
   else
     FirstPass<W, false>(x, nullptr, buffers[0][0], buffers[0][1], t);
+  // Radix 2 up to s = 8, then radix 4 while four values remain to a group, and a last radix-2 pass where
+  // two do: the same passes at every vector width.
   int from = 0;
-  for (unsigned int s = 2; s < m; s *= 2) {
+  for (unsigned int s = 2; s < m;) {
     float* const* in = buffers[from];
     float* const* to = buffers[1 - from];
+    from = 1 - from;
+    if (s >= 16 && 4 * s <= m) {
+      WidePass4<W>(in[0], in[1], to[0], to[1], s, t);
+      s *= 4;
+      continue;
+    }
     if (s >= static_cast<unsigned int>(W))
       WidePass<W>(in[0], in[1], to[0], to[1], s, t);
     else if (s == 2)
@@ -295,7 +346,7 @@ __attribute__((always_inline)) inline void Transform(const float* x, const float
       NarrowPass<W, (W > 4 ? 4 : 2)>(in[0], in[1], to[0], to[1], t);
     else
       NarrowPass<W, (W > 8 ? 8 : 2)>(in[0], in[1], to[0], to[1], t);
-    from = 1 - from;
+    s *= 2;
   }
   Separate<W>(buffers[from][0], buffers[from][1], out, layout, t);
 }

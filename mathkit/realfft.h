@@ -1,11 +1,12 @@
-// Mathkit's own forward real transform for the short lengths, where the FFT library's general plans spend
-// more on their set-up and their narrower vectors than on the arithmetic. Internal to Mathkit (fftengine.cpp
-// calls it).
+// Mathkit's own forward real transform for the lengths the spectra use (64 to 32,768), where the FFT
+// library's general plans, with their narrower vectors and their copies into aligned buffers, take longer.
+// Internal to Mathkit (fftengine.cpp calls it).
 //
 // The n real samples are transformed as n / 2 complex values (even samples the real parts, odd ones the
-// imaginary parts) by radix-2 passes that leave the result in natural order, with the real and imaginary
-// parts in arrays of their own, and one pass separates the spectrum of the real sequence and writes it out.
-// The twiddle factors of a length are computed once, in double precision, and kept for the process.
+// imaginary parts) by radix-2 and radix-4 passes that leave the result in natural order, with the real and
+// imaginary parts in arrays of their own, and one pass separates the spectrum of the real sequence and
+// writes it out. The twiddle factors of a length are computed once, in double precision, and kept for the
+// process.
 //
 // Every kernel (the widest vectors the processor has, chosen at run time) computes each value with the same
 // operations in the same order, without fused multiply-adds, so that all give the same floats.
@@ -17,7 +18,7 @@ namespace mathkit_realfft {
 
 // The lengths the own transform takes: powers of two from kShortest to kLongest.
 constexpr unsigned int kShortest = 64;
-constexpr unsigned int kLongest = 4096;
+constexpr unsigned int kLongest = 32768;
 inline bool Takes(unsigned int n) { return n >= kShortest && n <= kLongest && (n & (n - 1)) == 0; }
 
 // The floats of work space a transform of n needs.

@@ -1,4 +1,4 @@
-// The short real transforms that Mathkit computes itself, through the toolbox's operations: at each length
+// The real transforms that Mathkit computes itself, through the toolbox's operations: at each length
 // it takes and at the lengths on either side, with every vector kernel, the spectrum is the DFT's, and every
 // kernel gives the same floats.
 #include <gtest/gtest.h>
@@ -16,15 +16,35 @@ namespace {
 
 const double kRealFftTestPi = 3.14159265358979323846;
 
-// X[k] = sum x[j] e^(-2 pi i jk / n) for k = 0 .. n / 2, in double precision.
-std::vector<std::complex<double>> Dft(const std::vector<float>& x) {
+// X[k] = sum x[j] e^(-2 pi i jk / n) for the bins asked for, in double precision.
+std::vector<std::complex<double>> Dft(const std::vector<float>& x, const std::vector<size_t>& bins) {
   const size_t n = x.size();
   std::vector<std::complex<double>> roots(n);
   for (size_t j = 0; j < n; ++j) roots[j] = std::polar(1.0, -2 * kRealFftTestPi * static_cast<double>(j) / n);
-  std::vector<std::complex<double>> result(n / 2 + 1);
-  for (size_t k = 0; k <= n / 2; ++k)
-    for (size_t j = 0; j < n; ++j) result[k] += static_cast<double>(x[j]) * roots[(j * k) % n];
+  std::vector<std::complex<double>> result(bins.size());
+  for (size_t b = 0; b < bins.size(); ++b) {
+    // The root of j k, with j k taken modulo n step by step (k <= n / 2).
+    size_t at = 0;
+    for (size_t j = 0; j < n; ++j) {
+      result[b] += static_cast<double>(x[j]) * roots[at];
+      at += bins[b];
+      if (at >= n) at -= n;
+    }
+  }
   return result;
+}
+
+// Every bin of the shorter lengths; of the longer ones the first and last few and some between at random.
+std::vector<size_t> BinsToCheck(size_t n, std::mt19937& random) {
+  std::vector<size_t> bins;
+  if (n <= 1024) {
+    for (size_t k = 0; k <= n / 2; ++k) bins.push_back(k);
+    return bins;
+  }
+  bins = {0, 1, 2, 3, n / 4, n / 2 - 2, n / 2 - 1, n / 2};
+  std::uniform_int_distribution<size_t> any(0, n / 2);
+  for (int i = 0; i < 60; ++i) bins.push_back(any(random));
+  return bins;
 }
 
 // The kernels by number: 0 SSE2, 1 AVX2, 2 AVX-512 (where the processor lacks one, the next narrower runs).
@@ -33,13 +53,14 @@ void UseKernel(int kernel) {
   mathkit_simd::AllowAvx512(kernel > 1);
 }
 
-TEST(ShortRealFftTest, EveryLengthAndKernelGivesTheDft) {
-  for (unsigned int n = 32; n <= 8192; n *= 2) {
+TEST(OwnRealFftTest, EveryLengthAndKernelGivesTheDft) {
+  for (unsigned int n = 32; n <= 65536; n *= 2) {
     std::mt19937 random(n);
     std::uniform_real_distribution<float> uniform(-1, 1);
     std::vector<float> samples(n);
     for (float& v : samples) v = uniform(random);
-    const std::vector<std::complex<double>> expected = Dft(samples);
+    const std::vector<size_t> bins = BinsToCheck(n, random);
+    const std::vector<std::complex<double>> expected = Dft(samples, bins);
     const double tolerance = 2e-6 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
 
     std::vector<float> packed[3], scaled[3];
@@ -51,11 +72,14 @@ TEST(ShortRealFftTest, EveryLengthAndKernelGivesTheDft) {
       packed[kernel].insert(packed[kernel].end(), samples.begin(), samples.end());
       CFftToolbox::RealFft(packed[kernel].data(), n, 1);
       const float* a = packed[kernel].data() + 1;
-      ASSERT_NEAR(a[0], expected[0].real(), tolerance);
-      ASSERT_NEAR(a[1], expected[n / 2].real(), tolerance);
-      for (unsigned int k = 1; k < n / 2; ++k) {
-        ASSERT_NEAR(a[2 * k], expected[k].real(), tolerance) << "bin " << k;
-        ASSERT_NEAR(a[2 * k + 1], -expected[k].imag(), tolerance) << "bin " << k;
+      for (size_t b = 0; b < bins.size(); ++b) {
+        const size_t k = bins[b];
+        if (k == 0 || k == n / 2) {
+          ASSERT_NEAR(a[k == 0 ? 0 : 1], expected[b].real(), tolerance) << "bin " << k;
+          continue;
+        }
+        ASSERT_NEAR(a[2 * k], expected[b].real(), tolerance) << "bin " << k;
+        ASSERT_NEAR(a[2 * k + 1], -expected[b].imag(), tolerance) << "bin " << k;
       }
       // The scaled form of the negative exponent, on an array at each offset from a vector's start.
       const unsigned int offset = static_cast<unsigned int>(kernel) + 2;
@@ -64,11 +88,14 @@ TEST(ShortRealFftTest, EveryLengthAndKernelGivesTheDft) {
       const float scale = 0.5f;
       CFftToolbox::Fft(data.data() + offset, n, scale);
       const float* x = data.data() + offset;
-      ASSERT_NEAR(x[0], scale * expected[0].real(), tolerance);
       ASSERT_EQ(x[1], 0.0f);
-      for (unsigned int k = 1; k < n / 2; ++k) {
-        ASSERT_NEAR(x[2 * k], scale * expected[k].real(), tolerance) << "bin " << k;
-        ASSERT_NEAR(x[2 * k + 1], scale * expected[k].imag(), tolerance) << "bin " << k;
+      for (size_t b = 0; b < bins.size(); ++b) {
+        const size_t k = bins[b];
+        if (k == n / 2) continue;  // not in this form
+        ASSERT_NEAR(x[2 * k], scale * expected[b].real(), tolerance) << "bin " << k;
+        if (k > 0) {
+          ASSERT_NEAR(x[2 * k + 1], scale * expected[b].imag(), tolerance) << "bin " << k;
+        }
       }
       scaled[kernel].assign(x, x + n);
     }
