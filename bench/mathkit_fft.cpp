@@ -1,10 +1,11 @@
 // The real FFT and the averaged power spectrum over the lengths the spectral displays use, each beside its
 // baseline: FFTW's single-precision real transform with a plan made by measurement (the fastest FFTW
 // offers), and a plain Welch estimate over that transform, compiled for this machine (fftwplain.cpp). The
-// baseline asks FFTW for the same problem as Mathkit (out of place, the input to be overwritten), so that
-// FFTW hands it the plan it measured for Mathkit: the ratios show what Mathkit adds around the transform,
-// not which of two plans measured apart happened to run faster (between processes the measured plans of
-// one length differ by up to a third in speed). The ratios are printed after the table.
+// baseline asks FFTW for the same problem as Mathkit would (out of place, the input to be overwritten), so
+// that where Mathkit runs FFTW, FFTW hands the baseline the plan it measured for Mathkit and the ratio is
+// what Mathkit adds around the transform (between processes the measured plans of one length differ by up
+// to a third in speed). The forward real transforms of 64 to 32,768 points Mathkit computes itself; there
+// the ratio is that of the two transforms. The ratios are printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,8 +26,9 @@ std::vector<float> Signal(size_t n) {
   return x;
 }
 
-// Mathkit plans a length on its first use, by measurement; that is done before the timing, and before the
-// baseline's plan, which FFTW then takes from what it measured for Mathkit.
+// Mathkit plans a length on its first use, by measurement (or makes its own tables of the length); that is
+// done before the timing, and before the baseline's plan, which FFTW then takes from what it measured for
+// Mathkit, where Mathkit has a plan.
 // Mathkit's problem as FFTW is asked it: planned by measurement, the input may be overwritten.
 constexpr unsigned int kMathkitProblem = FFTW_MEASURE | FFTW_DESTROY_INPUT;
 

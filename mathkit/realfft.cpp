@@ -117,11 +117,9 @@ template <int W>
 using Vec = typename mathkit_simd::Lanes<W>::Type;
 
 // The helpers below take and give vectors by value; every one is inlined into the kernel of its width, so
-// no vector crosses a call, and GCC's note on the calling convention of wide vectors does not apply (GCC
-// gives it at the end of the file, so it stays off to there).
-#if defined(__GNUC__) && !defined(__clang__)
+// no vector crosses a call, and the compilers' note on the calling convention of wide vectors does not
+// apply (GCC gives it at the end of the file, so it stays off to there).
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 template <int W>
 __attribute__((always_inline)) inline Vec<W> Load(const float* p) {

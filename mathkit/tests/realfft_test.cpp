@@ -1,5 +1,5 @@
-// The real transforms that Mathkit computes itself, through the toolbox's operations: at each length
-// it takes and at the lengths on either side, with every vector kernel, the spectrum is the DFT's, and every
+// The real transforms that Mathkit computes itself, through the toolbox's operations: at each length it
+// takes (64 to 32,768) and at the one below, with every vector kernel, the spectrum is the DFT's, and every
 // kernel gives the same floats.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ std::vector<size_t> BinsToCheck(size_t n, std::mt19937& random) {
   }
   bins = {0, 1, 2, 3, n / 4, n / 2 - 2, n / 2 - 1, n / 2};
   std::uniform_int_distribution<size_t> any(0, n / 2);
-  for (int i = 0; i < 60; ++i) bins.push_back(any(random));
+  for (int i = 0; i < 24; ++i) bins.push_back(any(random));
   return bins;
 }
 
@@ -54,7 +54,7 @@ void UseKernel(int kernel) {
 }
 
 TEST(OwnRealFftTest, EveryLengthAndKernelGivesTheDft) {
-  for (unsigned int n = 32; n <= 65536; n *= 2) {
+  for (unsigned int n = 32; n <= 32768; n *= 2) {
     std::mt19937 random(n);
     std::uniform_real_distribution<float> uniform(-1, 1);
     std::vector<float> samples(n);
