@@ -35,7 +35,7 @@ enum Layout {
 
 // The transform of x[0 .. n - 1] (any alignment), each sample times its weight in taper[0 .. n - 1] where
 // taper is not nullptr (the product rounded to float as x[i] * taper[i] is), into out; out may be x itself
-// (then the layout must be the packed one). work holds WorkFloats(n) floats, aligned to 64 bytes. False when
+// (then the layout must be the packed one). work holds WorkFloats(n) floats (of any alignment). False when
 // n is not taken or the tables of n cannot be had; out is then untouched.
 bool Forward(const float* x, const float* taper, unsigned int n, float* out, Layout layout, float* work);
 
