@@ -34,7 +34,9 @@
 // overflow plot, painted whole through its own paint; against the column fills and line segments its plot
 // draws, drawn straight into a memory bitmap of the window's size (goal: at most 1.5 x), and for comparison
 // against the same window painting with the Workbench band window's overflow plot. And a cursor move over 24
-// such windows against a full repaint of the 24 (goal: under 0.1 x).
+// such windows against a full repaint of the 24 (goal: under 0.1 x). And the fixed part of that paint alone
+// (a bitmap of the window's size cleared, copied to the window and handed to the toolkit), against the same
+// drawing baseline.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -701,7 +703,57 @@ void BM_TrendDayPlainDrawing(benchmark::State& state) {
   state.counters["primitives"] = static_cast<double>(drawing.Primitives());
 }
 
+// The fixed part of the day's paint: a window of the trend window's size whose paint clears a memory
+// bitmap of its client size (kept from paint to paint, as the trend window keeps its own), copies it to
+// the window in one transfer and hands the window to the toolkit, as the trend window's paint does around
+// its axes, plot, cursor and title.
+class PaintFloorWindow : public CWnd {
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    if (!m_bitmap.GetSafeHandle()) m_bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+    CBitmap* previous = memory.SelectObject(&m_bitmap);
+    CBrush window(::GetSysColor(COLOR_WINDOW));
+    memory.FillRect(&client, &window);
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(previous);
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CBitmap m_bitmap;
+};
+
+BEGIN_MESSAGE_MAP(PaintFloorWindow, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// The floor of the trend window of the same arguments (the size is the same for all).
+void BM_TrendDayPaintFloor(benchmark::State& state) {
+  DayTrend trend(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  CRect client;
+  trend.window.GetClientRect(&client);
+  CWnd host;
+  host.CreateEx(0, nullptr, "floor", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth + 100, kHeight + 100), nullptr, 0);
+  PaintFloorWindow floor;
+  floor.Create(nullptr, "floor", WS_CHILD | WS_VISIBLE, client, &host, 10);
+  uitest::PumpMessages();
+  for (auto _ : state) {
+    floor.Invalidate(FALSE);
+    floor.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  state.counters["pixels"] = static_cast<double>(client.Width()) * client.Height();
+  floor.DestroyWindow();
+  host.DestroyWindow();
+}
+
 BENCHMARK(BM_TrendDayPaint)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendDayPaintFloor)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendDayBandPaint)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendDayPlainDrawing)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
@@ -756,5 +808,6 @@ int main(int argc, char** argv) {
                                {"BM_HypnogramDayPaint", "BM_HypnogramDayBasePaint"},
                                {"BM_TrendDayPaint", "BM_TrendDayBandPaint"},
                                {"BM_TrendDayPaint", "BM_TrendDayPlainDrawing"},
+                               {"BM_TrendDayPaintFloor", "BM_TrendDayPlainDrawing"},
                                {"BM_TrendCursorMove24", "BM_TrendRepaint24"}});
 }

@@ -116,20 +116,25 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
     size_t first, count;  // its points in m_points
     CPen* pens[2];        // the pen of each part
   };
+  // Each part a line of its own, in device pixels (the pens' widths too), in one batch.
   void Flush() {
     if (m_lines.empty()) return;
     m_dc->LPtoDP(m_points.data(), static_cast<int>(m_points.size()));
+    m_parts.clear();
+    m_counts.clear();
+    m_partPens.clear();
+    for (const Stroke& line : m_lines) {
+      for (size_t k = 1; k < line.count; ++k) {
+        m_parts.push_back(&m_points[line.first + k - 1]);
+        m_counts.push_back(2);
+        m_partPens.push_back(line.pens[k - 1]);
+      }
+    }
     const int saved = m_dc->SaveDC();
     m_dc->SetMapMode(MM_TEXT);
     m_dc->SetWindowOrg(0, 0);
     m_dc->SetViewportOrg(0, 0);
-    for (const Stroke& line : m_lines) {
-      m_dc->MoveTo(m_points[line.first]);
-      for (size_t k = 1; k < line.count; ++k) {
-        m_dc->SelectObject(line.pens[k - 1]);
-        m_dc->LineTo(m_points[line.first + k]);
-      }
-    }
+    m_dc->Polylines(m_parts.data(), m_counts.data(), m_partPens.data(), static_cast<int>(m_parts.size()));
     m_dc->RestoreDC(saved);
     m_points.clear();
     m_lines.clear();
@@ -141,6 +146,9 @@ class CLivePlotWnd::Plot : public CPlotCanvas {
   CPen m_pen, m_black, m_outOfRange;
   std::vector<CPoint> m_points;
   std::vector<Stroke> m_lines;
+  std::vector<const POINT*> m_parts;
+  std::vector<int> m_counts;
+  std::vector<CPen*> m_partPens;
 };
 
 
@@ -347,7 +355,7 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
       long long end = steps - 1;
       if (column < columns - 1) {
         end = std::min(end, walk.FirstItemOfColumn(SaturatingCast<int>(column + 1)) - 1);
-        if (end + 1 < steps && ColumnOf(first + (end + 1) * step, first, ratio) >= columns) end = steps - 1;
+        if (end + 1 < steps && walk.Column(first + (end + 1) * step) >= columns) end = steps - 1;
       }
       return std::max(i, std::min(end, scanEnd));
     };
@@ -364,12 +372,12 @@ void CLivePlotWnd::DrawColumns(CDC* dc, bool printer, double first, double ratio
         long long end = columnEnd(i);
         while (end + 1 < steps && gap(first + (end + 1) * step)) end = columnEnd(end + 1);
         const long long run = end - i + 1;
-        plot.Gap(SaturatingCast<int>(ColumnOf(at, first, ratio)), SaturatingCast<int>(std::ceil(run * ratio)));
+        plot.Gap(walk.Column(at), SaturatingCast<int>(std::ceil(run * ratio)));
         started = false;
         i = end;
         continue;
       }
-      const long long column = ColumnOf(at, first, ratio);
+      const long long column = walk.Column(at);
       const long long end = columnScanEnd(i, column);
       bool found = false;
       double value = 0;

@@ -47,8 +47,8 @@ class CLivePlotWnd : public CLPGraphWnd<CBandWnd> {
   // The common layout; with style bit 1 the X axis band becomes 20 pixels high, 40 in large mode.
   void InitializeXYTitlePlacement() override;
   // 0 without an array or with the data range 0 to 0; else the element at x truncated toward zero. The
-  // flag is not used.
-  double Eval(double x, int raw) override;
+  // flag is not used. Final: the plot reads its values through it call after call.
+  double Eval(double x, int raw) final;
   // "UNTERBRECHUNG" (string 41385) for the gap marker, "Keine" (string 41378) for the no-value marker, else
   // the number format of CBandWnd; in the window's text buffer.
   const char* FormatYValue(double y) override;

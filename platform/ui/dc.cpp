@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/base/encoding.h"
@@ -13,6 +11,7 @@
 #include "platform/ui/dcdata.h"
 #include "platform/ui/dibformat.h"
 #include "platform/ui/internal/fontengine.h"
+#include "platform/ui/internal/livehandles.h"
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/rasterops.h"
 #include "platform/ui/sysmetrics.h"
@@ -33,33 +32,26 @@ IMPLEMENT_DYNAMIC(CDC, CObject)
 
 namespace {
 
-std::mutex g_dcMutex;
-std::unordered_set<DcData*>& LiveDcs() {
-  static auto* live = new std::unordered_set<DcData*>;
+platform::ui::detail::LiveHandles<DcData>& LiveDcs() {
+  static auto* live = new platform::ui::detail::LiveHandles<DcData>;
   return *live;
 }
 
-DcData* DcFromHandle(HDC dc) {
-  if (!dc) return nullptr;
-  auto* data = reinterpret_cast<DcData*>(dc);
-  std::lock_guard<std::mutex> lock(g_dcMutex);
-  return LiveDcs().count(data) ? data : nullptr;
-}
+DcData* DcFromHandle(HDC dc) { return LiveDcs().Find(dc); }
 
 HDC NewDc(std::unique_ptr<DcData> data) {
-  std::lock_guard<std::mutex> lock(g_dcMutex);
   DcData* raw = data.release();
-  LiveDcs().insert(raw);
+  LiveDcs().Add(raw);
   return reinterpret_cast<HDC>(raw);
 }
 
 void FreeDc(DcData* data) {
-  {
-    std::lock_guard<std::mutex> lock(g_dcMutex);
-    LiveDcs().erase(data);
-  }
+  LiveDcs().Remove(data);
   delete data;
 }
+
+// Batches of lines with fewer points are mapped to device pixels on the caller's thread.
+const size_t kPooledMapping = 65536;
 
 // The 1 x 1 monochrome bitmap every memory context starts with.
 HGDIOBJ DefaultBitmap() {
@@ -503,8 +495,7 @@ CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom) {
 void CDC::LPtoDP(LPPOINT points, int count) const {
   DcData* d = Data();
   if (!d || !points) return;
-  Mapper m{d->s};
-  for (int i = 0; i < count; ++i) points[i] = m.ToDevice(points[i]);
+  Mapper{d->s}.ToDevice(points, points, count);
 }
 
 void CDC::DPtoLP(LPPOINT points, int count) const {
@@ -856,14 +847,27 @@ BOOL CDC::Polylines(const POINT* const* lines, const int* counts, CPen* const* p
   const PenSpec current = PenOf(d->s);
   std::vector<platform::ui::DrawingBackend::PolylineItem> items;
   std::vector<const POINT*> logical;
+  items.reserve(static_cast<size_t>(n));
+  logical.reserve(static_cast<size_t>(n));
   size_t total = 0;
+  // The pen of the line before, taken once for a run of lines in one pen.
+  CPen* taken = nullptr;
+  PenSpec takenSpec = current;
   for (int i = 0; i < n; ++i) {
     if (!lines[i] || counts[i] < 2) continue;
     PenSpec pen = current;
     if (pens && pens[i]) {
-      CPen* old = SelectObject(pens[i]);
-      pen = PenOf(d->s);
-      SelectObject(old);
+      if (pens[i] != taken) {
+        const HGDIOBJ old = d->s.pen;
+        if (SelectObject(pens[i]->m_hObject)) {
+          takenSpec = PenOf(d->s);
+          SelectInto(*d, old);
+        } else {
+          takenSpec = current;
+        }
+        taken = pens[i];
+      }
+      pen = takenSpec;
     }
     if (pen.style == PS_NULL) continue;
     items.push_back({nullptr, counts[i], pen});
@@ -879,9 +883,13 @@ BOOL CDC::Polylines(const POINT* const* lines, const int* counts, CPen* const* p
     at += static_cast<size_t>(item.count);
   }
   const Mapper m{d->s};
-  platform::WorkPool::Shared().For(items.size(), [&](size_t i) {
-    m.ToDevice(logical[i], const_cast<POINT*>(items[i].points), items[i].count);
-  });
+  const auto map = [&](size_t i) { m.ToDevice(logical[i], const_cast<POINT*>(items[i].points), items[i].count); };
+  // Few points are mapped on this thread: handing them to the pool costs more than mapping them.
+  if (total < kPooledMapping) {
+    for (size_t i = 0; i < items.size(); ++i) map(i);
+  } else {
+    platform::WorkPool::Shared().For(items.size(), map);
+  }
   if (!items.empty()) d->backend->Polylines(items.data(), static_cast<int>(items.size()), StateOf(d->s, "Polyline"));
   return TRUE;
 }

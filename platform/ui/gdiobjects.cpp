@@ -9,29 +9,23 @@
 #include "platform/ui/bitmaplimit.h"
 #include "platform/ui/dibformat.h"
 #include "platform/ui/gdiobjectdata.h"
+#include "platform/ui/internal/livehandles.h"
 #include "platform/ui/rasterops.h"
 
 namespace platform::ui::detail {
 
 namespace {
-std::mutex g_gdiMutex;
-std::unordered_set<GdiObjectData*>& Live() {
-  static auto* live = new std::unordered_set<GdiObjectData*>;
+LiveHandles<GdiObjectData>& Live() {
+  static auto* live = new LiveHandles<GdiObjectData>;
   return *live;
 }
 }  // namespace
 
-GdiObjectData* Lookup(HGDIOBJ handle) {
-  if (!handle) return nullptr;
-  auto* data = static_cast<GdiObjectData*>(handle);
-  std::lock_guard<std::mutex> lock(g_gdiMutex);
-  return Live().count(data) ? data : nullptr;
-}
+GdiObjectData* Lookup(HGDIOBJ handle) { return Live().Find(handle); }
 
 HGDIOBJ Register(std::unique_ptr<GdiObjectData> data) {
-  std::lock_guard<std::mutex> lock(g_gdiMutex);
   GdiObjectData* raw = data.release();
-  Live().insert(raw);
+  Live().Add(raw);
   return raw;
 }
 
@@ -103,10 +97,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   GdiObjectData* data = Lookup(object);
   if (!data) return FALSE;
   if (data->stock) return TRUE;
-  {
-    std::lock_guard<std::mutex> lock(platform::ui::detail::g_gdiMutex);
-    platform::ui::detail::Live().erase(data);
-  }
+  platform::ui::detail::Live().Remove(data);
   delete data;
   return TRUE;
 }

@@ -290,29 +290,46 @@ const size_t kBandedPoints = 16384;
 // Fills and copies of fewer pixels run on the caller's thread.
 const int64_t kBandedPixels = int64_t(1) << 18;
 
-// Runs of pixels filled and copied sixteen at a time (the compiler leaves such loops one pixel at a time
-// where the count is not known): count pixels of d set to value.
+}  // namespace
+
+// Sixteen pixels a step in four vectors, each loaded and stored on its own, unaligned (the compiler leaves
+// such loops one pixel at a time where the count is not known, and spills vectors kept in an array).
+namespace {
 typedef uint32_t PixelQuad __attribute__((vector_size(16)));
+inline PixelQuad LoadQuad(const uint32_t* p) {
+  PixelQuad q;
+  std::memcpy(&q, p, sizeof q);
+  return q;
+}
+inline void StoreQuad(uint32_t* p, PixelQuad q) { std::memcpy(p, &q, sizeof q); }
+}  // namespace
 
 void FillPixels(uint32_t* d, int64_t count, uint32_t value) {
   const PixelQuad v = {value, value, value, value};
   int64_t i = 0;
-  for (; i + 16 <= count; i += 16)
-    for (int k = 0; k < 4; ++k) std::memcpy(d + i + 4 * k, &v, sizeof v);
+  for (; i + 16 <= count; i += 16) {
+    StoreQuad(d + i, v);
+    StoreQuad(d + i + 4, v);
+    StoreQuad(d + i + 8, v);
+    StoreQuad(d + i + 12, v);
+  }
   for (; i < count; ++i) d[i] = value;
 }
 
-// d[i] = s[i] without the byte above the colour, for count pixels; d and s do not overlap.
-void CopyColours(uint32_t* d, const uint32_t* s, int64_t count) {
+void CopyPixels(uint32_t* d, const uint32_t* s, int64_t count, uint32_t keep, uint32_t set) {
+  const PixelQuad k = {keep, keep, keep, keep}, o = {set, set, set, set};
   int64_t i = 0;
   for (; i + 16 <= count; i += 16) {
-    PixelQuad v[4];
-    std::memcpy(v, s + i, sizeof v);
-    for (PixelQuad& quad : v) quad &= 0xFFFFFF;
-    std::memcpy(d + i, v, sizeof v);
+    const PixelQuad a = LoadQuad(s + i), b = LoadQuad(s + i + 4), c = LoadQuad(s + i + 8), e = LoadQuad(s + i + 12);
+    StoreQuad(d + i, (a & k) | o);
+    StoreQuad(d + i + 4, (b & k) | o);
+    StoreQuad(d + i + 8, (c & k) | o);
+    StoreQuad(d + i + 12, (e & k) | o);
   }
-  for (; i < count; ++i) d[i] = s[i] & 0xFFFFFF;
+  for (; i < count; ++i) d[i] = (s[i] & keep) | set;
 }
+
+namespace {
 
 // body(top, bottom) over the rows [first, end) split into bands (two per pool thread, at least 16 rows each)
 // on the work pool; false, calling nothing, when the rows make fewer than two bands.
@@ -887,7 +904,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
       if (sy < 0 || sy >= src->height) return;
       const uint32_t* s = src->Row(static_cast<int>(sy));
       Span(y, static_cast<int>(left), static_cast<int>(right),
-           [&](int a, int b) { CopyColours(m_surface->Row(y) + a, s + a + shift, b - a); });
+           [&](int a, int b) { CopyPixels(m_surface->Row(y) + a, s + a + shift, b - a, 0xFFFFFF, 0); });
     });
     return;
   }

@@ -15,6 +15,12 @@ namespace platform::ui {
 // COLORREF is 0x00BBGGRR; pixels are 0x00RRGGBB (B, G, R bytes in memory).
 inline uint32_t ToPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF ToColorRef(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+// Runs of pixels at memory speed: count pixels of d set to value; d[i] = (s[i] & keep) | set for count
+// pixels, d and s not overlapping (keep 0xFFFFFF drops the byte above the colour, set 0xFF000000 makes the
+// toolkit's opaque pixels).
+void FillPixels(uint32_t* d, int64_t count, uint32_t value);
+void CopyPixels(uint32_t* d, const uint32_t* s, int64_t count, uint32_t keep, uint32_t set);
+
 inline int Luminance(uint32_t p) { return (((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100; }
 
 // Binary raster operation: pen (or brush) P onto destination D; rop is R2_BLACK .. R2_WHITE.

@@ -4,7 +4,9 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
@@ -20,6 +22,7 @@
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/windowplace.h"
 #include "platform/ui/rasterbackend.h"
+#include "platform/ui/rasterops.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -91,12 +94,42 @@ const QImage& OpaqueCopy(const Surface& image, int left, int top, int width, int
   // The toolkit's image over the buffer: opaque pixels, drawn without blending.
   t_shown = QImage(reinterpret_cast<uchar*>(t_pixels.data()), width, height, static_cast<qsizetype>(width) * 4,
                    QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* from = image.Row(top + y) + left;
-    uint32_t* to = t_pixels.data() + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
-  }
+  for (int y = 0; y < height; ++y)
+    CopyPixels(t_pixels.data() + static_cast<size_t>(y) * width, image.Row(top + y) + left, width, 0xFFFFFFFFu,
+               0xFF000000u);
   return t_shown;
+}
+
+// The part `part` of the surface copied straight into the toolkit's image that the painter paints on, made
+// opaque on the way, where drawing it would copy the pixels unchanged: a painter on a 32-bit image of one
+// device pixel a pixel, moved by whole pixels only, without a clip or opacity of its own, whose paint
+// limits it to a region (the part of the widget being painted; the pixels outside it, other widgets'
+// among them, stay as they are). False, copying nothing, for any other painter.
+bool CopyIntoToolkitImage(QPainter* painter, const Surface& image, const QRect& part) {
+  QPaintEngine* engine = painter->paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()) return false;
+  if (engine->paintDevice()->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(engine->paintDevice());
+  if (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  if (target->devicePixelRatio() != 1.0 || !target->isDetached() || painter->hasClipping() ||
+      painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QTransform transform = painter->deviceTransform();
+  if (transform.type() > QTransform::TxTranslate) return false;
+  const int dx = static_cast<int>(transform.dx()), dy = static_cast<int>(transform.dy());
+  if (dx != transform.dx() || dy != transform.dy()) return false;
+  const QRegion clip = engine->systemClip();
+  if (clip.isEmpty()) return false;
+  const QRegion reached = clip.intersected(part.translated(dx, dy).intersected(target->rect()));
+  uchar* bits = target->bits();
+  const qsizetype stride = target->bytesPerLine();
+  for (const QRect& r : reached) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      CopyPixels(reinterpret_cast<uint32_t*>(bits + y * stride) + r.left(), image.Row(y - dy) + (r.left() - dx),
+                 r.width(), 0xFFFFFFFFu, 0xFF000000u);
+  }
+  return true;
 }
 
 // Paints the parts `areas` of the image onto the widget; call it inside the widget's paint event only.
@@ -243,6 +276,7 @@ void ShowSurfacePart(QPainter* painter, const Surface& image, const RECT& area) 
   const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
   const int right = std::min<int>(area.right, image.width), bottom = std::min<int>(area.bottom, image.height);
   if (left >= right || top >= bottom) return;
+  if (CopyIntoToolkitImage(painter, image, QRect(left, top, right - left, bottom - top))) return;
   painter->drawImage(left, top, OpaqueCopy(image, left, top, right - left, bottom - top));
 }
 
