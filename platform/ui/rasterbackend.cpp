@@ -213,6 +213,15 @@ void SolidLineInside(Surface& surface, POINT from, POINT to, uint32_t color) {
   const int major = wide ? dx : dy, minor = wide ? dy : dx;
   const ptrdiff_t majorBytes = wide ? xBytes : yBytes, minorBytes = wide ? yBytes : xBytes;
   uint8_t* at = surface.top + from.y * surface.stride + from.x * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  if (minor <= 1) {
+    // A trace's usual segment, from one column to the next: the walk steps along the minor axis once, after
+    // step major / 2 (where the error first grows above 0), or never. Two runs without a branch between.
+    const int turn = minor == 0 ? major : major / 2 + 1;
+    for (int k = 0; k < turn; ++k, at += majorBytes) *reinterpret_cast<uint32_t*>(at) = color;
+    at += minorBytes;
+    for (int k = turn; k < major; ++k, at += majorBytes) *reinterpret_cast<uint32_t*>(at) = color;
+    return;
+  }
   int err = 2 * minor - major;
   for (int k = 0; k < major; ++k) {
     *reinterpret_cast<uint32_t*>(at) = color;

@@ -117,8 +117,12 @@ void CTraceView::OnPaint() {
     CBrush* oldBrush = m_dcPage.SelectObject(&background);
     m_dcPage.PatBlt(0, 0, cx, cy, PATCOPY);
     m_dcPage.SelectObject(oldBrush);
+    // The off-screen copy of the cleared page, filled alike rather than copied (a fill writes the pixels
+    // without reading the page's).
     m_dcOffscreen.SetMapMode(MM_TEXT);
-    m_dcOffscreen.BitBlt(0, 0, cx, cy, &m_dcPage, 0, 0, SRCCOPY);
+    oldBrush = m_dcOffscreen.SelectObject(&background);
+    m_dcOffscreen.PatBlt(0, 0, cx, cy, PATCOPY);
+    m_dcOffscreen.SelectObject(oldBrush);
   }
   // 7.
   if (!m_dcPage.GetSafeHdc()) {
