@@ -466,8 +466,8 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   const int read = ready.load(std::memory_order_acquire) & ~kEnded;
   const int done = std::clamp(read - newest, 0, n);
   pool.For(static_cast<size_t>(done), [&](size_t k) {
-    displays[k]->Take(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
-                      reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
+    displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
+                        reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
   });
   if (done < n) m_nLastRecord = -1;
   if (done == 0) return 0;
@@ -476,11 +476,10 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
 }
 
 int CDspFile::LoadDisplayRecord(int record, CDspRec* display) {
-  // The formatted record is overwritten by the next one: the display record may take its buffer.
-  CFmtSigRec* formatted = GetFmtRecord(record);
+  const CFmtSigRec* formatted = GetFmtRecord(record);
   if (formatted == nullptr) return 0;
-  display->Take(formatted, static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
-                reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
+  display->Assign(formatted, static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
+                  reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
   return 1;
 }
 

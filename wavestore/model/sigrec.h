@@ -44,13 +44,6 @@ class CSigRecBase : public CObject {
   // The channel start table (channels + 1 entries; empty for an empty record).
   const std::vector<WORD>& GetStartTable() const { return m_start; }
   bool SameLayout(const CSigRecBase& other) const { return m_start == other.m_start; }
-  // Hands the sample array over in exchange for one of as many samples (the layout and the time stay the
-  // record's; its samples are then those of the array given). false, nothing exchanged, for another size.
-  bool ExchangeSamples(std::vector<T>& samples) {
-    if (samples.size() != m_samples.size()) return false;
-    m_samples.swap(samples);
-    return true;
-  }
 
  protected:
   explicit CSigRecBase(const char* unit) : m_unit(unit) {}

@@ -126,16 +126,15 @@ CDspRec& CDspRec::operator=(const CDspRec& other) {
   Reshape(other.m_nChannels, other.m_nSamples);
   m_beginTime = other.m_beginTime;
   m_endTime = other.m_endTime;
-  std::copy_n(other.m_data.data(), static_cast<size_t>(m_nChannels) * m_nSamples, m_data.data());
+  std::copy_n(other.m_pData.get(), static_cast<size_t>(m_nChannels) * m_nSamples, m_pData.get());
   return *this;
 }
 
 void CDspRec::Reshape(UINT channels, UINT samples) {
   if (channels == m_nChannels && samples == m_nSamples) return;
+  m_pData.reset();
   const size_t size = static_cast<size_t>(channels) * samples;
-  // A buffer of exactly the new size (what a record handed over in Take must hold).
-  std::vector<float>().swap(m_data);
-  m_data.resize(size);
+  if (size > 0) m_pData = std::make_unique_for_overwrite<float[]>(size);
   m_nChannels = channels;
   m_nSamples = samples;
 }
@@ -146,7 +145,7 @@ void CDspRec::Assign(const CFmtSigRec* record, UINT samples, UINT channels, cons
   m_endTime = m_beginTime + CSTimeSpan(static_cast<double>(record->GetNumSamples()) / frequency);
   const UINT sourceChannels = record->GetNumChannels();
   for (UINT i = 0; i < channels; ++i) {
-    float* out = m_data.data() + static_cast<size_t>(i) * samples;
+    float* out = m_pData.get() + static_cast<size_t>(i) * samples;
     const UINT source = map ? map[i] : i;
     if (source >= sourceChannels) {
       KVT_ASSERT(false, kDspRecUnit);
@@ -161,20 +160,6 @@ void CDspRec::Assign(const CFmtSigRec* record, UINT samples, float frequency) {
   Assign(record, samples, record->GetNumChannels(), nullptr, frequency);
 }
 
-void CDspRec::Take(CFmtSigRec* record, UINT samples, UINT channels, const UINT* map, float frequency) {
-  // Assign copies a channel as it lies when it has as many samples as wanted; the buffer can be taken when
-  // that holds for every channel of the record, in order, lying one after the other from the first.
-  const std::vector<WORD>& start = record->GetStartTable();
-  bool asItLies = channels > 0 && channels == record->GetNumChannels() && start.size() == channels + 1;
-  for (UINT i = 0; asItLies && i <= channels; ++i)
-    asItLies = start[i] == static_cast<size_t>(i) * samples && (map == nullptr || i == channels || map[i] == i);
-  if (!asItLies) return Assign(record, samples, channels, map, frequency);
-  Reshape(channels, samples);
-  m_beginTime = record->GetTime();
-  m_endTime = m_beginTime + CSTimeSpan(static_cast<double>(record->GetNumSamples()) / frequency);
-  record->ExchangeSamples(m_data);
-}
-
 void CDspRec::AssignWithOffset(const CFmtSigRec* record, UINT slots, UINT samples, int firstSlot, float frequency) {
   const UINT channels = record->GetNumChannels();
   Reshape(channels, samples);
@@ -185,11 +170,11 @@ void CDspRec::AssignWithOffset(const CFmtSigRec* record, UINT slots, UINT sample
   const size_t total = static_cast<size_t>(channels) * samples;
   if (firstSlot < 0 || static_cast<uint64_t>(firstSlot) + samples > slots) {
     KVT_ASSERT(false, kDspRecUnit);
-    std::fill_n(m_data.data(), total, 0.0f);
+    std::fill_n(m_pData.get(), total, 0.0f);
     return;
   }
   for (UINT i = 0; i < channels; ++i) {
-    Resample(record->GetAt(i), record->GetNumSamples(i), m_data.data() + static_cast<size_t>(i) * samples, samples,
+    Resample(record->GetAt(i), record->GetNumSamples(i), m_pData.get() + static_cast<size_t>(i) * samples, samples,
              slots, static_cast<UINT>(firstSlot));
   }
 }
@@ -200,20 +185,20 @@ bool CDspRec::ChannelInRange(UINT channel) const {
 }
 
 float* CDspRec::GetAt(UINT channel) {
-  return ChannelInRange(channel) ? m_data.data() + static_cast<size_t>(channel) * m_nSamples : nullptr;
+  return ChannelInRange(channel) ? m_pData.get() + static_cast<size_t>(channel) * m_nSamples : nullptr;
 }
 
 const float* CDspRec::GetAt(UINT channel) const {
-  return ChannelInRange(channel) ? m_data.data() + static_cast<size_t>(channel) * m_nSamples : nullptr;
+  return ChannelInRange(channel) ? m_pData.get() + static_cast<size_t>(channel) * m_nSamples : nullptr;
 }
 
 float CDspRec::GetAt(UINT channel, UINT sample) const {
   KVT_ASSERT(sample < m_nSamples, kDspRecUnit);
   if (!ChannelInRange(channel) || sample >= m_nSamples) return 0.0f;
-  return m_data[static_cast<size_t>(channel) * m_nSamples + sample];
+  return m_pData[static_cast<size_t>(channel) * m_nSamples + sample];
 }
 
-void CDspRec::SetAll(float value) { std::fill_n(m_data.data(), static_cast<size_t>(m_nChannels) * m_nSamples, value); }
+void CDspRec::SetAll(float value) { std::fill_n(m_pData.get(), static_cast<size_t>(m_nChannels) * m_nSamples, value); }
 
 void CDspRec::SetAt(UINT channel, float value) {
   if (float* samples = GetAt(channel)) std::fill_n(samples, m_nSamples, value);
@@ -222,5 +207,5 @@ void CDspRec::SetAt(UINT channel, float value) {
 void CDspRec::SetAt(UINT channel, UINT sample, float value) {
   KVT_ASSERT(sample < m_nSamples, kDspRecUnit);
   if (!ChannelInRange(channel) || sample >= m_nSamples) return;
-  m_data[static_cast<size_t>(channel) * m_nSamples + sample] = value;
+  m_pData[static_cast<size_t>(channel) * m_nSamples + sample] = value;
 }

@@ -16,7 +16,7 @@
 // memory outside the buffers, and what could not be read is 0. One thread at a time per object.
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "commons/datetime.h"
 #include "platform/base/object.h"
@@ -39,11 +39,6 @@ class CDspRec : public CObject {
   void Assign(const CFmtSigRec* record, UINT samples, UINT channels, const UINT* map, float frequency);
   // The same with every channel of the record and no map.
   void Assign(const CFmtSigRec* record, UINT samples, float frequency);
-  // As Assign, but where Assign would copy the record's samples as they lie (every channel of the record
-  // wanted in order, each of `samples` samples) the record's buffer is taken over, and the record gets
-  // this display record's buffer in exchange: its samples are then undefined. A record to be formatted
-  // anew thus fills the display record without a copy.
-  void Take(CFmtSigRec* record, UINT samples, UINT channels, const UINT* map, float frequency);
   // Every channel of the record seen as `slots` equal slots, of which slots firstSlot .. firstSlot +
   // samples - 1 give the samples: slot by slot when a channel has at most `slots` samples, else one output
   // per slot as in Assign. Begin and end time are those of the first slot and of the end of the last.
@@ -73,5 +68,5 @@ class CDspRec : public CObject {
   UINT m_nSamples = 0;
   CSDateTime m_beginTime;
   CSDateTime m_endTime;
-  std::vector<float> m_data;
+  std::unique_ptr<float[]> m_pData;
 };
