@@ -132,8 +132,9 @@ TEST_F(BesideRecorder, TheRecordersScriptShowsItsWorkspaceAndAfterTheRestartTheS
       << shown.x << "," << shown.y;
 
   // The person closes LivePlot: it ends with status 0, and the stand-in after it.
-  const HWND main = ::FindWindow(nullptr, "LivePlot");
-  ASSERT_NE(main, nullptr);
+  // (A busy LivePlot may not answer one search in time: the search is made until it does.)
+  HWND main = nullptr;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return (main = ::FindWindow(nullptr, "LivePlot")) != nullptr; }, 60000));
   ASSERT_TRUE(::PostMessage(main, WM_CLOSE, 0, 0));
   // (At the latest after its lifetime of 180 s, with status 1: the wait is longer than that.)
   const testsupport::ChildEnd end = recorder.Wait(std::chrono::milliseconds(200000));
