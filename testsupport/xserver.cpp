@@ -23,11 +23,15 @@ bool XServer::Start(const std::string& screen) {
   if (::pipe(channel) != 0) return false;
   // -displayfd: the server takes the first free display number and writes it, with a new line, once it is
   // ready for clients.
+  // -noreset: the server keeps going when its last client leaves. By default it starts afresh then and ends
+  // every client whose connection it has taken but not yet set up: a program connecting while one of the
+  // test's xwininfo calls ends could not reach the display. A desktop, with its window manager connected
+  // all the while, never does that.
   const std::string fd = std::to_string(channel[1]);
   const bool started = m_server.Start([&] {
     ::close(channel[0]);
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
+          "-noreset", static_cast<char*>(nullptr));
     return 127;
   });
   ::close(channel[1]);

@@ -1,6 +1,7 @@
 // An X server of the test's own (Xvfb), as a person's desktop would be: the server chooses a display number
 // that no other server of the machine holds and tells it once it accepts connections, so tests beside each
-// other (and people's servers) never meet on one display. Ended with the object.
+// other (and people's servers) never meet on one display. Like a desktop's, it serves its clients one after
+// another without starting afresh when the last of them leaves. Ended with the object.
 #pragma once
 
 #include <string>

@@ -282,8 +282,10 @@ if [ ! -x /usr/bin/Xvfb ]; then
   echo "SKIPPED: Xvfb is needed (tools/install-deps.sh installs it)"
 else
   cp "$build/bin/install_closewindow" "$folder/bin/"
-  # The server takes a display number no other server holds and writes it once it accepts clients.
-  /usr/bin/Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  # The server takes a display number no other server holds and writes it once it accepts clients. It keeps
+  # going when its last client leaves (-noreset): by default it starts afresh then and ends every client it
+  # has not yet set up, such as a program connecting while one of the script's xwininfo calls ends.
+  /usr/bin/Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 300); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
   display=$(head -1 "$work/display")

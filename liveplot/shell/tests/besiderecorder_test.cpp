@@ -91,6 +91,9 @@ TEST_F(BesideRecorder, TheRecordersScriptShowsItsWorkspaceAndAfterTheRestartTheS
   std::filesystem::copy_file(User() + "LivePlot/Workspace/Independent/Nacht.lpw", observer + "Nacht.lpw");
   // The recorder names its folder as its own paths read: a backslash before the workspace's name.
   const std::string workspaces = User() + "LivePlot/Workspace/Observer";
+  // The script's last step waits for a file that never comes: the stand-in, held there, ends with the
+  // LivePlot it started once the person has closed it.
+  const std::string held = "await " + std::string(folder / "never") + "\n";
   const std::string script =
       "start /O:\"REG\" /Y:\"L\" /F:\"" + recording + "\" /W:\"" + workspaces +
       "\\EMPTY\" /S:1 /L:0 /T:600 /R:1920 /B:1050 /U: /P: /D:#\n"
@@ -99,16 +102,15 @@ TEST_F(BesideRecorder, TheRecordersScriptShowsItsWorkspaceAndAfterTheRestartTheS
       "\\Nacht\"\n"
       "<OBSMOVECURSOR> 30\n"
       "<OBSCLOSEDOC> \"" + recording + "\"\n"
-      "<OBSOPENDOCR> /O:\"REG\" /F:\"" + recording + "\" /W:\"" + workspaces + "\\Nacht\"\n"
-      "wait 120000\n";
+      "<OBSOPENDOCR> /O:\"REG\" /F:\"" + recording + "\" /W:\"" + workspaces + "\\Nacht\"\n" + held;
   testsupport::WriteBytes(folder / "script.txt", script);
   const std::vector<std::string> environment{"QT_QPA_PLATFORM", "DISPLAY=" + server.Name(), shelltest::kRemoteSession};
   testsupport::ChildProcess recorder;
   ASSERT_TRUE(recorder.StartProgram({testsupport::BuildProgram("recorder"), "liveplot", folder / "script.txt", log},
                                     environment));
 
-  // The script ran up to its wait: the closed recording's workspace kept as the restart workspace.
-  ASSERT_TRUE(uitest::PumpUntil([&] { return Logged("wait 120000"); }, 30000)) << Log();
+  // The script ran up to its last step.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Logged(held); }, 30000)) << Log();
   const std::string text = Log();
   ASSERT_TRUE(std::regex_search(text, std::regex("start [0-9]+\n"))) << text;
   for (const char* sent : {"OBSOPENDOC", "OBSAPPLYWKSP", "OBSMOVECURSOR", "OBSCLOSEDOC", "OBSOPENDOCR"})
@@ -119,7 +121,7 @@ TEST_F(BesideRecorder, TheRecordersScriptShowsItsWorkspaceAndAfterTheRestartTheS
   // shows the restarted recording beside the recorder. (The program that the stand-in started is no child
   // of this test's: its graphs are seen in pictures of the screen, its window with xwininfo.)
   const std::vector<std::string> graphs{"CFM C3", "CDSA C3"};
-  EXPECT_TRUE(uitest::PumpUntil([&] { return GraphsOf(observer + "RestartWorkspace.lpw") == graphs; }, 30000));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return GraphsOf(observer + "RestartWorkspace.lpw") == graphs; }, 120000));
   xwindowtest::XWindow shown;
   EXPECT_TRUE(uitest::PumpUntil(
       [&] {
@@ -130,10 +132,12 @@ TEST_F(BesideRecorder, TheRecordersScriptShowsItsWorkspaceAndAfterTheRestartTheS
       << shown.x << "," << shown.y;
 
   // The person closes LivePlot: it ends with status 0, and the stand-in after it.
-  const HWND main = ::FindWindow(nullptr, "LivePlot");
-  ASSERT_NE(main, nullptr);
+  // (A busy LivePlot may not answer one search in time: the search is made until it does.)
+  HWND main = nullptr;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return (main = ::FindWindow(nullptr, "LivePlot")) != nullptr; }, 60000));
   ASSERT_TRUE(::PostMessage(main, WM_CLOSE, 0, 0));
-  const testsupport::ChildEnd end = recorder.Wait(std::chrono::milliseconds(30000));
+  // (At the latest after its lifetime of 180 s, with status 1: the wait is longer than that.)
+  const testsupport::ChildEnd end = recorder.Wait(std::chrono::milliseconds(200000));
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal << "\n" << Log();
   EXPECT_TRUE(Logged("ended 0\n")) << Log();
   // Of what LivePlot sent the recorder, only its notices.

@@ -134,8 +134,9 @@ TEST_P(BesideReview, TheTrendsCommandShowsTheTrendProgramBesideTheReviewProgramU
   ASSERT_TRUE(person.Await([&](const uitest::ProgramDriver::Window& w) { return !w.parent && w.visible && w.text.rfind(edition.review, 0) == 0; }, &frame));
   ASSERT_TRUE(person.Await([&](const uitest::ProgramDriver::Window& w) { return w.parent && w.text.find("DEMO") != std::string::npos; }, &child))
       << uitest::DumpWindows(person.Windows());
-  HWND main = ::FindWindow(nullptr, frame.text.c_str());
-  ASSERT_NE(main, nullptr);
+  // (A busy review program may not answer one search in time: the search is made until it does.)
+  HWND main = nullptr;
+  ASSERT_TRUE(Await([&] { return (main = ::FindWindow(nullptr, frame.text.c_str())) != nullptr; }));
 
   // Trends: the trend program starts beside it, below it on the screen, its graph list offered in reviewer
   // use of the standard workspace.

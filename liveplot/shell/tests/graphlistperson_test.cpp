@@ -79,8 +79,9 @@ TEST_F(GraphListPerson, AddsAHypnogramGraphThroughTheEditor) {
 
   // The close box asks to save the changed standard workspace.
   ASSERT_TRUE(AwaitMain("Standard-Arbeitsbereich", &main));
-  HWND frame = ::FindWindow(nullptr, main.text.c_str());
-  ASSERT_NE(frame, nullptr);
+  // (A busy LivePlot may not answer one search in time: the search is made until it does.)
+  HWND frame = nullptr;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return (frame = ::FindWindow(nullptr, main.text.c_str())) != nullptr; }, 60000));
   ASSERT_TRUE(::PostMessage(frame, WM_CLOSE, 0, 0));
   Window box;
   ASSERT_TRUE(person.driver.Await(

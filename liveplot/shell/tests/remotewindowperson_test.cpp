@@ -106,11 +106,12 @@ TEST_F(RemoteWindowPerson, BesideTheRecorderLivePlotIsDockedHiddenDockedAgainMax
   const std::string recording = MakeRecording(60);
   const std::string tile = "<OBSTILEHORZ> /L:0 /T:648 /R:1920 /B:1050#\n";
   // LivePlot starts above the recorder's own window and is docked below it; the observer's workspace folder
-  // holds no ICU local workspace.
+  // holds no ICU local workspace. After the close the script is held by a step the test never says it has
+  // seen: the stand-in then ends with the LivePlot it started, however long LivePlot takes to end.
   const std::string script =
       "start /O:\"REG\" /Y:\"0\" /H:0 /S:1 /L:0 /T:0 /R:1920 /B:640 /U: /P: /D:# /F:\"" + recording +
       "\" /W:\"C:\\Beobachter\\EMPTY\"\n" + tile + Await(1) + "<OBSICURECEIVEWKSP> 1\n" + Await(2) + tile + Await(3) +
-      "<OBSMAXIMIZE>\n" + Await(4) + "<OBSCLOSE>\nwait 20000\n";
+      "<OBSMAXIMIZE>\n" + Await(4) + "<OBSCLOSE>\n" + Await(5);
   testsupport::WriteBytes(folder / "script.txt", script);
   testsupport::ChildProcess recorder;
   ASSERT_TRUE(recorder.StartProgram(
@@ -136,8 +137,9 @@ TEST_F(RemoteWindowPerson, BesideTheRecorderLivePlotIsDockedHiddenDockedAgainMax
       20000))
       << Shown();
   Seen(4);
-  // The recorder's close ends LivePlot with status 0, which the stand-in reports; it then ends too.
-  const testsupport::ChildEnd end = recorder.Wait(std::chrono::milliseconds(60000));
+  // The recorder's close ends LivePlot with status 0, which the stand-in reports; it then ends too (at the
+  // latest after its lifetime of 180 s, with status 1: the wait is longer than that).
+  const testsupport::ChildEnd end = recorder.Wait(std::chrono::milliseconds(200000));
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal << "\n" << Log();
   EXPECT_NE(Log().find("send <OBSCLOSE>: acknowledged\n"), std::string::npos) << Log();
   EXPECT_NE(Log().find("ended 0\n"), std::string::npos) << Log();
