@@ -34,9 +34,12 @@ struct MenuRecord {
 
 namespace {
 
+// Never destroyed: objects of static lifetime that are made before the first menu (the program's application
+// object with its document templates) destroy their menus after the program's statics have gone, when the
+// program ends through exit() (the toolkit's end of a broken display connection) rather than from its main.
 std::set<HMENU>& Menus() {
-  static std::set<HMENU> menus;
-  return menus;
+  static auto* menus = new std::set<HMENU>;
+  return *menus;
 }
 
 MenuRecord* MenuOf(HMENU hMenu) {
