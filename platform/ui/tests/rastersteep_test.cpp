@@ -12,12 +12,12 @@ namespace {
 
 using drawtest::MemoryDC;
 
-const COLORREF kBlack = RGB(0, 0, 0);
+const COLORREF kPenBlack = RGB(0, 0, 0);
 
 TEST(SteepLines, ALineStepping1OnItsMinorAxisDrawsThePixelsOfTheWalkedLine) {
   const int size = 64;
   const POINT from = {31, 30};
-  CPen pen(PS_SOLID, 1, kBlack);
+  CPen pen(PS_SOLID, 1, kPenBlack);
   int drawn = 0;
   for (int dx = -7; dx <= 7; ++dx)
     for (int dy = -25; dy <= 25; ++dy) {
@@ -38,7 +38,7 @@ TEST(SteepLines, ALineStepping1OnItsMinorAxisDrawsThePixelsOfTheWalkedLine) {
       for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
           const COLORREF expected = walked.dc.GetPixel(x, y);
-          drawn += expected == kBlack;
+          drawn += expected == kPenBlack;
           if (fast.dc.GetPixel(x, y) != expected) wrong += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
       EXPECT_EQ(wrong, "") << "line by " << dx << ", " << dy;
