@@ -520,13 +520,15 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
   if (plain || total > kGroup) {
     // Filter by filter, each reading the one before: an output nobody wants goes through a buffer of its own.
     std::vector<float> unwanted;
+    const float* in = x;
     for (int f = 0; f < count; ++f) {
       float* to = y[f];
       if (to == nullptr) {
-        unwanted.resize(2 * n);
+        unwanted.resize(2 * n);  // made at the first such output; the later ones keep its memory
         to = unwanted.data() + (f % 2) * n;
       }
-      filters[f]->FilterBlock(f == 0 ? x : y[f - 1] != nullptr ? y[f - 1] : unwanted.data() + ((f - 1) % 2) * n, to, n);
+      filters[f]->FilterBlock(in, to, n);
+      in = to;
     }
     return;
   }

@@ -113,14 +113,19 @@ bool OwnForward(const float* x, const float* taper, unsigned int n, float* out, 
   return work && mathkit_realfft::Forward(x, taper, n, out, layout, work);
 }
 
+// The own transform of x (tapered where taper is not nullptr) into the thread's spectrum buffer (n + 2
+// floats); nullptr where the own transform does not take n or there is no memory.
+const float* OwnSpectrum(const float* x, const float* taper, unsigned int n) {
+  if (!mathkit_realfft::Takes(n)) return nullptr;
+  float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
+  return out && OwnForward(x, taper, n, out, mathkit_realfft::kInterleaved) ? out : nullptr;
+}
+
 // The negative-exponent transform of the real in[0 .. n-1] into the thread's spectrum buffer (n + 2
 // floats); nullptr when there is no plan or no memory. in may be overwritten.
 const float* Spectrum(float* in, unsigned int n) {
   if (n < 2) return nullptr;
-  if (mathkit_realfft::Takes(n)) {
-    float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
-    if (out && OwnForward(in, nullptr, n, out, mathkit_realfft::kInterleaved)) return out;
-  }
+  if (const float* own = OwnSpectrum(in, nullptr, n)) return own;
   fftwf_plan plan = PlanFor(kRealForward, n);
   if (!plan) return nullptr;
   float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
@@ -279,11 +284,7 @@ bool RealScaled(float* x, unsigned int n, float scale) {
 
 const float* RealSpectrum(float* in, unsigned int n) { return Spectrum(in, n); }
 
-const float* TaperedSpectrum(const float* x, const float* taper, unsigned int n) {
-  if (!mathkit_realfft::Takes(n)) return nullptr;
-  float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
-  return out && OwnForward(x, taper, n, out, mathkit_realfft::kInterleaved) ? out : nullptr;
-}
+const float* TaperedSpectrum(const float* x, const float* taper, unsigned int n) { return OwnSpectrum(x, taper, n); }
 
 float* InputBuffer(unsigned int n) { return t_scratch.Get(0, n); }
 

@@ -17,18 +17,13 @@
 #include "bedrock/assertion.h"
 #include "testsupport/tempfolder.h"
 #include "mathkit/simd.h"
+#include "biquaddesign.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-struct Design {
-  int kind;
-  int order;
-  float fs;
-  float f1;
-  float f2;
-};
+using biquadtest::Design;
 
 std::string Describe(const Design& d) {
   std::ostringstream text;
@@ -458,8 +453,7 @@ TEST_F(BiquadTest, TheWiderRegisterFileChangesNoValue) {
 // rest at another sample (so that in a block some are at rest and the others not), from rest and from a
 // steady state, over calls of odd lengths; and signals whose chains differ in one filter, which go one by one.
 TEST_F(BiquadTest, SignalsFilteredTogetherEqualTheirChainsOneByOne) {
-  const std::vector<Design> display = {
-      {CBiquad::HighPass, 2, 2048, 0.5, 0}, {CBiquad::LowPass, 2, 2048, 0, 70}, {CBiquad::BandStop, 5, 2048, 48, 52}};
+  const std::vector<Design> display = biquadtest::DisplayChain();
   const std::vector<Design> pair = {{CBiquad::LowPass, 3, 256, 0, 30}, {CBiquad::HighPass, 1, 256, 0.5, 0}};
   struct Case {
     const std::vector<Design>* designs;
@@ -474,8 +468,7 @@ TEST_F(BiquadTest, SignalsFilteredTogetherEqualTheirChainsOneByOne) {
   for (size_t l = 0; l < x.size(); ++l)
     for (size_t i = 13 * l + 3 * (l % 2); i < length - 200 * l; ++i) x[l][i] = 20 + uniform(random);
   const size_t pieces[] = {64, 1, 7, 333, 8, 13, 1000, 3};
-  const std::pair<bool, bool> kernels[] = {{true, true}, {true, false}, {false, false}};  // AVX2, AVX-512
-  for (const auto& [avx2, avx512] : kernels) {
+  for (const auto& [avx2, avx512] : biquadtest::kKernels) {
     mathkit_simd::AllowAvx2(avx2);
     mathkit_simd::AllowAvx512(avx512);
     for (const Case& c : cases) {

@@ -10,23 +10,17 @@
 
 #include "mathkit/biquad.h"
 #include "mathkit/simd.h"
+#include "biquaddesign.h"
 
 namespace biquadunwanted {
 
-struct Design {
-  int kind;
-  int order;
-  float fs;
-  float f1;
-  float f2;
-};
+using biquadtest::Design;
 
 // The display's three filters (one pipeline), and two of 20 sections together (more than one pipeline
 // holds, so filter by filter); each chain over one signal and over eight at once, calls of odd lengths
 // leaving tails after the last whole block, on every kernel.
 TEST(BiquadUnwantedTest, NullOutputsLeaveTheStoredOnesAndTheStatesAsTheyWere) {
-  const std::vector<Design> display = {
-      {CBiquad::HighPass, 2, 2048, 0.5, 0}, {CBiquad::LowPass, 2, 2048, 0, 70}, {CBiquad::BandStop, 5, 2048, 48, 52}};
+  const std::vector<Design> display = biquadtest::DisplayChain();
   const std::vector<Design> twenty = {{CBiquad::BandPass, 10, 1024, 8, 12}, {CBiquad::BandPass, 10, 1024, 6, 14}};
   struct Case {
     const std::vector<Design>* designs;
@@ -44,8 +38,7 @@ TEST(BiquadUnwantedTest, NullOutputsLeaveTheStoredOnesAndTheStatesAsTheyWere) {
   for (std::vector<float>& signal : x)
     for (float& v : signal) v = 20 + uniform(random);
   const size_t pieces[] = {64, 3, 333, 8, 13, 64, 1};
-  const std::pair<bool, bool> kernels[] = {{true, true}, {true, false}, {false, false}};  // AVX2, AVX-512
-  for (const auto& [avx2, avx512] : kernels) {
+  for (const auto& [avx2, avx512] : biquadtest::kKernels) {
     mathkit_simd::AllowAvx2(avx2);
     mathkit_simd::AllowAvx512(avx512);
     for (const Case& c : cases) {

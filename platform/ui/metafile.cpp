@@ -170,7 +170,7 @@ class MetafileRecorder : public DrawingBackend {
     States(state);
     SelectPen(pen);
     RecordWriter w(EMR_POLYLINE);
-    RECT box = BoxOf(points, count);
+    RECT box = PointsBox(points, count);
     w.Rect(box).U32(static_cast<DWORD>(count));
     for (int i = 0; i < count; ++i) w.I32(points[i].x).I32(points[i].y);
     Drawn(Widen(box, pen.width / 2 + 1));
@@ -198,7 +198,7 @@ class MetafileRecorder : public DrawingBackend {
     SelectBrush(brush);
     SelectStockPen();
     RecordWriter w(EMR_POLYPOLYGON);
-    const RECT box = BoxOf(points, total);
+    const RECT box = PointsBox(points, total);
     w.Rect(box).U32(static_cast<DWORD>(polygons)).U32(static_cast<DWORD>(total));
     for (int i = 0; i < polygons; ++i) w.U32(static_cast<DWORD>(counts[i]));
     for (int i = 0; i < total; ++i) w.I32(points[i].x).I32(points[i].y);
@@ -259,7 +259,6 @@ class MetafileRecorder : public DrawingBackend {
   COLORREF GetPixel(int, int) const override { return CLR_INVALID; }
 
  private:
-  static RECT BoxOf(const POINT* points, int count) { return PointsBox(points, count); }
   static RECT Widen(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
   void Emit(std::vector<BYTE> record) {
