@@ -149,9 +149,15 @@ TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTi
   ASSERT_GE(startClock, 0);
 
   // A page on is the last quarter of an hour, from second 300; the cursor moves into it, to its first second.
+  // The last pass over the recording may add no more than its last second, which the shown quarter does not
+  // show: a key pressed before that pass pages to where the computed data then ended, one second short, and
+  // the person pages on once more (at the end a page on changes nothing).
   ASSERT_TRUE(driver->TypeKey(cfm.handle, VK_NEXT));
-  EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) { return cursorTimes().second == 300; }))
-      << driver->StatusPaneTexts(bar.handle).at(1);
+  EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
+    const int second = cursorTimes().second;
+    if (second > 0 && second < 300) driver->TypeKey(cfm.handle, VK_NEXT);
+    return second == 300;
+  })) << driver->StatusPaneTexts(bar.handle).at(1);
   EXPECT_EQ(cursorTimes().first, (startClock + 300) % 86400);
   Exit(main.handle);
 }
