@@ -3,8 +3,15 @@
 // scalar loop over the same sections compiled for this machine; and the cost of designing a filter, which
 // the frequency-response window pays for every frequency it evaluates. The ratios to the plain loop are
 // printed after the table.
+//
+// The display chain as the reformatter continues it: 256 channels of 10 s at 2,048 Hz through a high-pass of
+// order 2 at 0.5 Hz, a low-pass of order 2 at 70 Hz and a band-stop of order 5 at 48 to 52 Hz (the review
+// program's display filters), one record of 64 samples a call, the channels in groups of `lanes` through
+// FilterBlockChains (the inner filters' outputs unwanted, as the reformatter's), against the plain loop of the
+// same sections, channel by channel and filter by filter, compiled for this machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,6 +132,83 @@ PAGE_CASES(BM_BiquadFilterPage);
 PAGE_CASES(BM_BiquadBlockPage);
 PAGE_CASES(BM_PlainLoopPage);
 
+const int kChainChannels = 256;
+const float kChainFs = 2048;
+const int kChainSamples = 10 * 2048;
+const int kChainRecord = 64;
+const int kChainMostLanes = 16;  // groups of more than kMostLanes go channel by channel
+
+std::vector<CBiquad> DisplayChain() {
+  return {CBiquad(CBiquad::HighPass, 2, kChainFs, 0.5f, kChainFs / 2), CBiquad(CBiquad::LowPass, 2, kChainFs, 0.0f, 70.0f),
+          CBiquad(CBiquad::BandStop, 5, kChainFs, 48.0f, 52.0f)};
+}
+
+std::vector<std::vector<float>> ChainInputs() {
+  std::mt19937 random(2);
+  std::normal_distribution<float> eeg(0.0f, 50.0f);
+  std::vector<std::vector<float>> inputs(kChainChannels, std::vector<float>(kChainSamples));
+  for (auto& channel : inputs)
+    for (float& v : channel) v = eeg(random);
+  return inputs;
+}
+
+void BM_BiquadChainsPage(benchmark::State& state) {
+  const int lanes = static_cast<int>(state.range(0));
+  std::vector<std::vector<CBiquad>> chains(kChainChannels, DisplayChain());
+  const std::vector<std::vector<float>> inputs = ChainInputs();
+  std::vector<std::vector<float>> outputs(kChainChannels, std::vector<float>(kChainSamples));
+  std::vector<CBiquad*> filters;
+  for (auto& chain : chains)
+    for (CBiquad& filter : chain) filters.push_back(&filter);
+  const float* x[kChainMostLanes];
+  float* y[3 * kChainMostLanes];
+  for (auto _ : state) {
+    for (int first = 0; first < kChainChannels; first += lanes) {
+      const int count = std::min(lanes, kChainChannels - first);
+      for (int r = 0; r < kChainSamples; r += kChainRecord) {
+        for (int l = 0; l < count; ++l) {
+          x[l] = inputs[first + l].data() + r;
+          y[3 * l] = y[3 * l + 1] = nullptr;
+          y[3 * l + 2] = outputs[first + l].data() + r;
+        }
+        CBiquad::FilterBlockChains(filters.data() + 3 * first, 3, count, x, y, kChainRecord);
+      }
+    }
+    benchmark::DoNotOptimize(outputs.back().data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kChainChannels * kChainSamples);
+}
+BENCHMARK(BM_BiquadChainsPage)->ArgName("lanes")->Arg(8)->Arg(9)->Arg(kChainMostLanes)->Unit(benchmark::kMillisecond);
+
+void BM_PlainChainsPage(benchmark::State& state) {
+  std::vector<std::vector<PlainSection>> designs;
+  std::vector<float> scales;
+  for (const CBiquad& filter : DisplayChain()) {
+    float scale = 1;
+    designs.push_back(SectionsOf(filter, &scale));
+    scales.push_back(scale);
+  }
+  std::vector<std::vector<std::vector<PlainSection>>> channels(kChainChannels, designs);
+  const std::vector<std::vector<float>> inputs = ChainInputs();
+  std::vector<std::vector<float>> outputs(kChainChannels, std::vector<float>(kChainSamples));
+  float between[2][kChainRecord];
+  for (auto _ : state) {
+    for (int c = 0; c < kChainChannels; ++c) {
+      auto& chain = channels[c];
+      for (int r = 0; r < kChainSamples; r += kChainRecord) {
+        bench::PlainCascade(chain[0], scales[0], inputs[c].data() + r, between[0], kChainRecord);
+        bench::PlainCascade(chain[1], scales[1], between[0], between[1], kChainRecord);
+        bench::PlainCascade(chain[2], scales[2], between[1], outputs[c].data() + r, kChainRecord);
+      }
+    }
+    benchmark::DoNotOptimize(outputs.back().data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kChainChannels * kChainSamples);
+}
+BENCHMARK(BM_PlainChainsPage)->ArgName("lanes")->Arg(8)->Arg(9)->Arg(kChainMostLanes)->Unit(benchmark::kMillisecond);
+
 void BM_BiquadDesignBandPass(benchmark::State& state) {
   for (auto _ : state) {
     CBiquad filter(CBiquad::BandPass, 10, 4096.0f, 8.0f, 12.0f);
@@ -137,5 +221,7 @@ BENCHMARK(BM_BiquadDesignBandPass)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(
-      argc, argv, {{"BM_BiquadBlockPage", "BM_PlainLoopPage"}, {"BM_BiquadFilterPage", "BM_PlainLoopPage"}});
+      argc, argv, {{"BM_BiquadBlockPage", "BM_PlainLoopPage"},
+                   {"BM_BiquadFilterPage", "BM_PlainLoopPage"},
+                   {"BM_BiquadChainsPage", "BM_PlainChainsPage"}});
 }

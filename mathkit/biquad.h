@@ -52,10 +52,10 @@ class CBiquad {
   // filters: signal l's filters are filters[l * count] to filters[l * count + count - 1], its input x[l], its
   // outputs y[l * count] to y[l * count + count - 1]; bit for bit what FilterBlockChain called for each
   // signal gives (null outputs as there). When every signal's chain has the same sections and the same
-  // outputs wanted, the signals are taken as the lanes of the vectors, sample by sample, and so share the
-  // work FilterBlockChain spends on one signal's samples; else, and where the processor lacks AVX2, each
-  // signal goes through FilterBlockChain.
-  static constexpr int kMostLanes = 8;
+  // outputs wanted, the signals are taken as the lanes of the vectors, sample by sample (up to sixteen at
+  // once with AVX-512, else eight), and so share the work FilterBlockChain spends on one signal's samples;
+  // else, and where the processor lacks AVX2, each signal goes through FilterBlockChain.
+  static constexpr int kMostLanes = 16;
   static void FilterBlockChains(CBiquad* const* filters, int count, int lanes, const float* const* x, float* const* y,
                                 size_t n);
 

@@ -17,6 +17,7 @@
 // register file), else 4 lanes with SSE2 (every x86-64 has it).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -281,25 +282,27 @@ __attribute__((target("avx512f,avx512vl,avx2,fma"))) void BlocksAvx512(const Sec
   Blocks<8>(c, x, y, blocks);
 }
 
-// FilterBlockChains' kernel: the chains of up to eight signals with the same sections, the signals as the
-// lanes of the vectors. For each block of eight samples the signals' blocks are transposed, so that vector t
-// holds sample t of every signal, and each section computes lane by lane exactly the sums SectionBlock<8>
-// computes for each signal on its own, in the same statements (so that the compiler fuses the same
-// multiplications and additions): with c_j the column of input sample j, the sums c_j x_j, j and j + 4
-// together, the four sums in pairs, then the states' parts; the outputs y for every sample, the internal
-// values w only for the last two, which are the states the next block starts from.
+// FilterBlockChains' kernels: the chains of up to eight signals (sixteen with AVX-512) with the same sections,
+// the signals as the lanes of the vectors. For each block of eight samples the signals' blocks are
+// transposed, so that vector t holds sample t of every signal, and each section computes lane by lane exactly
+// the sums SectionBlock<8> computes for each signal on its own, in the same statements (so that the compiler
+// fuses the same multiplications and additions): with c_j the column of input sample j, the sums c_j x_j, j
+// and j + 4 together, the four sums in pairs, then the states' parts; the outputs y for every sample, the
+// internal values w only for the last two, which are the states the next block starts from. (Taken as a
+// pipeline, as ChainBlocks takes its sections, the kernel was no faster: its time is in its multiply-adds.)
 // A signal whose section is at rest takes that block with ExactSection, as SectionBlock does.
+const int kMostKernelLanes = 16;
 struct LaneChain {
   int count;  // sections of one signal's chain (at most kGroup)
-  int lanes;  // signals (at most 8)
+  int lanes;  // signals (at most the kernel's lanes)
   const float* coefs[kGroup];
   int ends[kGroup];
   float scales[kGroup];
-  alignas(32) float s1[kGroup][8];
-  alignas(32) float s2[kGroup][8];
-  const float* x[8];
-  float* y[kGroup][8];  // per filter, per signal
-  bool stored[kGroup];  // per filter: whether its outputs are wanted (else y holds nulls)
+  alignas(64) float s1[kGroup][kMostKernelLanes];
+  alignas(64) float s2[kGroup][kMostKernelLanes];
+  const float* x[kMostKernelLanes];  // the kernel's lanes beyond `lanes` take signal 0's
+  float* y[kGroup][kMostKernelLanes];  // per filter, per signal
+  bool stored[kGroup];                 // per filter: whether its outputs are wanted (else y holds nulls)
 };
 
 // The lanes kernel's columns of section k of a filter of `sections` sections in its block coefficients
@@ -310,115 +313,220 @@ const float* LaneCoefficients(const float* blockCoefs, int sections, int k) {
 }
 
 typedef float V8 __attribute__((vector_size(32)));
-typedef float V8Loose __attribute__((vector_size(32), aligned(4), may_alias));
-
-// Rows r[0..7] become columns.
-__attribute__((always_inline, target("avx2,fma"))) inline void Transpose8(V8* r) {
-  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
-  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
-  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
-  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
-  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
-  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
-  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
-  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
-}
-
-// A coefficient in every lane, loaded so: from the lanes' copy of the columns (see LaneCoefficients), which
-// holds each coefficient as 0 + c, the value the kernel has always multiplied by. Taken as 0 + c in the
-// kernel, the addition and a broadcast from a register cost two instructions a coefficient, the broadcast
-// on the port that the transposes need too; a broadcast load costs neither.
-__attribute__((always_inline, target("avx2,fma"))) inline V8 Splat(const float* c) {
-  return V8(_mm256_broadcast_ss(c));
-}
-
-// One sum of a block (see above) for output sample t: column base (0 for w, 10 for y) of the coefficients.
-// Written as SectionBlock writes its sums, statement by statement, so that the compiler fuses the same
-// products into the same additions.
-__attribute__((always_inline, target("avx2,fma"))) inline V8 LaneSum(const float* coefs, int base, int t, const V8* x,
-                                                                     V8 w1, V8 w2) {
-  const float* c = coefs + base * 8 + t;
-  V8 a[4];
-#pragma GCC unroll 8
-  for (int j = 0; j < 8; ++j) {
-    if (j < 4)
-      a[j] = Splat(c + 8 * j) * x[j];
-    else
-      a[j % 4] += Splat(c + 8 * j) * x[j];
-  }
-  return ((a[0] + a[1]) + (a[2] + a[3])) + Splat(c + 64) * w1 + Splat(c + 72) * w2;
-}
+typedef float V16 __attribute__((vector_size(64)));
 
 // The lanes (bits of atRest) whose section is at rest take the block sample by sample, from their states
-// before it (before1, before2), with the section's own coefficients (head): in to out, the states after the
-// block into s1 and s2.
-__attribute__((noinline)) void RestLanes(const float* head, int atRest, int lanes, const float (&in)[8][8],
-                                         float (&out)[8][8], const float* before1, const float* before2, float* s1,
+// before it (before1, before2), with the section's own coefficients (head): in to out (sample t of lane l at
+// t * stride + l), the states after the block into s1 and s2.
+__attribute__((noinline)) void RestLanes(const float* head, int atRest, int lanes, int stride, const float* in,
+                                         float* out, const float* before1, const float* before2, float* s1,
                                          float* s2) {
   for (int l = 0; l < lanes; ++l) {
     if ((atRest & (1 << l)) == 0) continue;
     float w1l = before1[l], w2l = before2[l];
     const Sections one = {1, head, head + 1, head + 2, head + 3, &w1l, &w2l, 1.0f, nullptr};
     float values[8];
-    for (int t = 0; t < 8; ++t) values[t] = in[t][l];
+    for (int t = 0; t < 8; ++t) values[t] = in[t * stride + l];
     ExactSection(one, 0, values, 8);
-    for (int t = 0; t < 8; ++t) out[t][l] = values[t];
+    for (int t = 0; t < 8; ++t) out[t * stride + l] = values[t];
     s1[l] = w1l;
     s2[l] = w2l;
   }
 }
 
-__attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
-  const V8 bound = _mm256_set1_ps(kRestBound), negative = _mm256_set1_ps(-kRestBound);
+// What the lanes kernel does with vectors of each width. A block comes in as rows of four samples, row i
+// holding in its quarter q (of 128 bits) samples 0 to 3 (or 4 to 7) of signal i + 4q, read straight from
+// the signals; a transpose within the quarters then gives the vectors of samples 0 to 3 (4 to 7) of every
+// signal, signal 4q + i in lane i of quarter q, which is lane 4q + i. The outputs go back the same way.
+template <class V>
+struct LaneOps;
+
+template <>
+struct LaneOps<V8> {
+  static constexpr int kLanes = 8;
+  // AtRest lane by lane, as bits.
+  __attribute__((target("avx2,fma"))) static inline int AtRest(const V8& w1, const V8& w2) {
+    const __m256 bound = _mm256_set1_ps(kRestBound), negative = _mm256_set1_ps(-kRestBound);
+    const __m256 rest1 = _mm256_and_ps(_mm256_cmp_ps(negative, w1, _CMP_LT_OQ), _mm256_cmp_ps(w1, bound, _CMP_LT_OQ));
+    const __m256 rest2 = _mm256_and_ps(_mm256_cmp_ps(negative, w2, _CMP_LT_OQ), _mm256_cmp_ps(w2, bound, _CMP_LT_OQ));
+    return _mm256_movemask_ps(_mm256_and_ps(rest1, rest2));
+  }
+  __attribute__((target("avx2,fma"))) static inline void Transpose4(__m256* r) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    r[0] = _mm256_shuffle_ps(t0, t2, 0x44);
+    r[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
+    r[2] = _mm256_shuffle_ps(t1, t3, 0x44);
+    r[3] = _mm256_shuffle_ps(t1, t3, 0xEE);
+  }
+  // Block b of every signal: v[t] holds sample t of each.
+  __attribute__((target("avx2,fma"))) static inline void In(const LaneChain& lc, size_t b, V8* v) {
+    __m256 r[8];
+    for (int i = 0; i < 4; ++i) {
+      const float* low = lc.x[i] + b * 8;
+      const float* high = lc.x[i + 4] + b * 8;
+      r[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+      r[i + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low + 4)), _mm_loadu_ps(high + 4), 1);
+    }
+    Transpose4(r);
+    Transpose4(r + 4);
+    for (int t = 0; t < 8; ++t) v[t] = V8(r[t]);
+  }
+  // y[t] (sample t of each signal) to the signals' outputs of filter f at block b.
+  __attribute__((target("avx2,fma"))) static inline void Out(const LaneChain& lc, int f, size_t b,
+                                                                            const V8* y) {
+    __m256 r[8];
+    for (int t = 0; t < 8; ++t) r[t] = __m256(y[t]);
+    Transpose4(r);
+    Transpose4(r + 4);
+    for (int i = 0; i < 4; ++i) {
+      if (i < lc.lanes) {
+        float* to = lc.y[f][i] + b * 8;
+        _mm_storeu_ps(to, _mm256_castps256_ps128(r[i]));
+        _mm_storeu_ps(to + 4, _mm256_castps256_ps128(r[i + 4]));
+      }
+      if (i + 4 < lc.lanes) {
+        float* to = lc.y[f][i + 4] + b * 8;
+        _mm_storeu_ps(to, _mm256_extractf128_ps(r[i], 1));
+        _mm_storeu_ps(to + 4, _mm256_extractf128_ps(r[i + 4], 1));
+      }
+    }
+  }
+};
+
+// (GCC 12 takes the undefined vectors inside some of AVX-512's operations for uninitialised values.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define MATHKIT_AVX512 target("avx512f,avx512vl,avx2,fma")
+
+template <>
+struct LaneOps<V16> {
+  static constexpr int kLanes = 16;
+  __attribute__((MATHKIT_AVX512)) static inline int AtRest(const V16& w1, const V16& w2) {
+    const __m512 bound = _mm512_set1_ps(kRestBound), negative = _mm512_set1_ps(-kRestBound);
+    const __mmask16 rest1 = _mm512_cmp_ps_mask(negative, w1, _CMP_LT_OQ) & _mm512_cmp_ps_mask(w1, bound, _CMP_LT_OQ);
+    const __mmask16 rest2 = _mm512_cmp_ps_mask(negative, w2, _CMP_LT_OQ) & _mm512_cmp_ps_mask(w2, bound, _CMP_LT_OQ);
+    return static_cast<int>(rest1 & rest2);
+  }
+  __attribute__((MATHKIT_AVX512)) static inline void Transpose4(__m512* r) {
+    const __m512 t0 = _mm512_unpacklo_ps(r[0], r[1]), t1 = _mm512_unpackhi_ps(r[0], r[1]);
+    const __m512 t2 = _mm512_unpacklo_ps(r[2], r[3]), t3 = _mm512_unpackhi_ps(r[2], r[3]);
+    r[0] = _mm512_shuffle_ps(t0, t2, 0x44);
+    r[1] = _mm512_shuffle_ps(t0, t2, 0xEE);
+    r[2] = _mm512_shuffle_ps(t1, t3, 0x44);
+    r[3] = _mm512_shuffle_ps(t1, t3, 0xEE);
+  }
+  __attribute__((MATHKIT_AVX512)) static inline __m512 Quarters(const float* const* x, int i,
+                                                                               size_t at) {
+    __m512 r = _mm512_zextps128_ps512(_mm_loadu_ps(x[i] + at));
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 4] + at), 1);
+    r = _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 8] + at), 2);
+    return _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 12] + at), 3);
+  }
+  __attribute__((MATHKIT_AVX512)) static inline void In(const LaneChain& lc, size_t b, V16* v) {
+    __m512 r[8];
+    for (int i = 0; i < 4; ++i) {
+      r[i] = Quarters(lc.x, i, b * 8);
+      r[i + 4] = Quarters(lc.x, i, b * 8 + 4);
+    }
+    Transpose4(r);
+    Transpose4(r + 4);
+    for (int t = 0; t < 8; ++t) v[t] = V16(r[t]);
+  }
+  __attribute__((MATHKIT_AVX512)) static inline void Out(const LaneChain& lc, int f, size_t b,
+                                                                        const V16* y) {
+    __m512 r[8];
+    for (int t = 0; t < 8; ++t) r[t] = __m512(y[t]);
+    Transpose4(r);
+    Transpose4(r + 4);
+    for (int i = 0; i < 4; ++i) {
+      Quarter<0>(lc, f, b, i, r);
+      Quarter<1>(lc, f, b, i, r);
+      Quarter<2>(lc, f, b, i, r);
+      Quarter<3>(lc, f, b, i, r);
+    }
+  }
+  // Signal 4q + i's outputs from quarter q of r[i] and r[i + 4].
+  template <int Q>
+  __attribute__((MATHKIT_AVX512)) static inline void Quarter(const LaneChain& lc, int f, size_t b, int i,
+                                                             const __m512* r) {
+    const int l = 4 * Q + i;
+    if (l >= lc.lanes) return;
+    float* to = lc.y[f][l] + b * 8;
+    _mm_storeu_ps(to, _mm512_extractf32x4_ps(r[i], Q));
+    _mm_storeu_ps(to + 4, _mm512_extractf32x4_ps(r[i + 4], Q));
+  }
+};
+
+template <class V>
+__attribute__((always_inline)) inline const V& Load(const float* p) {
+  return *reinterpret_cast<const V*>(p);
+}
+template <class V>
+__attribute__((always_inline)) inline void Keep(float* p, const V& v) {
+  *reinterpret_cast<V*>(p) = v;
+}
+
+// One sum of a block (see above) for output sample t: column base (0 for w, 10 for y) of the coefficients,
+// each loaded into every lane from the lanes' copy of the columns (see LaneCoefficients), which holds it as
+// the kernel has always multiplied by it (0 + c). Written as SectionBlock writes its sums, statement by
+// statement, so that the compiler fuses the same products into the same additions.
+template <class V>
+__attribute__((always_inline)) inline void LaneSum(const float* coefs, int base, int t, const V* x, const V& w1,
+                                                   const V& w2, V& sum) {
+  const float* c = coefs + base * 8 + t;
+  V a[4];
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    if (j < 4)
+      a[j] = c[8 * j] * x[j];
+    else
+      a[j % 4] += c[8 * j] * x[j];
+  }
+  sum = ((a[0] + a[1]) + (a[2] + a[3])) + c[64] * w1 + c[72] * w2;
+}
+
+template <class V>
+__attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
+  typedef LaneOps<V> Ops;
+  constexpr int kLanes = Ops::kLanes;
+  if (blocks == 0) return;
+  const int count = lc.count;
   const int active = (1 << lc.lanes) - 1;
   for (size_t b = 0; b < blocks; ++b) {
-    V8 v[8];
-    for (int l = 0; l < 8; ++l)
-      v[l] = l < lc.lanes ? V8(*reinterpret_cast<const V8Loose*>(lc.x[l] + b * 8)) : V8{};
-    Transpose8(v);
-    for (int k = 0; k < lc.count; ++k) {
+    V v[8];
+    Ops::In(lc, b, v);
+    for (int k = 0; k < count; ++k) {
       const float* coefs = lc.coefs[k];
-      const V8 w1 = *reinterpret_cast<const V8*>(lc.s1[k]);
-      const V8 w2 = *reinterpret_cast<const V8*>(lc.s2[k]);
-      V8 y[8];
+      const V w1 = Load<V>(lc.s1[k]);
+      const V w2 = Load<V>(lc.s2[k]);
+      V y[8], next1, next2;
 #pragma GCC unroll 8
-      for (int t = 0; t < 8; ++t) y[t] = LaneSum(coefs, 10, t, v, w1, w2);
-      *reinterpret_cast<V8*>(lc.s1[k]) = LaneSum(coefs, 0, 7, v, w1, w2);
-      *reinterpret_cast<V8*>(lc.s2[k]) = LaneSum(coefs, 0, 6, v, w1, w2);
-      // AtRest lane by lane.
-      const __m256 rest1 = _mm256_and_ps(_mm256_cmp_ps(negative, w1, _CMP_LT_OQ), _mm256_cmp_ps(w1, bound, _CMP_LT_OQ));
-      const __m256 rest2 = _mm256_and_ps(_mm256_cmp_ps(negative, w2, _CMP_LT_OQ), _mm256_cmp_ps(w2, bound, _CMP_LT_OQ));
-      const __m256 rest = _mm256_and_ps(rest1, rest2);
-      if (const int atRest = _mm256_movemask_ps(rest) & active) {
+      for (int t = 0; t < 8; ++t) LaneSum<V>(coefs, 10, t, v, w1, w2, y[t]);
+      LaneSum<V>(coefs, 0, 7, v, w1, w2, next1);
+      LaneSum<V>(coefs, 0, 6, v, w1, w2, next2);
+      Keep<V>(lc.s1[k], next1);
+      Keep<V>(lc.s2[k], next2);
+      if (const int atRest = Ops::AtRest(w1, w2) & active) {
         // Copies of the vectors go to memory, not the vectors themselves: a vector whose address were taken
         // would live in memory throughout, and each section would wait for the one before through it.
-        alignas(32) float in[8][8], out[8][8], before1[8], before2[8];
+        alignas(64) float in[8][kLanes], out[8][kLanes], before1[kLanes], before2[kLanes];
         for (int t = 0; t < 8; ++t) {
-          *reinterpret_cast<V8*>(in[t]) = v[t];
-          *reinterpret_cast<V8*>(out[t]) = y[t];
+          Keep<V>(in[t], v[t]);
+          Keep<V>(out[t], y[t]);
         }
-        *reinterpret_cast<V8*>(before1) = w1;
-        *reinterpret_cast<V8*>(before2) = w2;
-        RestLanes(coefs - kSectionHead, atRest, lc.lanes, in, out, before1, before2, lc.s1[k], lc.s2[k]);
-        for (int t = 0; t < 8; ++t) y[t] = *reinterpret_cast<const V8*>(out[t]);
+        Keep<V>(before1, w1);
+        Keep<V>(before2, w2);
+        RestLanes(coefs - kSectionHead, atRest, lc.lanes, kLanes, in[0], out[0], before1, before2, lc.s1[k],
+                  lc.s2[k]);
+        for (int t = 0; t < 8; ++t) y[t] = Load<V>(out[t]);
       }
       if (const int f = lc.ends[k]; f >= 0) {
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) y[t] *= lc.scales[f];
-        if (lc.stored[f]) {
-          V8 rows[8];
-          for (int t = 0; t < 8; ++t) rows[t] = y[t];
-          Transpose8(rows);
-          for (int l = 0; l < lc.lanes; ++l) *reinterpret_cast<V8Loose*>(lc.y[f][l] + b * 8) = rows[l];
-        }
+        if (lc.stored[f]) Ops::Out(lc, f, b, y);
       }
 #pragma GCC unroll 8
       for (int t = 0; t < 8; ++t) v[t] = y[t];
@@ -426,11 +534,19 @@ __attribute__((always_inline, target("avx2,fma"))) inline void LaneBlocks(LaneCh
   }
 }
 
-__attribute__((target("avx2,fma"))) void LanesAvx2(LaneChain& lc, size_t blocks) { LaneBlocks(lc, blocks); }
-
-__attribute__((target("avx512f,avx512vl,avx2,fma"))) void LanesAvx512(LaneChain& lc, size_t blocks) {
-  LaneBlocks(lc, blocks);
+// Flattened, so that LaneOps' functions for the kernel's target are inlined into it.
+__attribute__((flatten, target("avx2,fma"))) void LanesAvx2(LaneChain& lc, size_t blocks) {
+  LaneBlocks<V8>(lc, blocks);
 }
+
+__attribute__((flatten, MATHKIT_AVX512)) void LanesAvx512(LaneChain& lc, size_t blocks) { LaneBlocks<V8>(lc, blocks); }
+
+__attribute__((flatten, MATHKIT_AVX512)) void Lanes16Avx512(LaneChain& lc, size_t blocks) {
+  LaneBlocks<V16>(lc, blocks);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 struct Kernel {
   int lanes;
@@ -587,6 +703,15 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
   };
   const Kernel kernel = ChosenKernel();
   if (lanes < 2 || lanes > kMostLanes || kernel.lanes != 8 || count == 1) return oneByOne();
+  // The kernels' lanes: up to sixteen with AVX-512, else eight; more signals go in groups of as many.
+  const int most = mathkit_simd::UseAvx512() ? 16 : 8;
+  if (lanes > most) {
+    for (int first = 0; first < lanes; first += most)
+      FilterBlockChains(filters + first * count, count, std::min(most, lanes - first), x + first, y + first * count,
+                        n);
+    return;
+  }
+  const int kernelLanes = lanes > 8 ? 16 : 8;
   // Every signal's filter f the same sections as signal 0's (so the same shared block coefficients) and the
   // same scale; one pipeline's worth of sections, none of the filters without.
   int total = 0;
@@ -613,7 +738,7 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
     for (int j = 0; j < first.m_sections; ++j, ++k) {
       lc.coefs[k] = LaneCoefficients(first.m_blockCoefs->data(), first.m_sections, j);
       lc.ends[k] = j + 1 == first.m_sections ? f : -1;
-      for (int l = 0; l < 8; ++l) {
+      for (int l = 0; l < kernelLanes; ++l) {
         const CBiquad& own = *filters[(l < lanes ? l : 0) * count + f];
         lc.s1[k][l] = own.m_state1[static_cast<size_t>(j)];
         lc.s2[k][l] = own.m_state2[static_cast<size_t>(j)];
@@ -623,9 +748,11 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
     for (int l = 0; l < lanes; ++l) lc.y[f][l] = y[l * count + f];
   }
   for (int f = 0; f < count; ++f) lc.stored[f] = lc.y[f][0] != nullptr;
-  for (int l = 0; l < lanes; ++l) lc.x[l] = x[l];
+  for (int l = 0; l < kernelLanes; ++l) lc.x[l] = x[l < lanes ? l : 0];
   const size_t blocks = n / 8;
-  if (mathkit_simd::UseAvx512())
+  if (kernelLanes == 16)
+    Lanes16Avx512(lc, blocks);
+  else if (mathkit_simd::UseAvx512())
     LanesAvx512(lc, blocks);
   else
     LanesAvx2(lc, blocks);

@@ -449,7 +449,8 @@ TEST_F(BiquadTest, TheWiderRegisterFileChangesNoValue) {
 }
 
 // Several signals through chains of the same sections, filtered as the lanes of the vectors, against
-// FilterBlockChain for each signal, bit for bit, on every kernel: eight, five and two signals; each leaves
+// FilterBlockChain for each signal, bit for bit, on every kernel: sixteen, eleven, nine, eight, five and two
+// signals (the kernels take up to sixteen lanes with AVX-512, eight with AVX2, more in groups); each leaves
 // rest at another sample (so that in a block some are at rest and the others not), from rest and from a
 // steady state, over calls of odd lengths; and signals whose chains differ in one filter, which go one by one.
 TEST_F(BiquadTest, SignalsFilteredTogetherEqualTheirChainsOneByOne) {
@@ -460,7 +461,8 @@ TEST_F(BiquadTest, SignalsFilteredTogetherEqualTheirChainsOneByOne) {
     int lanes;
     bool oneDiffers;  // the last signal's first filter of another cut-off
   };
-  const Case cases[] = {{&display, 8, false}, {&display, 5, false}, {&pair, 2, false}, {&display, 8, true}};
+  const Case cases[] = {{&display, 16, false}, {&display, 11, false}, {&display, 9, false}, {&display, 8, false},
+                        {&display, 5, false},  {&pair, 2, false},     {&display, 8, true},  {&display, 16, true}};
   std::mt19937 random(11);
   std::uniform_real_distribution<float> uniform(-100, 100);
   const size_t length = 3000;

@@ -17,8 +17,8 @@ namespace biquadunwanted {
 using biquadtest::Design;
 
 // The display's three filters (one pipeline), and two of 20 sections together (more than one pipeline
-// holds, so filter by filter); each chain over one signal and over eight at once, calls of odd lengths
-// leaving tails after the last whole block, on every kernel.
+// holds, so filter by filter); each chain over one signal and over several at once (up to sixteen, the most
+// the kernels take), calls of odd lengths leaving tails after the last whole block, on every kernel.
 TEST(BiquadUnwantedTest, NullOutputsLeaveTheStoredOnesAndTheStatesAsTheyWere) {
   const std::vector<Design> display = biquadtest::DisplayChain();
   const std::vector<Design> twenty = {{CBiquad::BandPass, 10, 1024, 8, 12}, {CBiquad::BandPass, 10, 1024, 6, 14}};
@@ -29,6 +29,7 @@ TEST(BiquadUnwantedTest, NullOutputsLeaveTheStoredOnesAndTheStatesAsTheyWere) {
   };
   const Case cases[] = {
       {&display, 1, {false, false, true}}, {&display, 8, {false, false, true}}, {&display, 5, {true, false, false}},
+      {&display, 16, {false, false, true}}, {&display, 13, {true, false, true}},
       {&twenty, 1, {false, true}},          {&twenty, 3, {false, true}},
   };
   std::mt19937 random(5);

@@ -635,15 +635,16 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
     std::memcpy(output->GetAt(base + i), values, sizeof(float) * std::min(have, samples));
   };
   // A continuation filters the outputs in groups (see CCIirOp::EvalChains) where there are groups enough
-  // for the threads.
+  // for the threads, two a thread: of as many outputs as the filters take together, else of half as many.
   const unsigned threads = m_threads == 0 ? pool.GetThreads() : std::min<unsigned>(m_threads, pool.GetThreads());
   constexpr UINT kGroup = CBiquad::kMostLanes;
-  if (!full && (threads <= 1 || outputs >= 2 * kGroup * threads)) {
+  const UINT group = threads <= 1 || outputs >= 2 * kGroup * threads ? kGroup : kGroup / 2;
+  if (!full && (threads <= 1 || outputs >= 2 * group * threads)) {
     pool.For(
-        (outputs + kGroup - 1) / kGroup,
-        [&](size_t group) {
-          const UINT begin = static_cast<UINT>(group) * kGroup;
-          const int count = static_cast<int>(std::min(kGroup, outputs - begin));
+        (outputs + group - 1) / group,
+        [&](size_t g) {
+          const UINT begin = static_cast<UINT>(g) * group;
+          const int count = static_cast<int>(std::min(group, outputs - begin));
           // The outputs' places in the record, where the filters write them straight (null: through store).
           float* values[kGroup];
           float* into[kGroup] = {};
