@@ -8,7 +8,9 @@
 // order 2 at 0.5 Hz, a low-pass of order 2 at 70 Hz and a band-stop of order 5 at 48 to 52 Hz (the review
 // program's display filters), one record of 64 samples a call, the channels in groups of `lanes` through
 // FilterBlockChains (the inner filters' outputs unwanted, as the reformatter's), against the plain loop of the
-// same sections, channel by channel and filter by filter, compiled for this machine.
+// same sections, channel by channel and filter by filter, compiled for this machine. Each channel's input and
+// output are a window of four records, read and written over and over, so that they come from the nearer
+// caches as the reformatter's just computed operands do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -136,6 +138,7 @@ const int kChainChannels = 256;
 const float kChainFs = 2048;
 const int kChainSamples = 10 * 2048;
 const int kChainRecord = 64;
+const int kChainWindow = 4 * kChainRecord;
 const int kChainMostLanes = 16;  // groups of more than kMostLanes go channel by channel
 
 std::vector<CBiquad> DisplayChain() {
@@ -146,7 +149,7 @@ std::vector<CBiquad> DisplayChain() {
 std::vector<std::vector<float>> ChainInputs() {
   std::mt19937 random(2);
   std::normal_distribution<float> eeg(0.0f, 50.0f);
-  std::vector<std::vector<float>> inputs(kChainChannels, std::vector<float>(kChainSamples));
+  std::vector<std::vector<float>> inputs(kChainChannels, std::vector<float>(kChainWindow));
   for (auto& channel : inputs)
     for (float& v : channel) v = eeg(random);
   return inputs;
@@ -156,7 +159,7 @@ void BM_BiquadChainsPage(benchmark::State& state) {
   const int lanes = static_cast<int>(state.range(0));
   std::vector<std::vector<CBiquad>> chains(kChainChannels, DisplayChain());
   const std::vector<std::vector<float>> inputs = ChainInputs();
-  std::vector<std::vector<float>> outputs(kChainChannels, std::vector<float>(kChainSamples));
+  std::vector<std::vector<float>> outputs(kChainChannels, std::vector<float>(kChainWindow));
   std::vector<CBiquad*> filters;
   for (auto& chain : chains)
     for (CBiquad& filter : chain) filters.push_back(&filter);
@@ -167,9 +170,9 @@ void BM_BiquadChainsPage(benchmark::State& state) {
       const int count = std::min(lanes, kChainChannels - first);
       for (int r = 0; r < kChainSamples; r += kChainRecord) {
         for (int l = 0; l < count; ++l) {
-          x[l] = inputs[first + l].data() + r;
+          x[l] = inputs[first + l].data() + r % kChainWindow;
           y[3 * l] = y[3 * l + 1] = nullptr;
-          y[3 * l + 2] = outputs[first + l].data() + r;
+          y[3 * l + 2] = outputs[first + l].data() + r % kChainWindow;
         }
         CBiquad::FilterBlockChains(filters.data() + 3 * first, 3, count, x, y, kChainRecord);
       }
@@ -191,15 +194,15 @@ void BM_PlainChainsPage(benchmark::State& state) {
   }
   std::vector<std::vector<std::vector<PlainSection>>> channels(kChainChannels, designs);
   const std::vector<std::vector<float>> inputs = ChainInputs();
-  std::vector<std::vector<float>> outputs(kChainChannels, std::vector<float>(kChainSamples));
+  std::vector<std::vector<float>> outputs(kChainChannels, std::vector<float>(kChainWindow));
   float between[2][kChainRecord];
   for (auto _ : state) {
     for (int c = 0; c < kChainChannels; ++c) {
       auto& chain = channels[c];
       for (int r = 0; r < kChainSamples; r += kChainRecord) {
-        bench::PlainCascade(chain[0], scales[0], inputs[c].data() + r, between[0], kChainRecord);
+        bench::PlainCascade(chain[0], scales[0], inputs[c].data() + r % kChainWindow, between[0], kChainRecord);
         bench::PlainCascade(chain[1], scales[1], between[0], between[1], kChainRecord);
-        bench::PlainCascade(chain[2], scales[2], between[1], outputs[c].data() + r, kChainRecord);
+        bench::PlainCascade(chain[2], scales[2], between[1], outputs[c].data() + r % kChainWindow, kChainRecord);
       }
     }
     benchmark::DoNotOptimize(outputs.back().data());

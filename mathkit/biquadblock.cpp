@@ -351,46 +351,55 @@ struct LaneOps<V8> {
     const __m256 rest2 = _mm256_and_ps(_mm256_cmp_ps(negative, w2, _CMP_LT_OQ), _mm256_cmp_ps(w2, bound, _CMP_LT_OQ));
     return _mm256_movemask_ps(_mm256_and_ps(rest1, rest2));
   }
-  __attribute__((target("avx2,fma"))) static inline void Transpose4(__m256* r) {
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    r[0] = _mm256_shuffle_ps(t0, t2, 0x44);
-    r[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
-    r[2] = _mm256_shuffle_ps(t1, t3, 0x44);
-    r[3] = _mm256_shuffle_ps(t1, t3, 0xEE);
+  // r0 to r3 transposed within each half.
+  __attribute__((target("avx2,fma"))) static inline void Transpose4(V8& r0, V8& r1, V8& r2, V8& r3) {
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    r0 = V8(_mm256_shuffle_ps(t0, t2, 0x44));
+    r1 = V8(_mm256_shuffle_ps(t0, t2, 0xEE));
+    r2 = V8(_mm256_shuffle_ps(t1, t3, 0x44));
+    r3 = V8(_mm256_shuffle_ps(t1, t3, 0xEE));
+  }
+  __attribute__((target("avx2,fma"))) static inline V8 Row(const float* const* x, int i, size_t at) {
+    return V8(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(x[i] + at)), _mm_loadu_ps(x[i + 4] + at), 1));
   }
   // Block b of every signal: v[t] holds sample t of each.
   __attribute__((target("avx2,fma"))) static inline void In(const LaneChain& lc, size_t b, V8* v) {
-    __m256 r[8];
-    for (int i = 0; i < 4; ++i) {
-      const float* low = lc.x[i] + b * 8;
-      const float* high = lc.x[i + 4] + b * 8;
-      r[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
-      r[i + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low + 4)), _mm_loadu_ps(high + 4), 1);
+    const size_t at = b * 8;
+    v[0] = Row(lc.x, 0, at);
+    v[1] = Row(lc.x, 1, at);
+    v[2] = Row(lc.x, 2, at);
+    v[3] = Row(lc.x, 3, at);
+    v[4] = Row(lc.x, 0, at + 4);
+    v[5] = Row(lc.x, 1, at + 4);
+    v[6] = Row(lc.x, 2, at + 4);
+    v[7] = Row(lc.x, 3, at + 4);
+    Transpose4(v[0], v[1], v[2], v[3]);
+    Transpose4(v[4], v[5], v[6], v[7]);
+  }
+  // Signal i's and signal i + 4's outputs (at `to`) from the halves of r (samples 0 to 3) and r4 (4 to 7).
+  __attribute__((target("avx2,fma"))) static inline void Pair(const LaneChain& lc, int f, size_t at, int i,
+                                                             const V8& r, const V8& r4) {
+    if (i < lc.lanes) {
+      _mm_storeu_ps(lc.y[f][i] + at, _mm256_castps256_ps128(r));
+      _mm_storeu_ps(lc.y[f][i] + at + 4, _mm256_castps256_ps128(r4));
     }
-    Transpose4(r);
-    Transpose4(r + 4);
-    for (int t = 0; t < 8; ++t) v[t] = V8(r[t]);
+    if (i + 4 < lc.lanes) {
+      _mm_storeu_ps(lc.y[f][i + 4] + at, _mm256_extractf128_ps(r, 1));
+      _mm_storeu_ps(lc.y[f][i + 4] + at + 4, _mm256_extractf128_ps(r4, 1));
+    }
   }
   // y[t] (sample t of each signal) to the signals' outputs of filter f at block b.
   __attribute__((target("avx2,fma"))) static inline void Out(const LaneChain& lc, int f, size_t b,
-                                                                            const V8* y) {
-    __m256 r[8];
-    for (int t = 0; t < 8; ++t) r[t] = __m256(y[t]);
-    Transpose4(r);
-    Transpose4(r + 4);
-    for (int i = 0; i < 4; ++i) {
-      if (i < lc.lanes) {
-        float* to = lc.y[f][i] + b * 8;
-        _mm_storeu_ps(to, _mm256_castps256_ps128(r[i]));
-        _mm_storeu_ps(to + 4, _mm256_castps256_ps128(r[i + 4]));
-      }
-      if (i + 4 < lc.lanes) {
-        float* to = lc.y[f][i + 4] + b * 8;
-        _mm_storeu_ps(to, _mm256_extractf128_ps(r[i], 1));
-        _mm_storeu_ps(to + 4, _mm256_extractf128_ps(r[i + 4], 1));
-      }
-    }
+                                                            const V8* y) {
+    V8 r0 = y[0], r1 = y[1], r2 = y[2], r3 = y[3], r4 = y[4], r5 = y[5], r6 = y[6], r7 = y[7];
+    Transpose4(r0, r1, r2, r3);
+    Transpose4(r4, r5, r6, r7);
+    const size_t at = b * 8;
+    Pair(lc, f, at, 0, r0, r4);
+    Pair(lc, f, at, 1, r1, r5);
+    Pair(lc, f, at, 2, r2, r6);
+    Pair(lc, f, at, 3, r3, r7);
   }
 };
 
@@ -410,53 +419,59 @@ struct LaneOps<V16> {
     const __mmask16 rest2 = _mm512_cmp_ps_mask(negative, w2, _CMP_LT_OQ) & _mm512_cmp_ps_mask(w2, bound, _CMP_LT_OQ);
     return static_cast<int>(rest1 & rest2);
   }
-  __attribute__((MATHKIT_AVX512)) static inline void Transpose4(__m512* r) {
-    const __m512 t0 = _mm512_unpacklo_ps(r[0], r[1]), t1 = _mm512_unpackhi_ps(r[0], r[1]);
-    const __m512 t2 = _mm512_unpacklo_ps(r[2], r[3]), t3 = _mm512_unpackhi_ps(r[2], r[3]);
-    r[0] = _mm512_shuffle_ps(t0, t2, 0x44);
-    r[1] = _mm512_shuffle_ps(t0, t2, 0xEE);
-    r[2] = _mm512_shuffle_ps(t1, t3, 0x44);
-    r[3] = _mm512_shuffle_ps(t1, t3, 0xEE);
+  __attribute__((MATHKIT_AVX512)) static inline void Transpose4(V16& r0, V16& r1, V16& r2, V16& r3) {
+    const __m512 t0 = _mm512_unpacklo_ps(r0, r1), t1 = _mm512_unpackhi_ps(r0, r1);
+    const __m512 t2 = _mm512_unpacklo_ps(r2, r3), t3 = _mm512_unpackhi_ps(r2, r3);
+    r0 = V16(_mm512_shuffle_ps(t0, t2, 0x44));
+    r1 = V16(_mm512_shuffle_ps(t0, t2, 0xEE));
+    r2 = V16(_mm512_shuffle_ps(t1, t3, 0x44));
+    r3 = V16(_mm512_shuffle_ps(t1, t3, 0xEE));
   }
-  __attribute__((MATHKIT_AVX512)) static inline __m512 Quarters(const float* const* x, int i,
-                                                                               size_t at) {
+  __attribute__((MATHKIT_AVX512)) static inline V16 Row(const float* const* x, int i, size_t at) {
     __m512 r = _mm512_zextps128_ps512(_mm_loadu_ps(x[i] + at));
     r = _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 4] + at), 1);
     r = _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 8] + at), 2);
-    return _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 12] + at), 3);
+    return V16(_mm512_insertf32x4(r, _mm_loadu_ps(x[i + 12] + at), 3));
   }
   __attribute__((MATHKIT_AVX512)) static inline void In(const LaneChain& lc, size_t b, V16* v) {
-    __m512 r[8];
-    for (int i = 0; i < 4; ++i) {
-      r[i] = Quarters(lc.x, i, b * 8);
-      r[i + 4] = Quarters(lc.x, i, b * 8 + 4);
-    }
-    Transpose4(r);
-    Transpose4(r + 4);
-    for (int t = 0; t < 8; ++t) v[t] = V16(r[t]);
+    const size_t at = b * 8;
+    v[0] = Row(lc.x, 0, at);
+    v[1] = Row(lc.x, 1, at);
+    v[2] = Row(lc.x, 2, at);
+    v[3] = Row(lc.x, 3, at);
+    v[4] = Row(lc.x, 0, at + 4);
+    v[5] = Row(lc.x, 1, at + 4);
+    v[6] = Row(lc.x, 2, at + 4);
+    v[7] = Row(lc.x, 3, at + 4);
+    Transpose4(v[0], v[1], v[2], v[3]);
+    Transpose4(v[4], v[5], v[6], v[7]);
   }
-  __attribute__((MATHKIT_AVX512)) static inline void Out(const LaneChain& lc, int f, size_t b,
-                                                                        const V16* y) {
-    __m512 r[8];
-    for (int t = 0; t < 8; ++t) r[t] = __m512(y[t]);
-    Transpose4(r);
-    Transpose4(r + 4);
-    for (int i = 0; i < 4; ++i) {
-      Quarter<0>(lc, f, b, i, r);
-      Quarter<1>(lc, f, b, i, r);
-      Quarter<2>(lc, f, b, i, r);
-      Quarter<3>(lc, f, b, i, r);
-    }
-  }
-  // Signal 4q + i's outputs from quarter q of r[i] and r[i + 4].
+  // Signal 4q + i's outputs from quarter q of r (samples 0 to 3) and r4 (4 to 7).
   template <int Q>
-  __attribute__((MATHKIT_AVX512)) static inline void Quarter(const LaneChain& lc, int f, size_t b, int i,
-                                                             const __m512* r) {
+  __attribute__((MATHKIT_AVX512)) static inline void Quarter(const LaneChain& lc, int f, size_t at, int i,
+                                                             const V16& r, const V16& r4) {
     const int l = 4 * Q + i;
     if (l >= lc.lanes) return;
-    float* to = lc.y[f][l] + b * 8;
-    _mm_storeu_ps(to, _mm512_extractf32x4_ps(r[i], Q));
-    _mm_storeu_ps(to + 4, _mm512_extractf32x4_ps(r[i + 4], Q));
+    _mm_storeu_ps(lc.y[f][l] + at, _mm512_extractf32x4_ps(r, Q));
+    _mm_storeu_ps(lc.y[f][l] + at + 4, _mm512_extractf32x4_ps(r4, Q));
+  }
+  __attribute__((MATHKIT_AVX512)) static inline void Quarters(const LaneChain& lc, int f, size_t at, int i,
+                                                              const V16& r, const V16& r4) {
+    Quarter<0>(lc, f, at, i, r, r4);
+    Quarter<1>(lc, f, at, i, r, r4);
+    Quarter<2>(lc, f, at, i, r, r4);
+    Quarter<3>(lc, f, at, i, r, r4);
+  }
+  __attribute__((MATHKIT_AVX512)) static inline void Out(const LaneChain& lc, int f, size_t b,
+                                                        const V16* y) {
+    V16 r0 = y[0], r1 = y[1], r2 = y[2], r3 = y[3], r4 = y[4], r5 = y[5], r6 = y[6], r7 = y[7];
+    Transpose4(r0, r1, r2, r3);
+    Transpose4(r4, r5, r6, r7);
+    const size_t at = b * 8;
+    Quarters(lc, f, at, 0, r0, r4);
+    Quarters(lc, f, at, 1, r1, r5);
+    Quarters(lc, f, at, 2, r2, r6);
+    Quarters(lc, f, at, 3, r3, r7);
   }
 };
 
@@ -713,42 +728,57 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
   }
   const int kernelLanes = lanes > 8 ? 16 : 8;
   // Every signal's filter f the same sections as signal 0's (so the same shared block coefficients) and the
-  // same scale; one pipeline's worth of sections, none of the filters without.
+  // same scale; one pipeline's worth of sections, none of the filters without. The states are gathered on
+  // the way, filter by filter, each filter's from its own arrays in one run.
+  LaneChain lc;
+  lc.lanes = lanes;
   int total = 0;
   for (int f = 0; f < count; ++f) {
     CBiquad& first = *filters[f];
     if (first.m_sections == 0) return oneByOne();
-    first.PrepareBlocks(8);
-    for (int l = 1; l < lanes; ++l) {
-      CBiquad& other = *filters[l * count + f];
-      other.PrepareBlocks(8);
-      if (other.m_blockCoefs != first.m_blockCoefs || other.m_sections != first.m_sections ||
-          std::bit_cast<uint32_t>(other.m_scale) != std::bit_cast<uint32_t>(first.m_scale) ||
-          (y[l * count + f] == nullptr) != (y[f] == nullptr))
-        return oneByOne();
-    }
+    if (first.m_blockLanes != 8) first.PrepareBlocks(8);
     total += first.m_sections;
   }
   if (total > kGroup) return oneByOne();
-  LaneChain lc;
   lc.count = total;
-  lc.lanes = lanes;
+  for (int l = 0; l < lanes; ++l) {
+    for (int f = 0, k = 0; f < count; ++f) {
+      CBiquad& first = *filters[f];
+      CBiquad& own = *filters[l * count + f];
+      if (l > 0) {
+        if (own.m_blockLanes != 8) own.PrepareBlocks(8);
+        if (own.m_blockCoefs != first.m_blockCoefs || own.m_sections != first.m_sections ||
+            std::bit_cast<uint32_t>(own.m_scale) != std::bit_cast<uint32_t>(first.m_scale) ||
+            (y[l * count + f] == nullptr) != (y[f] == nullptr))
+          return oneByOne();
+      }
+      const float* state1 = own.m_state1.data();
+      const float* state2 = own.m_state2.data();
+      for (int j = 0; j < first.m_sections; ++j, ++k) {
+        lc.s1[k][l] = state1[j];
+        lc.s2[k][l] = state2[j];
+      }
+      lc.y[f][l] = y[l * count + f];
+    }
+    lc.x[l] = x[l];
+  }
+  // The kernel's lanes beyond the signals repeat signal 0.
+  for (int l = lanes; l < kernelLanes; ++l) {
+    for (int k = 0; k < total; ++k) {
+      lc.s1[k][l] = lc.s1[k][0];
+      lc.s2[k][l] = lc.s2[k][0];
+    }
+    lc.x[l] = x[0];
+  }
   for (int f = 0, k = 0; f < count; ++f) {
     const CBiquad& first = *filters[f];
     for (int j = 0; j < first.m_sections; ++j, ++k) {
       lc.coefs[k] = LaneCoefficients(first.m_blockCoefs->data(), first.m_sections, j);
       lc.ends[k] = j + 1 == first.m_sections ? f : -1;
-      for (int l = 0; l < kernelLanes; ++l) {
-        const CBiquad& own = *filters[(l < lanes ? l : 0) * count + f];
-        lc.s1[k][l] = own.m_state1[static_cast<size_t>(j)];
-        lc.s2[k][l] = own.m_state2[static_cast<size_t>(j)];
-      }
     }
     lc.scales[f] = first.m_scale;
-    for (int l = 0; l < lanes; ++l) lc.y[f][l] = y[l * count + f];
+    lc.stored[f] = y[f] != nullptr;
   }
-  for (int f = 0; f < count; ++f) lc.stored[f] = lc.y[f][0] != nullptr;
-  for (int l = 0; l < kernelLanes; ++l) lc.x[l] = x[l < lanes ? l : 0];
   const size_t blocks = n / 8;
   if (kernelLanes == 16)
     Lanes16Avx512(lc, blocks);
@@ -756,12 +786,14 @@ void CBiquad::FilterBlockChains(CBiquad* const* filters, int count, int lanes, c
     LanesAvx512(lc, blocks);
   else
     LanesAvx2(lc, blocks);
-  for (int f = 0, k = 0; f < count; ++f) {
-    for (int j = 0; j < filters[f]->m_sections; ++j, ++k) {
-      for (int l = 0; l < lanes; ++l) {
-        CBiquad& own = *filters[l * count + f];
-        own.m_state1[static_cast<size_t>(j)] = lc.s1[k][l];
-        own.m_state2[static_cast<size_t>(j)] = lc.s2[k][l];
+  for (int l = 0; l < lanes; ++l) {
+    for (int f = 0, k = 0; f < count; ++f) {
+      CBiquad& own = *filters[l * count + f];
+      float* state1 = own.m_state1.data();
+      float* state2 = own.m_state2.data();
+      for (int j = 0; j < own.m_sections; ++j, ++k) {
+        state1[j] = lc.s1[k][l];
+        state2[j] = lc.s2[k][l];
       }
     }
   }
