@@ -1,10 +1,13 @@
-// The lowest and the highest value of a run of samples (LowestAndHighest), with the processor's vectors.
+// The lowest and the highest value of a run of samples (LowestAndHighest), and of each of consecutive runs
+// (ExtremesOfRuns), with the processor's vectors.
 // Each lane keeps its running extremes by the one-by-one loop's rule (a value replaces the lowest only when
 // it compares below it, the highest only when it compares above it), the lanes are combined by that rule,
 // and where the extremes first occur is then found by comparing for equality, a vector at a time. The
 // display reduces its records in runs of a few dozen samples, so that the combining and the search, not
 // the run, take most of the time: neither branches on a value.
 #include <immintrin.h>
+
+#include <cstdint>
 
 #include "mathkit/kernels.h"
 #include "mathkit/simd.h"
@@ -83,8 +86,96 @@ size_t FirstEqualSse2(const float* x, size_t n, float v) {
   return i;
 }
 
+// A bit for each lane of v equal to value's, lane 0 the lowest.
+__attribute__((always_inline, target("avx2"))) inline uint64_t EqualBits(__m256 v, __m256 value) {
+  return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(v, value, _CMP_EQ_OQ)));
+}
+
+// One run of ExtremesOfRuns, n >= 1, eight samples at a time: the extremes by Extremes' rule (a run of fewer
+// than eight read with a mask, its other lanes the first sample, which changes no extreme), then where each
+// first occurs from a bit mask of the samples equal to it, built a vector at a time, 64 samples to a mask.
+// The first of the two in the run is written first; of a NaN first sample, which equals nothing, both are
+// that sample.
+__attribute__((always_inline, target("avx2"))) inline void RunPairAvx2(const float* x, size_t n, float* out) {
+  typedef Lanes<8>::Type Vec;
+  typedef Lanes<8>::Loose Loose;
+  const Vec first = Vec{} + x[0];
+  Vec lows = first, highs = first;
+  Vec shortRun{};
+  if (n < 8) {
+    static constexpr int kLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLanes + 8 - n));
+    shortRun = reinterpret_cast<Vec>(
+        _mm256_blendv_ps(reinterpret_cast<__m256>(first), _mm256_maskload_ps(x, lanes), _mm256_castsi256_ps(lanes)));
+    lows = shortRun < lows ? shortRun : lows;
+    highs = shortRun > highs ? shortRun : highs;
+  } else {
+    for (size_t i = 0; i < n; i += 8) {
+      const Vec v = *reinterpret_cast<const Loose*>(i + 8 <= n ? x + i : x + n - 8);
+      lows = v < lows ? v : lows;
+      highs = v > highs ? v : highs;
+    }
+  }
+  const auto combine = [&](const Vec& l, const Vec& h) {
+    lows = l < lows ? l : lows;
+    highs = h > highs ? h : highs;
+  };
+  combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3),
+          __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3));
+  combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5),
+          __builtin_shufflevector(highs, highs, 2, 3, 0, 1, 6, 7, 4, 5));
+  combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6),
+          __builtin_shufflevector(highs, highs, 1, 0, 3, 2, 5, 4, 7, 6));
+  // Every lane holds the extremes now.
+  const __m256 low = reinterpret_cast<__m256>(lows), high = reinterpret_cast<__m256>(highs);
+  size_t lowAt = 0, highAt = 0;
+  if (n < 8) {
+    // The lanes beyond the run hold the first sample, so they match only where the first sample does.
+    const __m256 v = reinterpret_cast<__m256>(shortRun);
+    const uint64_t l = EqualBits(v, low), h = EqualBits(v, high);
+    lowAt = static_cast<size_t>(__builtin_ctzll(l | (l == 0)));
+    highAt = static_cast<size_t>(__builtin_ctzll(h | (h == 0)));
+  } else {
+    // Chunks of up to 64 samples, searched only while an extreme is still missing.
+    bool lowFound = false, highFound = false;
+    for (size_t at = 0; at < n && !(lowFound && highFound); at += 64) {
+      const size_t end = at + 64 < n ? at + 64 : n;
+      uint64_t l = 0, h = 0;
+      for (size_t i = at; i < end; i += 8) {
+        // The run's last vector ends with it, so it may start before its chunk.
+        const size_t from = i + 8 <= n ? i : n - 8;
+        const __m256 v = _mm256_loadu_ps(x + from);
+        const uint64_t lv = EqualBits(v, low), hv = EqualBits(v, high);
+        l |= from >= at ? lv << (from - at) : lv >> (at - from);
+        h |= from >= at ? hv << (from - at) : hv >> (at - from);
+      }
+      if (!lowFound && l != 0) lowAt = at + static_cast<size_t>(__builtin_ctzll(l)), lowFound = true;
+      if (!highFound && h != 0) highAt = at + static_cast<size_t>(__builtin_ctzll(h)), highFound = true;
+    }
+  }
+  const size_t before = lowAt < highAt ? lowAt : highAt, after = lowAt < highAt ? highAt : lowAt;
+  out[0] = x[before];
+  out[1] = x[after];
+}
+
+__attribute__((target("avx2"))) void RunsAvx2(const float* x, const unsigned* bounds, size_t runs, float* out) {
+  for (size_t r = 0; r < runs; ++r) RunPairAvx2(x + bounds[r], bounds[r + 1] - bounds[r], out + 2 * r);
+}
+
 }  // namespace
 }  // namespace mathkit_simd
+
+void ExtremesOfRuns(const float* x, const unsigned* bounds, size_t runs, float* out) {
+  if (mathkit_simd::UseAvx2()) return mathkit_simd::RunsAvx2(x, bounds, runs, out);
+  // Without AVX2 run by run.
+  for (size_t r = 0; r < runs; ++r) {
+    float low = 0.0f, high = 0.0f;
+    size_t lowAt = 0, highAt = 0;
+    LowestAndHighest(x + bounds[r], bounds[r + 1] - bounds[r], low, lowAt, high, highAt);
+    out[2 * r] = lowAt < highAt ? low : high;
+    out[2 * r + 1] = lowAt < highAt ? high : low;
+  }
+}
 
 void LowestAndHighest(const float* x, size_t n, float& low, size_t& lowAt, float& high, size_t& highAt) {
   // A NaN first: nothing compares below or above it.

@@ -38,6 +38,11 @@ void CombineChain(float* v, const float* first, const char* ops, const float* co
 // (above) it, so of equal values (0 and -0 among them) the first counts and NaNs are passed over, unless
 // x[0] is one, which then is both.
 void LowestAndHighest(const float* x, size_t n, float& low, size_t& lowAt, float& high, size_t& highAt);
+// For each run r = 0 .. runs-1 of x[bounds[r] .. bounds[r + 1]-1] (bounds ascending, each run at least one
+// sample), its lowest and highest sample as LowestAndHighest finds them, the one found at the smaller index
+// written first: out[2r], out[2r + 1] (of both at one index, as a run of one sample or a NaN first sample
+// gives, that sample twice). One pass over the runs, without a branch per sample.
+void ExtremesOfRuns(const float* x, const unsigned* bounds, size_t runs, float* out);
 
 // Asks for the cache lines of the bytes from data on ahead of their use (forWrite: to be written), so that
 // the lines of several blocks come at once instead of one after the other as each is used; lines held in

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "bedrock/assertion.h"
 #include "mathkit/kernels.h"
@@ -13,17 +14,6 @@ IMPLEMENT_DYNCREATE(CDspRec, CObject)
 namespace {
 
 constexpr char kDspRecUnit[] = "DSPREC";
-
-// The lowest and the highest sample of src[first, stop), written in the order they occur; the first of
-// equal extremes counts, and when both are the first sample the highest is written first.
-inline void WriteMinMax(const float* src, size_t first, size_t stop, float* out) {
-  float low = 0.0f, high = 0.0f;
-  size_t lowAt = 0, highAt = 0;
-  LowestAndHighest(src + first, stop - first, low, lowAt, high, highAt);
-  const bool lowFirst = lowAt < highAt;
-  out[0] = lowFirst ? low : high;
-  out[1] = lowFirst ? high : low;
-}
 
 // The sample of src[first, stop) farthest from the reference (single precision); the first on ties.
 inline float Farthest(const float* src, size_t first, size_t stop, float reference) {
@@ -74,6 +64,27 @@ class SlotPositions {
   uint64_t m_slots;
 };
 
+// The windows of the output pairs of Resample with k < n: m / 2 + 1 ascending source positions, the pair j
+// from bounds[j] to bounds[j + 1], over slots s0 + 2j and s0 + 2j + 1. Kept per thread for the next channel
+// of the same counts (a record's channels mostly have one), so that a record computes them once.
+const std::vector<unsigned>& PairBounds(UINT n, UINT m, UINT k, UINT s0) {
+  struct Windows {
+    UINT n = 0, m = 0, k = 0, s0 = 0;
+    std::vector<unsigned> bounds;
+  };
+  thread_local Windows t_windows;
+  Windows& w = t_windows;
+  if (w.bounds.empty() || w.n != n || w.m != m || w.k != k || w.s0 != s0) {
+    w.n = n, w.m = m, w.k = k, w.s0 = s0;
+    const size_t pairs = m / 2;
+    w.bounds.resize(pairs + 1);
+    w.bounds[0] = static_cast<unsigned>(static_cast<uint64_t>(s0) * n / k);
+    SlotPositions stop(s0 + 2ULL, n, k, 2);
+    for (size_t j = 1; j <= pairs; ++j, stop.Next()) w.bounds[j] = static_cast<unsigned>(stop.At());
+  }
+  return w.bounds;
+}
+
 // One channel: the n source samples seen as k equal slots, of which m slots from slot s0 on give the m
 // outputs (s0 + m <= k). Assign is the case k = m, s0 = 0. Positions are floor(slot * n / k) in 64 bits.
 void Resample(const float* src, UINT n, float* out, UINT m, UINT k, UINT s0) {
@@ -104,18 +115,13 @@ void Resample(const float* src, UINT n, float* out, UINT m, UINT k, UINT s0) {
     return;
   }
   // Pairs of outputs over two slots' windows, then the odd last output from the last slot's window.
-  const uint64_t end = static_cast<uint64_t>(s0) + m;
-  SlotPositions stop(s0 + 2ULL, n, k, 2);
-  size_t first = static_cast<size_t>(static_cast<uint64_t>(s0) * n / k);
-  float* write = out;
-  for (uint64_t slot = s0; slot + 1 < end; slot += 2, write += 2, stop.Next()) {
-    WriteMinMax(src, first, stop.At(), write);
-    first = stop.At();
-  }
+  const std::vector<unsigned>& bounds = PairBounds(n, m, k, s0);
+  const size_t pairs = m / 2;
+  ExtremesOfRuns(src, bounds.data(), pairs, out);
   if (m % 2 != 0) {
     // With one output alone there is no output before it: the sample farthest from 0 is taken.
-    const float reference = m > 1 ? write[-1] : 0.0f;
-    *write = Farthest(src, first, static_cast<size_t>(end * n / k), reference);
+    const float reference = m > 1 ? out[m - 2] : 0.0f;
+    out[m - 1] = Farthest(src, bounds[pairs], static_cast<size_t>((static_cast<uint64_t>(s0) + m) * n / k), reference);
   }
 }
 
