@@ -212,7 +212,7 @@ if [ "$sanitize" != 0 ]; then
     tracescope_tests liveplot_tests
   # Reports from inside the toolkit (not built with ThreadSanitizer) are listed in tools/sanitizer/tsan.supp.
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/sanitizer/tsan.supp
-  for group in '^platform\.base\.WorkPool\.' \
+  for group in '^platform\.base\.(WorkPool|ChainRun)\.' \
                '^mathkit\.(SymmetricFir|ScaleSamples|ScaleSampleRuns|CombineBlocks|CombineChain)\.' \
                '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
                '^mathkit\.DigiFilterTest\.Block' \

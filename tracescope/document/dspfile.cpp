@@ -3,7 +3,6 @@
 #include "tracescope/document/dspfile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
-#include "platform/base/spinwait.h"
+#include "platform/base/chainrun.h"
 #include "platform/base/workpool.h"
 #include "tracescope/document/dspcache.h"
 #include "tracescope/document/sigdoc.h"
@@ -411,13 +410,11 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   while (static_cast<int>(m_runOutputs.size()) < n) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
   m_runInputPtrs.resize(static_cast<size_t>(inputs));
   for (int i = 0; i < inputs; ++i) m_runInputPtrs[static_cast<size_t>(i)] = m_runInputs[static_cast<size_t>(i)].get();
-  // The inputs are read while the parts evaluate: iteration 0 reads them one after the other and publishes
-  // how many it has (kEnded set once a read failed), the parts each take the records in order, record k as
-  // soon as its newest input is there. The display records are filled once the parts are done, on the
-  // whole pool (filled by the part finishing each record last, they all fell to the slowest part, which so
-  // stayed the slowest and held up the run by the whole page's filling).
-  constexpr int kEnded = 1 << 30;
-  std::atomic<int> ready{0};
+  // The inputs are read while the parts evaluate: the run's producer reads them one after the other and
+  // makes record k available once its newest input is there; each part is a chain that evaluates the
+  // records in order, and the display record of record k is filled once every part has evaluated it (the
+  // threads that run out of parts fill them while the others evaluate on).
+  const int newest = record + last - from;  // the newest input of the run's first record
   const auto readInputs = [&] {
     for (int i = 0; i < inputs; ++i) {
       const int at = from + i;
@@ -426,50 +423,23 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
         input->SetAll(0.0f);
       } else {
         m_pVSigFile->MoveTo(at);
-        if (!m_pVSigFile->ReadFmtRecord(input)) {
-          ready.store(i | kEnded, std::memory_order_release);
-          ready.notify_all();
-          return;
-        }
+        if (!m_pVSigFile->ReadFmtRecord(input)) return;
       }
-      ready.store(i + 1, std::memory_order_release);
-      ready.notify_all();
+      if (i + 1 > newest) m_chains.Publish(static_cast<size_t>(i + 1 - newest));
     }
   };
-  // Whether input `index` was read, waiting for the reader as long as it may still come. A part looks for
-  // a moment before it sleeps: the reader brings a record every few microseconds, and each record would
-  // otherwise cost it a wake-up of the sleeping parts.
-  const auto awaitInput = [&](int index) {
-    for (;;) {
-      int state = 0;
-      platform::SpinWhile([&] {
-        state = ready.load(std::memory_order_acquire);
-        return (state & ~kEnded) <= index && (state & kEnded) == 0;
-      });
-      if ((state & ~kEnded) > index) return true;
-      if ((state & kEnded) != 0) return false;
-      ready.wait(state, std::memory_order_acquire);
-    }
+  const auto evaluate = [&](size_t p, size_t k) {
+    const bool full = k == 0 && !follows;
+    CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + static_cast<int>(k));
+    m_parts[p]->Eval(window, m_runOutputs[k].get(), full ? 1 : 0);
   };
-  const int newest = record + last - from;  // the newest input of the run's first record
-  platform::WorkPool& pool = platform::WorkPool::Shared();
-  pool.For(m_parts.size() + 1, [&](size_t task) {
-    if (task == 0) return readInputs();
-    CCReformater* part = m_parts[task - 1].get();
-    for (int k = 0; k < n && awaitInput(newest + k); ++k) {
-      const bool full = k == 0 && !follows;
-      CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + k);
-      part->Eval(window, m_runOutputs[static_cast<size_t>(k)].get(), full ? 1 : 0);
-    }
-  });
-  // The records whose inputs were all read.
-  const int read = ready.load(std::memory_order_acquire) & ~kEnded;
-  const int done = std::clamp(read - newest, 0, n);
-  pool.For(static_cast<size_t>(done), [&](size_t k) {
+  const auto fill = [&](size_t k) {
     displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
                         reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
-  });
-  if (done < n) m_nLastRecord = -1;
+  };
+  // A run that fails part way leaves the parts' windows behind the records: the next takes the full path.
+  m_nLastRecord = -1;
+  const int done = static_cast<int>(m_chains.Run(m_parts.size(), static_cast<size_t>(n), readInputs, evaluate, fill));
   if (done == 0) return 0;
   if (done == n) m_nLastRecord = record + n - 1;
   return static_cast<UINT>(done);

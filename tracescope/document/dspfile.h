@@ -26,6 +26,7 @@
 
 #include "commons/datetime.h"
 #include "commons/numarray.h"
+#include "platform/base/chainrun.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/object.h"
@@ -321,6 +322,7 @@ class CDspFile : public CObject {
   std::vector<std::unique_ptr<CFmtSigRec>> m_runInputs;
   std::vector<CFmtSigRec*> m_runInputPtrs;
   std::vector<std::unique_ptr<CFmtSigRec>> m_runOutputs;
+  platform::ChainRun m_chains;  // a run's parts on the work pool
   LONG* m_pSampleToPoint = nullptr;
   float m_fSensitivity[kMaxChannels] = {};
   float m_fBaseLine[kMaxChannels] = {};
