@@ -1,8 +1,10 @@
 // The review program's display file over 128 channels at 1,024 Hz under a bipolar display montage with low,
 // high and notch display filters: a record formatted on the full path and on the sequential path, a page of
 // 10 s (160 records) formatted into the page cache after a jump and after a step of one record. Each against
-// the reformatter's own evaluation of the same records (inputs already read). And the search for the next
-// event over 100,000 events against one plain pass over them.
+// the reformatter's own evaluation of the same records (inputs already read): the page's own windows, each
+// into an output of its own (BM_EvalPageWindows, BM_EvalStepWindows: the page's work without what the
+// display file adds), and, as before, one window again and again into one output (BM_EvalPage,
+// BM_EvalSequential). And the search for the next event over 100,000 events against one plain pass over them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,6 +148,96 @@ void BM_EvalPage(benchmark::State& state) {
   }
 }
 
+// The page's own work without what the display file adds: the input records of the pages from records 100
+// and 400 read once into memory beforehand, and by turns each page's 161 windows evaluated (one full, the
+// rest continued) into 161 outputs of their own, as a plain loop over the page does. The baseline of a page
+// after a jump; BM_EvalPage evaluates one window 161 times into one output, which stay in the nearest
+// caches.
+class PageWindows {
+ public:
+  PageWindows(Display& d, int first) : m_reformater(d.reformater) {
+    const int from = first + m_reformater.GetFirstRecOfs();
+    const int to = first + kPageRecords + m_reformater.GetLastRecOfs();
+    m_newest = m_reformater.GetLastRecOfs() - m_reformater.GetFirstRecOfs();
+    for (int at = from; at <= to; ++at) {
+      m_inputs.emplace_back(d.set->CreateCompatibleFmtCapturon());
+      if (at < 0 || at >= kRecords) {
+        m_inputs.back()->SetAll(0.0f);
+      } else {
+        d.set->MoveTo(at);
+        d.set->ReadFmtRecord(m_inputs.back().get());
+      }
+      m_pointers.push_back(m_inputs.back().get());
+    }
+  }
+  // Record k of the page into outputs[k]; the first on the full path.
+  void Eval(const std::vector<std::unique_ptr<CFmtSigRec>>& outputs) {
+    m_reformater.Eval(m_pointers.data(), outputs[0].get(), 1);
+    for (int k = 1; k <= kPageRecords; ++k) m_reformater.Eval(m_pointers.data() + m_newest + k, outputs[k].get(), 0);
+  }
+
+ private:
+  CCReformater& m_reformater;
+  std::vector<std::unique_ptr<CFmtSigRec>> m_inputs;
+  std::vector<CFmtSigRec*> m_pointers;
+  int m_newest = 0;
+};
+
+std::vector<std::unique_ptr<CFmtSigRec>> PageOutputs(const Display& d) {
+  std::vector<std::unique_ptr<CFmtSigRec>> outputs;
+  for (int k = 0; k <= kPageRecords; ++k) outputs.emplace_back(d.reformater.CreateCompatibleFmtSigRec());
+  return outputs;
+}
+
+void BM_EvalPageWindows(benchmark::State& state) {
+  Display d;
+  NEED(d);
+  PageWindows pages[] = {{d, 100}, {d, 400}};
+  const auto outputs = PageOutputs(d);
+  int page = 0;
+  for (auto _ : state) {
+    page ^= 1;
+    pages[page].Eval(outputs);
+  }
+}
+
+// The page's step without what the display file adds: every record's newest input read once into memory
+// beforehand, and the next record's window evaluated (continued) into the output of the page's oldest
+// record, as a plain loop keeping 161 outputs does. The baseline of a page after a step; BM_EvalSequential
+// evaluates one window into one output again and again.
+void BM_EvalStepWindows(benchmark::State& state) {
+  Display d;
+  NEED(d);
+  const auto outputs = PageOutputs(d);
+  // inputs[i] is record i + GetFirstRecOfs(), zeros outside the recording.
+  std::vector<std::unique_ptr<CFmtSigRec>> inputs;
+  std::vector<CFmtSigRec*> pointers;
+  for (int at = d.reformater.GetFirstRecOfs(); at < kRecords + d.reformater.GetLastRecOfs(); ++at) {
+    inputs.emplace_back(d.set->CreateCompatibleFmtCapturon());
+    if (at < 0 || at >= kRecords) {
+      inputs.back()->SetAll(0.0f);
+    } else {
+      d.set->MoveTo(at);
+      d.set->ReadFmtRecord(inputs.back().get());
+    }
+    pointers.push_back(inputs.back().get());
+  }
+  const int newest = d.reformater.GetLastRecOfs() - d.reformater.GetFirstRecOfs();
+  const size_t ring = outputs.size();
+  int r = kPageRecords;
+  d.reformater.Eval(pointers.data() + r, outputs[static_cast<size_t>(r) % ring].get(), 1);
+  for (auto _ : state) {
+    if (++r >= kRecords) {
+      state.PauseTiming();
+      r = kPageRecords;
+      d.reformater.Eval(pointers.data() + r, outputs[static_cast<size_t>(r) % ring].get(), 1);
+      state.ResumeTiming();
+      continue;
+    }
+    d.reformater.Eval(pointers.data() + r + newest, outputs[static_cast<size_t>(r) % ring].get(), 0);
+  }
+}
+
 void BM_FormatFull(benchmark::State& state) {
   Display d;
   NEED(d);
@@ -244,7 +336,9 @@ BENCHMARK(BM_FormatFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvalSequential)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormatSequential)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvalPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvalPageWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageAfterJump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvalStepWindows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageAfterStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EventPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindNextEventPoint)->Unit(benchmark::kMicrosecond);
@@ -255,6 +349,8 @@ int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_FormatFull", "BM_EvalFull"},
                                {"BM_FormatSequential", "BM_EvalSequential"},
+                               {"BM_PageAfterJump", "BM_EvalPageWindows"},
+                               {"BM_PageAfterStep", "BM_EvalStepWindows"},
                                {"BM_PageAfterJump", "BM_EvalPage"},
                                {"BM_PageAfterStep", "BM_EvalSequential"},
                                {"BM_FindNextEventPoint", "BM_EventPass"}});
