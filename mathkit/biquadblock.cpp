@@ -528,6 +528,7 @@ __attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t bloc
         // Copies of the vectors go to memory, not the vectors themselves: a vector whose address were taken
         // would live in memory throughout, and each section would wait for the one before through it.
         alignas(64) float in[8][kLanes], out[8][kLanes], before1[kLanes], before2[kLanes];
+#pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) {
           Keep<V>(in[t], v[t]);
           Keep<V>(out[t], y[t]);
@@ -536,6 +537,7 @@ __attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t bloc
         Keep<V>(before2, w2);
         RestLanes(coefs - kSectionHead, atRest, lc.lanes, kLanes, in[0], out[0], before1, before2, lc.s1[k],
                   lc.s2[k]);
+#pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) y[t] = Load<V>(out[t]);
       }
       if (const int f = lc.ends[k]; f >= 0) {
