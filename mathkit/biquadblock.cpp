@@ -360,26 +360,13 @@ struct LaneOps<V8> {
     r2 = V8(_mm256_shuffle_ps(t1, t3, 0x44));
     r3 = V8(_mm256_shuffle_ps(t1, t3, 0xEE));
   }
-  __attribute__((target("avx2,fma"))) static inline V8 Row(const float* const* x, int i, size_t at) {
-    return V8(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(x[i] + at)), _mm_loadu_ps(x[i + 4] + at), 1));
+  // Samples at to at + 3 of signals i and i + 4.
+  __attribute__((target("avx2,fma"))) static inline void Row(const float* const* x, int i, size_t at, V8& r) {
+    r = V8(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(x[i] + at)), _mm_loadu_ps(x[i + 4] + at), 1));
   }
-  // Block b of every signal: v[t] holds sample t of each.
-  __attribute__((target("avx2,fma"))) static inline void In(const LaneChain& lc, size_t b, V8* v) {
-    const size_t at = b * 8;
-    v[0] = Row(lc.x, 0, at);
-    v[1] = Row(lc.x, 1, at);
-    v[2] = Row(lc.x, 2, at);
-    v[3] = Row(lc.x, 3, at);
-    v[4] = Row(lc.x, 0, at + 4);
-    v[5] = Row(lc.x, 1, at + 4);
-    v[6] = Row(lc.x, 2, at + 4);
-    v[7] = Row(lc.x, 3, at + 4);
-    Transpose4(v[0], v[1], v[2], v[3]);
-    Transpose4(v[4], v[5], v[6], v[7]);
-  }
-  // Signal i's and signal i + 4's outputs (at `to`) from the halves of r (samples 0 to 3) and r4 (4 to 7).
-  __attribute__((target("avx2,fma"))) static inline void Pair(const LaneChain& lc, int f, size_t at, int i,
-                                                             const V8& r, const V8& r4) {
+  // Signal i's and signal i + 4's outputs (from sample at) from the halves of r (samples 0 to 3) and r4 (4 to 7).
+  __attribute__((target("avx2,fma"))) static inline void Store(const LaneChain& lc, int f, size_t at, int i,
+                                                              const V8& r, const V8& r4) {
     if (i < lc.lanes) {
       _mm_storeu_ps(lc.y[f][i] + at, _mm256_castps256_ps128(r));
       _mm_storeu_ps(lc.y[f][i] + at + 4, _mm256_castps256_ps128(r4));
@@ -388,18 +375,6 @@ struct LaneOps<V8> {
       _mm_storeu_ps(lc.y[f][i + 4] + at, _mm256_extractf128_ps(r, 1));
       _mm_storeu_ps(lc.y[f][i + 4] + at + 4, _mm256_extractf128_ps(r4, 1));
     }
-  }
-  // y[t] (sample t of each signal) to the signals' outputs of filter f at block b.
-  __attribute__((target("avx2,fma"))) static inline void Out(const LaneChain& lc, int f, size_t b,
-                                                            const V8* y) {
-    V8 r0 = y[0], r1 = y[1], r2 = y[2], r3 = y[3], r4 = y[4], r5 = y[5], r6 = y[6], r7 = y[7];
-    Transpose4(r0, r1, r2, r3);
-    Transpose4(r4, r5, r6, r7);
-    const size_t at = b * 8;
-    Pair(lc, f, at, 0, r0, r4);
-    Pair(lc, f, at, 1, r1, r5);
-    Pair(lc, f, at, 2, r2, r6);
-    Pair(lc, f, at, 3, r3, r7);
   }
 };
 
@@ -427,24 +402,12 @@ struct LaneOps<V16> {
     r2 = V16(_mm512_shuffle_ps(t1, t3, 0x44));
     r3 = V16(_mm512_shuffle_ps(t1, t3, 0xEE));
   }
-  __attribute__((MATHKIT_AVX512)) static inline V16 Row(const float* const* x, int i, size_t at) {
+  // Samples at to at + 3 of signals i, i + 4, i + 8 and i + 12.
+  __attribute__((MATHKIT_AVX512)) static inline void Row(const float* const* x, int i, size_t at, V16& out) {
     __m512 r = _mm512_zextps128_ps512(_mm_loadu_ps(x[i] + at));
     r = _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 4] + at), 1);
     r = _mm512_insertf32x4(r, _mm_loadu_ps(x[i + 8] + at), 2);
-    return V16(_mm512_insertf32x4(r, _mm_loadu_ps(x[i + 12] + at), 3));
-  }
-  __attribute__((MATHKIT_AVX512)) static inline void In(const LaneChain& lc, size_t b, V16* v) {
-    const size_t at = b * 8;
-    v[0] = Row(lc.x, 0, at);
-    v[1] = Row(lc.x, 1, at);
-    v[2] = Row(lc.x, 2, at);
-    v[3] = Row(lc.x, 3, at);
-    v[4] = Row(lc.x, 0, at + 4);
-    v[5] = Row(lc.x, 1, at + 4);
-    v[6] = Row(lc.x, 2, at + 4);
-    v[7] = Row(lc.x, 3, at + 4);
-    Transpose4(v[0], v[1], v[2], v[3]);
-    Transpose4(v[4], v[5], v[6], v[7]);
+    out = V16(_mm512_insertf32x4(r, _mm_loadu_ps(x[i + 12] + at), 3));
   }
   // Signal 4q + i's outputs from quarter q of r (samples 0 to 3) and r4 (4 to 7).
   template <int Q>
@@ -455,23 +418,13 @@ struct LaneOps<V16> {
     _mm_storeu_ps(lc.y[f][l] + at, _mm512_extractf32x4_ps(r, Q));
     _mm_storeu_ps(lc.y[f][l] + at + 4, _mm512_extractf32x4_ps(r4, Q));
   }
-  __attribute__((MATHKIT_AVX512)) static inline void Quarters(const LaneChain& lc, int f, size_t at, int i,
-                                                              const V16& r, const V16& r4) {
+  // Signals i, i + 4, i + 8 and i + 12's outputs from the quarters of r (samples 0 to 3) and r4 (4 to 7).
+  __attribute__((MATHKIT_AVX512)) static inline void Store(const LaneChain& lc, int f, size_t at, int i,
+                                                           const V16& r, const V16& r4) {
     Quarter<0>(lc, f, at, i, r, r4);
     Quarter<1>(lc, f, at, i, r, r4);
     Quarter<2>(lc, f, at, i, r, r4);
     Quarter<3>(lc, f, at, i, r, r4);
-  }
-  __attribute__((MATHKIT_AVX512)) static inline void Out(const LaneChain& lc, int f, size_t b,
-                                                        const V16* y) {
-    V16 r0 = y[0], r1 = y[1], r2 = y[2], r3 = y[3], r4 = y[4], r5 = y[5], r6 = y[6], r7 = y[7];
-    Transpose4(r0, r1, r2, r3);
-    Transpose4(r4, r5, r6, r7);
-    const size_t at = b * 8;
-    Quarters(lc, f, at, 0, r0, r4);
-    Quarters(lc, f, at, 1, r1, r5);
-    Quarters(lc, f, at, 2, r2, r6);
-    Quarters(lc, f, at, 3, r3, r7);
   }
 };
 
@@ -503,6 +456,37 @@ __attribute__((always_inline)) inline void LaneSum(const float* coefs, int base,
   sum = ((a[0] + a[1]) + (a[2] + a[3])) + c[64] * w1 + c[72] * w2;
 }
 
+// Block b of every signal: v[t] holds sample t of each.
+template <class V>
+inline void LaneIn(const LaneChain& lc, size_t b, V* v) {
+  typedef LaneOps<V> Ops;
+  const size_t at = b * 8;
+  Ops::Row(lc.x, 0, at, v[0]);
+  Ops::Row(lc.x, 1, at, v[1]);
+  Ops::Row(lc.x, 2, at, v[2]);
+  Ops::Row(lc.x, 3, at, v[3]);
+  Ops::Row(lc.x, 0, at + 4, v[4]);
+  Ops::Row(lc.x, 1, at + 4, v[5]);
+  Ops::Row(lc.x, 2, at + 4, v[6]);
+  Ops::Row(lc.x, 3, at + 4, v[7]);
+  Ops::Transpose4(v[0], v[1], v[2], v[3]);
+  Ops::Transpose4(v[4], v[5], v[6], v[7]);
+}
+
+// y[t] (sample t of each signal) to the signals' outputs of filter f at block b.
+template <class V>
+inline void LaneOut(const LaneChain& lc, int f, size_t b, const V* y) {
+  typedef LaneOps<V> Ops;
+  V r0 = y[0], r1 = y[1], r2 = y[2], r3 = y[3], r4 = y[4], r5 = y[5], r6 = y[6], r7 = y[7];
+  Ops::Transpose4(r0, r1, r2, r3);
+  Ops::Transpose4(r4, r5, r6, r7);
+  const size_t at = b * 8;
+  Ops::Store(lc, f, at, 0, r0, r4);
+  Ops::Store(lc, f, at, 1, r1, r5);
+  Ops::Store(lc, f, at, 2, r2, r6);
+  Ops::Store(lc, f, at, 3, r3, r7);
+}
+
 template <class V>
 __attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t blocks) {
   typedef LaneOps<V> Ops;
@@ -512,7 +496,7 @@ __attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t bloc
   const int active = (1 << lc.lanes) - 1;
   for (size_t b = 0; b < blocks; ++b) {
     V v[8];
-    Ops::In(lc, b, v);
+    LaneIn<V>(lc, b, v);
     for (int k = 0; k < count; ++k) {
       const float* coefs = lc.coefs[k];
       const V w1 = Load<V>(lc.s1[k]);
@@ -528,6 +512,7 @@ __attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t bloc
         // Copies of the vectors go to memory, not the vectors themselves: a vector whose address were taken
         // would live in memory throughout, and each section would wait for the one before through it.
         alignas(64) float in[8][kLanes], out[8][kLanes], before1[kLanes], before2[kLanes];
+#pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) {
           Keep<V>(in[t], v[t]);
           Keep<V>(out[t], y[t]);
@@ -536,12 +521,13 @@ __attribute__((always_inline)) inline void LaneBlocks(LaneChain& lc, size_t bloc
         Keep<V>(before2, w2);
         RestLanes(coefs - kSectionHead, atRest, lc.lanes, kLanes, in[0], out[0], before1, before2, lc.s1[k],
                   lc.s2[k]);
+#pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) y[t] = Load<V>(out[t]);
       }
       if (const int f = lc.ends[k]; f >= 0) {
 #pragma GCC unroll 8
         for (int t = 0; t < 8; ++t) y[t] *= lc.scales[f];
-        if (lc.stored[f]) Ops::Out(lc, f, b, y);
+        if (lc.stored[f]) LaneOut<V>(lc, f, b, y);
       }
 #pragma GCC unroll 8
       for (int t = 0; t < 8; ++t) v[t] = y[t];

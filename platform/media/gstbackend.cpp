@@ -19,6 +19,7 @@
 
 #include "platform/base/registry.h"
 #include "platform/media/internal/capturedevices.h"
+#include "platform/media/internal/mpegpictureclock.h"
 
 namespace platform::media {
 
@@ -778,6 +779,8 @@ class GstSession : public PlaybackSession {
         element = MakeChain(*filter);
         FilterRole role = filter->Role();
         if (element && role == FilterRole::VideoEncoder) KeepPictureTimes(element);
+        if (element && role == FilterRole::VideoDecoder && filter->ClassId() != CLSID_MPEG4VideoDecoder)
+          TimeMpegPictures(element);
         if (element && (role == FilterRole::VideoRenderer || role == FilterRole::AudioRenderer ||
                         role == FilterRole::AudioDiscard))
           WatchRenderer(element, role == FilterRole::VideoRenderer);
@@ -928,6 +931,67 @@ class GstSession : public PlaybackSession {
     }
     if (target) gst_object_unref(target);
     if (ghost) gst_object_unref(ghost);
+  }
+
+  // Each parsed MPEG-1/2 picture goes into the decoder with its presentation time, so that the decoder does
+  // not guess the times of those the program stream gave none (MpegPictureClock).
+  struct MpegPictureTimes {
+    std::mutex mutex;
+    MpegPictureClock clock;
+  };
+  void TimeMpegPictures(GstElement* bin) {
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+      auto* element = GST_ELEMENT(g_value_get_object(&item));
+      if (GST_IS_VIDEO_DECODER(element)) {
+        auto times = std::make_unique<MpegPictureTimes>();
+        GstPad* in = gst_element_get_static_pad(element, "sink");
+        gst_pad_add_probe(
+            in,
+            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                         GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+              auto* kept = static_cast<MpegPictureTimes*>(data);
+              std::lock_guard<std::mutex> lock(kept->mutex);
+              if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP || GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START)
+                  kept->clock.Reset();
+                if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+                  GstCaps* caps = nullptr;
+                  gst_event_parse_caps(event, &caps);
+                  gint num = 0, den = 0;
+                  const GstStructure* s = caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+                  kept->clock.SetFrameDuration(s && gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 &&
+                                                       den > 0
+                                                   ? static_cast<std::int64_t>(gst_util_uint64_scale_int(GST_SECOND, den, num))
+                                                   : 0);
+                }
+                return GST_PAD_PROBE_OK;
+              }
+              GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+              GstMapInfo map;
+              if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
+              const std::int64_t given = GST_BUFFER_PTS_IS_VALID(buffer) ? static_cast<std::int64_t>(GST_BUFFER_PTS(buffer))
+                                                                          : MpegPictureClock::kNone;
+              const std::int64_t time = kept->clock.Time(map.data, map.size, given);
+              gst_buffer_unmap(buffer, &map);
+              if (time != given && time >= 0) {
+                buffer = gst_buffer_make_writable(buffer);
+                GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(time);
+                GST_PAD_PROBE_INFO_DATA(info) = buffer;
+              }
+              return GST_PAD_PROBE_OK;
+            },
+            times.get(), nullptr);
+        gst_object_unref(in);
+        m_mpegPictureTimes.push_back(std::move(times));
+      }
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
   }
 
   // A capture device's bin: its source, converted and scaled to the capture pins' format, then one queue
@@ -1376,6 +1440,7 @@ class GstSession : public PlaybackSession {
     m_padCounts.clear();
     m_inputs.clear();
     m_pictureTimes.clear();
+    m_mpegPictureTimes.clear();
   }
 
   PlaybackEvents* m_events;
@@ -1402,6 +1467,7 @@ class GstSession : public PlaybackSession {
   bool m_finished = false;
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
   std::vector<std::unique_ptr<PictureTimes>> m_pictureTimes;
+  std::vector<std::unique_ptr<MpegPictureTimes>> m_mpegPictureTimes;
   std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
   std::vector<PullFeed*> m_liveFeeds;                            // their application sources'
   std::map<MediaPin*, GstElement*> m_foreignSinks;  // the pipeline's

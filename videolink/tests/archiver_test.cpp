@@ -729,7 +729,10 @@ TEST_F(ArchiverRuns, TheCopyOfARealRecordingPlays) {
   vltest::PlayToEnd(VideoOf(destination, ".MPG"), played);
   if (HasFatalFailure()) return;
   EXPECT_EQ(played.code, EC_COMPLETE);
-  EXPECT_GE(played.pictures, pictures - 3);
+  // Every picture of the copy is shown at its own time, the last one last: the pictures that the program
+  // stream gave no time of their own come at their places in their GOPs, wherever the packets begin.
+  EXPECT_EQ(played.pictures, pictures);
+  EXPECT_NEAR(static_cast<double>(played.last) / 1e7, (pictures - 1) / fps, 0.5 / fps);
 }
 
 // MPEG-4 -----------------------------------------------------------------------------------------------

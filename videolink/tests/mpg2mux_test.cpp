@@ -502,13 +502,11 @@ TEST_P(Mpg2MuxRoundTrip, TheFileReadsBackAsItWasMultiplexed) {
   vltest::PlayToEnd(mpg, played);
   if (HasFatalFailure()) return;
   EXPECT_EQ(played.code, EC_COMPLETE);
-  // The last picture shown is the input's last, at its time: the player found every picture of the input.
-  // (A machine too slowly loaded to decode in real time, as under the sanitizers, drops a late picture or
-  // two on the way.)
+  // The last picture shown is the input's last, at its time, and every picture of the input was shown at a
+  // time of its own: the player found every picture of the input and timed each.
   const int count = static_cast<int>(pictures.size());
   EXPECT_NEAR(static_cast<double>(played.last) / 1e7, (count - 1) / fps, 0.5 / fps);
-  EXPECT_GE(played.pictures, count - 3);
-  EXPECT_LE(played.pictures, count);
+  EXPECT_EQ(played.pictures, count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Mpg2MuxRoundTrip,

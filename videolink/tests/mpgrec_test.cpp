@@ -503,9 +503,10 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
   vltest::PlayToEnd(Mpg(), played);
   if (HasFatalFailure()) return;
   EXPECT_EQ(played.code, EC_COMPLETE);
-  // Each recorded stretch begins with a broken link: its first GOP's two leading B-pictures are not shown. (A
-  // machine too slowly loaded to decode in real time drops a late picture or two besides.)
-  EXPECT_GE(played.pictures, pictures - 2 * 2 - 3);
+  // Each recorded stretch begins with a broken link: its first GOP's two leading B-pictures may not be shown.
+  // Every other picture is shown at a time of its own.
+  EXPECT_GE(played.pictures, pictures - 2 * 2);
+  EXPECT_LE(played.pictures, pictures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpgRecording, ::testing::Values(false, true),
