@@ -155,9 +155,11 @@ void BM_EvalPage(benchmark::State& state) {
 // caches.
 class PageWindows {
  public:
-  PageWindows(Display& d, int first) : m_reformater(d.reformater) {
+  // The inputs of records first to first + records; input i is record first + GetFirstRecOfs() + i, zeros
+  // outside the recording.
+  PageWindows(Display& d, int first, int records = kPageRecords) : m_reformater(d.reformater) {
     const int from = first + m_reformater.GetFirstRecOfs();
-    const int to = first + kPageRecords + m_reformater.GetLastRecOfs();
+    const int to = first + records + m_reformater.GetLastRecOfs();
     m_newest = m_reformater.GetLastRecOfs() - m_reformater.GetFirstRecOfs();
     for (int at = from; at <= to; ++at) {
       m_inputs.emplace_back(d.set->CreateCompatibleFmtCapturon());
@@ -170,6 +172,7 @@ class PageWindows {
       m_pointers.push_back(m_inputs.back().get());
     }
   }
+  CFmtSigRec** Pointers() { return m_pointers.data(); }
   // Record k of the page into outputs[k]; the first on the full path.
   void Eval(const std::vector<std::unique_ptr<CFmtSigRec>>& outputs) {
     m_reformater.Eval(m_pointers.data(), outputs[0].get(), 1);
@@ -209,32 +212,21 @@ void BM_EvalStepWindows(benchmark::State& state) {
   Display d;
   NEED(d);
   const auto outputs = PageOutputs(d);
-  // inputs[i] is record i + GetFirstRecOfs(), zeros outside the recording.
-  std::vector<std::unique_ptr<CFmtSigRec>> inputs;
-  std::vector<CFmtSigRec*> pointers;
-  for (int at = d.reformater.GetFirstRecOfs(); at < kRecords + d.reformater.GetLastRecOfs(); ++at) {
-    inputs.emplace_back(d.set->CreateCompatibleFmtCapturon());
-    if (at < 0 || at >= kRecords) {
-      inputs.back()->SetAll(0.0f);
-    } else {
-      d.set->MoveTo(at);
-      d.set->ReadFmtRecord(inputs.back().get());
-    }
-    pointers.push_back(inputs.back().get());
-  }
+  PageWindows all(d, 0, kRecords - 1);
+  CFmtSigRec** pointers = all.Pointers();  // pointers[i]: record i + GetFirstRecOfs()
   const int newest = d.reformater.GetLastRecOfs() - d.reformater.GetFirstRecOfs();
   const size_t ring = outputs.size();
   int r = kPageRecords;
-  d.reformater.Eval(pointers.data() + r, outputs[static_cast<size_t>(r) % ring].get(), 1);
+  d.reformater.Eval(pointers + r, outputs[static_cast<size_t>(r) % ring].get(), 1);
   for (auto _ : state) {
     if (++r >= kRecords) {
       state.PauseTiming();
       r = kPageRecords;
-      d.reformater.Eval(pointers.data() + r, outputs[static_cast<size_t>(r) % ring].get(), 1);
+      d.reformater.Eval(pointers + r, outputs[static_cast<size_t>(r) % ring].get(), 1);
       state.ResumeTiming();
       continue;
     }
-    d.reformater.Eval(pointers.data() + r + newest, outputs[static_cast<size_t>(r) % ring].get(), 0);
+    d.reformater.Eval(pointers + r + newest, outputs[static_cast<size_t>(r) % ring].get(), 0);
   }
 }
 

@@ -194,6 +194,7 @@ void CDspFile::DeleteRecords() {
   delete m_pOutputRec;
   m_pOutputRec = nullptr;
   m_parts.clear();
+  m_bReadsNewest = false;
   // The run's output records have the channels of the montage that goes.
   m_runOutputs.clear();
 }
@@ -317,16 +318,27 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
     const int first = m_pReformater->GetFirstRecOfs();
     const int last = m_pReformater->GetLastRecOfs();
     if (record != 0 && record == m_nLastRecord + 1) {
-      // The window moves by one record: only its newest input is read.
+      // The window moves by one record: only its newest input is read, where the file offers it straight
+      // into the reformatter's inputs.
+      bool evaluated = false;
       if (m_nInputRecs > 0) {
         if (record + last < records) {
           m_pVSigFile->MoveTo(record + last);
-          read = m_pVSigFile->ReadFmtRecord(m_ppInputRecs[0]) != 0;
+          if (m_bReadsNewest) {
+            const auto fill = [&](float* const* to, CSDateTime& time) {
+              return m_pVSigFile->ReadChannels(m_newestChannels.data(), m_newestCounts.data(), to,
+                                               m_newestChannels.size(), time) != 0;
+            };
+            read = m_pReformater->EvalContinued(fill, m_pOutputRec);
+            evaluated = true;
+          } else {
+            read = m_pVSigFile->ReadFmtRecord(m_ppInputRecs[0]) != 0;
+          }
         } else {
           m_ppInputRecs[0]->SetAll(0.0f);
         }
       }
-      if (read) Evaluate(m_ppInputRecs, m_pOutputRec, 0);
+      if (read && !evaluated) Evaluate(m_ppInputRecs, m_pOutputRec, 0);
     } else {
       int k = 0;
       for (; k < m_nInputRecs && record + first + k < 0; ++k) m_ppInputRecs[k]->SetAll(0.0f);
@@ -593,6 +605,9 @@ int CDspFile::CompileAndMakeRecords(const CLogicalMontage* montage, bool markRef
     for (int i = 0; i < m_nInputRecs; ++i) m_ppInputRecs[i] = m_pVSigFile->CreateCompatibleFmtCapturon();
     m_pOutputRec = made->CreateCompatibleFmtSigRec();
     MakeParts(montage);
+    made->GetNewestInputs(m_newestChannels, m_newestCounts);
+    m_bReadsNewest = m_parts.empty() && m_nInputRecs > 0 &&
+                     m_pVSigFile->CanReadChannels(m_newestChannels.data(), m_newestCounts.data(), m_newestChannels.size());
   } else {
     m_pOutputRec = m_pVSigFile->CreateCompatibleFmtCapturon();
   }

@@ -323,6 +323,11 @@ class CDspFile : public CObject {
   std::vector<CFmtSigRec*> m_runInputPtrs;
   std::vector<std::unique_ptr<CFmtSigRec>> m_runOutputs;
   platform::ChainRun m_chains;  // a run's parts on the work pool
+  // Where the reformatter evaluates alone and the file offers it, a continuation's newest record is read
+  // straight into the reformatter's inputs: their channels and samples per record.
+  bool m_bReadsNewest = false;
+  std::vector<UINT> m_newestChannels;
+  std::vector<UINT> m_newestCounts;
   LONG* m_pSampleToPoint = nullptr;
   float m_fSensitivity[kMaxChannels] = {};
   float m_fBaseLine[kMaxChannels] = {};

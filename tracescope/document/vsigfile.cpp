@@ -327,6 +327,17 @@ int CVSigFile::ReadFmtRecord(CFmtSigRec* record) {
   return ReadCurrent(m_pSigFile, m_pRecordTable, m_nRecords, m_nCurrentRecord, record);
 }
 
+int CVSigFile::CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const {
+  return m_pSigFile->CanReadChannels(channels, counts, n);
+}
+
+int CVSigFile::ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time) {
+  KVT_ASSERT(m_nCurrentRecord >= 0 && m_nCurrentRecord < m_nRecords, kVSigFileUnit);
+  if (m_nCurrentRecord < 0 || m_nCurrentRecord >= m_nRecords) return 0;
+  m_pSigFile->MoveTo(m_pRecordTable[m_nCurrentRecord]);
+  return m_pSigFile->ReadChannels(channels, counts, to, n, time);
+}
+
 int CVSigFile::ReadRawRecord(CRawSigRec* record) {
   return ReadCurrent(m_pSigFile, m_pRecordTable, m_nRecords, m_nCurrentRecord, record);
 }

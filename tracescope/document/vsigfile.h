@@ -139,6 +139,9 @@ class CVSigFile : public CObject {
   // The signal file's record of the current record, read in the form asked. A current record outside the
   // sequence is reported and fails as a failed read does (0).
   int ReadFmtRecord(CFmtSigRec* record);
+  // The current record's channels, each to a place of its own (see CSigFile::ReadChannels).
+  int CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const;
+  int ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time);
   int ReadRawRecord(CRawSigRec* record);
   int ReadRecordBytes(CByteArray* bytes);
   // The signal file's record and sample of a record and sample of the sequence; beyond the sequence:

@@ -116,6 +116,9 @@ UINT GetSigFileFormat(LPCSTR path) {
   return kNotARecording;
 }
 
+int CSigFile::CanReadChannels(const UINT*, const UINT*, size_t) const { return 0; }
+int CSigFile::ReadChannels(const UINT*, const UINT*, float* const*, size_t, CSDateTime&) { return 0; }
+
 int CSigFile::IsValidFormat(LPCSTR path) { return GetSigFileFormat(path) != kNotARecording ? 1 : 0; }
 
 CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) {

@@ -142,6 +142,12 @@ class CSigFile : public CObject {
   virtual int Write(CRawSigRec* record) = 0;
   virtual int ReadAsVolts(CFmtSigRec* record) = 0;
   virtual int WriteAsVolts(CFmtSigRec* record) = 0;
+  // Channels of the current record calibrated to world units as Read gives them, each written to a place
+  // of its own: channel channels[k]'s counts[k] samples to to[k], with the record's time. Offered
+  // (CanReadChannels 1) only where every channel is one of the file's with counts[k] samples per record;
+  // ReadChannels 1 on success, 0 on failure as Read or for channels not offered. The base offers none.
+  virtual int CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const;
+  virtual int ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time);
 
   // Events, in order of begin sample, then end sample. AddStatusItem takes the event and sets changed;
   // UpdateStatusItemAt copies the given event (the caller keeps it); DeleteStatusItemAt deletes event i.

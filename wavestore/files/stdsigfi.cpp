@@ -608,6 +608,40 @@ int CStdSigFile::Read(CFmtSigRec* record) {
   return ReadFormatted(record, false);
 }
 
+int CStdSigFile::CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const {
+  const UINT have = m_pSigCoDec->GetNumChannels();
+  const WORD* table = m_pSigCoDec->GetSamplesChannel();
+  if (have == 0 || table == nullptr || m_pCalibration == nullptr) return 0;
+  if (m_storedStart.size() != have + 1) {
+    std::vector<WORD> start(have + 1, 0);
+    for (UINT c = 0; c < have; ++c) {
+      if (start[c] + static_cast<UINT>(table[c]) > 0xFFFF) return 0;
+      start[c + 1] = static_cast<WORD>(start[c] + table[c]);
+    }
+    m_storedStart = std::move(start);
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (channels[k] >= have || channels[k] >= m_pCalibration->GetNumChannels() || counts[k] != table[channels[k]])
+      return 0;
+  }
+  return 1;
+}
+
+int CStdSigFile::ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time) {
+  if (m_bIOError || m_storedStart.empty()) return 0;
+  CByteArray* entry = ReadCurrent();
+  if (entry == nullptr) return 0;
+  // As ReadFormatted: the stored samples where they lie, else the record decompressed.
+  if (const short* samples = m_pSigCoDec->StoredSamples(*entry, m_storedStart, time))
+    return m_pCalibration->CalibrateChannels(samples, m_storedStart, channels, counts, to, n) ? 1 : 0;
+  CRawSigRec* scratch = Scratch();
+  m_pSigCoDec->DeCompress(entry, scratch);
+  time = scratch->GetTime();
+  const std::vector<WORD>& start = scratch->GetStartTable();
+  if (scratch->GetNumChannels() == 0 || start.empty()) return 0;
+  return m_pCalibration->CalibrateChannels(scratch->GetAt(0) - start[0], start, channels, counts, to, n) ? 1 : 0;
+}
+
 int CStdSigFile::ReadAsVolts(CFmtSigRec* record) {
   return ReadFormatted(record, true);
 }

@@ -153,6 +153,9 @@ class CStdSigFile : public CSigFile {
   int Write(CFmtSigRec* record) override;
   int Write(CRawSigRec* record) override;
   int ReadAsVolts(CFmtSigRec* record) override;
+  // Offered where the stored bytes hold the samples as a record does (the standard codec).
+  int CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const override;
+  int ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time) override;
   int WriteAsVolts(CFmtSigRec* record) override;
   // 1 when the other file stores its records as this one does (the same codec class and record layout),
   // so that its stored bytes are records of this file too.
@@ -242,6 +245,7 @@ class CStdSigFile : public CSigFile {
   LONG m_lNumRecords = 0;
   CStdSigFileCache* m_pCache = nullptr;
   CRawSigRec* m_pScratch = nullptr;
+  mutable std::vector<WORD> m_storedStart;  // the records' start table, made by the first CanReadChannels
   CFile m_stsFile;
   CFile m_sigFile;
 };

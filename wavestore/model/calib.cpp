@@ -323,6 +323,22 @@ void CCalibration::CalibrateSamples(const short* samples, const CSDateTime& time
   ConvertSamples(samples, fmt, asVolts);
 }
 
+bool CCalibration::CalibrateChannels(const short* samples, const std::vector<WORD>& start, const UINT* channels,
+                                     const UINT* counts, float* const* to, size_t n) const {
+  const size_t known = std::min<size_t>(m_nChannels, start.empty() ? 0 : start.size() - 1);
+  for (size_t k = 0; k < n; ++k)
+    if (channels[k] >= known || start[channels[k] + 1] < start[channels[k]] ||
+        static_cast<UINT>(start[channels[k] + 1] - start[channels[k]]) != counts[k])
+      return false;
+  // Each channel as a run of its own: the same conversion, sample for sample, as the record's runs.
+  for (size_t k = 0; k < n; ++k) {
+    const UINT c = channels[k];
+    const unsigned short run[2] = {0, static_cast<unsigned short>(start[c + 1] - start[c])};
+    ScaleSampleRuns(samples + start[c], to[k], run, 1, m_nAdMin, &m_fGain[c], &m_channels[c].worldAtMin);
+  }
+  return true;
+}
+
 void CCalibration::DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const {
   if (!CheckLayout(fmt.GetStartTable(), raw.GetStartTable())) return;
   raw.SetTime(fmt.GetTime());

@@ -82,6 +82,12 @@ class CCalibration : public CObject {
   // Calibrate or CalibrateAsVolts of the samples of a raw record of fmt's layout (channel c from
   // samples[start[c]] on) with the time stamp given, wherever those samples lie.
   void CalibrateSamples(const short* samples, const CSDateTime& time, CFmtSigRec& fmt, bool asVolts) const;
+  // Channels channels[k] of a record's stored samples (start: the record's start table, one entry more
+  // than its channels) to places of their own, to[k] of counts[k] samples, in world units as CalibrateSamples
+  // gives them; false, with nothing written, for a channel beyond the table or the calibration or of
+  // another count.
+  bool CalibrateChannels(const short* samples, const std::vector<WORD>& start, const UINT* channels, const UINT* counts,
+                         float* const* to, size_t n) const;
   void DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const;
 
   void SetBposArrSize(UINT n);

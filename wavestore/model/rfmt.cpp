@@ -543,6 +543,7 @@ BOOL CCReformater::Compile() {
     input->MakeBuffer(cursor, alignedIndex);
     m_usedInputs.push_back(input);
   }
+  m_newestPlaces.assign(m_usedInputs.size(), nullptr);
   m_recTimes.SetSize(m_lastRecOfs + 1);
   return TRUE;
 }
@@ -571,29 +572,33 @@ CFmtSigRec* CCReformater::CreateCompatibleFmtCapturon() const {
   return new CFmtSigRec(static_cast<UINT>(channels), counts.data());
 }
 
-void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
-  // Record times: entry k is the time of the record at offset k.
-  const int lastRecOfs = m_lastRecOfs;
-  double* times = m_recTimes.GetData();
-  if (full) {
-    for (int k = 0; k <= lastRecOfs; ++k) times[k] = records[k - m_firstRecOfs]->GetTime().GetValue();
-  } else if (lastRecOfs >= 0) {
-    for (int k = 0; k < lastRecOfs; ++k) times[k] = times[k + 1];
-    times[lastRecOfs] = records[0]->GetTime().GetValue();
+void CCReformater::GetNewestInputs(std::vector<UINT>& channels, std::vector<UINT>& counts) const {
+  channels.clear();
+  counts.clear();
+  for (const CCInputVar* input : m_usedInputs) {
+    channels.push_back(static_cast<UINT>(input->GetChannel()));
+    counts.push_back(input->GetSamplesRec());
   }
-  // Without inputs there is no record in the window and so no time to give; a part of a montage leaves it
-  // to the part with the first channel.
-  if (lastRecOfs >= 0 && m_outputBase == 0) {
-    CSDateTime time;
-    time.SetValue(times[0]);
-    output->SetTime(time);
-  }
+}
 
+float* const* CCReformater::SlideInputs() {
+  for (const auto& cursor : m_cursors) cursor->Slide();
+  for (size_t i = 0; i < m_usedInputs.size(); ++i) {
+    m_newestPlaces[i] = m_usedInputs[i]->MakeRoom();
+    PrefetchLines(m_newestPlaces[i], sizeof(float) * m_usedInputs[i]->GetSamplesRec(), true);
+  }
+  return m_newestPlaces.data();
+}
+
+void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   // Each input fills its own buffer; globals see no globals and outputs only read the inputs and globals,
   // so each input and each tree can be evaluated on a thread of its own.
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const size_t inputs = m_usedInputs.size();
   if (full) {
+    // Record times: entry k is the time of the record at offset k.
+    double* times = m_recTimes.GetData();
+    for (int k = 0; k < m_lastRecOfs; ++k) times[k] = records[k - m_firstRecOfs]->GetTime().GetValue();
     for (const auto& cursor : m_cursors) cursor->Rewind();
     pool.For(inputs, [&](size_t i) { m_usedInputs[i]->Load(records, m_firstRecOfs); }, m_threads);
   } else {
@@ -622,6 +627,27 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
         },
         m_threads);
   }
+  const double newest = m_lastRecOfs >= 0 ? records[full ? m_lastRecOfs - m_firstRecOfs : 0]->GetTime().GetValue() : 0.0;
+  EvalAfterInputs(newest, output, full);
+}
+
+void CCReformater::EvalAfterInputs(double newest, CFmtSigRec* output, int full) {
+  // Record times: entry k is the time of the record at offset k; a continuation shifts them by one.
+  const int lastRecOfs = m_lastRecOfs;
+  double* times = m_recTimes.GetData();
+  if (lastRecOfs >= 0) {
+    if (!full)
+      for (int k = 0; k < lastRecOfs; ++k) times[k] = times[k + 1];
+    times[lastRecOfs] = newest;
+  }
+  // Without inputs there is no record in the window and so no time to give; a part of a montage leaves it
+  // to the part with the first channel.
+  if (lastRecOfs >= 0 && m_outputBase == 0) {
+    CSDateTime time;
+    time.SetValue(times[0]);
+    output->SetTime(time);
+  }
+  platform::WorkPool& pool = platform::WorkPool::Shared();
   EvalGlobals(full);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());

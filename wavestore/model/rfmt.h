@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "commons/datetime.h"
 #include "commons/numarray.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
@@ -105,6 +106,21 @@ class CCReformater : public CObject {
   // with GetSamplesRec(i) samples each: a mismatch is reported, and only the channels and samples both
   // sides have are written. Its time becomes that of record r.
   void Eval(CFmtSigRec** records, CFmtSigRec* output, int full);
+  // The inputs a continuation reads from the newest record: the channel of each used input and its samples
+  // per record, in the order EvalContinued hands out their places.
+  void GetNewestInputs(std::vector<UINT>& channels, std::vector<UINT>& counts) const;
+  // A continuation (as Eval with full = 0) whose newest record the caller writes straight into the inputs'
+  // buffers: fill(to, time) writes the samples of input k (as GetNewestInputs lists them) to to[k] and
+  // gives the record's time, or returns false, when nothing is computed and the next record must be
+  // evaluated in full. The same values as Eval with that record.
+  template <class Fill>
+  bool EvalContinued(Fill&& fill, CFmtSigRec* output) {
+    float* const* to = SlideInputs();
+    CSDateTime time;
+    if (!fill(to, time)) return false;
+    EvalAfterInputs(time.GetValue(), output, 0);
+    return true;
+  }
   // The threads Eval may use: 0 (the default) a thread per processor, 1 the caller's thread alone.
   void SetThreads(UINT threads) { m_threads = threads; }
 
@@ -117,6 +133,10 @@ class CCReformater : public CObject {
   BOOL Fail();
   // Computes the globals of a record on the work pool.
   void EvalGlobals(int full);
+  // Slides the windows by one record; the places of the used inputs' newest samples.
+  float* const* SlideInputs();
+  // The record times (newest: the time of the record entering the window), the globals and the outputs.
+  void EvalAfterInputs(double newest, CFmtSigRec* output, int full);
   // Fails with the internal compiler error (23453) under the given name.
   BOOL FailInternal(LPCSTR name);
 
@@ -130,6 +150,7 @@ class CCReformater : public CObject {
 
   // The evaluation plan made by Compile: what Eval visits, in order, without searching.
   std::vector<CCInputVar*> m_usedInputs;
+  std::vector<float*> m_newestPlaces;  // per used input: where SlideInputs put its newest samples
   // The windows of the used inputs' buffers, one per range length and record length.
   // Each on a cache line of its own: the caller moves it, every thread reads it.
   struct alignas(64) Cursor : CSlidingCursor {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,12 +166,38 @@ inline std::string ReadEverything(const std::string& path) {
     }
     raw = file->CreateCompatibleRawCapturon();
     fmt = file->CreateCompatibleFmtCapturon();
+    // Where the file offers them, the channels read each to a place of its own, last channel first: the
+    // record's values bit for bit.
+    std::vector<UINT> order, counts;
+    for (UINT c = fmt->GetNumChannels(); c-- > 0;) {
+      order.push_back(c);
+      counts.push_back(fmt->GetNumSamples(c));
+    }
+    std::vector<std::vector<float>> places(order.size());
+    std::vector<float*> to;
+    for (size_t k = 0; k < order.size(); ++k) {
+      places[k].resize(counts[k]);
+      to.push_back(places[k].data());
+    }
+    const bool byChannel = file->CanReadChannels(order.data(), counts.data(), order.size()) != 0;
     for (LONG r = 0; r < file->GetNumRecords() && failure.empty(); ++r) {
       file->MoveTo(r);
-      if (!file->Read(raw) || !file->Read(fmt))
+      if (!file->Read(raw) || !file->Read(fmt)) {
         failure = "record " + std::to_string(r) + ": error " + std::to_string(file->GetIOError());
-      else
-        seen += raw->GetNumChannels() + fmt->GetNumChannels();
+        break;
+      }
+      seen += raw->GetNumChannels() + fmt->GetNumChannels();
+      if (!byChannel) continue;
+      CSDateTime time;
+      if (!file->ReadChannels(order.data(), counts.data(), to.data(), order.size(), time)) {
+        failure = "record " + std::to_string(r) + " by channel: error " + std::to_string(file->GetIOError());
+        break;
+      }
+      const double when = time.GetValue(), expected = fmt->GetTime().GetValue();
+      bool same = std::memcmp(&when, &expected, sizeof when) == 0;
+      for (size_t k = 0; k < order.size() && same; ++k)
+        same = counts[k] == 0 || std::memcmp(places[k].data(), fmt->GetAt(order[k]), sizeof(float) * counts[k]) == 0;
+      if (!same) failure = "record " + std::to_string(r) + ": read by channel differs";
     }
     if (seen == 0 && failure.empty()) failure = "nothing to show";
   } catch (CException* e) {
