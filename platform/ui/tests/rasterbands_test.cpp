@@ -51,14 +51,10 @@ TEST(BalancedBands, CrowdedLinesDrawAsTheLinesOneAfterTheOther) {
     SCOPED_TRACE(testing::Message() << c.crowded << " crowded, " << c.flat << " flat, " << c.points << " points"
                                     << (c.far ? ", far" : "") << (c.clipped ? ", clipped" : ""));
     const auto lines = CrowdedLines(c.crowded, c.flat, c.points, c.far);
-    std::vector<const POINT*> points;
-    std::vector<int> counts;
-    std::vector<CPen*> pens;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      points.push_back(lines[i].data());
-      counts.push_back(static_cast<int>(lines[i].size()));
-      pens.push_back(i % 2 ? &red : &blue);
-    }
+    const drawtest::LineBatch lineBatch(lines, [&](size_t i) { return i % 2 ? &red : &blue; });
+    const std::vector<const POINT*>& points = lineBatch.points;
+    const std::vector<int>& counts = lineBatch.counts;
+    const std::vector<CPen*>& pens = lineBatch.pens;
     drawtest::MemoryDC batch(1200, 400), single(1200, 400);
     for (CDC* dc : {&batch.dc, &single.dc})
       if (c.clipped) dc->IntersectClipRect(10, 35, 1190, 380);
