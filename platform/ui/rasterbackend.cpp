@@ -340,19 +340,62 @@ void CopyPixels(uint32_t* d, const uint32_t* s, int64_t count, uint32_t keep, ui
 
 namespace {
 
-// body(top, bottom) over the rows [first, end) split into bands (two per pool thread, at least 16 rows each)
-// on the work pool; false, calling nothing, when the rows make fewer than two bands.
+// The bands of the rows [first, end): two per pool thread, at least 16 rows each.
+int BandCount(int first, int end) {
+  return static_cast<int>(std::min<int64_t>(int64_t(platform::WorkPool::Shared().GetThreads()) * 2,
+                                            (int64_t(end) - first) / 16));
+}
+
+// body(top, bottom) over the rows [first, end) split into BandCount bands on the work pool, band b from row
+// top(b) (top(0) == first, top(bands) == end); false, calling nothing, when the rows make fewer than two.
+template <class Body, class Top>
+bool InBandsFrom(int first, int end, Body&& body, Top&& top) {
+  const int bands = BandCount(first, end);
+  if (bands < 2) return false;
+  platform::WorkPool::Shared().For(static_cast<size_t>(bands), [&](size_t b) {
+    body(top(static_cast<int>(b), bands), top(static_cast<int>(b) + 1, bands));
+  });
+  return true;
+}
+
+// body(top, bottom) over the rows [first, end) split into bands of equal height on the work pool.
 template <class Body>
 bool InBands(int first, int end, Body&& body) {
   const int64_t rows = int64_t(end) - first;
-  platform::WorkPool& pool = platform::WorkPool::Shared();
-  const int bands = static_cast<int>(std::min<int64_t>(int64_t(pool.GetThreads()) * 2, rows / 16));
-  if (bands < 2) return false;
-  pool.For(static_cast<size_t>(bands), [&](size_t b) {
-    body(static_cast<int>(first + rows * static_cast<int64_t>(b) / bands),
-         static_cast<int>(first + rows * static_cast<int64_t>(b + 1) / bands));
-  });
-  return true;
+  return InBandsFrom(first, end, body,
+                     [&](int b, int bands) { return static_cast<int>(first + rows * static_cast<int64_t>(b) / bands); });
+}
+
+// The first row of each of `bands` bands over the rows [first, end) (and end after them), placed so that the
+// bands hold about equal work, where work[i] lies evenly over the rows spans[i] (rows outside count nothing).
+std::vector<int> BalancedBandTops(int first, int end, int bands, const std::vector<std::pair<LONG, LONG>>& spans,
+                                  const std::vector<double>& work) {
+  const int rows = end - first;
+  std::vector<double> density(static_cast<size_t>(rows) + 1, 0.0);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const LONG low = std::max<LONG>(spans[i].first, first), high = std::min<LONG>(spans[i].second, end - 1);
+    if (high < low || spans[i].second < spans[i].first) continue;
+    const double perRow = work[i] / static_cast<double>(spans[i].second - spans[i].first + 1);
+    density[static_cast<size_t>(low - first)] += perRow;
+    density[static_cast<size_t>(high - first) + 1] -= perRow;
+  }
+  double total = 0, level = 0;
+  for (int r = 0; r < rows; ++r) {
+    level += density[static_cast<size_t>(r)];
+    density[static_cast<size_t>(r)] = std::max(level, 0.0);
+    total += density[static_cast<size_t>(r)];
+  }
+  std::vector<int> tops(static_cast<size_t>(bands) + 1, end);
+  tops[0] = first;
+  double sum = 0;
+  int b = 1;
+  for (int r = 0; r < rows && b < bands; ++r) {
+    sum += density[static_cast<size_t>(r)];
+    while (b < bands && sum >= total * b / bands) tops[static_cast<size_t>(b++)] = first + r + 1;
+  }
+  // Bands left without work get the rows at the end, one each where there are rows enough.
+  for (; b < bands; ++b) tops[static_cast<size_t>(b)] = end;
+  return tops;
 }
 
 // row(y) for every row of [first, end), each once; rows holding many pixels (width each) in bands on the
@@ -718,22 +761,29 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
   for (int i = 0; i < n; ++i) starts[static_cast<size_t>(i) + 1] = starts[static_cast<size_t>(i)] + std::max(lines[i].count, 0);
   std::vector<PolylineItem> cutLines(lines, lines + n);
   std::vector<std::pair<LONG, LONG>> spans(static_cast<size_t>(n));
+  // What drawing a line takes, roughly: a step for each of its segments and each pixel they set.
+  std::vector<double> work(static_cast<size_t>(n), 0.0);
   pool.For(static_cast<size_t>(n), [&](size_t i) {
     LONG low = 0, high = -1;
     if (lines[i].count >= 2) {
       POINT* out = cutPoints + starts[i];
       cutLines[i].points = out;
       cutLines[i].count = CutColumnRuns(lines[i].points, lines[i].count, out);
-      const auto [lowest, highest] = std::minmax_element(out, out + cutLines[i].count,
-                                                         [](const POINT& a, const POINT& b) { return a.y < b.y; });
-      low = lowest->y;
-      high = highest->y;
+      low = high = out[0].y;
+      int64_t pixels = 0;
+      for (int k = 1; k < cutLines[i].count; ++k) {
+        low = std::min(low, out[k].y);
+        high = std::max(high, out[k].y);
+        pixels += std::max(std::abs(int64_t(out[k].y) - out[k - 1].y), std::abs(int64_t(out[k].x) - out[k - 1].x));
+      }
+      work[i] = static_cast<double>(pixels + cutLines[i].count);
     }
     spans[i] = {low, high};
   });
   // Each band draws every line that reaches it, in order, within its rows: each pixel ends as the last line
   // over it left it, as when the lines are drawn one after the other.
   const auto draw = [&](int top, int bottom) {
+    if (top >= bottom) return;
     RECT band = clip;
     band.top = top;
     band.bottom = bottom;
@@ -742,7 +792,11 @@ void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState&
       PlainSegments(*m_surface, cutLines[i].points, cutLines[i].count, ToPixel(cutLines[i].pen.color), band);
     }
   };
-  if (!InBands(clip.top, clip.bottom, draw)) draw(clip.top, clip.bottom);
+  // The bands share the work rather than the rows: the lines crowd where the traces swing widest.
+  const int bands = BandCount(clip.top, clip.bottom);
+  const std::vector<int> tops = bands >= 2 ? BalancedBandTops(clip.top, clip.bottom, bands, spans, work) : std::vector<int>{};
+  if (!InBandsFrom(clip.top, clip.bottom, draw, [&](int b, int) { return tops[static_cast<size_t>(b)]; }))
+    draw(clip.top, clip.bottom);
 }
 
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {

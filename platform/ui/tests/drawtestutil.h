@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/dc.h"
 #include "platform/ui/recordingbackend.h"
@@ -33,6 +34,21 @@ struct RecordingDC {
   std::shared_ptr<platform::ui::RecordingBackend> recorder = std::make_shared<platform::ui::RecordingBackend>();
   explicit RecordingDC(const platform::ui::DeviceCaps& caps = ScreenLikeCaps()) { dc.AttachBackend(recorder, caps); }
   const std::vector<platform::ui::DrawRecord>& Records() const { return recorder->Records(); }
+};
+
+// A batch of lines as CDC::Polylines takes it, line i drawn with pen(i) (null: the selected pen).
+struct LineBatch {
+  template <class Pen>
+  LineBatch(const std::vector<std::vector<POINT>>& lines, Pen&& pen) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      points.push_back(lines[i].data());
+      counts.push_back(static_cast<int>(lines[i].size()));
+      pens.push_back(pen(i));
+    }
+  }
+  std::vector<const POINT*> points;
+  std::vector<int> counts;
+  std::vector<CPen*> pens;
 };
 
 }  // namespace drawtest

@@ -944,14 +944,12 @@ TEST(Polylines, ABatchDrawsAsTheLinesOneAfterTheOther) {
                         {"dense, unclipped", false, 0, true},     {"dense, one clip rectangle", false, 1, true}};
   for (const Case& c : cases) {
     const auto& lines = c.dense ? dense : sparse;
-    std::vector<const POINT*> points;
-    std::vector<int> counts;
-    std::vector<CPen*> pens;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      points.push_back(lines[i].data());
-      counts.push_back(static_cast<int>(lines[i].size()));
-      pens.push_back(i % 3 == 0 ? nullptr : i % 3 == 1 ? &red : c.withDotted && i % 6 == 2 ? &dotted : &blue);
-    }
+    drawtest::LineBatch lineBatch(lines, [&](size_t i) {
+      return i % 3 == 0 ? nullptr : i % 3 == 1 ? &red : c.withDotted && i % 6 == 2 ? &dotted : &blue;
+    });
+    const std::vector<const POINT*>& points = lineBatch.points;
+    const std::vector<int>& counts = lineBatch.counts;
+    const std::vector<CPen*>& pens = lineBatch.pens;
     const auto prepare = [&c](CDC& dc) {
       dc.SetMapMode(MM_ANISOTROPIC);
       dc.SetWindowExt(1280, 360);
