@@ -15,29 +15,27 @@
 namespace mathkit_simd {
 namespace {
 
-// Values that compare equal to the loop's extremes (of 0 and -0 either), B samples at a time; a run of
-// fewer than B one by one. A run of B or more ends with the vector of its last B samples, which may read
-// some samples twice: that changes no extreme.
+// The lanes' running extremes over x[0 .. n-1] (n >= B), B samples at a time, by the one-by-one loop's
+// rule; the run ends with the vector of its last B samples, which may read some samples twice: that
+// changes no extreme.
 template <int B>
-__attribute__((always_inline)) inline void Extremes(const float* x, size_t n, float& low, float& high) {
+__attribute__((always_inline)) inline void LaneExtremes(const float* x, size_t n, typename Lanes<B>::Type& lows,
+                                                        typename Lanes<B>::Type& highs) {
   typedef typename Lanes<B>::Type Vec;
   typedef typename Lanes<B>::Loose Loose;
-  if (n < static_cast<size_t>(B)) {
-    low = high = x[0];
-    for (size_t i = 1; i < n; ++i) {
-      low = x[i] < low ? x[i] : low;
-      high = x[i] > high ? x[i] : high;
-    }
-    return;
-  }
-  Vec lows = Vec{} + x[0], highs = lows;
   for (size_t i = 0; i < n; i += B) {
     const Vec v = *reinterpret_cast<const Loose*>(i + B <= n ? x + i : x + n - B);
     lows = v < lows ? v : lows;
     highs = v > highs ? v : highs;
   }
-  // The lanes against each other by the same rule, halves against halves; no NaN is among them (x[0] is
-  // none, and none replaces a value).
+}
+
+// The lanes against each other by the same rule, halves against halves, so that every lane holds the
+// extremes; no NaN is among them (the lanes start from the run's first sample, which is none, and none
+// replaces a value).
+template <int B>
+__attribute__((always_inline)) inline void CombineLanes(typename Lanes<B>::Type& lows, typename Lanes<B>::Type& highs) {
+  typedef typename Lanes<B>::Type Vec;
   const auto combine = [&](const Vec& l, const Vec& h) {
     lows = l < lows ? l : lows;
     highs = h > highs ? h : highs;
@@ -53,6 +51,24 @@ __attribute__((always_inline)) inline void Extremes(const float* x, size_t n, fl
     combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1), __builtin_shufflevector(highs, highs, 2, 3, 0, 1));
     combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2), __builtin_shufflevector(highs, highs, 1, 0, 3, 2));
   }
+}
+
+// Values that compare equal to the loop's extremes (of 0 and -0 either), B samples at a time; a run of
+// fewer than B one by one.
+template <int B>
+__attribute__((always_inline)) inline void Extremes(const float* x, size_t n, float& low, float& high) {
+  typedef typename Lanes<B>::Type Vec;
+  if (n < static_cast<size_t>(B)) {
+    low = high = x[0];
+    for (size_t i = 1; i < n; ++i) {
+      low = x[i] < low ? x[i] : low;
+      high = x[i] > high ? x[i] : high;
+    }
+    return;
+  }
+  Vec lows = Vec{} + x[0], highs = lows;
+  LaneExtremes<B>(x, n, lows, highs);
+  CombineLanes<B>(lows, highs);
   low = lows[0];
   high = highs[0];
 }
@@ -98,7 +114,6 @@ __attribute__((always_inline, target("avx2"))) inline uint64_t EqualBits(__m256 
 // that sample.
 __attribute__((always_inline, target("avx2"))) inline void RunPairAvx2(const float* x, size_t n, float* out) {
   typedef Lanes<8>::Type Vec;
-  typedef Lanes<8>::Loose Loose;
   const Vec first = Vec{} + x[0];
   Vec lows = first, highs = first;
   Vec shortRun{};
@@ -110,23 +125,9 @@ __attribute__((always_inline, target("avx2"))) inline void RunPairAvx2(const flo
     lows = shortRun < lows ? shortRun : lows;
     highs = shortRun > highs ? shortRun : highs;
   } else {
-    for (size_t i = 0; i < n; i += 8) {
-      const Vec v = *reinterpret_cast<const Loose*>(i + 8 <= n ? x + i : x + n - 8);
-      lows = v < lows ? v : lows;
-      highs = v > highs ? v : highs;
-    }
+    LaneExtremes<8>(x, n, lows, highs);
   }
-  const auto combine = [&](const Vec& l, const Vec& h) {
-    lows = l < lows ? l : lows;
-    highs = h > highs ? h : highs;
-  };
-  combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3),
-          __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3));
-  combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5),
-          __builtin_shufflevector(highs, highs, 2, 3, 0, 1, 6, 7, 4, 5));
-  combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6),
-          __builtin_shufflevector(highs, highs, 1, 0, 3, 2, 5, 4, 7, 6));
-  // Every lane holds the extremes now.
+  CombineLanes<8>(lows, highs);
   const __m256 low = reinterpret_cast<__m256>(lows), high = reinterpret_cast<__m256>(highs);
   size_t lowAt = 0, highAt = 0;
   if (n < 8) {

@@ -1,5 +1,7 @@
 #include "platform/ui/dc.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -160,12 +162,26 @@ struct Mapper {
   POINT ToDevice(POINT p) const {
     return POINT{Round((p.x - s.windowOrg.x) * sx()) + s.viewportOrg.x, Round((p.y - s.windowOrg.y) * sy()) + s.viewportOrg.y};
   }
-  // ToDevice of n points, the factors taken once.
+  // ToDevice of n points, the factors taken once; out may be in. A point's x and y as the two lanes of a
+  // vector, each rounded as Round rounds within LONG's range; a point with a lane outside it by Round itself.
   void ToDevice(const POINT* in, POINT* out, int n) const {
     const double fx = sx(), fy = sy();
     const POINT window = s.windowOrg, viewport = s.viewportOrg;
-    for (int k = 0; k < n; ++k)
-      out[k] = POINT{Round((in[k].x - window.x) * fx) + viewport.x, Round((in[k].y - window.y) * fy) + viewport.y};
+    const __m128i origin = _mm_setr_epi32(window.x, window.y, 0, 0), shift = _mm_setr_epi32(viewport.x, viewport.y, 0, 0);
+    const __m128d factor = _mm_setr_pd(fx, fy), half = _mm_set1_pd(0.5);
+    const __m128d lowest = _mm_set1_pd(-2147483648.0), beyond = _mm_set1_pd(2147483648.0);
+    for (int k = 0; k < n; ++k) {
+      const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + k));
+      const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_sub_epi32(p, origin)), factor), half);
+      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, lowest), _mm_cmplt_pd(t, beyond))) != 3) {
+        out[k] = POINT{Round((in[k].x - window.x) * fx) + viewport.x, Round((in[k].y - window.y) * fy) + viewport.y};
+        continue;
+      }
+      // Truncated towards zero: one less where that rounded a negative value up (the comparison's -1).
+      const __m128i i = _mm_cvttpd_epi32(t);
+      const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(i), t)), 0x08);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(_mm_add_epi32(i, up), shift));
+    }
   }
   POINT ToLogical(POINT p) const {
     return POINT{Round((p.x - s.viewportOrg.x) * double(s.windowExt.cx) / s.viewportExt.cx) + s.windowOrg.x,

@@ -234,6 +234,59 @@ void SolidLineInside(Surface& surface, POINT from, POINT to, uint32_t color) {
   }
 }
 
+// Whether a line walked as its runs (RunsCut) costs less than walked step by step: its minor axis steps at
+// most once (a trace's segment from one column to the next, or a flat one from one row to the next), or
+// its runs are long.
+bool LongRuns(int major, int minor) { return minor <= 1 || 8 * minor <= major; }
+
+// Bresenham's line from `from` up to, not including, `to` in one colour, both end points in the bitmap's
+// neighbourhood, as the runs of its walk at each minor coordinate, each cut to `clip` (within the bitmap)
+// by its ends alone: the walk's pixel k lies at minor step floor((2 m k + n - 1) / (2 n)) (major length n,
+// minor m), so run t (t = 0 .. m) takes the steps from ceil((2 n t - n + 1) / (2 m)) on (0 for t = 0), one
+// division a run instead of a branch a pixel, and a line crossing the clip's edge costs neither the cut of
+// its end points nor the search for its first step inside. A run along a row is filled from its left end.
+void RunsCut(Surface& surface, POINT from, POINT to, uint32_t color, const RECT& clip) {
+  const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+  const bool wide = dx >= dy;
+  const int major = wide ? dx : dy, minor = wide ? dy : dx;
+  const int majorStep = (wide ? from.x < to.x : from.y < to.y) ? 1 : -1;
+  const int minorStep = (wide ? from.y < to.y : from.x < to.x) ? 1 : -1;
+  const int majorFrom = wide ? from.x : from.y, minorFrom = wide ? from.y : from.x;
+  const int majorLow = wide ? clip.left : clip.top, majorHigh = wide ? clip.right : clip.bottom;
+  const int minorLow = wide ? clip.top : clip.left, minorHigh = wide ? clip.bottom : clip.right;
+  const ptrdiff_t step = majorStep * surface.stride;
+  // The steps [begin, end) of the run at minor coordinate minorAt.
+  const auto run = [&](int begin, int end, int minorAt) {
+    if (minorAt < minorLow || minorAt >= minorHigh) return;
+    // Of them, the steps k whose major coordinate majorFrom + k * majorStep lies inside the clip.
+    if (majorStep > 0) {
+      begin = std::max(begin, majorLow - majorFrom);
+      end = std::min(end, majorHigh - majorFrom);
+    } else {
+      begin = std::max(begin, majorFrom - majorHigh + 1);
+      end = std::min(end, majorFrom - majorLow + 1);
+    }
+    if (begin >= end) return;
+    const int first = majorFrom + begin * majorStep;
+    if (wide) {
+      const int left = majorStep > 0 ? first : first - (end - begin - 1);
+      FillPixels(surface.Row(minorAt) + left, end - begin, color);
+      return;
+    }
+    uint8_t* at = surface.top + first * surface.stride + minorAt * static_cast<ptrdiff_t>(sizeof(uint32_t));
+    for (int k = begin; k < end; ++k, at += step) *reinterpret_cast<uint32_t*>(at) = color;
+  };
+  if (minor == 0) return run(0, major, minorFrom);
+  int begin = 0;
+  for (int t = 0; t <= minor && begin < major; ++t) {
+    const int end = t == minor ? major
+                               : static_cast<int>(std::min<int64_t>(
+                                     major, (2 * int64_t(major) * (t + 1) - major + 2 * int64_t(minor)) / (2 * int64_t(minor))));
+    run(begin, end, minorFrom + t * minorStep);
+    begin = end;
+  }
+}
+
 // The neighbourhood of the bitmap that lines are cut to before they are walked.
 RECT Near(const Surface& surface) { return RECT{-kFar, -kFar, surface.width + kFar, surface.height + kFar}; }
 
@@ -252,9 +305,19 @@ void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t co
   for (int i = 0; i + 1 < count; ++i) {
     POINT from = points[i], to = points[i + 1];
     if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
-    if (Inside(clip, from) && Inside(clip, to)) {
-      SolidLineInside(surface, from, to, color);
-      continue;
+    if (Inside(near, from) && Inside(near, to)) {
+      const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+      const int major = std::max(dx, dy), minor = std::min(dx, dy);
+      const bool inside = Inside(clip, from) && Inside(clip, to);
+      // A line inside whose minor axis steps at most once is walked as two runs without cutting.
+      if (LongRuns(major, minor) && (minor > 1 || !inside)) {
+        RunsCut(surface, from, to, color, clip);
+        continue;
+      }
+      if (inside) {
+        SolidLineInside(surface, from, to, color);
+        continue;
+      }
     }
     if (!ClipSegment(near, from, to, solid, run, left)) continue;
     SolidLine(surface, from, to, color, clip);
