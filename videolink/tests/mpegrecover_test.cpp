@@ -125,6 +125,9 @@ TEST_F(MpegRecoverTest, UnusableVideoIsDeleted) {
   const mpeggen::Stream gen = mpeggen::Generate(Options());
   std::string version4 = vltest::Mpx2(0.04, {{0, 0.0, 0}, {15, 0.6, 1}, {30, 1.2, 2}});
   version4[0] = 4;
+  // Cut inside the third GOP's first picture start code: no entry from the third on reached the disk.
+  ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), gen));
+  const std::string gopsIndex = ReadBytes(Mpx());
   const struct {
     const char* what;
     std::string mpx;
@@ -134,6 +137,8 @@ TEST_F(MpegRecoverTest, UnusableVideoIsDeleted) {
       {"version 4", version4, gen.bytes},
       {"short video", vltest::Mpx2(0.04, {{0, 0.0, 0}, {15, 0.6, 1}, {30, 1.2, 2}}), gen.bytes.substr(0, 24)},
       {"no index", "-", gen.bytes},
+      {"third GOP without a picture", gopsIndex,
+       gen.bytes.substr(0, static_cast<size_t>(gen.gops[2].pictureEnd - 6))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,8 +190,12 @@ TEST_F(MpegRecoverTest, IndexThatShrankBetweenTheOpeningsIsReported) {
   EXPECT_FALSE(Exists(Dv()));
 }
 
-// A recording of real elementary streams (the platform's test media) cut in its third GOP: after the
-// recovery the platform's player plays it to its end, the last repaired picture included.
+// A recording of real elementary streams (the platform's test media) cut in its third GOP, after that GOP's
+// first picture header: after the recovery the platform's player plays it to its end, the last repaired
+// picture included. The encoder's output differs from run to run, so the cut is placed after the picture
+// header, not at a distance from the GOP's header (the test video is so sparse that its next packet can come
+// several packs later, and a recording whose third GOP has no picture on disk loses its video), and a third
+// GOP whose header lies in the last 14 bytes of its pack ends the video one GOP earlier.
 TEST_F(MpegRecoverTest, RepairedRealRecordingPlaysToItsEnd) {
   platform::media::TestMediaOptions media;
   media.longGops = true;
@@ -204,11 +213,18 @@ TEST_F(MpegRecoverTest, RepairedRealRecordingPlaysToItsEnd) {
   o.endCode = false;
   const mpeggen::Stream whole = mpeggen::Generate(o);
   ASSERT_GE(whole.gops.size(), 4u);
-  o.cutAt = whole.gops[2].offset + 3000;
+  o.cutAt = whole.gops[2].pictureEnd + 1000;
+  ASSERT_LT(o.cutAt, whole.gops[3].offset);
   WriteBytes(Mpg(), mpeggen::Generate(o).bytes);
   ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), whole));
   ASSERT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
-  const int pictures = whole.gops[2].frame;  // GOPs 0 and 1 stay
+  // GOPs 0 and 1 stay, or GOP 0 alone when the third GOP's header lies too close to its pack's end.
+  const int kept = CMpegStream::kPackSize - whole.gops[2].offset % CMpegStream::kPackSize < 14 ? 1 : 2;
+  const int pictures = whole.gops[static_cast<size_t>(kept)].frame;
+  CDvFrameIndexFile index;
+  ASSERT_TRUE(index.Open(Mpx().c_str(), false));
+  EXPECT_EQ(index.GetFrameAt(index.GetSize() - 1), pictures - 1);
+  index.Close();
 
   vltest::Playback played;
   vltest::PlayToEnd(Mpg(), played);

@@ -248,7 +248,7 @@ void RealVideo(const Options& o, double fps, Elementary& video, Stream& out) {
       const int type = (static_cast<unsigned char>(b[i + 5]) >> 3) & 7;
       const double stamp = o.start + (j - (type == 3 ? 3 : 0)) / fps;
       const long long offset = pendingHeader >= 0 ? pendingHeader : static_cast<long long>(i);
-      if (pendingHeader >= 0) out.gops.push_back({pendingHeader, j, j / fps});
+      if (pendingHeader >= 0) out.gops.push_back({pendingHeader, j, j / fps, static_cast<long long>(i) + 8});
       pendingHeader = -1;
       video.units.push_back({offset, stamp, false});
     }
@@ -321,13 +321,12 @@ Stream Generate(const Options& o) {
     RealVideo(o, fps, video, out);
   } else {
   const int pictureBytes = static_cast<int>(o.videoBitRate / 8 / fps);
-  std::vector<long long> headers;
   int first = 0;  // the GOP's first picture
   for (int gop = 0; gop < o.gops; ++gop) {
     const std::string& pattern = gop == 0 && !o.firstGopPattern.empty() ? o.firstGopPattern : o.gopPattern;
     const int g = static_cast<int>(pattern.size());
     const long long header = static_cast<long long>(video.bytes.size());
-    headers.push_back(header);
+    long long pictureEnd = -1;
     const int bits = o.videoBitRate / 400;
     Append(video.bytes, {0, 0, 1, 0xB3, 0x16, 0x01, 0x20, 0x30 | (o.frameRateCode & 0x0F), bits >> 10, (bits >> 2) & 0xFF,
                          ((bits & 3) << 6) | 0x20 | 0x1F, 0xF8});
@@ -336,6 +335,7 @@ Stream Generate(const Options& o) {
     for (int i = 0; i < g; ++i) {
       const int j = first + i;
       const long long offset = static_cast<long long>(video.bytes.size());
+      if (i == 0) pictureEnd = offset + 8;
       const int type = PictureType(pattern[static_cast<size_t>(i)]);
       const bool bidirectional = type == 3;
       // The packet stamp of a packet whose first picture this is; a GOP's first packet starts at its header.
@@ -350,7 +350,7 @@ Stream Generate(const Options& o) {
       AppendIndex(video.bytes, static_cast<unsigned>(gop));
       while (video.bytes.size() < static_cast<size_t>(offset + pictureBytes)) video.bytes.push_back(0x55);
     }
-    out.gops.push_back({header, first, first / fps});
+    out.gops.push_back({header, first, first / fps, pictureEnd});
     first += g;
   }
   out.pictures = first;
@@ -431,9 +431,15 @@ Stream Generate(const Options& o) {
     es = file;
   };
   std::vector<long long> gopOffsets;
-  for (const Gop& gop : out.gops) gopOffsets.push_back(gop.offset);
+  for (const Gop& gop : out.gops) {
+    gopOffsets.push_back(gop.offset);
+    gopOffsets.push_back(gop.pictureEnd - 1);
+  }
   mapOffsets(0xE0, gopOffsets);
-  for (size_t i = 0; i < out.gops.size(); ++i) out.gops[i].offset = gopOffsets[i];
+  for (size_t i = 0; i < out.gops.size(); ++i) {
+    out.gops[i].offset = gopOffsets[2 * i];
+    out.gops[i].pictureEnd = gopOffsets[2 * i + 1] + 1;
+  }
   std::vector<long long> frameOffsets;
   for (const AudioFrame& f : out.audioFrames) frameOffsets.push_back(f.offset);
   mapOffsets(0xC0, frameOffsets);

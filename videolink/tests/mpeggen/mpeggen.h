@@ -51,6 +51,7 @@ struct Gop {
   long long offset;   // of its sequence header
   int frame;          // first picture
   double time;        // of the sequence header, relative to the first one
+  long long pictureEnd;  // just past its first picture's header (start code, number, type and delay)
 };
 
 struct AudioFrame {
