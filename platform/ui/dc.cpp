@@ -174,7 +174,7 @@ struct Mapper {
       const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + k));
       const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_sub_epi32(p, origin)), factor), half);
       if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, lowest), _mm_cmplt_pd(t, beyond))) != 3) {
-        out[k] = POINT{Round((in[k].x - window.x) * fx) + viewport.x, Round((in[k].y - window.y) * fy) + viewport.y};
+        out[k] = ToDevice(in[k]);
         continue;
       }
       // Truncated towards zero: one less where that rounded a negative value up (the comparison's -1).

@@ -456,8 +456,7 @@ std::vector<int> BalancedBandTops(int first, int end, int bands, const std::vect
     sum += density[static_cast<size_t>(r)];
     while (b < bands && sum >= total * b / bands) tops[static_cast<size_t>(b++)] = first + r + 1;
   }
-  // Bands left without work get the rows at the end, one each where there are rows enough.
-  for (; b < bands; ++b) tops[static_cast<size_t>(b)] = end;
+  // Bands the work did not reach start at the end and hold no rows.
   return tops;
 }
 
