@@ -39,7 +39,12 @@ struct ChainRun::State {
   size_t chains = 0;
   size_t steps = 0;
   unsigned tasks = 1;
+  size_t window = 0;  // 0: the steps run as far ahead of the finishing calls as they are published
   Callbacks calls{};
+  // With a window, slot k % window holds k + 1 once finish(k) has returned; finishedBelow follows them:
+  // every finishing call below it has returned, and the chains' steps run below finishedBelow + window.
+  std::unique_ptr<std::atomic<size_t>[]> retired;
+  size_t retiredRoom = 0;
 
   alignas(64) std::atomic<size_t> published{0};
   std::atomic<bool> produced{false};  // the producer has returned
@@ -50,6 +55,7 @@ struct ChainRun::State {
   std::atomic<unsigned> sleepers{0};
   alignas(64) std::atomic<size_t> nextFinish{0};
   std::atomic<size_t> finishable{0};  // every chain has run the steps below it (as far as last looked)
+  alignas(64) std::atomic<size_t> finishedBelow{0};
   std::mutex mutex;                   // the first exception
   std::exception_ptr error;
 
@@ -79,6 +85,29 @@ struct ChainRun::State {
 
   // The steps available now: published, at most all.
   size_t Limit() const { return std::min(published.load(std::memory_order_acquire), steps); }
+
+  // The steps a chain may run now: those available, and with a window only those whose slot is free.
+  size_t StepLimit(size_t limit) const {
+    if (window == 0) return limit;
+    return std::min(limit, finishedBelow.load(std::memory_order_acquire) + window);
+  }
+
+  // Marks finish(k) returned and moves finishedBelow over every call returned in order. Sequentially
+  // consistent: of two calls that return at once, k and k + 1, either the one of k sees k + 1 marked or
+  // the one of k + 1 sees finishedBelow past k, so the mark is never left behind.
+  void Retire(size_t k) {
+    retired[k % window].store(k + 1, std::memory_order_seq_cst);
+    size_t below = finishedBelow.load(std::memory_order_seq_cst);
+    bool moved = false;
+    while (below < steps && retired[below % window].load(std::memory_order_seq_cst) == below + 1) {
+      if (finishedBelow.compare_exchange_weak(below, below + 1, std::memory_order_seq_cst)) {
+        ++below;
+        moved = true;
+      }
+    }
+    // The chains held back by the window may go on.
+    if (moved) Bump();
+  }
 
   // The fewest steps any chain has run.
   size_t Slowest() const {
@@ -155,7 +184,9 @@ struct ChainRun::State {
       calls.finish(calls.context, k);
     } catch (...) {
       Fail();
+      return true;
     }
+    if (window != 0) Retire(k);
     return true;
   }
 
@@ -176,11 +207,12 @@ struct ChainRun::State {
       const size_t limit = Limit();
       // A chain is finished at the last step there will be.
       const size_t end = all ? limit : steps;
-      size_t c = Pick(t, limit, end, false);
-      if (c < chains && Turn(c, t, limit)) continue;
+      const size_t stepLimit = StepLimit(limit);
+      size_t c = Pick(t, stepLimit, end, false);
+      if (c < chains && Turn(c, t, stepLimit)) continue;
       if (Finish(limit)) continue;
-      c = Pick(t, limit, end, true);
-      if (c < chains && Turn(c, t, limit)) continue;
+      c = Pick(t, stepLimit, end, true);
+      if (c < chains && Turn(c, t, stepLimit)) continue;
       if (all && Slowest() >= limit && nextFinish.load(std::memory_order_relaxed) >= limit) return;
       Wait(seen);
     }
@@ -198,7 +230,7 @@ void ChainRun::Publish(size_t count) {
   s.Bump();
 }
 
-size_t ChainRun::Run(size_t chains, size_t steps, const Callbacks& calls) {
+size_t ChainRun::Run(size_t chains, size_t steps, const Callbacks& calls, size_t window) {
   State& s = *m_state;
   const unsigned tasks = static_cast<unsigned>(std::clamp<size_t>(s.pool.GetThreads(), 1, chains + 1));
   if (chains > s.chainRoom) {
@@ -209,9 +241,16 @@ size_t ChainRun::Run(size_t chains, size_t steps, const Callbacks& calls) {
     s.task = std::make_unique<State::Task[]>(tasks);
     s.taskRoom = tasks;
   }
+  if (window > s.retiredRoom) {
+    s.retired = std::make_unique<std::atomic<size_t>[]>(window);
+    s.retiredRoom = window;
+  }
+  // A mark left from a run before could pass for one of this run's.
+  for (size_t i = 0; i < window; ++i) s.retired[i].store(0, std::memory_order_relaxed);
   s.chains = chains;
   s.steps = steps;
   s.tasks = tasks;
+  s.window = window;
   s.calls = calls;
   for (size_t c = 0; c < chains; ++c) {
     // The producer's task starts with none.
@@ -226,6 +265,7 @@ size_t ChainRun::Run(size_t chains, size_t steps, const Callbacks& calls) {
   s.failed.store(false, std::memory_order_relaxed);
   s.nextFinish.store(0, std::memory_order_relaxed);
   s.finishable.store(0, std::memory_order_relaxed);
+  s.finishedBelow.store(0, std::memory_order_relaxed);
   s.error = nullptr;
   s.pool.For(tasks, [&s](size_t t) { s.Work(static_cast<unsigned>(t)); });
   if (s.error) {

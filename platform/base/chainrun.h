@@ -36,8 +36,11 @@ class ChainRun {
   // producer made available, at most `steps`) once every call has returned. When a call throws, no further
   // call starts and the first exception is thrown to the caller once the running calls have returned.
   // One run at a time; a run from inside a call of another runs on its caller's thread alone.
+  // window (0: none): step k of a chain runs only after finish(k - window) returned, so that what the
+  // steps k hand to finish(k) may live in a ring of `window` slots (slot k % window) that the run keeps
+  // in the processors' caches, instead of one slot a step.
   template <class Produce, class Step, class Finish>
-  size_t Run(size_t chains, size_t steps, Produce&& produce, Step&& step, Finish&& finish) {
+  size_t Run(size_t chains, size_t steps, Produce&& produce, Step&& step, Finish&& finish, size_t window = 0) {
     struct Calls {
       std::remove_reference_t<Produce>& produce;
       std::remove_reference_t<Step>& step;
@@ -46,7 +49,8 @@ class ChainRun {
     return Run(chains, steps,
                {[](void* c) { static_cast<Calls*>(c)->produce(); },
                 [](void* c, size_t chain, size_t k) { static_cast<Calls*>(c)->step(chain, k); },
-                [](void* c, size_t k) { static_cast<Calls*>(c)->finish(k); }, &calls});
+                [](void* c, size_t k) { static_cast<Calls*>(c)->finish(k); }, &calls},
+               window);
   }
 
   // Makes steps [0, count) available; the producer's call while it runs (a smaller count than one given
@@ -60,7 +64,7 @@ class ChainRun {
     void (*finish)(void*, size_t);
     void* context;
   };
-  size_t Run(size_t chains, size_t steps, const Callbacks& calls);
+  size_t Run(size_t chains, size_t steps, const Callbacks& calls, size_t window);
 
   struct State;
   std::unique_ptr<State> m_state;
