@@ -220,7 +220,7 @@ if [ "$sanitize" != 0 ]; then
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$' \
                '^videolink\.FrameIndexQueueThreads\.' \
                '^videolink\.(BridgePipeThreads|KvIOLinkThreads|RealtimeStreamThreads)\.' \
-               '^tracescope\.DspFileTest\.ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord$' \
+               '^tracescope\.DspFileTest\.(ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord|ARunLongerThanItsKeptOutputsEqualsTheWholeMontageRecordByRecord)$' \
                '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers|AStopGivesUpAWorker)' \
                '^liveplot\.(ModuleValueArrayThreads|GraphWindowThreads|AllModuleKindsThreads|LivePlotFollow|RemoteCommandsDuringAPass)\.'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"

@@ -52,6 +52,10 @@ bool HasItems(const CFilter* filter) { return filter != nullptr && filter->GetNu
 // The fewest channels of a part of the montage: fewer would cost more in handing out than they save.
 constexpr int kChannelsPerPart = 8;
 
+// The records of a run whose parts' outputs are kept at once: a few turns of the parts' chains, so that the
+// chains seldom wait for the display records to be filled.
+constexpr int kRunSlots = 32;
+
 bool IsFilterName(const CString& name) { return name != kNoFilter && name != kNoFilterDash; }
 
 // The items of every filter of the set with the exact name and filter type whose first item for the trace
@@ -419,7 +423,11 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   const int from = follows ? record + last : record + first;
   const int inputs = record + n - 1 + last - from + 1;
   while (static_cast<int>(m_runInputs.size()) < inputs) m_runInputs.emplace_back(m_pVSigFile->CreateCompatibleFmtCapturon());
-  while (static_cast<int>(m_runOutputs.size()) < n) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
+  // The parts' outputs go through a ring of a few records, which the display records are filled from soon
+  // after: one output a record of the run was a page's worth of memory (10 MB at 128 channels of 2,048 Hz)
+  // written and read back through the memory at every move.
+  const int slots = std::min(n, kRunSlots);
+  while (static_cast<int>(m_runOutputs.size()) < slots) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
   m_runInputPtrs.resize(static_cast<size_t>(inputs));
   for (int i = 0; i < inputs; ++i) m_runInputPtrs[static_cast<size_t>(i)] = m_runInputs[static_cast<size_t>(i)].get();
   // The inputs are read while the parts evaluate: the run's producer reads them one after the other and
@@ -443,15 +451,16 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   const auto evaluate = [&](size_t p, size_t k) {
     const bool full = k == 0 && !follows;
     CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + static_cast<int>(k));
-    m_parts[p]->Eval(window, m_runOutputs[k].get(), full ? 1 : 0);
+    m_parts[p]->Eval(window, m_runOutputs[k % static_cast<size_t>(slots)].get(), full ? 1 : 0);
   };
   const auto fill = [&](size_t k) {
-    displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
+    displays[k]->Assign(m_runOutputs[k % static_cast<size_t>(slots)].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
                         reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
   };
   // A run that fails part way leaves the parts' windows behind the records: the next takes the full path.
   m_nLastRecord = -1;
-  const int done = static_cast<int>(m_chains.Run(m_parts.size(), static_cast<size_t>(n), readInputs, evaluate, fill));
+  const int done = static_cast<int>(m_chains.Run(m_parts.size(), static_cast<size_t>(n), readInputs, evaluate, fill,
+                                                   static_cast<size_t>(slots)));
   if (done == 0) return 0;
   if (done == n) m_nLastRecord = record + n - 1;
   return static_cast<UINT>(done);

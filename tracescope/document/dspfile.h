@@ -317,7 +317,7 @@ class CDspFile : public CObject {
   CFmtSigRec** m_ppInputRecs = nullptr;
   CFmtSigRec* m_pOutputRec = nullptr;
   // The reformatter's parts (each evaluates a run of the montage's channels on one thread), and the input
-  // and output records of a run formatted at once.
+  // records of a run formatted at once with the ring of its last output records (record k in k % slots).
   std::vector<std::unique_ptr<CCReformater>> m_parts;
   std::vector<std::unique_ptr<CFmtSigRec>> m_runInputs;
   std::vector<CFmtSigRec*> m_runInputPtrs;

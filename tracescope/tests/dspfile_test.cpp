@@ -69,6 +69,27 @@ float WindowSum(LONG g, LONG records) {
   return static_cast<float>(sum);
 }
 
+// A montage of 24 channels, each the moving sum over one channel less the next channel ("Summen"), and its
+// first 16 channels as a montage of their own ("Halb").
+SignalSpec SumsOfNeighbours() {
+  constexpr int kChannels = 24;
+  SignalSpec signal;
+  signal.channels.clear();
+  MontageSpec sums{"Summen", {}}, half{"Halb", {}};
+  for (int c = 0; c < kChannels; ++c) {
+    const std::string name = "E" + std::to_string(c + 1);
+    signal.channels.push_back({name.c_str(), 1, 256});
+    const std::string next = "E" + std::to_string((c + 1) % kChannels + 1);
+    sums.channels.push_back({(name + "-" + next).c_str(), ("SUM(" + name + ",32,32)-" + next).c_str()});
+    if (c < 16) half.channels.push_back(sums.channels.back());
+  }
+  signal.value = [](UINT channel, LONG sample) {
+    return static_cast<float>(0.3 * std::sin(0.01 * (channel + 1) * sample) + 0.001 * ((sample * 7 + channel) % 11));
+  };
+  signal.montages = {sums, half};
+  return signal;
+}
+
 class DspFileTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
@@ -110,6 +131,58 @@ class DspFileTest : public testing::Test {
     return const_cast<CPhysicalMontage*>(set->GetPhysicalMontage())->GetRecordingMontageAt(0);
   }
   CLogicalMontage* Display(const char* name) { return Recording()->GetReformatedMontage(name); }
+  // The low-pass filter "Tief" of order 2 at 0.5 Hz for 256 Hz in the filter set.
+  static void AddLowFilter() {
+    CFilter* low = CFilterSet::GetInstance()->AddNew();
+    low->SetName("Tief");
+    low->SetFilterType(2);
+    low->Add(256, 0, "", 1, 2, 0.5f, 128.0f);
+  }
+  // The display records of 16 points of records from .. to of a recording of `records` records as the whole
+  // reformatter of the display file's montage gives them, evaluated record by record from a jump to `from`.
+  std::vector<CDspRec> WholeMontage(int from, int to, LONG records) {
+    CCReformater whole;
+    EXPECT_TRUE(whole.Compile(file->GetMontage(), file->GetFilter(0), file->GetFilter(1), file->GetFilter(2)));
+    whole.SetThreads(1);
+    const int first = whole.GetFirstRecOfs(), last = whole.GetLastRecOfs();
+    std::vector<std::unique_ptr<CFmtSigRec>> window;
+    std::vector<CFmtSigRec*> inputs;
+    auto read = [&](int r) {
+      window.emplace_back(set->CreateCompatibleFmtCapturon());
+      if (r < 0 || r >= records) {
+        window.back()->SetAll(0.0f);
+      } else {
+        set->MoveTo(r);
+        EXPECT_TRUE(set->ReadFmtRecord(window.back().get()));
+      }
+      inputs.push_back(window.back().get());
+    };
+    std::vector<CDspRec> out(static_cast<size_t>(to - from + 1));
+    std::unique_ptr<CFmtSigRec> output(whole.CreateCompatibleFmtSigRec());
+    for (int r = from; r <= to; ++r) {
+      inputs.clear();
+      if (r == from) {
+        for (int k = first; k <= last; ++k) read(r + k);
+      } else {
+        read(r + last);
+      }
+      whole.Eval(inputs.data(), output.get(), r == from);
+      out[static_cast<size_t>(r - from)].Assign(output.get(), 16, 256.0f);
+    }
+    return out;
+  }
+  // The cache's display records of records from .. to, against those expected from record `start` on.
+  void ExpectPage(int from, int to, const std::vector<CDspRec>& expected, int start, const char* what) {
+    SCOPED_TRACE(what);
+    for (int r = from; r <= to; ++r) {
+      const CDspRec* display = file->LookUpDisplayRecord(r);
+      ASSERT_NE(display, nullptr) << r;
+      const CDspRec& want = expected[static_cast<size_t>(r - start)];
+      ASSERT_EQ(display->GetNumChannels(), want.GetNumChannels());
+      for (UINT c = 0; c < display->GetNumChannels(); ++c)
+        for (UINT i = 0; i < 16; ++i) ASSERT_EQ(display->GetAt(c, i), want.GetAt(c, i)) << r << " " << c << " " << i;
+    }
+  }
   static std::string Name(const CStatusItem* item) { return item ? std::string(item->GetName()) : "-"; }
 
   class TestApp : public CSigApp {
@@ -672,26 +745,8 @@ TEST_F(DspFileTest, RecordsAreFormattedOnTheFullAndTheSequentialPath) {
 // Evaluated in parts on the work pool, in runs of the page cache, the display records are those of the
 // whole montage's reformatter evaluated record by record, also after the montage changed.
 TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
-  constexpr int kChannels = 24;
-  SignalSpec signal;
-  signal.channels.clear();
-  MontageSpec sums{"Summen", {}}, half{"Halb", {}};
-  for (int c = 0; c < kChannels; ++c) {
-    const std::string name = "E" + std::to_string(c + 1);
-    signal.channels.push_back({name.c_str(), 1, 256});
-    const std::string next = "E" + std::to_string((c + 1) % kChannels + 1);
-    sums.channels.push_back({(name + "-" + next).c_str(), ("SUM(" + name + ",32,32)-" + next).c_str()});
-    if (c < 16) half.channels.push_back(sums.channels.back());
-  }
-  signal.value = [](UINT channel, LONG sample) {
-    return static_cast<float>(0.3 * std::sin(0.01 * (channel + 1) * sample) + 0.001 * ((sample * 7 + channel) % 11));
-  };
-  signal.montages = {sums, half};
-  Open(signal);
-  CFilter* low = CFilterSet::GetInstance()->AddNew();
-  low->SetName("Tief");
-  low->SetFilterType(2);
-  low->Add(256, 0, "", 1, 2, 0.5f, 128.0f);
+  Open(SumsOfNeighbours());
+  AddLowFilter();
   shelltest::ReportedAssertions reported;
   view.SetRecordsPerPage(12);
   Make(16, Display("Halb"));
@@ -701,50 +756,9 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
     EXPECT_GE(file->GetNumParts(), 2);
   }
 
-  // The display records of records from .. to as the whole reformatter of the display file's montage gives
-  // them, from a jump to `from`.
-  auto reference = [&](int from, int to) {
-    CCReformater whole;
-    EXPECT_TRUE(whole.Compile(file->GetMontage(), file->GetFilter(0), file->GetFilter(1), file->GetFilter(2)));
-    whole.SetThreads(1);
-    const int first = whole.GetFirstRecOfs(), last = whole.GetLastRecOfs();
-    std::vector<std::unique_ptr<CFmtSigRec>> window;
-    std::vector<CFmtSigRec*> records;
-    auto read = [&](int r) {
-      window.emplace_back(set->CreateCompatibleFmtCapturon());
-      if (r < 0 || r >= kRecords) {
-        window.back()->SetAll(0.0f);
-      } else {
-        set->MoveTo(r);
-        EXPECT_TRUE(set->ReadFmtRecord(window.back().get()));
-      }
-      records.push_back(window.back().get());
-    };
-    std::vector<CDspRec> out(static_cast<size_t>(to - from + 1));
-    std::unique_ptr<CFmtSigRec> output(whole.CreateCompatibleFmtSigRec());
-    for (int r = from; r <= to; ++r) {
-      records.clear();
-      if (r == from) {
-        for (int k = first; k <= last; ++k) read(r + k);
-      } else {
-        read(r + last);
-      }
-      whole.Eval(records.data(), output.get(), r == from);
-      out[static_cast<size_t>(r - from)].Assign(output.get(), 16, 256.0f);
-    }
-    return out;
-  };
-  // The cache's display records of records from .. to, against those of the reference from `start` on.
-  auto expectPage = [&](int from, int to, const std::vector<CDspRec>& expected, int start, const char* what) {
-    SCOPED_TRACE(what);
-    for (int r = from; r <= to; ++r) {
-      const CDspRec* display = file->LookUpDisplayRecord(r);
-      ASSERT_NE(display, nullptr) << r;
-      const CDspRec& want = expected[static_cast<size_t>(r - start)];
-      ASSERT_EQ(display->GetNumChannels(), want.GetNumChannels());
-      for (UINT c = 0; c < display->GetNumChannels(); ++c)
-        for (UINT i = 0; i < 16; ++i) ASSERT_EQ(display->GetAt(c, i), want.GetAt(c, i)) << r << " " << c << " " << i;
-    }
+  const auto reference = [&](int from, int to) { return WholeMontage(from, to, kRecords); };
+  const auto expectPage = [&](int from, int to, const std::vector<CDspRec>& expected, int start, const char* what) {
+    ExpectPage(from, to, expected, start, what);
   };
   // A jump to record 3: the page in one run, the record after it (the cache's thirteenth entry) alone; the
   // page drawing holds every display record it looked up until it has them all, and the run reused none of
@@ -778,6 +792,32 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
     ASSERT_TRUE(file->BuildReformater(0));
     expectPage(0, 12, reference(0, 12), 0, name);
   }
+  EXPECT_EQ(reported.Sources(), std::vector<std::string>{});
+}
+
+// A run of many more records than its parts' outputs are kept for at once (a page of 60 records): each
+// display record is still filled from its own record's outputs, the display records those of the whole
+// montage's reformatter evaluated record by record, after a jump and with the page moved on.
+TEST_F(DspFileTest, ARunLongerThanItsKeptOutputsEqualsTheWholeMontageRecordByRecord) {
+  constexpr LONG kLong = 120;
+  Open(SumsOfNeighbours(), {}, {}, kLong);
+  AddLowFilter();
+  shelltest::ReportedAssertions reported;
+  view.SetRecordsPerPage(60);
+  Make(16, Display("Summen"));
+  file->SetLowFilterOfType(1, "Tief");
+  ASSERT_TRUE(file->BuildReformater(0));
+  if (platform::WorkPool::Shared().GetThreads() >= 2) {
+    EXPECT_GE(file->GetNumParts(), 2);
+  }
+  const std::vector<CDspRec> expected = WholeMontage(5, kLong - 1, kLong);
+  CDspCache* cache = file->GetPageCache();
+  const UINT runs = cache->GetRunCount();
+  view.SetFirstRecord(5);
+  ExpectPage(5, 65, expected, 5, "the page after a jump");
+  EXPECT_EQ(cache->GetRunCount(), runs + (file->GetNumParts() >= 2 ? 1 : 0));
+  view.SetFirstRecord(50);
+  ExpectPage(50, 110, expected, 5, "the page moved on");
   EXPECT_EQ(reported.Sources(), std::vector<std::string>{});
 }
 
