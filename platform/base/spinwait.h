@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace platform {
 
@@ -18,13 +19,28 @@ inline void SpinPause() {
 #endif
 }
 
-// Calls waiting() until it returns false or kSpinBeforeSleep has passed.
+// Calls waiting() until it returns false or `spin` has passed.
 template <class Predicate>
-void SpinWhile(Predicate waiting) {
-  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+void SpinWhile(Predicate waiting, std::chrono::microseconds spin = kSpinBeforeSleep) {
+  const auto until = std::chrono::steady_clock::now() + spin;
   for (unsigned k = 1; waiting(); ++k) {
     SpinPause();
     if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+  }
+}
+
+// Calls waiting() until it returns false or `span` has passed, handing the processor to any other thread
+// that wants it between the looks (a system call each, about a microsecond when none does): for a longer
+// look that must not keep the process's other threads from a processor.
+template <class Predicate>
+void YieldWhile(Predicate waiting, std::chrono::microseconds span) {
+  const auto until = std::chrono::steady_clock::now() + span;
+  for (unsigned k = 1; waiting(); ++k) {
+    SpinPause();
+    if (k % 64 == 0) {
+      if (std::chrono::steady_clock::now() > until) return;
+      std::this_thread::yield();
+    }
   }
 }
 

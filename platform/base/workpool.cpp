@@ -27,6 +27,16 @@ constexpr std::chrono::microseconds kGrace{10};
 std::atomic<unsigned> g_forks{0};
 [[maybe_unused]] const int g_forkWatch = pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
 
+// How long the first worker looks for the next loop before it sleeps. The loops of one piece of work (a
+// page move: the records formatted, the trace points, the lines of each view) follow each other after the
+// caller's own work between them, which mostly takes from 50 microseconds to a millisecond; a worker
+// asleep by then is woken by the next loop, which on a virtual machine takes it about as long again to
+// join (a loop on two processors then ran on one for that long, some fifteen times a page move). One
+// worker looking that long keeps the next loop on two threads from its start, at the cost of at most one
+// processor looking, which it yields to any other thread that wants it; the others sleep after
+// kSpinBeforeSleep, as their looks would cost as many processors.
+constexpr std::chrono::microseconds kFirstWorkerLook{1000};
+
 // A pool has at most this many threads, the caller's included.
 constexpr unsigned kMaxThreads = 256;
 
@@ -208,7 +218,9 @@ struct WorkPool::State {
     for (;;) {
       // Loops often follow each other closely (a montage evaluates record after record): look for the
       // next one for a moment before sleeping.
-      SpinWhile([&] { return loop.generation.load(std::memory_order_relaxed) == seen; });
+      const auto waiting = [&] { return loop.generation.load(std::memory_order_relaxed) == seen; };
+      SpinWhile(waiting);
+      if (index == 0) YieldWhile(waiting, kFirstWorkerLook);
       unsigned now = loop.generation.load(std::memory_order_relaxed);
       while (now == seen) {
         loop.generation.wait(seen, std::memory_order_relaxed);

@@ -1,8 +1,8 @@
 // A set of worker threads that runs the iterations of a loop in parallel, for computations that split into
 // independent pieces (the channels of a montage, the blocks of a conversion).
 //
-// The workers start with the first loop that can use them; between loops they look for the next one for
-// 50 microseconds and then sleep. A loop's iterations are split into a contiguous range per thread that
+// The workers start with the first loop that can use them; between loops the first looks for the next one
+// for a millisecond and the others for 50 microseconds, and then they sleep. A loop's iterations are split into a contiguous range per thread that
 // each thread works through first before it helps with the ends of the others', so that a loop run again
 // and again over the same data gives each thread the same iterations but for a few, and their data stay in
 // its caches; a worker that has not joined a loop within a few microseconds leaves its range to the others.
