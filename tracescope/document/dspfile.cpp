@@ -17,6 +17,7 @@
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/traceview/tracevw.h"
+#include "mathkit/biquad.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -364,16 +365,37 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
   return m_pOutputRec;
 }
 
+std::vector<int> CDspFile::PartBounds(int channels, int threads) {
+  std::vector<int> bounds;
+  if (threads < 2) return bounds;
+  // Where there are two parts a thread of as many channels as the filters' widest lanes take together,
+  // the parts are cut at multiples of them: a part's channels are then filtered in whole groups of the
+  // widest lanes, which filter a channel in less time than the narrower ones (on AVX-512 sixteen lanes
+  // take about three quarters of the time of eight a channel); the channels after the last whole group
+  // make a group of their own, or join the last one when they are fewer than kChannelsPerPart.
+  constexpr int kWide = CBiquad::kMostLanes;
+  if (channels >= 2 * threads * kWide) {
+    const int groups = channels / kWide + (channels % kWide >= kChannelsPerPart ? 1 : 0);
+    const int parts = std::min(4 * threads, groups);
+    for (int p = 0; p < parts; ++p) bounds.push_back(groups * p / parts * kWide);
+    bounds.push_back(channels);
+    return bounds;
+  }
+  // Else a few parts a thread, of at least kChannelsPerPart channels: a thread held up elsewhere leaves its
+  // later parts to the others.
+  const int parts = std::min(4 * threads, channels / kChannelsPerPart);
+  if (parts < 2) return bounds;
+  for (int p = 0; p <= parts; ++p) bounds.push_back(channels * p / parts);
+  return bounds;
+}
+
 void CDspFile::MakeParts(const CLogicalMontage* montage) {
   m_parts.clear();
   const int channels = m_pReformater->GetNumChannels();
-  // A few parts a thread: a thread held up elsewhere leaves its later parts to the others.
-  const int threads = static_cast<int>(platform::WorkPool::Shared().GetThreads());
-  const int parts = std::min(4 * threads, channels / kChannelsPerPart);
-  if (threads < 2 || parts < 2) return;
-  for (int p = 0; p < parts; ++p) {
+  const std::vector<int> bounds = PartBounds(channels, static_cast<int>(platform::WorkPool::Shared().GetThreads()));
+  for (size_t p = 0; p + 1 < bounds.size(); ++p) {
     auto part = std::make_unique<CCReformater>();
-    const UINT first = static_cast<UINT>(channels * p / parts), end = static_cast<UINT>(channels * (p + 1) / parts);
+    const UINT first = static_cast<UINT>(bounds[p]), end = static_cast<UINT>(bounds[p + 1]);
     // A part reads the same window as the whole, so that the window read for one serves all.
     if (!part->CompilePart(montage, m_pLowFilter, m_pHighFilter, m_pNotchFilter, first, end) ||
         part->GetFirstRecOfs() != m_pReformater->GetFirstRecOfs() ||

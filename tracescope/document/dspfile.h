@@ -88,6 +88,9 @@ class CDspFile : public CObject {
   CCReformater* GetReformater() const { return m_pReformater; }
   // The parts the montage is evaluated in on the work pool (0: the reformatter evaluates it whole).
   int GetNumParts() const { return static_cast<int>(m_parts.size()); }
+  // Where a montage of this many channels is cut into parts for this many threads: the first channel of
+  // each part and, last, the channel count (empty: no parts, the reformatter evaluates it whole).
+  static std::vector<int> PartBounds(int channels, int threads);
 
   // ---- Records and values ------------------------------------------------------------------------------
 
