@@ -3,6 +3,7 @@
 #include "tracescope/document/dspfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -196,6 +197,9 @@ void CDspFile::DeleteRecords() {
   m_pOutputRec = nullptr;
   m_parts.clear();
   m_bReadsNewest = false;
+  m_bPartsReadBytes = false;
+  m_partChannels.clear();
+  m_partCounts.clear();
   // The run's output records have the channels of the montage that goes.
   m_runOutputs.clear();
 }
@@ -444,6 +448,14 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   while (static_cast<int>(m_runOutputs.size()) < n) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
   m_runInputPtrs.resize(static_cast<size_t>(inputs));
   for (int i = 0; i < inputs; ++i) m_runInputPtrs[static_cast<size_t>(i)] = m_runInputs[static_cast<size_t>(i)].get();
+  // The inputs from firstBytes on serve as a continuation's newest record alone (those after the first
+  // record's window, or all when the run follows the record formatted last): where the parts can, they
+  // convert their channels of such a record from its stored bytes straight into their inputs, instead of
+  // the whole record converted here and each part's channels copied from it.
+  const int firstBytes = m_bPartsReadBytes ? (follows ? 0 : record + last - from + 1) : inputs;
+  while (static_cast<int>(m_runBytes.size()) < inputs) m_runBytes.push_back(std::make_unique<CByteArray>());
+  m_runByBytes.assign(static_cast<size_t>(inputs), 0);
+  std::atomic<bool> unconverted{false};
   // The inputs are read while the parts evaluate: the run's producer reads them one after the other and
   // makes record k available once its newest input is there; each part is a chain that evaluates the
   // records in order, and the display record of record k is filled once every part has evaluated it (the
@@ -457,15 +469,33 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
         input->SetAll(0.0f);
       } else {
         m_pVSigFile->MoveTo(at);
-        if (!m_pVSigFile->ReadFmtRecord(input)) return;
+        CByteArray& bytes = *m_runBytes[static_cast<size_t>(i)];
+        CSDateTime time;
+        // Bytes that do not hold the samples as they lie (none of the channels converted) go the way of a
+        // record.
+        if (i >= firstBytes && m_pVSigFile->ReadRecordBytes(&bytes) &&
+            m_pVSigFile->ReadChannelsOfBytes(bytes, nullptr, nullptr, nullptr, 0, time)) {
+          m_runByBytes[static_cast<size_t>(i)] = 1;
+        } else if (!m_pVSigFile->ReadFmtRecord(input)) {
+          return;
+        }
       }
       if (i + 1 > newest) m_chains.Publish(static_cast<size_t>(i + 1 - newest));
     }
   };
   const auto evaluate = [&](size_t p, size_t k) {
     const bool full = k == 0 && !follows;
-    CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + static_cast<int>(k));
-    m_parts[p]->Eval(window, m_runOutputs[k].get(), full ? 1 : 0);
+    const int at = full ? 0 : newest + static_cast<int>(k);
+    if (!full && m_runByBytes[static_cast<size_t>(at)]) {
+      const CByteArray& bytes = *m_runBytes[static_cast<size_t>(at)];
+      const auto convert = [&](float* const* to, CSDateTime& time) {
+        return m_pVSigFile->ReadChannelsOfBytes(bytes, m_partChannels[p].data(), m_partCounts[p].data(), to,
+                                                m_partChannels[p].size(), time) != 0;
+      };
+      if (!m_parts[p]->EvalContinued(convert, m_runOutputs[k].get())) unconverted = true;
+      return;
+    }
+    m_parts[p]->Eval(m_runInputPtrs.data() + at, m_runOutputs[k].get(), full ? 1 : 0);
   };
   const auto fill = [&](size_t k) {
     displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
@@ -474,6 +504,12 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   // A run that fails part way leaves the parts' windows behind the records: the next takes the full path.
   m_nLastRecord = -1;
   const int done = static_cast<int>(m_chains.Run(m_parts.size(), static_cast<size_t>(n), readInputs, evaluate, fill));
+  // Bytes that were offered but not converted leave a part's inputs unwritten: nothing of the run is
+  // shown, and the next record takes the full path.
+  if (unconverted) {
+    ReportDspLine(kSet, 907);
+    return 0;
+  }
   if (done == 0) return 0;
   if (done == n) m_nLastRecord = record + n - 1;
   return static_cast<UINT>(done);
@@ -630,6 +666,14 @@ int CDspFile::CompileAndMakeRecords(const CLogicalMontage* montage, bool markRef
     made->GetNewestInputs(m_newestChannels, m_newestCounts);
     m_bReadsNewest = m_parts.empty() && m_nInputRecs > 0 &&
                      m_pVSigFile->CanReadChannels(m_newestChannels.data(), m_newestCounts.data(), m_newestChannels.size());
+    m_bPartsReadBytes = !m_parts.empty() && m_nInputRecs > 0;
+    m_partChannels.resize(m_parts.size());
+    m_partCounts.resize(m_parts.size());
+    for (size_t p = 0; p < m_parts.size() && m_bPartsReadBytes; ++p) {
+      m_parts[p]->GetNewestInputs(m_partChannels[p], m_partCounts[p]);
+      m_bPartsReadBytes = m_pVSigFile->CanReadChannels(m_partChannels[p].data(), m_partCounts[p].data(),
+                                                       m_partChannels[p].size()) != 0;
+    }
   } else {
     m_pOutputRec = m_pVSigFile->CreateCompatibleFmtCapturon();
   }
