@@ -3,6 +3,7 @@
 #include "tracescope/document/dspfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/traceview/tracevw.h"
+#include "mathkit/biquad.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -199,6 +201,9 @@ void CDspFile::DeleteRecords() {
   m_pOutputRec = nullptr;
   m_parts.clear();
   m_bReadsNewest = false;
+  m_bPartsReadBytes = false;
+  m_partChannels.clear();
+  m_partCounts.clear();
   // The run's output records have the channels of the montage that goes.
   m_runOutputs.clear();
 }
@@ -368,16 +373,37 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
   return m_pOutputRec;
 }
 
+std::vector<int> CDspFile::PartBounds(int channels, int threads) {
+  std::vector<int> bounds;
+  if (threads < 2) return bounds;
+  // Where there are two parts a thread of as many channels as the filters' widest lanes take together,
+  // the parts are cut at multiples of them: a part's channels are then filtered in whole groups of the
+  // widest lanes, which filter a channel in less time than the narrower ones (on AVX-512 sixteen lanes
+  // take about three quarters of the time of eight a channel); the channels after the last whole group
+  // make a group of their own, or join the last one when they are fewer than kChannelsPerPart.
+  constexpr int kWide = CBiquad::kMostLanes;
+  if (channels >= 2 * threads * kWide) {
+    const int groups = channels / kWide + (channels % kWide >= kChannelsPerPart ? 1 : 0);
+    const int parts = std::min(4 * threads, groups);
+    for (int p = 0; p < parts; ++p) bounds.push_back(groups * p / parts * kWide);
+    bounds.push_back(channels);
+    return bounds;
+  }
+  // Else a few parts a thread, of at least kChannelsPerPart channels: a thread held up elsewhere leaves its
+  // later parts to the others.
+  const int parts = std::min(4 * threads, channels / kChannelsPerPart);
+  if (parts < 2) return bounds;
+  for (int p = 0; p <= parts; ++p) bounds.push_back(channels * p / parts);
+  return bounds;
+}
+
 void CDspFile::MakeParts(const CLogicalMontage* montage) {
   m_parts.clear();
   const int channels = m_pReformater->GetNumChannels();
-  // A few parts a thread: a thread held up elsewhere leaves its later parts to the others.
-  const int threads = static_cast<int>(platform::WorkPool::Shared().GetThreads());
-  const int parts = std::min(4 * threads, channels / kChannelsPerPart);
-  if (threads < 2 || parts < 2) return;
-  for (int p = 0; p < parts; ++p) {
+  const std::vector<int> bounds = PartBounds(channels, static_cast<int>(platform::WorkPool::Shared().GetThreads()));
+  for (size_t p = 0; p + 1 < bounds.size(); ++p) {
     auto part = std::make_unique<CCReformater>();
-    const UINT first = static_cast<UINT>(channels * p / parts), end = static_cast<UINT>(channels * (p + 1) / parts);
+    const UINT first = static_cast<UINT>(bounds[p]), end = static_cast<UINT>(bounds[p + 1]);
     // A part reads the same window as the whole, so that the window read for one serves all.
     if (!part->CompilePart(montage, m_pLowFilter, m_pHighFilter, m_pNotchFilter, first, end) ||
         part->GetFirstRecOfs() != m_pReformater->GetFirstRecOfs() ||
@@ -430,6 +456,14 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   while (static_cast<int>(m_runOutputs.size()) < slots) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
   m_runInputPtrs.resize(static_cast<size_t>(inputs));
   for (int i = 0; i < inputs; ++i) m_runInputPtrs[static_cast<size_t>(i)] = m_runInputs[static_cast<size_t>(i)].get();
+  // The inputs from firstBytes on serve as a continuation's newest record alone (those after the first
+  // record's window, or all when the run follows the record formatted last): where the parts can, they
+  // convert their channels of such a record from its stored bytes straight into their inputs, instead of
+  // the whole record converted here and each part's channels copied from it.
+  const int firstBytes = m_bPartsReadBytes ? (follows ? 0 : record + last - from + 1) : inputs;
+  while (static_cast<int>(m_runBytes.size()) < inputs) m_runBytes.push_back(std::make_unique<CByteArray>());
+  m_runByBytes.assign(static_cast<size_t>(inputs), 0);
+  std::atomic<bool> unconverted{false};
   // The inputs are read while the parts evaluate: the run's producer reads them one after the other and
   // makes record k available once its newest input is there; each part is a chain that evaluates the
   // records in order, and the display record of record k is filled once every part has evaluated it (the
@@ -443,15 +477,34 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
         input->SetAll(0.0f);
       } else {
         m_pVSigFile->MoveTo(at);
-        if (!m_pVSigFile->ReadFmtRecord(input)) return;
+        CByteArray& bytes = *m_runBytes[static_cast<size_t>(i)];
+        CSDateTime time;
+        // Bytes that do not hold the samples as they lie (none of the channels converted) go the way of a
+        // record.
+        if (i >= firstBytes && m_pVSigFile->ReadRecordBytes(&bytes) &&
+            m_pVSigFile->ReadChannelsOfBytes(bytes, nullptr, nullptr, nullptr, 0, time)) {
+          m_runByBytes[static_cast<size_t>(i)] = 1;
+        } else if (!m_pVSigFile->ReadFmtRecord(input)) {
+          return;
+        }
       }
       if (i + 1 > newest) m_chains.Publish(static_cast<size_t>(i + 1 - newest));
     }
   };
   const auto evaluate = [&](size_t p, size_t k) {
     const bool full = k == 0 && !follows;
-    CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + static_cast<int>(k));
-    m_parts[p]->Eval(window, m_runOutputs[k % static_cast<size_t>(slots)].get(), full ? 1 : 0);
+    const int at = full ? 0 : newest + static_cast<int>(k);
+    CFmtSigRec* output = m_runOutputs[k % static_cast<size_t>(slots)].get();
+    if (!full && m_runByBytes[static_cast<size_t>(at)]) {
+      const CByteArray& bytes = *m_runBytes[static_cast<size_t>(at)];
+      const auto convert = [&](float* const* to, CSDateTime& time) {
+        return m_pVSigFile->ReadChannelsOfBytes(bytes, m_partChannels[p].data(), m_partCounts[p].data(), to,
+                                                m_partChannels[p].size(), time) != 0;
+      };
+      if (!m_parts[p]->EvalContinued(convert, output)) unconverted = true;
+      return;
+    }
+    m_parts[p]->Eval(m_runInputPtrs.data() + at, output, full ? 1 : 0);
   };
   const auto fill = [&](size_t k) {
     displays[k]->Assign(m_runOutputs[k % static_cast<size_t>(slots)].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
@@ -461,6 +514,12 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   m_nLastRecord = -1;
   const int done = static_cast<int>(m_chains.Run(m_parts.size(), static_cast<size_t>(n), readInputs, evaluate, fill,
                                                    static_cast<size_t>(slots)));
+  // Bytes that were offered but not converted leave a part's inputs unwritten: nothing of the run is
+  // shown, and the next record takes the full path.
+  if (unconverted) {
+    ReportDspLine(kSet, 907);
+    return 0;
+  }
   if (done == 0) return 0;
   if (done == n) m_nLastRecord = record + n - 1;
   return static_cast<UINT>(done);
@@ -617,6 +676,14 @@ int CDspFile::CompileAndMakeRecords(const CLogicalMontage* montage, bool markRef
     made->GetNewestInputs(m_newestChannels, m_newestCounts);
     m_bReadsNewest = m_parts.empty() && m_nInputRecs > 0 &&
                      m_pVSigFile->CanReadChannels(m_newestChannels.data(), m_newestCounts.data(), m_newestChannels.size());
+    m_bPartsReadBytes = !m_parts.empty() && m_nInputRecs > 0;
+    m_partChannels.resize(m_parts.size());
+    m_partCounts.resize(m_parts.size());
+    for (size_t p = 0; p < m_parts.size() && m_bPartsReadBytes; ++p) {
+      m_parts[p]->GetNewestInputs(m_partChannels[p], m_partCounts[p]);
+      m_bPartsReadBytes = m_pVSigFile->CanReadChannels(m_partChannels[p].data(), m_partCounts[p].data(),
+                                                       m_partChannels[p].size()) != 0;
+    }
   } else {
     m_pOutputRec = m_pVSigFile->CreateCompatibleFmtCapturon();
   }

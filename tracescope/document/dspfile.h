@@ -88,6 +88,9 @@ class CDspFile : public CObject {
   CCReformater* GetReformater() const { return m_pReformater; }
   // The parts the montage is evaluated in on the work pool (0: the reformatter evaluates it whole).
   int GetNumParts() const { return static_cast<int>(m_parts.size()); }
+  // Where a montage of this many channels is cut into parts for this many threads: the first channel of
+  // each part and, last, the channel count (empty: no parts, the reformatter evaluates it whole).
+  static std::vector<int> PartBounds(int channels, int threads);
 
   // ---- Records and values ------------------------------------------------------------------------------
 
@@ -328,6 +331,14 @@ class CDspFile : public CObject {
   bool m_bReadsNewest = false;
   std::vector<UINT> m_newestChannels;
   std::vector<UINT> m_newestCounts;
+  // Where the file offers every part's inputs so, a run's records that only a continuation reads are kept
+  // as their stored bytes, which each part converts straight into its inputs (its used inputs' channels
+  // and samples per record, as GetNewestInputs gives them); the others are read as records.
+  bool m_bPartsReadBytes = false;
+  std::vector<std::vector<UINT>> m_partChannels;
+  std::vector<std::vector<UINT>> m_partCounts;
+  std::vector<std::unique_ptr<CByteArray>> m_runBytes;
+  std::vector<char> m_runByBytes;  // per input of the run: held as bytes (else as a record)
   LONG* m_pSampleToPoint = nullptr;
   float m_fSensitivity[kMaxChannels] = {};
   float m_fBaseLine[kMaxChannels] = {};

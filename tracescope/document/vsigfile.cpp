@@ -338,6 +338,11 @@ int CVSigFile::ReadChannels(const UINT* channels, const UINT* counts, float* con
   return m_pSigFile->ReadChannels(channels, counts, to, n, time);
 }
 
+int CVSigFile::ReadChannelsOfBytes(const CByteArray& bytes, const UINT* channels, const UINT* counts, float* const* to,
+                                   size_t n, CSDateTime& time) const {
+  return m_pSigFile->ReadChannelsOfBytes(bytes, channels, counts, to, n, time);
+}
+
 int CVSigFile::ReadRawRecord(CRawSigRec* record) {
   return ReadCurrent(m_pSigFile, m_pRecordTable, m_nRecords, m_nCurrentRecord, record);
 }

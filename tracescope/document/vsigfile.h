@@ -142,6 +142,9 @@ class CVSigFile : public CObject {
   // The current record's channels, each to a place of its own (see CSigFile::ReadChannels).
   int CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const;
   int ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time);
+  // The channels of a record's bytes as ReadRecordBytes gave them (see CSigFile::ReadChannelsOfBytes).
+  int ReadChannelsOfBytes(const CByteArray& bytes, const UINT* channels, const UINT* counts, float* const* to, size_t n,
+                          CSDateTime& time) const;
   int ReadRawRecord(CRawSigRec* record);
   int ReadRecordBytes(CByteArray* bytes);
   // The signal file's record and sample of a record and sample of the sequence; beyond the sequence:

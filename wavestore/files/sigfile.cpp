@@ -118,6 +118,9 @@ UINT GetSigFileFormat(LPCSTR path) {
 
 int CSigFile::CanReadChannels(const UINT*, const UINT*, size_t) const { return 0; }
 int CSigFile::ReadChannels(const UINT*, const UINT*, float* const*, size_t, CSDateTime&) { return 0; }
+int CSigFile::ReadChannelsOfBytes(const CByteArray&, const UINT*, const UINT*, float* const*, size_t, CSDateTime&) const {
+  return 0;
+}
 
 int CSigFile::IsValidFormat(LPCSTR path) { return GetSigFileFormat(path) != kNotARecording ? 1 : 0; }
 

@@ -148,6 +148,14 @@ class CSigFile : public CObject {
   // ReadChannels 1 on success, 0 on failure as Read or for channels not offered. The base offers none.
   virtual int CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const;
   virtual int ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time);
+  // As ReadChannels, from a record's stored bytes as Read(CByteArray*) gave them, with the time they hold:
+  // 1 on success; 0 for channels not offered, or for bytes that do not hold the samples as they lie (of
+  // another length, or compressed), when nothing is written. It reads only the file's layout and
+  // calibration and changes nothing, so that several threads may convert records read before at once,
+  // beside a thread reading the next records (after a CanReadChannels that offered the channels, and while
+  // nothing writes to the file). The base converts none.
+  virtual int ReadChannelsOfBytes(const CByteArray& bytes, const UINT* channels, const UINT* counts, float* const* to,
+                                  size_t n, CSDateTime& time) const;
 
   // Events, in order of begin sample, then end sample. AddStatusItem takes the event and sets changed;
   // UpdateStatusItemAt copies the given event (the caller keeps it); DeleteStatusItemAt deletes event i.

@@ -642,6 +642,18 @@ int CStdSigFile::ReadChannels(const UINT* channels, const UINT* counts, float* c
   return m_pCalibration->CalibrateChannels(scratch->GetAt(0) - start[0], start, channels, counts, to, n) ? 1 : 0;
 }
 
+int CStdSigFile::ReadChannelsOfBytes(const CByteArray& bytes, const UINT* channels, const UINT* counts, float* const* to,
+                                     size_t n, CSDateTime& time) const {
+  // The start table is CanReadChannels': empty until it offered channels. The samples only where they lie,
+  // as the file's scratch record (for compressed bytes) is no thread's to share.
+  if (m_storedStart.empty() || m_pCalibration == nullptr) return 0;
+  CSDateTime stored;
+  const short* samples = m_pSigCoDec->StoredSamples(bytes, m_storedStart, stored);
+  if (samples == nullptr || !m_pCalibration->CalibrateChannels(samples, m_storedStart, channels, counts, to, n)) return 0;
+  time = stored;
+  return 1;
+}
+
 int CStdSigFile::ReadAsVolts(CFmtSigRec* record) {
   return ReadFormatted(record, true);
 }

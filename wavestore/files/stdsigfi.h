@@ -156,6 +156,8 @@ class CStdSigFile : public CSigFile {
   // Offered where the stored bytes hold the samples as a record does (the standard codec).
   int CanReadChannels(const UINT* channels, const UINT* counts, size_t n) const override;
   int ReadChannels(const UINT* channels, const UINT* counts, float* const* to, size_t n, CSDateTime& time) override;
+  int ReadChannelsOfBytes(const CByteArray& bytes, const UINT* channels, const UINT* counts, float* const* to, size_t n,
+                          CSDateTime& time) const override;
   int WriteAsVolts(CFmtSigRec* record) override;
   // 1 when the other file stores its records as this one does (the same codec class and record layout),
   // so that its stored bytes are records of this file too.

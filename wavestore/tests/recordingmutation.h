@@ -7,6 +7,7 @@
 //   std::string failure = wstest::ReadEverything(folder / "X.SIG");   // "" after a full read
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -193,11 +194,27 @@ inline std::string ReadEverything(const std::string& path) {
         failure = "record " + std::to_string(r) + " by channel: error " + std::to_string(file->GetIOError());
         break;
       }
-      const double when = time.GetValue(), expected = fmt->GetTime().GetValue();
-      bool same = std::memcmp(&when, &expected, sizeof when) == 0;
-      for (size_t k = 0; k < order.size() && same; ++k)
-        same = counts[k] == 0 || std::memcmp(places[k].data(), fmt->GetAt(order[k]), sizeof(float) * counts[k]) == 0;
-      if (!same) failure = "record " + std::to_string(r) + ": read by channel differs";
+      const auto same = [&] {
+        const double when = time.GetValue(), expected = fmt->GetTime().GetValue();
+        bool equal = std::memcmp(&when, &expected, sizeof when) == 0;
+        for (size_t k = 0; k < order.size() && equal; ++k)
+          equal = counts[k] == 0 || std::memcmp(places[k].data(), fmt->GetAt(order[k]), sizeof(float) * counts[k]) == 0;
+        return equal;
+      };
+      if (!same()) {
+        failure = "record " + std::to_string(r) + ": read by channel differs";
+        break;
+      }
+      // The same channels converted from the record's stored bytes, where they hold the samples as they lie.
+      CByteArray bytes;
+      if (!file->Read(&bytes)) {
+        failure = "record " + std::to_string(r) + " as bytes: error " + std::to_string(file->GetIOError());
+        break;
+      }
+      for (auto& place : places) std::fill(place.begin(), place.end(), -7.0f);
+      time = CSDateTime();
+      if (file->ReadChannelsOfBytes(bytes, order.data(), counts.data(), to.data(), order.size(), time) && !same())
+        failure = "record " + std::to_string(r) + ": read from its bytes differs";
     }
     if (seen == 0 && failure.empty()) failure = "nothing to show";
   } catch (CException* e) {
