@@ -234,6 +234,12 @@ void SolidLineInside(Surface& surface, POINT from, POINT to, uint32_t color) {
   }
 }
 
+// The pixels (x, y) for y in [top, bottom) of a column within the bitmap, in one colour.
+void FillColumn(Surface& surface, int x, int top, int bottom, uint32_t color) {
+  uint8_t* at = surface.top + top * surface.stride + x * static_cast<ptrdiff_t>(sizeof(uint32_t));
+  for (int y = top; y < bottom; ++y, at += surface.stride) *reinterpret_cast<uint32_t*>(at) = color;
+}
+
 // Whether a line walked as its runs (RunsCut) costs less than walked step by step: its minor axis steps at
 // most once (a trace's segment from one column to the next, or a flat one from one row to the next), or
 // its runs are long.
@@ -297,12 +303,35 @@ bool PlainLine(const PenSpec& pen) {
 
 // A solid line copied onto the pixels of `clip` (within the bitmap); segments above or below it are passed
 // over (a segment cut to the bitmap's neighbourhood reaches at most one row beyond its end points).
+//
+// A run of two or more points on one column with a segment after it (points[i] .. points[j], j + 1 < count)
+// is drawn as the one column of pixels from its lowest to its highest point: its segments set every pixel
+// between those they pass through but their end points, each of which is the first pixel of the segment
+// after it (the segment leaving the column included, which is drawn as it is), so the column is the union
+// of what they set, each pixel written once instead of once for each segment over it. The run's points lie
+// in the bitmap's neighbourhood, where its segments are walked uncut.
 void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
   const RECT near = Near(surface);
   const std::vector<int> solid;
   size_t run = 0;
   int left = 0;
   for (int i = 0; i + 1 < count; ++i) {
+    if (points[i].x == points[i + 1].x && Inside(near, points[i])) {
+      const LONG x = points[i].x;
+      LONG low = points[i].y, high = points[i].y;
+      int j = i;
+      while (j + 2 < count && points[j + 1].x == x && Inside(near, points[j + 1])) {
+        ++j;
+        low = std::min(low, points[j].y);
+        high = std::max(high, points[j].y);
+      }
+      if (j > i) {
+        const int top = std::max<int>(low, clip.top), bottom = std::min<int>(high + 1, clip.bottom);
+        if (x >= clip.left && x < clip.right && top < bottom) FillColumn(surface, x, top, bottom, color);
+        i = j - 1;  // the segment leaving the column comes next
+        continue;
+      }
+    }
     POINT from = points[i], to = points[i + 1];
     if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
     if (Inside(near, from) && Inside(near, to)) {

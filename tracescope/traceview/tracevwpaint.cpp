@@ -19,6 +19,7 @@
 #include "tracescope/tools/dvsynctool.h"
 #include "tracescope/tools/tracetool.h"
 #include "tracescope/traceview/pageunits.h"
+#include "tracescope/traceview/tracepoints.h"
 #include "tracescope/traceview/tracevw.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/logmtg.h"
@@ -33,18 +34,6 @@ CRect LogicalPage(CDC* pDC, const CRect& page) {
   pDC->DPtoLP(&r);
   r.NormalizeRect();
   return r;
-}
-
-// The pixel row of a value: the row's centre plus the integer part of the scaled value, limited to the
-// clip band (top .. bottom - 1). Values far outside, and values that are not numbers, land on an edge.
-inline int ValueToY(float value, float baseline, float scale, int centre, int clipTop, int clipBottom) {
-  float f = (value - baseline) * scale + 0.5f;
-  if (!(f >= -1.0e8f)) f = -1.0e8f;
-  if (f > 1.0e8f) f = 1.0e8f;
-  const int y = centre + static_cast<int>(f);
-  if (y < clipTop) return clipTop;
-  if (y >= clipBottom) return clipBottom - 1;
-  return y;
 }
 
 }  // namespace
@@ -355,6 +344,7 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
   if (rows <= 0) return;
   // 2. The row table once; the point buffer when the number of points changes.
   if (!m_pRowBuf) m_pRowBuf = new DWORD[CDspFile::kMaxChannels][5]();
+  static_assert(sizeof(CPoint) == sizeof(POINT), "the point buffer is written as POINTs");
   const int perRow = (nLast - nFirst + 1) * u.ppr + 2;
   if (rows * perRow != m_nPointBufSize) {
     delete[] m_pPointBuf;
@@ -415,11 +405,8 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
       if (s.skip) return;
       for (const Span& span : spans) {
         const float* values = span.display->GetAt(static_cast<UINT>(r));
-        CPoint* out = m_pPointBuf + s.offset + span.at;
-        for (int p = span.from; p < span.points; ++p, ++out) {
-          out->x = span.at + (p - span.from);
-          out->y = ValueToY(values[p], s.baseline, s.scale, s.centre, s.top, s.bottom);
-        }
+        ValuesToPoints(values + span.from, span.points - span.from, span.at, s.baseline, s.scale, s.centre, s.top,
+                       s.bottom, m_pPointBuf + s.offset + span.at);
       }
     });
     spans.clear();
