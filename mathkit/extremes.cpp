@@ -4,7 +4,8 @@
 // it compares below it, the highest only when it compares above it), the lanes are combined by that rule,
 // and where the extremes first occur is then found by comparing for equality, a vector at a time. The
 // display reduces its records in runs of a few dozen samples, so that the combining and the search, not
-// the run, take most of the time: neither branches on a value.
+// the run, take most of the time: neither branches on a value. With AVX-512 a run of up to sixteen samples
+// is a single masked read and its equal samples a mask register, with no blend nor move of the vector.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -163,10 +164,75 @@ __attribute__((target("avx2"))) void RunsAvx2(const float* x, const unsigned* bo
   for (size_t r = 0; r < runs; ++r) RunPairAvx2(x + bounds[r], bounds[r + 1] - bounds[r], out + 2 * r);
 }
 
+// RunPairAvx2 sixteen samples at a time: a run of up to sixteen is one masked read (its other lanes the
+// first sample), and the equal samples come as mask bits without a move from the vectors.
+__attribute__((always_inline, target("avx512f,avx2"))) inline void RunPairAvx512(const float* x, size_t n,
+                                                                                 float* out) {
+  typedef Lanes<16>::Type Vec;
+  const __m512 first = _mm512_set1_ps(x[0]);
+  Vec lows = reinterpret_cast<Vec>(first), highs = lows;
+  __m512 shortRun = first;
+  if (n <= 16) {
+    shortRun = _mm512_mask_loadu_ps(first, static_cast<__mmask16>((1u << n) - 1u), x);
+    const Vec v = reinterpret_cast<Vec>(shortRun);
+    lows = v < lows ? v : lows;
+    highs = v > highs ? v : highs;
+  } else {
+    LaneExtremes<16>(x, n, lows, highs);
+  }
+  // The lanes against each other, halves against halves, as CombineLanes does.
+  const auto combine = [&](const Vec& l, const Vec& h) {
+    lows = l < lows ? l : lows;
+    highs = h > highs ? h : highs;
+  };
+  combine(__builtin_shufflevector(lows, lows, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7),
+          __builtin_shufflevector(highs, highs, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11),
+          __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+  combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13),
+          __builtin_shufflevector(highs, highs, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+  combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14),
+          __builtin_shufflevector(highs, highs, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+  const __m512 low = reinterpret_cast<__m512>(lows), high = reinterpret_cast<__m512>(highs);
+  size_t lowAt = 0, highAt = 0;
+  if (n <= 16) {
+    // The lanes beyond the run hold the first sample, so they match only where the first sample does.
+    const unsigned l = _mm512_cmp_ps_mask(shortRun, low, _CMP_EQ_OQ), h = _mm512_cmp_ps_mask(shortRun, high, _CMP_EQ_OQ);
+    lowAt = static_cast<size_t>(__builtin_ctz(l | (l == 0)));
+    highAt = static_cast<size_t>(__builtin_ctz(h | (h == 0)));
+  } else {
+    // Chunks of up to 64 samples, searched only while an extreme is still missing.
+    bool lowFound = false, highFound = false;
+    for (size_t at = 0; at < n && !(lowFound && highFound); at += 64) {
+      const size_t end = at + 64 < n ? at + 64 : n;
+      uint64_t l = 0, h = 0;
+      for (size_t i = at; i < end; i += 16) {
+        // The run's last vector ends with it, so it may start before its chunk.
+        const size_t from = i + 16 <= n ? i : n - 16;
+        const __m512 v = _mm512_loadu_ps(x + from);
+        const uint64_t lv = _mm512_cmp_ps_mask(v, low, _CMP_EQ_OQ), hv = _mm512_cmp_ps_mask(v, high, _CMP_EQ_OQ);
+        l |= from >= at ? lv << (from - at) : lv >> (at - from);
+        h |= from >= at ? hv << (from - at) : hv >> (at - from);
+      }
+      if (!lowFound && l != 0) lowAt = at + static_cast<size_t>(__builtin_ctzll(l)), lowFound = true;
+      if (!highFound && h != 0) highAt = at + static_cast<size_t>(__builtin_ctzll(h)), highFound = true;
+    }
+  }
+  const size_t before = lowAt < highAt ? lowAt : highAt, after = lowAt < highAt ? highAt : lowAt;
+  out[0] = x[before];
+  out[1] = x[after];
+}
+
+__attribute__((target("avx512f,avx2"))) void RunsAvx512(const float* x, const unsigned* bounds, size_t runs,
+                                                        float* out) {
+  for (size_t r = 0; r < runs; ++r) RunPairAvx512(x + bounds[r], bounds[r + 1] - bounds[r], out + 2 * r);
+}
+
 }  // namespace
 }  // namespace mathkit_simd
 
 void ExtremesOfRuns(const float* x, const unsigned* bounds, size_t runs, float* out) {
+  if (mathkit_simd::UseAvx512()) return mathkit_simd::RunsAvx512(x, bounds, runs, out);
   if (mathkit_simd::UseAvx2()) return mathkit_simd::RunsAvx2(x, bounds, runs, out);
   // Without AVX2 run by run.
   for (size_t r = 0; r < runs; ++r) {

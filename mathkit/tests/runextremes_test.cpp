@@ -53,18 +53,20 @@ void Fill(Kind kind, std::mt19937& random, float* x, size_t n) {
 }
 
 // Runs of every length from 1 to beyond two masks' 64 samples, each alone and among runs of random lengths
-// (runs of one among them), with both kernels, against the loop run by run, bit for bit. The samples after
+// (runs of one among them), with every kernel (SSE2, AVX2, AVX-512 where the processor has them), against the loop run by run, bit for bit. The samples after
 // the last run are lower and higher than any in it, so a read beyond a run shows.
 TEST(ExtremesOfRuns, FindsTheLoopsExtremesOfEveryRun) {
   const Kind kinds[] = {Kind::Repeats, Kind::SignedZeros, Kind::Flat,  Kind::NanInside,
                         Kind::NanFirst, Kind::ExtremesAtEnds, Kind::Ramp};
   std::mt19937 random(23);
   std::uniform_int_distribution<int> lengths(1, 30);
-  for (bool avx2 : {false, true}) {
-    mathkit_simd::AllowAvx2(avx2);
+  const char* const names[] = {"SSE2", "AVX2", "AVX-512"};
+  for (int kernel = 0; kernel < 3; ++kernel) {
+    mathkit_simd::AllowAvx2(kernel > 0);
+    mathkit_simd::AllowAvx512(kernel > 1);
     for (Kind kind : kinds) {
       for (size_t n = 1; n <= 140; ++n) {
-        SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " kind " << static_cast<int>(kind) << " n " << n);
+        SCOPED_TRACE(testing::Message() << names[kernel] << " kind " << static_cast<int>(kind) << " n " << n);
         // The run of n between runs of random lengths, at an offset of its own in the samples.
         std::vector<unsigned> bounds{static_cast<unsigned>(n % 5)};
         for (int r = 0; r < 3; ++r) bounds.push_back(bounds.back() + static_cast<unsigned>(lengths(random)));
@@ -85,6 +87,7 @@ TEST(ExtremesOfRuns, FindsTheLoopsExtremesOfEveryRun) {
     }
   }
   mathkit_simd::AllowAvx2(true);
+  mathkit_simd::AllowAvx512(true);
 }
 
 }  // namespace runextremes_test
