@@ -32,10 +32,10 @@ std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32
   return wrong;
 }
 
-// Lines of `columns` columns from x = x0 on, each column of 1 .. `most` points, line l's rows drawn from
+// Lines of `columns` columns from x = x0 on, 1 .. `wide` columns apart, each of 1 .. `most` points, line l's rows drawn from
 // l * lane - 8 .. l * lane + size + 8 and now and then up to 300 rows above or below the bitmap (inside the
 // neighbourhood lines are cut to), so that the jumps between columns take every height.
-std::vector<std::vector<POINT>> SweptLines(int lines, int columns, int most, int x0, int size, int lane, uint32_t seed) {
+std::vector<std::vector<POINT>> SweptLines(int lines, int columns, int most, int wide, int x0, int size, int lane, uint32_t seed) {
   const auto next = [&seed](int range) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
@@ -43,12 +43,12 @@ std::vector<std::vector<POINT>> SweptLines(int lines, int columns, int most, int
   std::vector<std::vector<POINT>> out;
   for (int l = 0; l < lines; ++l) {
     std::vector<POINT> line;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0, x = x0; c < columns; ++c, x += 1 + next(wide)) {
       const int n = 1 + next(most);
       for (int k = 0; k < n; ++k) {
         LONG y = l * lane + next(size + 17) - 8;
         if (next(30) == 0) y = next(2) ? size + 300 : -300;
-        line.push_back(POINT{x0 + c, y});
+        line.push_back(POINT{x, y});
       }
     }
     out.push_back(std::move(line));
@@ -76,14 +76,15 @@ TEST(RasterSweep, ALineOfAFewPointsAColumnSetsThePixelsOfItsSegmentsWalkedOneByO
       {"columns left and right of the bitmap", {{-3, 2}, {-3, 40}, {-2, 9}, {-1, 30}, {0, 9}, {1, 3}, {1, 44}}},
       {"columns past the right edge", {{45, 2}, {45, 40}, {46, 9}, {47, 30}, {48, 9}, {49, 3}, {50, 44}}},
       {"far above and below the bitmap", {{20, -300}, {20, 330}, {21, 4}, {22, -300}, {23, 330}, {23, 329}, {24, 10}}},
-      // Lines that leave the pattern somewhere: a step of two columns, a step back, a point beyond the
-      // neighbourhood.
-      {"a step of two columns", {{5, 5}, {5, 30}, {7, 10}, {7, 40}, {8, 2}}},
+      {"steps of two and more columns", {{5, 5}, {5, 30}, {7, 10}, {7, 40}, {8, 2}, {11, 2}, {14, 40}, {15, 41}, {30, 20}}},
+      // Lines that leave the pattern somewhere: a step back, a point beyond the neighbourhood.
       {"a step back", {{5, 5}, {6, 30}, {5, 10}, {6, 40}, {7, 2}}},
       {"a point beyond the neighbourhood", {{5, 5}, {5, 30}, {6, -9000}, {7, 10}, {7, 40}, {8, 2}}},
   };
-  const std::vector<std::vector<POINT>> random = SweptLines(160, 9, 3, 12, kSize, 0, 777);
+  const std::vector<std::vector<POINT>> random = SweptLines(160, 9, 3, 1, 12, kSize, 0, 777);
   for (size_t i = 0; i < random.size(); ++i) cases.push_back({"random columns", random[i]});
+  const std::vector<std::vector<POINT>> apart = SweptLines(160, 9, 2, 3, 8, kSize, 0, 778);
+  for (size_t i = 0; i < apart.size(); ++i) cases.push_back({"random columns 1 to 3 apart", apart[i]});
   // The whole bitmap, bands of rows and of columns, a rectangle inside, one column, one row.
   const RECT clips[] = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
                         {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
@@ -117,7 +118,7 @@ TEST(RasterSweep, ABandedBatchOfLinesOfTwoPointsAColumnSetsThePixelsOfItsSegment
   CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
   for (const bool clipped : {false, true}) {
     SCOPED_TRACE(clipped ? "clipped" : "whole bitmap");
-    const auto lines = SweptLines(kLines, kWidth - 10, 2, -5, kHeight / kLines, kHeight / kLines, 31);
+    const auto lines = SweptLines(kLines, kWidth - 10, 2, 1, -5, kHeight / kLines, kHeight / kLines, 31);
     const drawtest::LineBatch batch(lines, [&](size_t) { return &pen; });
     int points = 0;
     for (int n : batch.counts) points += n;
