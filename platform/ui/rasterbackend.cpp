@@ -301,6 +301,82 @@ bool PlainLine(const PenSpec& pen) {
   return pen.width <= 1 && pen.style != PS_NULL && pen.brush.style == BS_SOLID && CosmeticPenPattern(pen.style).empty();
 }
 
+// One segment of a solid line (from `from` up to, not including, `to`) copied onto the pixels of `clip`
+// (within the bitmap); one above or below it is passed over (a segment cut to the bitmap's neighbourhood
+// reaches at most one row beyond its end points).
+__attribute__((always_inline)) inline void PlainSegment(Surface& surface, POINT from, POINT to, uint32_t color, const RECT& clip) {
+  if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) return;
+  const RECT near = Near(surface);
+  if (Inside(near, from) && Inside(near, to)) {
+    const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+    const int major = std::max(dx, dy), minor = std::min(dx, dy);
+    const bool inside = Inside(clip, from) && Inside(clip, to);
+    // A line inside whose minor axis steps at most once is walked as two runs without cutting.
+    if (LongRuns(major, minor) && (minor > 1 || !inside)) return RunsCut(surface, from, to, color, clip);
+    if (inside) return SolidLineInside(surface, from, to, color);
+  }
+  const std::vector<int> solid;
+  size_t run = 0;
+  int left = 0;
+  if (!ClipSegment(near, from, to, solid, run, left)) return;
+  SolidLine(surface, from, to, color, clip);
+}
+
+// For a line whose points all lie in the bitmap's neighbourhood and whose x never decreases from one point
+// to the next (a trace of about two points a column, or of one point a sample where samples are wider than
+// a column), every column but the last as one column of pixels cut to `clip` (within the bitmap); returns
+// the index of the last column's first point, from which the segments are left to be walked, or -1 (nothing
+// drawn) for any other line. Column x's pixels are the union of three runs, each reaching or overlapping the
+// column from its lowest to its highest point (which its segments cover, as in PlainSegments): that column,
+// the first run of the segment leaving it (which starts at the column's last point) and the last run of the
+// segment entering it (which ends next to the column's first point). A segment to the next column dy rows
+// away writes dy / 2 + 1 pixels in its own column and the rest but its end point in the next one (one pixel
+// in all when dy <= 1). So the union is one span, each pixel written once, and a span cut to the clip is
+// the walk's pixels there. A segment to a column further right is drawn as it is, over the spans.
+int ColumnSweep(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
+  const RECT near = Near(surface);
+  if (count < 2 || !Inside(near, points[0])) return -1;
+  for (int i = 1; i < count; ++i) {
+    const LONG step = points[i].x - points[i - 1].x;
+    if (step < 0 || !Inside(near, points[i])) return -1;
+  }
+  // The entering segment's run in the column, [inLow, inHigh] (empty while inLow > inHigh).
+  LONG inLow = 1, inHigh = 0;
+  int a = 0;
+  for (;;) {
+    const LONG x = points[a].x;
+    LONG low = points[a].y, high = low;
+    int b = a;
+    for (; b + 1 < count && points[b + 1].x == x; ++b) {
+      low = std::min(low, points[b + 1].y);
+      high = std::max(high, points[b + 1].y);
+    }
+    if (b + 1 == count) {
+      // The line's last column: its entering run here, its own segments walked by the caller.
+      low = inLow, high = inHigh;
+    } else {
+      if (inLow <= inHigh) low = std::min(low, inLow), high = std::max(high, inHigh);
+      const LONG from = points[b].y, to = points[b + 1].y, dy = std::abs(to - from);
+      inLow = 1, inHigh = 0;
+      if (points[b + 1].x > x + 1) {
+        PlainSegment(surface, points[b], points[b + 1], color, clip);
+      } else if (dy >= 2) {
+        const LONG sign = to > from ? 1 : -1, turn = dy / 2 + 1;
+        const LONG last = from + (turn - 1) * sign;
+        low = std::min(low, last), high = std::max(high, last);
+        if (turn < dy) {
+          const LONG next = from + turn * sign;
+          inLow = std::min(next, to - sign), inHigh = std::max(next, to - sign);
+        }
+      }
+    }
+    const int top = std::max<int>(low, clip.top), bottom = std::min<int>(high + 1, clip.bottom);
+    if (x >= clip.left && x < clip.right && top < bottom) FillColumn(surface, x, top, bottom, color);
+    if (b + 1 == count) return a;
+    a = b + 1;
+  }
+}
+
 // A solid line copied onto the pixels of `clip` (within the bitmap); segments above or below it are passed
 // over (a segment cut to the bitmap's neighbourhood reaches at most one row beyond its end points).
 //
@@ -312,10 +388,7 @@ bool PlainLine(const PenSpec& pen) {
 // in the bitmap's neighbourhood, where its segments are walked uncut.
 void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
   const RECT near = Near(surface);
-  const std::vector<int> solid;
-  size_t run = 0;
-  int left = 0;
-  for (int i = 0; i + 1 < count; ++i) {
+  for (int i = std::max(0, ColumnSweep(surface, points, count, color, clip)); i + 1 < count; ++i) {
     if (points[i].x == points[i + 1].x && Inside(near, points[i])) {
       const LONG x = points[i].x;
       LONG low = points[i].y, high = points[i].y;
@@ -332,24 +405,7 @@ void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t co
         continue;
       }
     }
-    POINT from = points[i], to = points[i + 1];
-    if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
-    if (Inside(near, from) && Inside(near, to)) {
-      const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
-      const int major = std::max(dx, dy), minor = std::min(dx, dy);
-      const bool inside = Inside(clip, from) && Inside(clip, to);
-      // A line inside whose minor axis steps at most once is walked as two runs without cutting.
-      if (LongRuns(major, minor) && (minor > 1 || !inside)) {
-        RunsCut(surface, from, to, color, clip);
-        continue;
-      }
-      if (inside) {
-        SolidLineInside(surface, from, to, color);
-        continue;
-      }
-    }
-    if (!ClipSegment(near, from, to, solid, run, left)) continue;
-    SolidLine(surface, from, to, color, clip);
+    PlainSegment(surface, points[i], points[i + 1], color, clip);
   }
 }
 
