@@ -1,7 +1,11 @@
 // Contexts for the drawing tests: a memory bitmap to read pixels from, a recording context.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/dc.h"
@@ -50,5 +54,57 @@ struct LineBatch {
   std::vector<int> counts;
   std::vector<CPen*> pens;
 };
+
+// The bitmap's pixels, row after row.
+inline std::vector<uint32_t> Pixels(const CBitmap& bitmap, int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  bitmap.GetBitmapBits(static_cast<DWORD>(pixels.size() * sizeof(uint32_t)), pixels.data());
+  return pixels;
+}
+
+// The pixels that differ, as " (x, y)" each (the first few).
+inline std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+  std::string wrong;
+  for (size_t i = 0; i < a.size() && wrong.size() < 200; ++i)
+    if (a[i] != b[i])
+      wrong += " (" + std::to_string(i % static_cast<size_t>(width)) + ", " + std::to_string(i / static_cast<size_t>(width)) + ")";
+  return wrong;
+}
+
+// A polyline of a table of cases, and what it shows.
+struct LineCase {
+  const char* what;
+  std::vector<POINT> points;
+};
+
+// Draws each case with a solid one-pixel black pen on a white size x size bitmap under each of the clips
+// and fails the test where a picture differs from the same polyline walked pixel by pixel (a raster
+// operation other than copying the pen, which black on white gives the same pixels). Returns how many
+// pixels the walks set in all, so that a test can require its cases to show.
+inline int ExpectDrawnAsWalked(const std::vector<LineCase>& cases, const std::vector<RECT>& clips, int size) {
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  const std::vector<uint32_t> white = Pixels(MemoryDC(size, size).bitmap, size, size);
+  int written = 0;
+  for (const LineCase& c : cases)
+    for (const RECT& clip : clips) {
+      MemoryDC walked(size, size), drawn(size, size);
+      for (MemoryDC* m : {&walked, &drawn}) {
+        m->dc.SelectObject(&pen);
+        m->dc.IntersectClipRect(&clip);
+      }
+      walked.dc.SetROP2(R2_MASKPEN);
+      walked.dc.Polyline(c.points.data(), static_cast<int>(c.points.size()));
+      drawn.dc.Polyline(c.points.data(), static_cast<int>(c.points.size()));
+      const std::vector<uint32_t> expected = Pixels(walked.bitmap, size, size);
+      for (size_t k = 0; k < expected.size(); ++k) written += expected[k] != white[k];
+      const std::string wrong = Differences(Pixels(drawn.bitmap, size, size), expected, size);
+      if (!wrong.empty()) {
+        ADD_FAILURE() << c.what << ", clip " << clip.left << " " << clip.top << " " << clip.right << " " << clip.bottom
+                      << ": pixels differ at" << wrong;
+        return written;
+      }
+    }
+  return written;
+}
 
 }  // namespace drawtest

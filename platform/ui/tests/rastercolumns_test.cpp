@@ -14,21 +14,8 @@ namespace rastercolumns_test {
 
 using drawtest::MemoryDC;
 
-// The bitmap's pixels, row after row.
-std::vector<uint32_t> Pixels(const CBitmap& bitmap, int width, int height) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  bitmap.GetBitmapBits(static_cast<DWORD>(pixels.size() * sizeof(uint32_t)), pixels.data());
-  return pixels;
-}
-
-// The pixels that differ, as " (x, y)" each.
-std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
-  std::string wrong;
-  for (size_t i = 0; i < a.size() && wrong.size() < 200; ++i)
-    if (a[i] != b[i])
-      wrong += " (" + std::to_string(i % static_cast<size_t>(width)) + ", " + std::to_string(i / static_cast<size_t>(width)) + ")";
-  return wrong;
-}
+using drawtest::Differences;
+using drawtest::Pixels;
 
 // Lines of `columns` columns from x = x0 on, each column holding 1 .. `most` points, line l's rows drawn
 // from l * lane - 8 .. l * lane + size + 8 and now and then far outside the bitmap (beyond the neighbourhood
@@ -56,11 +43,7 @@ std::vector<std::vector<POINT>> ColumnLines(int lines, int columns, int most, in
 
 TEST(RasterColumns, APolylineWithRunsOnColumnsSetsThePixelsOfItsSegmentsWalkedOneByOne) {
   constexpr int kSize = 48;
-  struct Case {
-    const char* what;
-    std::vector<POINT> points;
-  };
-  std::vector<Case> cases = {
+  std::vector<drawtest::LineCase> cases = {
       {"a run then a step", {{10, 5}, {10, 30}, {10, 12}, {11, 20}}},
       {"a run going down only", {{10, 5}, {10, 9}, {10, 30}, {12, 31}}},
       {"a run whose last point is its lowest", {{10, 20}, {10, 40}, {10, 2}, {11, 2}}},
@@ -78,28 +61,9 @@ TEST(RasterColumns, APolylineWithRunsOnColumnsSetsThePixelsOfItsSegmentsWalkedOn
   const std::vector<std::vector<POINT>> random = ColumnLines(120, 7, 6, 14, kSize, 0, 4242);
   for (size_t i = 0; i < random.size(); ++i) cases.push_back({"random columns", random[i]});
   // The whole bitmap, bands of rows and of columns, a rectangle inside, one column, one row.
-  const RECT clips[] = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
-                        {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-  const std::vector<uint32_t> white = Pixels(MemoryDC(kSize, kSize).bitmap, kSize, kSize);
-  int written = 0;
-  for (const Case& c : cases)
-    for (const RECT& clip : clips) {
-      // The reference walks pixel by pixel: a raster operation other than copying the pen (black on white
-      // gives black either way).
-      MemoryDC walked(kSize, kSize), drawn(kSize, kSize);
-      for (MemoryDC* m : {&walked, &drawn}) {
-        m->dc.SelectObject(&pen);
-        m->dc.IntersectClipRect(&clip);
-      }
-      walked.dc.SetROP2(R2_MASKPEN);
-      walked.dc.Polyline(c.points.data(), static_cast<int>(c.points.size()));
-      drawn.dc.Polyline(c.points.data(), static_cast<int>(c.points.size()));
-      const std::vector<uint32_t> expected = Pixels(walked.bitmap, kSize, kSize);
-      for (size_t k = 0; k < expected.size(); ++k) written += expected[k] != white[k];
-      ASSERT_EQ(Differences(Pixels(drawn.bitmap, kSize, kSize), expected, kSize), "")
-          << c.what << ", clip " << clip.left << " " << clip.top << " " << clip.right << " " << clip.bottom;
-    }
+  const std::vector<RECT> clips = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
+                                   {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
+  const int written = drawtest::ExpectDrawnAsWalked(cases, clips, kSize);
   EXPECT_GT(written, 20000);
 }
 

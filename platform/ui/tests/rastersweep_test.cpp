@@ -16,21 +16,8 @@ namespace rastersweep_test {
 
 using drawtest::MemoryDC;
 
-// The bitmap's pixels, row after row.
-std::vector<uint32_t> Pixels(const CBitmap& bitmap, int width, int height) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  bitmap.GetBitmapBits(static_cast<DWORD>(pixels.size() * sizeof(uint32_t)), pixels.data());
-  return pixels;
-}
-
-// The pixels that differ, as " (x, y)" each.
-std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
-  std::string wrong;
-  for (size_t i = 0; i < a.size() && wrong.size() < 200; ++i)
-    if (a[i] != b[i])
-      wrong += " (" + std::to_string(i % static_cast<size_t>(width)) + ", " + std::to_string(i / static_cast<size_t>(width)) + ")";
-  return wrong;
-}
+using drawtest::Differences;
+using drawtest::Pixels;
 
 // Lines of `columns` columns from x = x0 on, 1 .. `wide` columns apart, each of 1 .. `most` points, line l's rows drawn from
 // l * lane - 8 .. l * lane + size + 8 and now and then up to 300 rows above or below the bitmap (inside the
@@ -58,11 +45,7 @@ std::vector<std::vector<POINT>> SweptLines(int lines, int columns, int most, int
 
 TEST(RasterSweep, ALineOfAFewPointsAColumnSetsThePixelsOfItsSegmentsWalkedOneByOne) {
   constexpr int kSize = 48;
-  struct Case {
-    const char* what;
-    std::vector<POINT> points;
-  };
-  std::vector<Case> cases = {
+  std::vector<drawtest::LineCase> cases = {
       {"jumps of 0 to 5 rows between single points", {{4, 20}, {5, 20}, {6, 21}, {7, 23}, {8, 26}, {9, 30}, {10, 35}, {11, 30}}},
       {"jumps of 0 to 5 rows between pairs", {{4, 20}, {4, 22}, {5, 22}, {5, 18}, {6, 21}, {6, 25}, {7, 28}, {7, 20}, {8, 24}, {8, 30}, {9, 35}, {9, 36}}},
       {"a long jump up and down", {{10, 40}, {10, 38}, {11, 2}, {11, 5}, {12, 45}, {12, 44}, {13, 44}}},
@@ -86,28 +69,9 @@ TEST(RasterSweep, ALineOfAFewPointsAColumnSetsThePixelsOfItsSegmentsWalkedOneByO
   const std::vector<std::vector<POINT>> apart = SweptLines(160, 9, 2, 3, 8, kSize, 0, 778);
   for (size_t i = 0; i < apart.size(); ++i) cases.push_back({"random columns 1 to 3 apart", apart[i]});
   // The whole bitmap, bands of rows and of columns, a rectangle inside, one column, one row.
-  const RECT clips[] = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
-                        {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-  const std::vector<uint32_t> white = Pixels(MemoryDC(kSize, kSize).bitmap, kSize, kSize);
-  int written = 0;
-  for (const Case& c : cases)
-    for (const RECT& clip : clips) {
-      // The reference walks pixel by pixel: a raster operation other than copying the pen (black on white
-      // gives black either way).
-      MemoryDC walked(kSize, kSize), drawn(kSize, kSize);
-      for (MemoryDC* m : {&walked, &drawn}) {
-        m->dc.SelectObject(&pen);
-        m->dc.IntersectClipRect(&clip);
-      }
-      walked.dc.SetROP2(R2_MASKPEN);
-      walked.dc.Polyline(c.points.data(), static_cast<int>(c.points.size()));
-      drawn.dc.Polyline(c.points.data(), static_cast<int>(c.points.size()));
-      const std::vector<uint32_t> expected = Pixels(walked.bitmap, kSize, kSize);
-      for (size_t k = 0; k < expected.size(); ++k) written += expected[k] != white[k];
-      ASSERT_EQ(Differences(Pixels(drawn.bitmap, kSize, kSize), expected, kSize), "")
-          << c.what << ", clip " << clip.left << " " << clip.top << " " << clip.right << " " << clip.bottom;
-    }
+  const std::vector<RECT> clips = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
+                                   {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
+  const int written = drawtest::ExpectDrawnAsWalked(cases, clips, kSize);
   EXPECT_GT(written, 20000);
 }
 
