@@ -107,4 +107,32 @@ inline int ExpectDrawnAsWalked(const std::vector<LineCase>& cases, const std::ve
   return written;
 }
 
+// Draws the lines as one batch (CDC::Polylines, drawn in bands on the work pool once it holds at least
+// 16,384 points) with a solid black pen on a white width x height bitmap, clipped to 3, 40 .. width - 9,
+// height - 7 when `clipped`, and fails the test where the picture differs from the lines walked pixel by
+// pixel one after the other, or where the walks set less than a quarter of the bitmap (lines that barely
+// show test little).
+inline void ExpectBatchDrawnAsWalked(const std::vector<std::vector<POINT>>& lines, int width, int height, bool clipped) {
+  CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
+  const LineBatch batch(lines, [&](size_t) { return &pen; });
+  int points = 0;
+  for (int n : batch.counts) points += n;
+  ASSERT_GE(points, 16384);
+  MemoryDC walked(width, height), drawn(width, height);
+  for (MemoryDC* m : {&walked, &drawn}) {
+    m->dc.SelectObject(&pen);
+    if (clipped) m->dc.IntersectClipRect(3, 40, width - 9, height - 7);
+  }
+  walked.dc.SetROP2(R2_MASKPEN);
+  for (size_t i = 0; i < lines.size(); ++i) walked.dc.Polyline(batch.points[i], batch.counts[i]);
+  EXPECT_TRUE(drawn.dc.Polylines(batch.points.data(), batch.counts.data(), batch.pens.data(),
+                                 static_cast<int>(batch.points.size())));
+  const std::vector<uint32_t> expected = Pixels(walked.bitmap, width, height);
+  const std::vector<uint32_t> white = Pixels(MemoryDC(width, height).bitmap, width, height);
+  int written = 0;
+  for (size_t k = 0; k < expected.size(); ++k) written += expected[k] != white[k];
+  EXPECT_GT(written, width * height / 4);
+  EXPECT_EQ(Differences(Pixels(drawn.bitmap, width, height), expected, width), "");
+}
+
 }  // namespace drawtest

@@ -5,17 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "drawtestutil.h"
 
 namespace rastercolumns_test {
-
-using drawtest::MemoryDC;
-
-using drawtest::Differences;
-using drawtest::Pixels;
 
 // Lines of `columns` columns from x = x0 on, each column holding 1 .. `most` points, line l's rows drawn
 // from l * lane - 8 .. l * lane + size + 8 and now and then far outside the bitmap (beyond the neighbourhood
@@ -78,30 +72,11 @@ TEST(RasterColumns, ABandedBatchOfLinesWithManyPointsAColumnSetsThePixelsOfItsSe
   };
   const Case cases[] = {{"ten points a column", 19, false}, {"ten points a column, clipped", 19, true},
                         {"up to four points a column", 4, false}, {"up to six points a column, clipped", 6, true}};
-  CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int count = c.most > 10 ? 12 : 24;
-    const auto lines = ColumnLines(count, kWidth - 10, c.most, -5, kHeight / count, kHeight / count, 99);
-    const drawtest::LineBatch batch(lines, [&](size_t) { return &pen; });
-    int points = 0;
-    for (int n : batch.counts) points += n;
-    ASSERT_GE(points, 16384);
-    MemoryDC walked(kWidth, kHeight), drawn(kWidth, kHeight);
-    for (MemoryDC* m : {&walked, &drawn}) {
-      m->dc.SelectObject(&pen);
-      if (c.clipped) m->dc.IntersectClipRect(3, 40, kWidth - 9, kHeight - 7);
-    }
-    walked.dc.SetROP2(R2_MASKPEN);
-    for (size_t i = 0; i < lines.size(); ++i) walked.dc.Polyline(batch.points[i], batch.counts[i]);
-    EXPECT_TRUE(drawn.dc.Polylines(batch.points.data(), batch.counts.data(), batch.pens.data(),
-                                   static_cast<int>(batch.points.size())));
-    const std::vector<uint32_t> expected = Pixels(walked.bitmap, kWidth, kHeight);
-    const std::vector<uint32_t> white = Pixels(MemoryDC(kWidth, kHeight).bitmap, kWidth, kHeight);
-    int written = 0;
-    for (size_t k = 0; k < expected.size(); ++k) written += expected[k] != white[k];
-    EXPECT_GT(written, kWidth * kHeight / 4);
-    EXPECT_EQ(Differences(Pixels(drawn.bitmap, kWidth, kHeight), expected, kWidth), "");
+    drawtest::ExpectBatchDrawnAsWalked(ColumnLines(count, kWidth - 10, c.most, -5, kHeight / count, kHeight / count, 99),
+                                       kWidth, kHeight, c.clipped);
   }
 }
 

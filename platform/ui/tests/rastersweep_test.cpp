@@ -7,17 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "drawtestutil.h"
 
 namespace rastersweep_test {
-
-using drawtest::MemoryDC;
-
-using drawtest::Differences;
-using drawtest::Pixels;
 
 // Lines of `columns` columns from x = x0 on, 1 .. `wide` columns apart, each of 1 .. `most` points, line l's rows drawn from
 // l * lane - 8 .. l * lane + size + 8 and now and then up to 300 rows above or below the bitmap (inside the
@@ -79,29 +73,10 @@ TEST(RasterSweep, ABandedBatchOfLinesOfTwoPointsAColumnSetsThePixelsOfItsSegment
   // Enough points that the batch is drawn in bands of rows on the work pool, so that lines cross the bands'
   // edges; each line over rows of its own and a few of its neighbours'.
   constexpr int kWidth = 500, kHeight = 160, kLines = 24;
-  CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
   for (const bool clipped : {false, true}) {
     SCOPED_TRACE(clipped ? "clipped" : "whole bitmap");
-    const auto lines = SweptLines(kLines, kWidth - 10, 2, 1, -5, kHeight / kLines, kHeight / kLines, 31);
-    const drawtest::LineBatch batch(lines, [&](size_t) { return &pen; });
-    int points = 0;
-    for (int n : batch.counts) points += n;
-    ASSERT_GE(points, 16384);
-    MemoryDC walked(kWidth, kHeight), drawn(kWidth, kHeight);
-    for (MemoryDC* m : {&walked, &drawn}) {
-      m->dc.SelectObject(&pen);
-      if (clipped) m->dc.IntersectClipRect(3, 40, kWidth - 9, kHeight - 7);
-    }
-    walked.dc.SetROP2(R2_MASKPEN);
-    for (size_t i = 0; i < lines.size(); ++i) walked.dc.Polyline(batch.points[i], batch.counts[i]);
-    EXPECT_TRUE(drawn.dc.Polylines(batch.points.data(), batch.counts.data(), batch.pens.data(),
-                                   static_cast<int>(batch.points.size())));
-    const std::vector<uint32_t> expected = Pixels(walked.bitmap, kWidth, kHeight);
-    const std::vector<uint32_t> white = Pixels(MemoryDC(kWidth, kHeight).bitmap, kWidth, kHeight);
-    int written = 0;
-    for (size_t k = 0; k < expected.size(); ++k) written += expected[k] != white[k];
-    EXPECT_GT(written, kWidth * kHeight / 4);
-    EXPECT_EQ(Differences(Pixels(drawn.bitmap, kWidth, kHeight), expected, kWidth), "");
+    drawtest::ExpectBatchDrawnAsWalked(SweptLines(kLines, kWidth - 10, 2, 1, -5, kHeight / kLines, kHeight / kLines, 31),
+                                       kWidth, kHeight, clipped);
   }
 }
 
