@@ -41,7 +41,16 @@ __attribute__((always_inline)) inline void CombineLanes(typename Lanes<B>::Type&
     lows = l < lows ? l : lows;
     highs = h > highs ? h : highs;
   };
-  if constexpr (B == 8) {
+  if constexpr (B == 16) {
+    combine(__builtin_shufflevector(lows, lows, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(highs, highs, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+    combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11),
+            __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+    combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13),
+            __builtin_shufflevector(highs, highs, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+    combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14),
+            __builtin_shufflevector(highs, highs, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+  } else if constexpr (B == 8) {
     combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3),
             __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3));
     combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5),
@@ -180,19 +189,7 @@ __attribute__((always_inline, target("avx512f,avx2"))) inline void RunPairAvx512
   } else {
     LaneExtremes<16>(x, n, lows, highs);
   }
-  // The lanes against each other, halves against halves, as CombineLanes does.
-  const auto combine = [&](const Vec& l, const Vec& h) {
-    lows = l < lows ? l : lows;
-    highs = h > highs ? h : highs;
-  };
-  combine(__builtin_shufflevector(lows, lows, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7),
-          __builtin_shufflevector(highs, highs, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
-  combine(__builtin_shufflevector(lows, lows, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11),
-          __builtin_shufflevector(highs, highs, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
-  combine(__builtin_shufflevector(lows, lows, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13),
-          __builtin_shufflevector(highs, highs, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
-  combine(__builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14),
-          __builtin_shufflevector(highs, highs, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+  CombineLanes<16>(lows, highs);
   const __m512 low = reinterpret_cast<__m512>(lows), high = reinterpret_cast<__m512>(highs);
   size_t lowAt = 0, highAt = 0;
   if (n <= 16) {

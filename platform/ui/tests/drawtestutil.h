@@ -77,6 +77,12 @@ struct LineCase {
   std::vector<POINT> points;
 };
 
+// Clips of a size x size bitmap (size at least 41) that lines are cut to in the raster tests: the whole
+// bitmap, bands of rows and of columns, a rectangle inside, one column, one row.
+inline std::vector<RECT> LineClips(int size) {
+  return {{0, 0, size, size}, {0, 13, size, 30}, {11, 0, 29, size}, {7, 9, 40, 37}, {20, 0, 21, size}, {0, 24, size, 25}};
+}
+
 // Draws each case with a solid one-pixel black pen on a white size x size bitmap under each of the clips
 // and fails the test where a picture differs from the same polyline walked pixel by pixel (a raster
 // operation other than copying the pen, which black on white gives the same pixels). Returns how many

@@ -54,10 +54,7 @@ TEST(RasterColumns, APolylineWithRunsOnColumnsSetsThePixelsOfItsSegmentsWalkedOn
   };
   const std::vector<std::vector<POINT>> random = ColumnLines(120, 7, 6, 14, kSize, 0, 4242);
   for (size_t i = 0; i < random.size(); ++i) cases.push_back({"random columns", random[i]});
-  // The whole bitmap, bands of rows and of columns, a rectangle inside, one column, one row.
-  const std::vector<RECT> clips = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
-                                   {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
-  const int written = drawtest::ExpectDrawnAsWalked(cases, clips, kSize);
+  const int written = drawtest::ExpectDrawnAsWalked(cases, drawtest::LineClips(kSize), kSize);
   EXPECT_GT(written, 20000);
 }
 

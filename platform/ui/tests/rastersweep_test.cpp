@@ -62,10 +62,7 @@ TEST(RasterSweep, ALineOfAFewPointsAColumnSetsThePixelsOfItsSegmentsWalkedOneByO
   for (size_t i = 0; i < random.size(); ++i) cases.push_back({"random columns", random[i]});
   const std::vector<std::vector<POINT>> apart = SweptLines(160, 9, 2, 3, 8, kSize, 0, 778);
   for (size_t i = 0; i < apart.size(); ++i) cases.push_back({"random columns 1 to 3 apart", apart[i]});
-  // The whole bitmap, bands of rows and of columns, a rectangle inside, one column, one row.
-  const std::vector<RECT> clips = {{0, 0, kSize, kSize}, {0, 13, kSize, 30}, {11, 0, 29, kSize},
-                                   {7, 9, 40, 37},       {20, 0, 21, kSize}, {0, 24, kSize, 25}};
-  const int written = drawtest::ExpectDrawnAsWalked(cases, clips, kSize);
+  const int written = drawtest::ExpectDrawnAsWalked(cases, drawtest::LineClips(kSize), kSize);
   EXPECT_GT(written, 20000);
 }
 
