@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ddepeer.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "platform/base/systime.h"
 #include "testsupport/buildtree.h"
@@ -25,6 +26,8 @@ class NoticePartner {
     CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
     if (m_conversation) KvtDdeCommand(m_instance, m_conversation, "[end]", 0);
     if (m_instance) KvtDdeClose(m_instance, m_conversation);
+    // Else its last lines could come while the test's folder goes, and keep it.
+    if (m_conversation) workspacetest::AwaitPartnerEnd(m_log);
   }
   NoticePartner(const NoticePartner&) = delete;
   NoticePartner& operator=(const NoticePartner&) = delete;

@@ -20,6 +20,16 @@ HDDEDATA CALLBACK NoServer(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULO
 
 }  // namespace
 
+void AwaitPartnerEnd(const std::string& log) {
+  std::istringstream in(testsupport::ReadBytes(log));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("start ", 0) != 0) continue;
+    platform::Process partner;
+    if (partner.Open(static_cast<DWORD>(std::stoul(line.substr(6))))) partner.Wait(30000);
+    break;
+  }
+}
+
 DdePeer::DdePeer(std::string log, const std::string& service) : m_log(std::move(log)) {
   if (!KvtDdeInitialize(m_instance, NoServer, "LivePlotPeerTest")) return;
   const std::string line = "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" \"" + service +
@@ -32,14 +42,7 @@ DdePeer::~DdePeer() {
   CLivePlotApp::SetDdeLinkForTesting(0, nullptr);
   if (m_conversation) KvtDdeCommand(m_instance, m_conversation, "[end]", 0);
   if (m_instance) KvtDdeClose(m_instance, m_conversation);
-  // The partner writes its last lines as it ends: its end is waited for, so that the log's folder can go.
-  std::istringstream in(testsupport::ReadBytes(m_log));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("start ", 0) != 0) continue;
-    platform::Process partner;
-    if (partner.Open(static_cast<DWORD>(std::stoul(line.substr(6))))) partner.Wait(30000);
-    break;
-  }
+  AwaitPartnerEnd(m_log);
 }
 
 std::vector<std::string> DdePeer::Received() {

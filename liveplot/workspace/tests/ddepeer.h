@@ -11,6 +11,10 @@
 
 namespace workspacetest {
 
+// The DDE partner that logs to the file ended (waited for up to 30 s): it writes its last lines as it ends,
+// so the log's folder can go only after it.
+void AwaitPartnerEnd(const std::string& log);
+
 class DdePeer {
  public:
   // The partner logs to the file; the service must be the test's alone (the cases of a suite share the
