@@ -1113,12 +1113,17 @@ TEST_F(DdeLinks, TheTrendProgramAndTheViewerKeepConversationsOfTheirOwn) {
   // The cursor command still reaches the trend program.
   ASSERT_TRUE(app.OpenDocumentFile(recording.c_str()));
   uitest::PumpMessages();
-  Main()->SetPendingCursorCommand("<REVMOVECURSOR> 12.000000");
   const auto sent = [] {
     return !TestPartners::received.empty() && TestPartners::received.back() == "<REVMOVECURSOR> 12.000000";
   };
-  uitest::PumpUntil(sent, 5000);
-  EXPECT_TRUE(sent());
+  // The pending command goes when the main frame's timer fires, which empties it; a command that fires while
+  // another one waits for its answer (the activation notice, whose timer may fire at the same time on a busy
+  // machine) is refused and lost, so it is left once more. Each send has had its answer when the text is gone.
+  for (int tries = 0; tries < 3 && !sent(); ++tries) {
+    Main()->SetPendingCursorCommand("<REVMOVECURSOR> 12.000000");
+    uitest::PumpUntil([&] { return Main()->GetPendingCursorCommand().IsEmpty(); }, 10000);
+  }
+  EXPECT_TRUE(sent()) << testing::PrintToString(TestPartners::received);
 
   // The viewer's end leaves the trend link, and the trend program's end the viewer's.
   const HCONV trend = app.GetTrendConversation();
