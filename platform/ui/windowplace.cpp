@@ -736,9 +736,13 @@ void ApplyToolkitFlags(WindowRecord* rec) {
   if ((rec->exStyle & WS_EX_TOPMOST) && !Offscreen()) flags |= Qt::WindowStaysOnTopHint;
   QWidget* window = OuterWidget(rec);
   if (flags == window->windowFlags()) return;
-  // Changing the toolkit's window flags hides the window; it is shown again at once.
+  // Changing the toolkit's window flags hides the window; it is shown again at once. What counts is
+  // whether the toolkit's window itself was shown: a client widget just put into a new frame widget is not
+  // hidden on its own, yet the window was never shown, and showing it here would put it on the screen at
+  // the frame's first place before the program placed or showed it (an X server then reports that place
+  // after the program's own).
   ++rec->positioning;
-  const bool visible = !rec->widget->isHidden();
+  const bool visible = !window->isHidden();
   window->setWindowFlags(flags);
   if (visible) window->show();
   --rec->positioning;
