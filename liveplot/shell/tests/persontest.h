@@ -18,6 +18,7 @@
 
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/lpworkspace.h"
+#include "liveplot/workspace/sigfilemanager.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "platform/base/paths.h"
@@ -183,6 +184,27 @@ class LivePlotPerson : public testing::Test {
     const std::string path = folder / "DEMO.SIG";
     Run("sigtool", {"create", path, "--seconds", std::to_string(seconds), "--channels", "8"});
     return path;
+  }
+  // The recording as the program reads it once every record is read: the whole seconds of its sections
+  // and the clock time (seconds of the day) at which they begin; -1 each when it cannot be opened. The
+  // recording tool's recordings begin at the clock's time, milliseconds and all: the sections begin at the
+  // first sample of the next whole second and end after the second that holds the last sample, so that a
+  // recording of n seconds of samples holds n whole seconds, or n - 1 when it began less than a sample's
+  // span (4 ms at 256 Hz) after a whole second.
+  struct SecondsRead {
+    int seconds = -1;
+    int startClock = -1;
+  };
+  static SecondsRead ReadSeconds(const std::string& recording) {
+    CSigFileManager manager;
+    SecondsRead read;
+    if (manager.Open(FALSE, recording.c_str(), TRUE) != 1) return read;
+    manager.UpdateSections(manager.GetNumRecordsAvailable());
+    const CSDateTime start = manager.GetStartTime();
+    read.seconds = manager.GetDuration();
+    read.startClock = static_cast<int>(start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond());
+    manager.Close();
+    return read;
   }
   // The program started with its arguments, and `environment` ("NAME=value") added to what it gets.
   void Start(const std::string& program, const std::vector<std::string>& arguments,

@@ -135,7 +135,10 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   EXPECT_EQ(MenuState(person, main, kTimeScales, "4 Stunden"), MF_CHECKED);
   EXPECT_EQ(MenuState(person, main, kTimeScales, "In Fenster einpassen"), 0);
 
-  // The graphs exported as text, all data: a header, then a row for each second of the recording.
+  // The graphs exported as text, all data: a header, then a row for each whole second the program reads
+  // from the recording, the first at the time its sections begin.
+  const SecondsRead read = ReadSeconds(recording);
+  ASSERT_TRUE(read.seconds == kSeconds || read.seconds == kSeconds - 1) << read.seconds;
   ASSERT_TRUE(person.driver.Command(main.handle, kExport));
   EXPECT_EQ(Answer(person, "OK"), "Es ist kein Bereich markiert. Wollen Sie alle Daten exportieren?");
   Window files;
@@ -147,9 +150,11 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
   // number (from 1), its time of day and the graph's value, a second after the row before.
   int numbered = 0;
   bool stepped = true;
+  int firstClock = -1;
   const auto readRows = [&] {
     numbered = 0;
     stepped = true;
+    firstClock = -1;
     std::ifstream in(exported, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int previous = -1;
@@ -158,14 +163,16 @@ TEST_F(WorkspacePerson, SavesAsChangesTheScaleExportsPrintsRenamesAndEnds) {
       if (std::sscanf(text.substr(at, end - at).c_str(), "%d\t%2d:%2d:%2d\t", &number, &h, &m, &s) != 4) continue;
       const int clock = h * 3600 + m * 60 + s;
       stepped = stepped && number == numbered + 1 && (previous < 0 || clock == (previous + 1) % 86400);
+      if (previous < 0) firstClock = clock;
       previous = clock;
       ++numbered;
     }
-    return numbered >= kSeconds;
+    return numbered >= read.seconds;
   };
   EXPECT_TRUE(person.driver.AwaitWindows([&](const Windows&) { return readRows(); })) << numbered;
   EXPECT_TRUE(stepped);
-  EXPECT_EQ(numbered, kSeconds);
+  EXPECT_EQ(numbered, read.seconds);
+  EXPECT_EQ(firstClock, read.startClock);
 
   // Printed, all data, through the print dialog on the PDF printer (the print system offers none here): the
   // four hours shown hold the whole recording, one landscape page with the trends on it.
