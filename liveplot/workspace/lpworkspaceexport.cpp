@@ -54,6 +54,12 @@ struct FileCloser {
 };
 using ExportFile = std::unique_ptr<FILE, FileCloser>;
 
+// Closes the file; whether everything written reached it (a full disk shows only here, as the buffer goes).
+bool Finish(ExportFile& file) {
+  const bool written = std::ferror(file.get()) == 0;
+  return std::fclose(file.release()) == 0 && written;
+}
+
 void WriteHeader(FILE* file, const CString& sigPath) {
   std::fprintf(file, "SIG file name:\t%s\n", sigPath.GetString());
   std::fprintf(file, "Create time:\t%s\n", CreateTime().GetString());
@@ -179,7 +185,10 @@ int CLPWorkspace::ExportText() {
     }
     std::fputc('\n', file.get());
   }
-  file.reset();
+  if (!Finish(file)) {
+    ShowMessage(KvtLoadString(kIdsNotCreated), MB_ICONSTOP);
+    return 0;
+  }
 
   // 11. A file for each spectral array, its values by column.
   for (size_t k = 0; k < spectra.size(); ++k) {
@@ -199,6 +208,10 @@ int CLPWorkspace::ExportText() {
         WriteCell(spectraFile.get(), text);
       }
       std::fputc('\n', spectraFile.get());
+    }
+    if (!Finish(spectraFile)) {
+      ShowMessage(KvtLoadString(kIdsNotCreated), MB_ICONSTOP);
+      return 0;
     }
   }
   return 1;

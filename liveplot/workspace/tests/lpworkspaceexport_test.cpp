@@ -276,13 +276,23 @@ TEST_F(WorkspaceExport, EndsWithoutAFileWhenCancelledClosingOrTheFileCannotBeMad
   Answer(KVID_OK);
   EXPECT_EQ(Export(*workspace, 0, folder / "fehlt/bericht.txt"), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "fehlt"));
+  // A file whose rows do not all reach it (a full disk): the same message, and no success.
+  std::vector<std::string> expected{kNoSection, kNoSection, kNotCreated};
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", folder / "voll.txt");
+    Answer(KVID_OK);
+    Answer(KVID_OK);
+    EXPECT_EQ(Export(*workspace, 0, folder / "voll.txt"), 0);
+    expected.insert(expected.end(), {kNoSection, kNotCreated});
+  }
   // Cancel in the save dialog.
   Answer(KVID_OK);
   uitest::OnDialog(FILEOPENORD, [](uitest::DialogDriver& d) { d.Click(IDCANCEL); });
   EXPECT_EQ(workspace->ExportText(), 0);
   std::vector<std::string> texts;
   for (const auto& box : boxes) texts.push_back(box.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{kNoSection, kNoSection, kNotCreated, kNoSection}));
+  expected.push_back(kNoSection);
+  EXPECT_EQ(texts, expected);
   // A workspace that is closing asks, then ends.
   workspace->MarkClosing();
   boxes.clear();
