@@ -935,17 +935,61 @@ class GstSession : public PlaybackSession {
 
   // Each parsed MPEG-1/2 picture goes into the decoder with its presentation time, so that the decoder does
   // not guess the times of those the program stream gave none (MpegPictureClock).
+  //
+  // A packet's time belongs to the first picture whose start code begins in it. The parser gives a frame the
+  // time of the last packet that began before the frame's picture start code, not at it: where a packet
+  // begins right at an I-picture's start code and the sequence and group headers before it closed the
+  // packet before, the I-picture gets none and the next picture (a B-picture shown two frames earlier) gets
+  // the I-picture's, which the decoder then moves behind the picture it showed last: three pictures shown at
+  // the times of others. So the times are taken from the packets here: the parser's input is counted in
+  // bytes from the stream's start or the last flush, as the parser counts the offsets it stamps on the
+  // frames it gives, and each frame takes the time of the last packet that began at or before its first
+  // picture start code and after the last frame's last one (or none).
+  struct PacketTime {
+    guint64 offset;  // of the packet's first byte in the parser's input
+    GstClockTime pts;
+  };
   struct MpegPictureTimes {
     std::mutex mutex;
     MpegPictureClock clock;
+    guint64 received = 0;               // bytes into the parser since the stream's start or the last flush
+    std::deque<PacketTime> packets;     // those with a time whose pictures did not reach the decoder yet
   };
+  static constexpr size_t kMaxPendingPacketTimes = 256;  // a parser that drops what it cannot frame
   void TimeMpegPictures(GstElement* bin) {
+    GstPad* ghost = gst_element_get_static_pad(bin, "sink");
+    GstPad* parserInput = ghost ? gst_ghost_pad_get_target(GST_GHOST_PAD(ghost)) : nullptr;
+    if (ghost) gst_object_unref(ghost);
     GstIterator* children = gst_bin_iterate_elements(GST_BIN(bin));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
       auto* element = GST_ELEMENT(g_value_get_object(&item));
       if (GST_IS_VIDEO_DECODER(element)) {
         auto times = std::make_unique<MpegPictureTimes>();
+        if (parserInput)
+          gst_pad_add_probe(
+              parserInput,
+              static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                           GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+              [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                auto* kept = static_cast<MpegPictureTimes*>(data);
+                std::lock_guard<std::mutex> lock(kept->mutex);
+                if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+                  const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+                  if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START) {
+                    kept->received = 0;
+                    kept->packets.clear();
+                  }
+                } else if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+                  if (GST_BUFFER_PTS_IS_VALID(buffer)) {
+                    kept->packets.push_back({kept->received, GST_BUFFER_PTS(buffer)});
+                    if (kept->packets.size() > kMaxPendingPacketTimes) kept->packets.pop_front();
+                  }
+                  kept->received += gst_buffer_get_size(buffer);
+                }
+                return GST_PAD_PROBE_OK;
+              },
+              times.get(), nullptr);
         GstPad* in = gst_element_get_static_pad(element, "sink");
         gst_pad_add_probe(
             in,
@@ -973,13 +1017,30 @@ class GstSession : public PlaybackSession {
               GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
               GstMapInfo map;
               if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
-              const std::int64_t given = GST_BUFFER_PTS_IS_VALID(buffer) ? static_cast<std::int64_t>(GST_BUFFER_PTS(buffer))
-                                                                          : MpegPictureClock::kNone;
+              GstClockTime pts = GST_BUFFER_PTS(buffer);
+              const MpegPictureStarts starts = FindPictureStarts(map.data, map.size);
+              // Only where the frame's bytes came through the parser's input as counted (it is pushed; a parser
+              // that pulls from a file stamps the times it reckons itself).
+              if (starts.first >= 0 && GST_BUFFER_OFFSET_IS_VALID(buffer) &&
+                  GST_BUFFER_OFFSET(buffer) + map.size <= kept->received) {
+                // The packets that began up to its first picture give it its time (the last of them); those up to
+                // its last picture belong to pictures of this frame, which has a single time.
+                const guint64 first = GST_BUFFER_OFFSET(buffer) + static_cast<guint64>(starts.first);
+                const guint64 last = GST_BUFFER_OFFSET(buffer) + static_cast<guint64>(starts.last);
+                pts = GST_CLOCK_TIME_NONE;
+                while (!kept->packets.empty() && kept->packets.front().offset <= last) {
+                  if (kept->packets.front().offset <= first) pts = kept->packets.front().pts;
+                  kept->packets.pop_front();
+                }
+              }
+              const std::int64_t given =
+                  GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::int64_t>(pts) : MpegPictureClock::kNone;
               const std::int64_t time = kept->clock.Time(map.data, map.size, given);
               gst_buffer_unmap(buffer, &map);
-              if (time != given && time >= 0) {
+              if (time >= 0) pts = static_cast<GstClockTime>(time);
+              if (pts != GST_BUFFER_PTS(buffer)) {
                 buffer = gst_buffer_make_writable(buffer);
-                GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(time);
+                GST_BUFFER_PTS(buffer) = pts;
                 GST_PAD_PROBE_INFO_DATA(info) = buffer;
               }
               return GST_PAD_PROBE_OK;
@@ -992,6 +1053,7 @@ class GstSession : public PlaybackSession {
     }
     g_value_unset(&item);
     gst_iterator_free(children);
+    if (parserInput) gst_object_unref(parserInput);
   }
 
   // A capture device's bin: its source, converted and scaled to the capture pins' format, then one queue

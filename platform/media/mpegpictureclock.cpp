@@ -16,6 +16,8 @@ struct Headers {
   int pictures = 0;
   int temporalReference = 0;  // of the first picture
   bool fields = false;        // a field picture or a repeated field
+  std::ptrdiff_t first = -1;  // where the first and the last picture start code start
+  std::ptrdiff_t last = -1;
 };
 
 // The headers in the bytes; a header cut short by the end of the buffer counts as absent.
@@ -30,7 +32,11 @@ Headers Scan(const std::uint8_t* data, std::size_t size) {
       found.group = true;
       afterPicture = false;
     } else if (code == kPictureCode && rest >= 2) {
-      if (found.pictures++ == 0) found.temporalReference = (data[i + 4] << 2) | (data[i + 5] >> 6);
+      if (found.pictures++ == 0) {
+        found.temporalReference = (data[i + 4] << 2) | (data[i + 5] >> 6);
+        found.first = static_cast<std::ptrdiff_t>(i);
+      }
+      found.last = static_cast<std::ptrdiff_t>(i);
       afterPicture = true;
     } else if (code == kExtensionCode && rest >= 4 && afterPicture && (data[i + 4] >> 4) == kPictureCodingExtension) {
       const bool repeatFirstField = (data[i + 7] >> 1) & 1;
@@ -45,6 +51,11 @@ Headers Scan(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+MpegPictureStarts FindPictureStarts(const std::uint8_t* data, std::size_t size) {
+  const Headers headers = data ? Scan(data, size) : Headers{};
+  return {headers.first, headers.last};
+}
 
 void MpegPictureClock::SetFrameDuration(std::int64_t nanoseconds) { m_frame = nanoseconds > 0 ? nanoseconds : 0; }
 

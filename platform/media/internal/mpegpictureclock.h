@@ -13,6 +13,15 @@
 
 namespace platform::media {
 
+// Where the pictures of one parsed frame start in its bytes: the offsets of the first byte of its first and its
+// last picture start code (the same where it holds one picture), -1 both where it holds none. A program
+// stream packet's time belongs to the first picture whose start code's first byte is in the packet.
+struct MpegPictureStarts {
+  std::ptrdiff_t first = -1;
+  std::ptrdiff_t last = -1;
+};
+MpegPictureStarts FindPictureStarts(const std::uint8_t* data, std::size_t size);
+
 class MpegPictureClock {
  public:
   static constexpr std::int64_t kNone = -1;

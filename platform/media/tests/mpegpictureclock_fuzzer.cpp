@@ -1,5 +1,6 @@
 // Parsed MPEG-1/2 pictures come from files: any bytes, cut into pictures anywhere, must be read within each
-// buffer, and a time given here is one that came with a picture or one not before the stream's start.
+// buffer, a picture start found is a picture start code inside it, and a time given here is one that came with
+// a picture or one not before the stream's start.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
     const std::int64_t given = control & 0x40 ? next : platform::media::MpegPictureClock::kNone;
     next += 40'000'000;
+    const platform::media::MpegPictureStarts starts =
+        platform::media::FindPictureStarts(buffer.empty() ? nullptr : buffer.data(), buffer.size());
+    if ((starts.first < 0) != (starts.last < 0) || starts.first > starts.last) std::abort();
+    for (const std::ptrdiff_t start : {starts.first, starts.last})
+      if (start >= 0 && (static_cast<size_t>(start) + 4 > buffer.size() ||
+                         std::memcmp(buffer.data() + start, "\0\0\1\0", 4) != 0))
+        std::abort();
     const std::int64_t time = clock.Time(buffer.empty() ? nullptr : buffer.data(), buffer.size(), given);
     if (given >= 0 && time != given) std::abort();
     if (time < 0 && time != platform::media::MpegPictureClock::kNone) std::abort();
