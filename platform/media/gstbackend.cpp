@@ -956,6 +956,13 @@ class GstSession : public PlaybackSession {
     std::deque<PacketTime> packets;     // those with a time whose pictures did not reach the decoder yet
   };
   static constexpr size_t kMaxPendingPacketTimes = 256;  // a parser that drops what it cannot frame
+  // What the probes around the parser watch: the buffers and the events that go downstream or flush.
+  static constexpr GstPadProbeType kStreamProbe = static_cast<GstPadProbeType>(
+      GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH);
+  // Whether the event begins the stream afresh (its start, or the end of a flush): what was counted goes.
+  static bool RestartsStream(GstEvent* event) {
+    return GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP || GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START;
+  }
   void TimeMpegPictures(GstElement* bin) {
     GstPad* ghost = gst_element_get_static_pad(bin, "sink");
     GstPad* parserInput = ghost ? gst_ghost_pad_get_target(GST_GHOST_PAD(ghost)) : nullptr;
@@ -968,15 +975,12 @@ class GstSession : public PlaybackSession {
         auto times = std::make_unique<MpegPictureTimes>();
         if (parserInput)
           gst_pad_add_probe(
-              parserInput,
-              static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                           GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+              parserInput, kStreamProbe,
               [](GstPad*, GstPadProbeInfo* info, gpointer data) {
                 auto* kept = static_cast<MpegPictureTimes*>(data);
                 std::lock_guard<std::mutex> lock(kept->mutex);
                 if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
-                  const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
-                  if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START) {
+                  if (RestartsStream(GST_PAD_PROBE_INFO_EVENT(info))) {
                     kept->received = 0;
                     kept->packets.clear();
                   }
@@ -992,16 +996,13 @@ class GstSession : public PlaybackSession {
               times.get(), nullptr);
         GstPad* in = gst_element_get_static_pad(element, "sink");
         gst_pad_add_probe(
-            in,
-            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                         GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+            in, kStreamProbe,
             [](GstPad*, GstPadProbeInfo* info, gpointer data) {
               auto* kept = static_cast<MpegPictureTimes*>(data);
               std::lock_guard<std::mutex> lock(kept->mutex);
               if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
                 GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-                if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP || GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START)
-                  kept->clock.Reset();
+                if (RestartsStream(event)) kept->clock.Reset();
                 if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
                   GstCaps* caps = nullptr;
                   gst_event_parse_caps(event, &caps);
