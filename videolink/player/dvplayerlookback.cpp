@@ -400,6 +400,7 @@ LONGLONG CDvPlayerLookBack::RefreshFrameCount() {
 }
 
 void CDvPlayerLookBack::GotoFramePos(LONGLONG frame, int) {
+  m_llPlayedOnTo = -1;  // a seek: the next completion is a section's or a file's end again
   RefreshFrameCount();
   if (!m_pIdx || frame >= m_llFrameCount || frame < 0) return;
   GetPlayBackState();

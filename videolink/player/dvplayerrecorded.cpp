@@ -184,12 +184,18 @@ LRESULT CDvPlayerRecorded::OnDvPlayerEvent(WPARAM, LPARAM) {
     m_pMediaEvent->FreeEventParams(code, param1, param2);
     if (code != EC_COMPLETE) continue;
     const LONGLONG frame = GetFramePos();
-    if (frame >= m_llFrameCount - 1 || frame == -1) {
+    // Completed again before getting past the frame the last play-on went to: the video file ends before
+    // what its index names (a cut or damaged recording). Played on, it would complete at once, again and
+    // again; the player stops where the file ends instead.
+    const bool endsEarly = m_llPlayedOnTo >= 0 && frame <= m_llPlayedOnTo;
+    m_llPlayedOnTo = -1;
+    if (frame >= m_llFrameCount - 1 || frame == -1 || endsEarly) {
       OnPause();
       continue;
     }
     // The end of a section or of a file: on into the next one.
     PlayOnAfter(frame);
+    m_llPlayedOnTo = frame + 1;
   }
   return 0;
 }

@@ -76,6 +76,8 @@ class CDvPlayerRecorded : public CDvPlayerFrame {
   int m_nVideoKind;
   LONGLONG m_llFrameCount = 0;
   LONGLONG m_llCurrentFrame = 0;
+  // The frame the last play-on after a completion went to, until the next seek (-1: none since).
+  LONGLONG m_llPlayedOnTo = -1;
   CSDateTime m_timeNoVideo;
   double m_dRate = 1.0;
   double m_dFramePeriod = 0.04;

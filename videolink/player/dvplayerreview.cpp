@@ -294,6 +294,7 @@ void CDvPlayerReview::StartTimer() {
 }
 
 void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
+  m_llPlayedOnTo = -1;  // a seek: the next completion is a section's or a file's end again
   if (!m_pIdx || !m_pMediaSeeking || frame < 0 || frame >= m_llFrameCount) return;
   // Onto the frame itself (the end of the recording, or a step that did not move) counts as forwards.
   const bool forwards = direction != 0 ? direction > 0 : frame >= m_llCurrentFrame;

@@ -417,6 +417,33 @@ TEST_F(PlaybackTest, ACompletionCrossesToTheNextSectionAndAtTheLastFramePauses) 
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
 }
 
+// A video file that ends before what its index names (a cut or damaged recording): the completion at the
+// file's end plays on once, which completes at once where the file ends, and the player pauses there
+// instead of playing on again and again. A seek back then plays on across the section's end as before.
+TEST_F(PlaybackTest, AVideoFileShorterThanItsIndexPausesWhereTheFileEnds) {
+  for (const bool mpeg1 : {true, false}) {
+    SCOPED_TRACE(mpeg1 ? "MPEG-1" : "MPEG-2");
+    CDvPlayerReview& player = Open(Mpeg12Recording(mpeg1));
+    m_script.duration = MediaTime(60);  // the file holds frames 0 to 60 of the first section's 100
+    player.Seek(At(1.0));
+    player.Play();
+    Advance(2000);
+    // Each pump hands the completions queued now; a player that plays on for ever is running still.
+    for (int pump = 0; pump < 4; ++pump) uitest::PumpMessages();
+    EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+    EXPECT_EQ(Probe::Frame(player), 60);
+    m_script.duration = 100'000'000;
+    player.Seek(At(3.0));
+    player.Play();
+    Advance(1000);
+    uitest::PumpMessages();
+    EXPECT_EQ(Probe::Frame(player), 100);
+    EXPECT_EQ(player.GetPlayBackState(), State_Running);
+    player.SendMessage(WM_CLOSE);
+  }
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+}
+
 TEST_F(PlaybackTest, TheSliderPausesWhileDraggedAndTheMouseToggles) {
   CDvPlayerReview& player = Open(Mpeg12Recording());
   player.Play();

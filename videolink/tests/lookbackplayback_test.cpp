@@ -426,6 +426,29 @@ TEST_F(LookBackPlayback, PlayingPausesAtTheLiveEndAndPlayWaitsForTheNextRefresh)
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
 }
 
+// A video file that ends before what its index names: the completion there plays on once, which completes
+// at once where the file ends, and the player pauses there instead of playing on again and again.
+TEST_F(LookBackPlayback, AVideoFileShorterThanItsIndexPausesWhereTheFileEnds) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 50));
+  m_script.duration = LookBackMediaTime(60);  // the file holds frames 0 to 60 of the closed section's 100
+  LookBackProbe::Goto(player, 30);
+  Command(kLookBackPlay);
+  ASSERT_EQ(player.GetPlayBackState(), State_Running);
+  Advance(2000);
+  // Each pump hands the completions queued now; a player that plays on for ever is running still.
+  for (int pump = 0; pump < 4; ++pump) uitest::PumpMessages();
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_EQ(LookBackProbe::Frame(player), 60);
+  // A file that holds the section: played from there, the play goes on into the open section.
+  m_script.duration = 100'000'000;
+  LookBackProbe::Goto(player, 90);
+  Command(kLookBackPlay);
+  Advance(1000);
+  uitest::PumpMessages();
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  EXPECT_GE(LookBackProbe::Frame(player), 100);
+}
+
 TEST_F(LookBackPlayback, InARemoteSessionTheLiveEndIsFifteenFramesEarlierAndMpeg12HasNoSound) {
   m_session.remote = true;
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
