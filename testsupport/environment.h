@@ -1,5 +1,6 @@
 // An environment variable set for one scope and given back as it was (set to its old value, or removed).
-// The environment is the whole process's: take it on the test's own thread, not while other threads read it.
+// The environment is the whole process's. Other threads may read it meanwhile (getenv); it is changed from
+// one thread at a time, here or by the C library's setenv and unsetenv, which are not to run beside it.
 #pragma once
 
 #include <string>
@@ -15,8 +16,7 @@ class ScopedVariable {
 
  private:
   std::string m_name;
-  bool m_wasSet = false;
-  std::string m_old;
+  char* m_old = nullptr;  // the process's entry before (not owned), or null
 };
 
 }  // namespace testsupport

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -177,6 +179,36 @@ TEST(ScopedVariable, GivesTheOldValueBackOrRemovesTheVariable) {
   EXPECT_STREQ(std::getenv("QM_SCOPED_SET"), "old");
   EXPECT_EQ(std::getenv("QM_SCOPED_UNSET"), nullptr);
   ::unsetenv("QM_SCOPED_SET");
+}
+
+// Other threads of a test process read the environment at any time (the media framework, the sound library
+// and the toolkit look up their variables on threads of their own): a variable set and given back for a
+// scope leaves every table of entries such a reader may still walk whole.
+TEST(ScopedVariable, ThreadsThatReadTheEnvironmentMeanwhileReadWholeEntries) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> walks{0};
+  std::atomic<long> broken{0};
+  std::thread reader([&] {
+    while (!stop) {
+      // As the C library's lookup walks it, from the table the process shows now.
+      char** table = __atomic_load_n(&environ, __ATOMIC_ACQUIRE);
+      bool home = false;
+      for (char** entry = table; *entry; ++entry) {
+        if (!std::strchr(*entry, '=')) ++broken;
+        if (std::strncmp(*entry, "HOME=", 5) == 0) home = true;
+      }
+      if (!home) ++broken;
+      ++walks;
+    }
+  });
+  for (int i = 0; i < 400 || walks < 100; ++i) {
+    testsupport::ScopedVariable variable("QM_SCOPED_" + std::to_string(i % 7), "wert " + std::to_string(i));
+    testsupport::ScopedVariable home("HOME", std::getenv("HOME"));
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(broken, 0);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(std::getenv(("QM_SCOPED_" + std::to_string(i)).c_str()), nullptr);
 }
 
 TEST(ChildProcess, ParentAndChildPassMessagesBothWays) {
