@@ -222,6 +222,10 @@ int CSigApp::ExitInstance() {
   CoUninitialize();
   if (m_hViewerConversation) DdeDisconnect(m_hViewerConversation);
   m_hViewerConversation = nullptr;
+  // A command the trend program did not take at once waits in the queue, and its timer does not come again:
+  // the close the main frame queued when its sending failed would be lost, and the trend program stay
+  // open. One more pass sends what waits, in its order, before the link closes.
+  SendQueuedTrendCommands();
   KvtDdeClose(m_dwDdeInstance, m_hPeerConversation);
   m_hPeerConversation = nullptr;
   m_hServerConversation = nullptr;

@@ -52,11 +52,22 @@ inline std::vector<std::string>& TrendReceived() {
   return received;
 }
 
+// How many of the next commands a test partner of the trend program does not take (it answers that it did
+// not process them and does not keep them), as a busy trend program would not.
+inline int& TrendRefusals() {
+  static int refusals = 0;
+  return refusals;
+}
+
 // The DDE callback of a test partner of the trend program: accepts every conversation and keeps every
-// command it is sent.
+// command it is sent, but for the refusals asked for.
 inline HDDEDATA CALLBACK TrendPartner(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
   if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
   if (type == XTYP_EXECUTE) {
+    if (TrendRefusals() > 0) {
+      --TrendRefusals();
+      return nullptr;
+    }
     DWORD size = 0;
     const LPBYTE bytes = DdeAccessData(data, &size);
     TrendReceived().emplace_back(bytes ? reinterpret_cast<const char*>(bytes) : "");

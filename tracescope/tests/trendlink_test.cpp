@@ -58,6 +58,8 @@ class TrendLink : public testing::Test {
       ini.Close();
     }
     g_trendReceived.clear();
+    shelltest::TrendRefusals() = 0;
+    CMainFrame::CloseAllowance() = 1;  // the one close of a run
     platform::ui::SetScreen(1920, 1080, 96);
   }
   void TearDown() override {
@@ -278,6 +280,27 @@ TEST_F(TrendLink, WindowEventsReachTheLinkedAndShownTrendProgramInBothArrangemen
   uitest::PumpMessages();
   ASSERT_FALSE(g_trendReceived.empty());
   EXPECT_EQ(g_trendReceived[0], "<REVCLOSE>");
+}
+
+// The close goes through the queue when the trend program does not take it (busy, or while the program is
+// in another command to it); the program ends before the queue's timer comes again, and sends what waits
+// once more as it ends.
+TEST_F(TrendLink, ACloseTheTrendProgramDidNotTakeIsSentAgainAsTheProgramEnds) {
+  ASSERT_NE(Start(), nullptr);
+  Link();
+  shelltest::TrendRefusals() = 1;
+  main->SendMessage(WM_CLOSE);
+  uitest::PumpMessages();
+  EXPECT_EQ(shelltest::TrendRefusals(), 0);
+  const auto closes = [] { return std::count(g_trendReceived.begin(), g_trendReceived.end(), "<REVCLOSE>"); };
+  EXPECT_EQ(closes(), 0) << testing::PrintToString(g_trendReceived);
+  // The program's message loop took the end of its run before it ends.
+  uitest::DiscardQuit();
+  app.ExitInstance();
+  partner = 0;  // the program's link, closed with it
+  EXPECT_EQ(closes(), 1) << testing::PrintToString(g_trendReceived);
+  ASSERT_FALSE(g_trendReceived.empty());
+  EXPECT_EQ(g_trendReceived.back(), "<REVCLOSE>");
 }
 
 TEST_F(TrendLink, AnotherActiveRecordingIsToldWithTheCurrentWorkspace) {
