@@ -26,6 +26,7 @@
 #include "liveplot/workspace/liveplotdoc.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
+#include "platform/base/ipcsocket.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/commdlg.h"
@@ -638,7 +639,14 @@ TEST_F(AppCommands, AlarmsOfTheActiveWorkspaceOfAnObservedIcuDocumentReachTheRec
     }
   } joined{recorder};
   HWND window = nullptr;
-  ASSERT_TRUE(uitest::PumpUntil([&] { return (window = FindWindow(nullptr, "Kaltwinde Rekorder")) != nullptr; }, 20000));
+  if (!uitest::PumpUntil([&] { return (window = FindWindow(nullptr, "Kaltwinde Rekorder")) != nullptr; }, 20000)) {
+    // What the stand-in said, once its time limit ended it, and whose windows could be asked.
+    std::string endpoints;
+    for (const std::string& endpoint : platform::ipc::Endpoints("win.p")) endpoints += " " + endpoint;
+    recorder.join();
+    FAIL() << "no recorder window; endpoints:" << endpoints << "; the stand-in " << (end.timedOut ? "timed out" : "ended")
+           << " with " << end.status << ", printed \"" << out << "\", errors \"" << errors << "\"";
+  }
   CString title;
   Frame()->GetWindowText(title);
   SendModuleAlarm("Trend C3, 5, erster", "Nacht");
