@@ -178,13 +178,25 @@ if [ "$sanitize" != 0 ]; then
   sanitizer_log=$fuzz_build/sanitizer-tests.log
   if ! ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 2>&1 | tee "$sanitizer_log"; then
     echo "Running the failed tests again with symbolized reports:"
-    rerun=0
-    ASAN_OPTIONS=$sanitizer_options:symbolize=1 \
-      ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 --rerun-failed || rerun=1
-    # LeakSanitizer's own tracer can crash while it stops a process's threads at its end ("Tracer caught signal
+    # LeakSanitizer's own tracer can crash while it scans a process's threads at its end ("Tracer caught signal
     # 11"): that reports nothing of the suite. A pass whose every failed test failed only so, with no failed
-    # case and no sanitizer report in its output, and whose failed tests then pass, passes.
-    if [ "$rerun" = 0 ] && only_tracer_crashes "$sanitizer_log"; then
+    # case and no sanitizer report in its output, and whose failed tests then pass, passes. The crash comes
+    # again in the same test now and then (the leak checker of this compiler keeps a stale record of a
+    # thread's dynamic TLS once the C library has grown its table of a thread's TLS blocks, as a process that
+    # loads many media plug-ins makes it do; one test program met it in about one run of seven), so tests that
+    # failed only so run again up to three times.
+    tracer_only=0
+    only_tracer_crashes "$sanitizer_log" && tracer_only=1
+    rerun_log=$fuzz_build/sanitizer-rerun.log
+    for attempt in 1 2 3; do
+      rerun=0
+      ASAN_OPTIONS=$sanitizer_options:symbolize=1 \
+        ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 --rerun-failed 2>&1 |
+        tee "$rerun_log" || rerun=1
+      [ "$rerun" = 1 ] && [ "$tracer_only" = 1 ] && [ "$attempt" -lt 3 ] && only_tracer_crashes "$rerun_log" || break
+      echo "Only LeakSanitizer's tracer crashed again; once more:"
+    done
+    if [ "$rerun" = 0 ] && [ "$tracer_only" = 1 ]; then
       echo "Accepted: the only failures were crashes of LeakSanitizer's tracer, and those tests passed again."
     else
       exit 1
