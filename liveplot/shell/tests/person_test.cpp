@@ -148,22 +148,8 @@ TEST_F(LivePlotPerson, PageDownInAGraphShowsTheLastQuarterOfAnHourAndTheCursorTi
   const int startClock = cursorTimes().first;
   ASSERT_GE(startClock, 0);
 
-  // A page on is the last quarter of an hour, from second 300 of the recording's 1,200 whole seconds (299 of
-  // 1,199 when the recording began just after a whole second); the cursor moves into it, to its first second.
-  // The last pass over the recording may add no more than its last second, which the shown quarter does not
-  // show: a key pressed before that pass pages to where the computed data then ended, one second short, and
-  // the person pages on once more (at the end a page on changes nothing).
-  const SecondsRead read = ReadSeconds(recording);
-  ASSERT_TRUE(read.seconds == 1200 || read.seconds == 1199) << read.seconds;
-  EXPECT_EQ(startClock, read.startClock);
-  const int lastQuarter = read.seconds - 900;
-  ASSERT_TRUE(driver->TypeKey(cfm.handle, VK_NEXT));
-  EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
-    const int second = cursorTimes().second;
-    if (second > 0 && second < lastQuarter) driver->TypeKey(cfm.handle, VK_NEXT);
-    return second == lastQuarter;
-  })) << driver->StatusPaneTexts(bar.handle).at(1);
-  EXPECT_EQ(cursorTimes().first, (startClock + lastQuarter) % 86400);
+  // A page on is the last quarter of an hour; the cursor moves into it, to its first second.
+  EXPECT_TRUE(PagesDownToTheLastQuarter(recording, cfm.handle, bar.handle, startClock, 0));
   Exit(main.handle);
 }
 

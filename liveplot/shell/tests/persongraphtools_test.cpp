@@ -93,21 +93,8 @@ TEST_F(LivePlotPersonTools, TheCursorToolsClickShowsItsTimesAndTheCursorInEveryG
       EXPECT_TRUE(std::abs(column - x) <= 2 || std::abs(column - left) <= 2) << column << " of " << Columns(changed);
   }
 
-  // Page Down shows the last quarter of an hour, from second 300 of the recording's 1,200 whole seconds (299
-  // of 1,199 when the recording began just after a whole second), into which the cursor moves. A key pressed
-  // before the last pass over the recording showed its last second pages one second short, and the person
-  // pages on once more (at the end a page on changes nothing).
-  const SecondsRead read = ReadSeconds(recording);
-  ASSERT_TRUE(read.seconds == 1200 || read.seconds == 1199) << read.seconds;
-  EXPECT_EQ(startClock, read.startClock);
-  const int lastQuarter = read.seconds - 900;
-  ASSERT_TRUE(driver->TypeKey(cfm.handle, VK_NEXT));
-  EXPECT_TRUE(driver->AwaitWindows([&](const Windows&) {
-    const int second = cursorTimes().second;
-    if (second > clicked + 1 && second < lastQuarter) driver->TypeKey(cfm.handle, VK_NEXT);
-    return second == lastQuarter;
-  })) << driver->StatusPaneTexts(bar.handle).at(1);
-  EXPECT_EQ(cursorTimes().first, (startClock + lastQuarter) % 86400);
+  // Page Down shows the last quarter of an hour, into which the cursor moves.
+  EXPECT_TRUE(PagesDownToTheLastQuarter(recording, cfm.handle, bar.handle, startClock, clicked + 1));
   // The time scale chosen changed the workspace, which the person does not keep.
   ASSERT_TRUE(driver->Command(main.handle, persontest::kAppExit));
   EXPECT_EQ(AnswerMessageBox("Non"), "Wollen Sie den Arbeitsbereich speichern?|LivePlot Message Box");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -205,6 +206,33 @@ class LivePlotPerson : public testing::Test {
     read.startClock = static_cast<int>(start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond());
     manager.Close();
     return read;
+  }
+  // Page Down in the graph, to the last quarter of an hour of the recording's whole seconds (from second 300
+  // of 1,200, or 299 of 1,199 when the recording began just after a whole second): true once the cursor in
+  // the status bar stands at its first second and the clock time a quarter's start after `startClock`, the
+  // cursor's clock at the recording's start, which is checked against the start of the sections. The last
+  // pass over the recording may add no more than its last second, which the shown quarter does not show: a
+  // key pressed before that pass pages to where the computed data then ended, one second short, and the
+  // person pages on once more (at the end a page on changes nothing). `from`: the cursor's second before.
+  ::testing::AssertionResult PagesDownToTheLastQuarter(const std::string& recording, uint64_t graph, uint64_t bar,
+                                                       int startClock, int from) {
+    const SecondsRead read = ReadSeconds(recording);
+    if (read.seconds != 1200 && read.seconds != 1199)
+      return ::testing::AssertionFailure() << "the recording holds " << read.seconds << " whole seconds";
+    if (startClock != read.startClock)
+      return ::testing::AssertionFailure() << "the cursor's start " << startClock << ", the sections' " << read.startClock;
+    const int lastQuarter = read.seconds - 900;
+    const auto cursorTimes = [&] { return CursorTimes(driver->StatusPaneTexts(bar)); };
+    if (!driver->TypeKey(graph, VK_NEXT)) return ::testing::AssertionFailure() << "no key";
+    if (!driver->AwaitWindows([&](const Windows&) {
+          const int second = cursorTimes().second;
+          if (second > from && second < lastQuarter) driver->TypeKey(graph, VK_NEXT);
+          return second == lastQuarter;
+        }))
+      return ::testing::AssertionFailure() << driver->StatusPaneTexts(bar).at(1);
+    if (cursorTimes().first != (startClock + lastQuarter) % 86400)
+      return ::testing::AssertionFailure() << "the clock at " << cursorTimes().first;
+    return ::testing::AssertionSuccess();
   }
   // The program started with its arguments, and `environment` ("NAME=value") added to what it gets.
   void Start(const std::string& program, const std::vector<std::string>& arguments,
