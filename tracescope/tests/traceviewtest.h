@@ -126,6 +126,7 @@ class ProbeView : public CTraceView {
   void SetTool2Raw(CTraceTool* tool) { m_pTool2 = tool; }
   CSize PageBitmapSize() const { return m_szPageBitmaps; }
   CDC& PageDC() { return m_dcPage; }
+  COLORREF Background() const { return m_clrBackground; }
   int PageRight() const { return m_nPageRight; }
   void Paint() { OnPaint(); }
   // OnDraw counted, with the context it was given.

@@ -579,11 +579,27 @@ TEST_F(PaintTest, APaintCopiesTheStoredPageAndLetsTheToolsDrawOverACopy) {
     delete second;
   }
   {
+    SCOPED_TRACE("a page redrawn without a tool: the off-screen context is the cleared page, its marks gone");
+    ASSERT_EQ(view->GetOffscreenDC()->GetPixel(10, 5), RGB(255, 0, 0));
+    view->SetRedrawPage(TRUE);
+    view->Paint();
+    EXPECT_EQ(view->draws, drawn + 2);
+    for (const CPoint at : {CPoint(10, 5), CPoint(20, 5), CPoint(200, 150)})
+      EXPECT_EQ(view->GetOffscreenDC()->GetPixel(at.x, at.y), view->Background()) << at.x << "," << at.y;
+    auto* tool = new MarkingTool(view, 30, 10);
+    view->SetToolRaw(tool);
+    view->Paint();
+    EXPECT_EQ(tool->before, view->PageDC().GetPixel(30, 5)) << "a tool draws over the page again";
+    EXPECT_EQ(view->draws, drawn + 2);
+    view->SetToolRaw(nullptr);
+    delete tool;
+  }
+  {
     SCOPED_TRACE("a paint during a paint: the base view's paint draws on the window");
     view->SetInPaint(TRUE);
     view->Paint();
     view->SetInPaint(FALSE);
-    EXPECT_EQ(view->draws, drawn + 2);
+    EXPECT_EQ(view->draws, drawn + 3);
     EXPECT_NE(view->lastDrawDC, &view->PageDC());
   }
   {
@@ -592,7 +608,7 @@ TEST_F(PaintTest, APaintCopiesTheStoredPageAndLetsTheToolsDrawOverACopy) {
     view->MoveWindow(0, 0, 0, 0);
     view->Paint();
     EXPECT_TRUE(main->IsWindowEnabled());
-    EXPECT_EQ(view->draws, drawn + 3);
+    EXPECT_EQ(view->draws, drawn + 4);
     EXPECT_NE(view->lastDrawDC, &view->PageDC());
   }
 }

@@ -343,6 +343,8 @@ class CTraceView : public CView {
   // The page and off-screen bitmaps: made at the first paint, made again larger when the client outgrows
   // them, never smaller.
   void MakePageBitmaps(CDC* pDC, const CRect& client);
+  // Clears the off-screen context as a redrawn page left it due (see OnPaint), before anyone reads it.
+  void ClearOffscreenIfDue();
   // Whether time lines are drawn at all.
   BOOL TimeLinesOn() const;
   CSize m_szPageBitmaps;
@@ -1032,6 +1034,11 @@ class CTraceView : public CView {
   BOOL m_bSyncCursor = FALSE;
   CDC m_dcOffscreen;
   CBitmap* m_pOffscreenBitmap = nullptr;
+  // A redrawn page clears the off-screen context too, but only once something uses it: a page painted
+  // with a tool copies itself over it, and most pages are painted without one.
+  bool m_bOffscreenClearDue = false;
+  CSize m_szOffscreenClear;
+  COLORREF m_clrOffscreenClear = 0;
   BOOL m_bWatermarkOn = 1;
   COLORREF m_clrStageWatermark = 0xEBEBEB;
   COLORREF m_clrBackground = 0;

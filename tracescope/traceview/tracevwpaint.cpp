@@ -59,6 +59,7 @@ void CTraceView::MakePageBitmaps(CDC* pDC, const CRect& client) {
   if (m_dcOffscreen.GetSafeHdc()) m_dcOffscreen.SelectObject(offscreen);
   delete m_pPageBitmap;
   delete m_pOffscreenBitmap;
+  m_bOffscreenClearDue = false;  // the clear was the old bitmap's
   m_pPageBitmap = page;
   m_pOffscreenBitmap = offscreen;
   m_szPageBitmaps = CSize(width, height);
@@ -107,11 +108,11 @@ void CTraceView::OnPaint() {
     m_dcPage.PatBlt(0, 0, cx, cy, PATCOPY);
     m_dcPage.SelectObject(oldBrush);
     // The off-screen copy of the cleared page, filled alike rather than copied (a fill writes the pixels
-    // without reading the page's).
+    // without reading the page's) once it is used.
     m_dcOffscreen.SetMapMode(MM_TEXT);
-    oldBrush = m_dcOffscreen.SelectObject(&background);
-    m_dcOffscreen.PatBlt(0, 0, cx, cy, PATCOPY);
-    m_dcOffscreen.SelectObject(oldBrush);
+    m_bOffscreenClearDue = m_dcOffscreen.GetSafeHdc() != nullptr;
+    m_szOffscreenClear = CSize(cx, cy);
+    m_clrOffscreenClear = m_clrBackground;
   }
   // 7.
   if (!m_dcPage.GetSafeHdc()) {
@@ -144,6 +145,10 @@ void CTraceView::OnPaint() {
   // 11. The tools draw over a copy of the page, each copied to the window.
   CTraceTool* dvSync = m_pDvSyncTool;
   if (m_pTool || m_pTool2 || dvSync) {
+    // The copy covers what the clear would have.
+    if (m_bOffscreenClearDue && m_szOffscreenClear.cx <= cx && m_szOffscreenClear.cy <= cy)
+      m_bOffscreenClearDue = false;
+    ClearOffscreenIfDue();
     m_dcOffscreen.BitBlt(0, 0, cx, cy, &m_dcPage, 0, 0, SRCCOPY);
     for (CTraceTool* tool : {m_pTool, m_pTool2, dvSync}) {
       if (!tool) continue;
@@ -182,7 +187,23 @@ void CopyToWindow(CWnd* window, CDC& memory, const CRect& page) {
 
 }  // namespace
 
+void CTraceView::ClearOffscreenIfDue() {
+  if (!m_bOffscreenClearDue) return;
+  m_bOffscreenClearDue = false;
+  if (!m_dcOffscreen.GetSafeHdc()) return;
+  const int saved = m_dcOffscreen.SaveDC();
+  m_dcOffscreen.SetMapMode(MM_TEXT);
+  m_dcOffscreen.SetViewportOrg(0, 0);
+  m_dcOffscreen.SetWindowOrg(0, 0);
+  m_dcOffscreen.SelectClipRgn(nullptr);
+  CBrush background(m_clrOffscreenClear);
+  m_dcOffscreen.SelectObject(&background);
+  m_dcOffscreen.PatBlt(0, 0, m_szOffscreenClear.cx, m_szOffscreenClear.cy, PATCOPY);
+  m_dcOffscreen.RestoreDC(saved);
+}
+
 void CTraceView::CopyOffscreenToScreen() {
+  ClearOffscreenIfDue();
   CopyToWindow(this, m_dcOffscreen, m_DrawInfo.m_rcPage);
   m_bInPaint = FALSE;
 }

@@ -109,6 +109,7 @@ CDC* CTraceView::GetOffscreenDC() {
     KvtDumpStack();
     KvtAssert(nullptr, "tracevw", 6093);
   }
+  ClearOffscreenIfDue();
   return &m_dcOffscreen;
 }
 
