@@ -110,7 +110,7 @@ void CTraceView::OnPaint() {
     // The off-screen copy of the cleared page, filled alike rather than copied (a fill writes the pixels
     // without reading the page's) once it is used.
     m_dcOffscreen.SetMapMode(MM_TEXT);
-    m_bOffscreenClearDue = m_dcOffscreen.GetSafeHdc() != nullptr;
+    m_bOffscreenClearDue = true;
     m_szOffscreenClear = CSize(cx, cy);
     m_clrOffscreenClear = m_clrBackground;
   }
