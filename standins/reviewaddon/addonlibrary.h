@@ -19,8 +19,9 @@ class ReviewAddOnLibrary {
   bool Loaded() const { return m_recordOf != nullptr; }
   // Initialises COM on the calling thread and registers the stand-in's classes; S_OK when both succeeded.
   HRESULT Begin() {
+    // S_FALSE: COM had been started on the thread before, and the call still wants its CoUninitialize.
     const HRESULT hr = CoInitialize(nullptr);
-    if (hr != S_OK) return hr;
+    if (FAILED(hr)) return hr;
     m_com = true;
     return Loaded() ? Call("DllRegisterServer") : E_FAIL;
   }

@@ -24,6 +24,7 @@ class BarTest : public testing::Test {
   void TearDown() override {
     if (IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
     uitest::PumpMessages();
+    uitest::DiscardQuit();
   }
   static std::vector<UINT> Buttons(const CToolBar& bar) {
     std::vector<UINT> ids;

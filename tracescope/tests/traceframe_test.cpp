@@ -97,6 +97,7 @@ class TraceFrameTest : public testing::Test {
     app.CloseAllDocuments(TRUE);
     if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     uitest::PumpMessages();
+    uitest::DiscardQuit();
     CBaseSplitterWndEx::SetSplitted(FALSE);
   }
   // Opens a new document; its frame, or null.

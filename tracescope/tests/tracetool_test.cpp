@@ -111,6 +111,7 @@ class TraceToolInFrameTest : public testing::Test {
   void TearDown() override {
     if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     uitest::PumpMessages();
+    uitest::DiscardQuit();
   }
 
   CSigApp app;

@@ -277,6 +277,13 @@ class TraceViewTest : public testing::Test {
   std::string Path(const char* name) const { return folder / name; }
 
   void MakeProgram() {
+    // A case that starts the program again ends the one it started before.
+    if (main && IsWindow(main->GetSafeHwnd())) {
+      app.CloseAllDocuments(TRUE);
+      main->DestroyWindow();
+      uitest::PumpMessages();
+      uitest::DiscardQuit();
+    }
     main = new CMainFrame;
     ASSERT_TRUE(main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
     app.m_pMainWnd = main;

@@ -25,7 +25,7 @@ class DetectorStandIn {
       m_machine.emplace("QUILMARA_MACHINE_DIR", m_folder / "machine");
       m_config.emplace("XDG_CONFIG_HOME", m_folder / "config");
     }
-    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr)));  // S_FALSE where the thread had started COM before
     m_library = LoadLibrary(testsupport::BuildLibrary("detectordefaults").c_str());
     EXPECT_NE(m_library, nullptr);
     if (!m_library) return;

@@ -20,7 +20,7 @@ namespace modulekit {
 class BeatStandIn {
  public:
   BeatStandIn() {
-    m_com = CoInitialize(nullptr) == S_OK;
+    m_com = SUCCEEDED(CoInitialize(nullptr));  // S_FALSE where the thread had started COM before
     m_library = LoadLibrary(testsupport::BuildLibrary("beatdetector").c_str());
     if (!m_library) return;
     m_register = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
