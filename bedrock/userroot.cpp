@@ -143,6 +143,8 @@ namespace bedrock {
 
 void SetProgramFolderWritable(int writable) { g_writableForTest = writable < 0 ? -1 : (writable ? 1 : 0); }
 
+void ForgetUserRoot() { CachedRoot().clear(); }
+
 void ReleaseTemporaryRoot() {
   if (!g_temporary) return;
   volatile LONG* users = TemporaryRootUsers();

@@ -32,4 +32,8 @@ void ReleaseTemporaryRoot();
 // as writable, -1 asks the disk again. Takes effect for a root not computed yet.
 void SetProgramFolderWritable(int writable);
 
+// For tests that find the root as a fresh process would, in a child of a process that found it before:
+// the next GetUserRootPath looks for the root again.
+void ForgetUserRoot();
+
 }  // namespace bedrock

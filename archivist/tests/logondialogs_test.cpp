@@ -59,6 +59,8 @@ class LoginDialog : public cattest::CatalogueTest {
     UseMessagesAndObjectIds();
     platform::SetIdentityProvider(&m_shares);
     std::filesystem::create_directories(m_temp / "clinic");
+    // What earlier tests of the process left unclaimed is theirs.
+    uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
     uitest::ClearScripts();

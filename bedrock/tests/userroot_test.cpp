@@ -30,7 +30,12 @@ using testsupport::TempFolder;
 // The root is computed once per process: each case runs in a child of its own and hands back what it saw.
 std::string InChild(const std::function<std::string()>& body) {
   testsupport::ChildProcess child;
-  if (!child.Start([&] { return testsupport::TellParent(body()) ? 0 : 2; })) return "no child";
+  if (!child.Start([&] {
+        // The child finds the root as the program would, whatever the test process found before.
+        bedrock::ForgetUserRoot();
+        return testsupport::TellParent(body()) ? 0 : 2;
+      }))
+    return "no child";
   std::string seen;
   if (!child.Receive(&seen, std::chrono::seconds(20))) seen = "no answer";
   child.Wait(std::chrono::seconds(20));
@@ -182,6 +187,7 @@ TEST(UserRoot, ProgramFolderIsTheRootOfALocalSession) {
 // before leaving (Bedrock gives the root back as the process ends).
 bool StartTemporaryRootUser(testsupport::ChildProcess& child, const std::string& program) {
   return child.Start([program] {
+    bedrock::ForgetUserRoot();
     bedrock::SetModuleFolder(program + "/");
     UseTemporaryRootPath();
     char root[261];

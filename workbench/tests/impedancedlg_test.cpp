@@ -50,6 +50,8 @@ class ImpedanceDialog : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(Settings().rfind(wbtest::UserRoot(), 0), 0u);
     std::filesystem::remove(Settings());
+    // What earlier tests of the process left unclaimed is theirs.
+    uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
     uitest::ClearScripts();

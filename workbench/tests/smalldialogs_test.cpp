@@ -16,6 +16,10 @@ namespace {
 // The dialogs find Workbench's templates through the framework's resource search, as in the programs.
 class SmallDialogs : public workbenchtest::FrameworkUiTest {
  protected:
+  void SetUp() override {
+    // What earlier tests of the process left unclaimed is theirs.
+    uitest::TakeUnexpectedDialogs();
+  }
   void TearDown() override {
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
     FrameworkUiTest::TearDown();

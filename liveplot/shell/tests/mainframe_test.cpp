@@ -71,6 +71,7 @@ class MainFrameTest : public ShellTest {
     uitest::DiscardQuit();
     ShellTest::TearDown();
     uitest::DiscardQuit();
+    shelltest::EndPeerStart();
   }
 
   // The partner program started and the application linked to it.

@@ -39,6 +39,7 @@ class PeerFrameTest : public shelltest::ShellTest {
     CLivePlotApp::SetStartModesForTesting(FALSE, FALSE);
     CLivePlotApp::SetAddRemoveAtStartForTesting(FALSE);
     ShellTest::TearDown();
+    shelltest::EndPeerStart();
   }
   // The observer started in the layout (1 beside the peer, 0 above it), stripped (show state 1) or as the
   // full frame (3), in the ICU view ("/O:"ICU"") or not, on a recording of the kit; its active workspace

@@ -41,7 +41,12 @@ int IndexOf(const std::vector<CString>& items, const char* text) {
 
 class PrintDialogTest : public UiTest {
  protected:
-  void SetUp() override { platform::ui::SetPrintSystemForTesting(&printers); }
+  void SetUp() override {
+    // What earlier tests of the process left unclaimed is theirs.
+    uitest::TakeUnexpectedDialogs();
+    uitest::TakeMessageBoxes();
+    platform::ui::SetPrintSystemForTesting(&printers);
+  }
   void TearDown() override {
     platform::ui::SetPrintSystemForTesting(nullptr);
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
