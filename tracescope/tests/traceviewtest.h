@@ -277,8 +277,9 @@ class TraceViewTest : public testing::Test {
   std::string Path(const char* name) const { return folder / name; }
 
   void MakeProgram() {
-    // A case that starts the program again ends the one it started before.
-    if (main && IsWindow(main->GetSafeHwnd())) {
+    // A case that starts the program again ends the one it started before (unless the case ended it: a
+    // main frame's end deletes it and takes it from the program).
+    if (main && app.m_pMainWnd == main) {
       app.CloseAllDocuments(TRUE);
       main->DestroyWindow();
       uitest::PumpMessages();
