@@ -1,4 +1,7 @@
 #include "shelltest.h"
+#include "archivist/catalog/ado/kvdbaseini.h"
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/rights/permissions.h"
 
 #include "commons/commonsutil.h"
 #include "liveplot/workspace/liveplotview.h"
@@ -51,6 +54,12 @@ void ShellTest::SetUp() {
   std::string profile;
   ASSERT_TRUE(platform::NativePath(ProfilePath(), &profile));
   std::remove(profile.c_str());
+  // So do the catalogue's names and rights cache that a log-on case wrote, and the catalogue's classes are as
+  // at the process's start (a catalogue named but not reached puts them in their mode without one).
+  DeleteFile(KvDBaseIniPath());
+  DeleteFile(CPermissions::RightsCachePath());
+  CKorvantaDatabase::ResetProcessState();
+  CPermissions::ResetProcessState();
   platform::SetClock(&clock);
   app = std::make_unique<CLivePlotApp>();
 }
