@@ -1,8 +1,8 @@
 #include "shelltest.h"
+
 #include "archivist/catalog/ado/kvdbaseini.h"
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/rights/permissions.h"
-
 #include "commons/commonsutil.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
