@@ -103,6 +103,48 @@ bool AwaitEnd(pid_t pid, std::chrono::milliseconds limit) {
   return false;
 }
 
+// A program's start, made ready before the fork: the child of a process with other threads may call
+// nothing that takes a lock until it runs the program, as a lock another thread held at the fork is never
+// released in the child (the sanitizers' allocator is one: a child that allocated there hung now and then).
+// So the arguments and the whole environment are laid out here, and the child only redirects its output
+// and runs the program.
+class ProgramStart {
+ public:
+  // environment: "NAME=value" sets a variable, a bare "NAME" removes it.
+  ProgramStart(const std::vector<std::string>& argv, const std::vector<std::string>& environment) : m_args(argv) {
+    // The table as the process shows it now (other threads may set a variable meanwhile).
+    for (char** entry = __atomic_load_n(&environ, __ATOMIC_ACQUIRE); *entry; ++entry) m_environment.emplace_back(*entry);
+    for (const std::string& change : environment) {
+      const std::string name = change.substr(0, change.find('='));
+      m_environment.erase(std::remove_if(m_environment.begin(), m_environment.end(),
+                                         [&](const std::string& entry) {
+                                           return entry.compare(0, name.size(), name) == 0 &&
+                                                  entry.size() > name.size() && entry[name.size()] == '=';
+                                         }),
+                          m_environment.end());
+      if (change.size() > name.size()) m_environment.push_back(change);
+    }
+    for (std::string& arg : m_args) m_argv.push_back(arg.data());
+    m_argv.push_back(nullptr);
+    for (std::string& entry : m_environment) m_envp.push_back(entry.data());
+    m_envp.push_back(nullptr);
+  }
+  // In the child: standard output and error to the given handles (-1: as they are), then the program;
+  // status 127 when it cannot be run.
+  int Exec(int output, int errors) const {
+    if (output >= 0) ::dup2(output, STDOUT_FILENO);
+    if (errors >= 0) ::dup2(errors, STDERR_FILENO);
+    ::execve(m_argv[0], m_argv.data(), m_envp.data());
+    ::_exit(127);
+  }
+
+ private:
+  std::vector<std::string> m_args;
+  std::vector<std::string> m_environment;
+  std::vector<char*> m_argv;
+  std::vector<char*> m_envp;
+};
+
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -213,20 +255,8 @@ ChildEnd ChildProcess::Wait(std::chrono::milliseconds limit) {
 
 bool ChildProcess::StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   if (argv.empty()) return false;
-  return Start([&] {
-    for (const std::string& entry : environment) {
-      if (entry.find('=') == std::string::npos) {
-        ::unsetenv(entry.c_str());
-      } else {
-        ::putenv(const_cast<char*>(entry.c_str()));
-      }
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    return 127;
-  });
+  const ProgramStart program(argv, environment);
+  return Start([&] { return program.Exec(-1, -1); });
 }
 
 ChildEnd RunProgram(const std::vector<std::string>& argv, std::string* output, std::string* errors,
@@ -237,17 +267,9 @@ ChildEnd RunProgram(const std::vector<std::string>& argv, std::string* output, s
   std::string* targets[2] = {output, errors};
   for (int i = 0; i < 2; ++i)
     if (targets[i] && ::pipe2(pipes[i], O_CLOEXEC) != 0) return ChildEnd();
+  const ProgramStart program(argv, environment);
   ChildProcess child;
-  const bool started = child.Start([&] {
-    if (output) ::dup2(pipes[0][1], STDOUT_FILENO);
-    if (errors) ::dup2(pipes[1][1], STDERR_FILENO);
-    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    return 127;
-  });
+  const bool started = child.Start([&] { return program.Exec(pipes[0][1], pipes[1][1]); });
   for (auto& pipe : pipes)
     if (pipe[1] >= 0) ::close(pipe[1]);
   // Reads until the program closes its ends (it ended) or the time is up.

@@ -3,7 +3,10 @@
 // The child is a copy of the test process at the moment of the fork; it runs the function and ends with
 // its result as exit status, without running the test program's exit handlers. An exception leaving the
 // function ends the child with status 125. Only the forking thread exists in the child, so the function
-// must not wait for anything another thread of the test holds. The child dies with the thread that forked it.
+// must not wait for anything another thread of the test holds (the sanitizers' allocator takes no lock
+// across a fork: a child that allocates there may meet one held for ever). A program's start makes
+// everything ready before the fork, and its child only runs the program. The child dies with the thread
+// that forked it.
 //
 // Parent and child can pass messages (any bytes) both ways, so a test can say "hold the lock now" and the
 // child "I hold it": the child calls TellParent and AwaitParent, the parent Receive and Send. Waits for a
@@ -70,8 +73,8 @@ std::string AwaitParent();
 ChildEnd RunInChild(const std::function<int()>& body,
                     std::chrono::milliseconds limit = std::chrono::milliseconds(30000));
 
-// Runs a program (argv[0] is its path, not searched) in a child with `environment` ("NAME=value") added to
-// this process's own, and waits up to `limit`. With `output` and `errors`, the program's standard output and
+// Runs a program (argv[0] is its path, not searched) in a child with `environment` applied to this process's
+// own as by StartProgram, and waits up to `limit`. With `output` and `errors`, the program's standard output and
 // standard error are collected there; without, they go to the test's. A program that cannot be started
 // ends with status 127.
 ChildEnd RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr,

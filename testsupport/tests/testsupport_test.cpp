@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
@@ -165,6 +166,26 @@ TEST(ChildProcess, RunProgramCollectsOutputAndStatus) {
   EXPECT_EQ(RunProgram({"/nonexistent/program"}, &output).status, 127);
   end = RunProgram({"/bin/sh", "-c", "exec sleep 30"}, &output, nullptr, {}, 50ms);
   EXPECT_TRUE(end.timedOut);
+}
+
+// A program's environment is this process's with the given changes: a variable set replaces the one the
+// process has, a bare name removes it.
+TEST(ChildProcess, AProgramsEnvironmentIsThisProcesssWithTheChanges) {
+  testsupport::ScopedVariable kept("QM_ENV_KEPT", "kept");
+  testsupport::ScopedVariable replaced("QM_ENV_REPLACED", "old");
+  testsupport::ScopedVariable removed("QM_ENV_REMOVED", "old");
+  const std::vector<std::string> changes = {"QM_ENV_REPLACED=new", "QM_ENV_REMOVED", "QM_ENV_ADDED=a=b"};
+  const std::string expected = "QM_ENV_ADDED=a=b\nQM_ENV_KEPT=kept\nQM_ENV_REPLACED=new\n";
+  std::string output;
+  ASSERT_TRUE(RunProgram({"/bin/sh", "-c", "env | grep ^QM_ENV_ | sort"}, &output, nullptr, changes, 10s).Succeeded());
+  EXPECT_EQ(output, expected);
+  // The same through a start that does not wait, its output through a file.
+  testsupport::TempFolder folder("childenv");
+  const std::string file = folder / "env";
+  ChildProcess child;
+  ASSERT_TRUE(child.StartProgram({"/bin/sh", "-c", "env | grep ^QM_ENV_ | sort > " + file}, changes));
+  ASSERT_TRUE(child.Wait(10s).Succeeded());
+  EXPECT_EQ(testsupport::ReadBytes(file), expected);
 }
 
 TEST(ScopedVariable, GivesTheOldValueBackOrRemovesTheVariable) {
