@@ -788,7 +788,10 @@ TEST_F(MpgRecorderDisk, AFailedWriteEndsTheCaptureAndRemovesTheFiles) {
     testsupport::FileSizeLimit limit(400000);
     ASSERT_TRUE(limit.Active());
     StartSection();
-    vltest::AwaitCondition([&] { return m_program.HasText(kRecStopped); });
+    // A stop that never comes says what the recorder reported until then.
+    ASSERT_TRUE(vltest::AwaitCondition([&] { return m_program.HasText(kRecStopped); }))
+        << "texts: " << testing::PrintToString(m_program.Texts()) << "; write error noticed: "
+        << m_recorder->HasCode(CDvEvent::kWriteError);
   }
   EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kWriteError, kRecStopped}));
   EXPECT_TRUE(m_recorder->HasCode(CDvEvent::kWriteError));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -68,9 +69,19 @@ inline long long StreamMismatch(const BYTE* data, int count, long long position)
   return -1;
 }
 
-// Waits until another thread makes the condition true (it is looked at again after each yield).
-inline void AwaitCondition(const std::function<bool()>& condition) {
-  while (!condition()) std::this_thread::yield();
+// Waits until another thread makes the condition true (it is looked at again after each yield). A
+// condition still false after two minutes, far beyond any wait of a loaded machine, fails the case where it
+// waited, instead of the case running on until the test driver ends the program without a word: false then.
+inline bool AwaitCondition(const std::function<bool()>& condition) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) {
+      ADD_FAILURE() << "the condition awaited stayed false for two minutes";
+      return false;
+    }
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 // A worker that writes bytes into a pipe in chunks of the given sizes (cycled), then stops writing.
