@@ -25,6 +25,7 @@
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/catalog/schema/catalogschema.h"
+#include "archivist/testsupport/cataloguestate.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
@@ -201,11 +202,7 @@ class CatalogueTest : public ::testing::Test {
   static CString ReadKvDBase(LPCSTR section, LPCSTR key) { return ReadKvDBaseIni(section, key); }
   // The process's catalogue names and rights objects as at start (the rights cache removed), for the next
   // catalogue object.
-  static void Fresh() {
-    CPermissions::ResetProcessState();
-    CKorvantaDatabase::ResetProcessState();
-    DeleteFile(CPermissions::RightsCachePath());
-  }
+  static void Fresh() { ForgetCatalogueState(); }
   // The workstation's catalogue in "KvDBase.Ini", which the next catalogue object opens by default.
   static void UseWorkstationCatalogue(LPCSTR connect, LPCSTR trueServer) {
     WriteKvDBase("Database", "DbConnectStr", connect);

@@ -1,8 +1,7 @@
 #include "shelltest.h"
 
 #include "archivist/catalog/ado/kvdbaseini.h"
-#include "archivist/catalog/database/korvantadatabase.h"
-#include "archivist/catalog/rights/permissions.h"
+#include "archivist/testsupport/cataloguestate.h"
 #include "commons/commonsutil.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/lpworkspace.h"
@@ -57,9 +56,7 @@ void ShellTest::SetUp() {
   // So do the catalogue's names and rights cache that a log-on case wrote, and the catalogue's classes are as
   // at the process's start (a catalogue named but not reached puts them in their mode without one).
   DeleteFile(KvDBaseIniPath());
-  DeleteFile(CPermissions::RightsCachePath());
-  CKorvantaDatabase::ResetProcessState();
-  CPermissions::ResetProcessState();
+  cattest::ForgetCatalogueState();
   platform::SetClock(&clock);
   app = std::make_unique<CLivePlotApp>();
 }
