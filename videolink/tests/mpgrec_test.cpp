@@ -490,10 +490,17 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
     const size_t jump = static_cast<size_t>(
         std::adjacent_find(gops.begin(), gops.end(), [](unsigned a, unsigned b) { return b > a + 1; }) - gops.begin()) + 1;
     ASSERT_LT(jump, gops.size());
-    EXPECT_NEAR(gops.front(), deliveredGop(times[0]), 1.0);
-    EXPECT_NEAR(gops[jump - 1], deliveredGop(times[1]), 1.0);
-    EXPECT_NEAR(gops[jump], deliveredGop(times[2]), 1.0);
-    EXPECT_NEAR(gops.back(), deliveredGop(times[3]), 1.0);
+    // Within a GOP of those delivered, from a step of the clock (Advance's 100 ms) before: a tick's anchor
+    // counts the pictures handed out when the controller took it, and the device's notice of the chunks due
+    // at the same step reaches the controller's thread before the tick or after it.
+    const auto expectKept = [&](unsigned kept, double time, const char* what) {
+      EXPECT_GE(kept + 1.0, deliveredGop(time - 0.1)) << what;
+      EXPECT_LE(kept, deliveredGop(time) + 1.0) << what;
+    };
+    expectKept(gops.front(), times[0], "first begin");
+    expectKept(gops[jump - 1], times[1], "first end");
+    expectKept(gops[jump], times[2], "second begin");
+    expectKept(gops.back(), times[3], "second end");
   }
 
   if (!real) return;
@@ -742,12 +749,18 @@ TEST_F(MpgRecorderTest, AFailedOpenUndoesEverythingAndNamesItsCode) {
 
 // ---- disk trouble -------------------------------------------------------------------------------------
 
-// A low-rate stream served as fast as it is taken, one section from the start of synchronisation on: the
-// file's reservation step ((0 + 50) s of data) is passed after about 50 s of stream.
+// A low-rate stream of 240 s, served as fast as it is taken or paced on the test clock, one section from
+// the start of synchronisation on: the file's reservation step ((0 + 50) s of data) is passed after about
+// 50 s of stream.
 class MpgRecorderDisk : public MpgRecorderTest {
  protected:
-  void Record() {
-    MakeRecorder({}, Generated(400, 200000, 1, 33000));
+  void Record(bool paced = false) {
+    simdv::Settings settings;
+    if (paced) {
+      UseTestClock();
+      settings.paced = settings.leadChunk = true;
+    }
+    MakeRecorder(settings, Generated(400, 200000, 1, 33000));
     ASSERT_TRUE(Open(0.0, &m_program));
   }
   void StartSection() {
@@ -765,11 +778,16 @@ TEST_F(MpgRecorderDisk, NoRoomForTheNextReservationSuspendsWritingWhilePacketsGo
     space->total = 1 << 30;
     return static_cast<DWORD>(ERROR_SUCCESS);
   });
-  Record();
+  // Paced, so that the device cannot deliver the whole stream before the chain's low-priority writer has
+  // come to the reservation step: the clock stands once 80 s of it are delivered (the step needs about 64)
+  // until the suspension has been reported.
+  Record(true);
   StartSection();
-  vltest::AwaitCondition([&] { return m_program.HasText(kNoDiskSpace); });
+  Advance(80000, 1000);
+  ASSERT_TRUE(vltest::AwaitCondition([&] { return m_program.HasText(kNoDiskSpace); }));
   const size_t packets = m_program.PacketsAtText(kNoDiskSpace);
   // The device goes on to the end of its stream: every packet of it arrives, also after the suspension.
+  Advance(m_served.bytes.size() * 1000 / static_cast<size_t>(m_served.muxRate) + 1000 - 80000, 1000);
   const size_t all = m_served.bytes.size() / (15 * 2324);
   m_program.AwaitPackets(all);
   EXPECT_GT(all, packets);
