@@ -750,8 +750,8 @@ TEST_F(MpgRecorderTest, AFailedOpenUndoesEverythingAndNamesItsCode) {
 // ---- disk trouble -------------------------------------------------------------------------------------
 
 // A low-rate stream of 240 s, served as fast as it is taken or paced on the test clock, one section from
-// the start of synchronisation on: the file's reservation step ((0 + 50) s of data) is passed after about
-// 50 s of stream.
+// the start of synchronisation on: the file's reservation step ((0 + 50) s of data at the rates the device
+// reports) is passed after about a minute of stream.
 class MpgRecorderDisk : public MpgRecorderTest {
  protected:
   void Record(bool paced = false) {
