@@ -254,7 +254,8 @@ class MpgRecorderTest : public ::testing::Test {
   // chunk due since Start returned (its capture began no later), its pictures counted, and until the
   // controller has handled the tick that fell due, so that its anchor carries the time of the step it fell
   // due in (the clock goes on only after it).
-  void Advance(ULONGLONG milliseconds, ULONGLONG step = 100) {
+  static constexpr ULONGLONG kStep = 100;  // Advance's step of the clock, in ms
+  void Advance(ULONGLONG milliseconds, ULONGLONG step = kStep) {
     const size_t limit = m_settings.stopAfter > 0 ? std::min<size_t>(m_settings.stopAfter, m_served.bytes.size())
                                                   : m_served.bytes.size();
     const size_t chunk = static_cast<size_t>(m_settings.chunkSize);
@@ -490,11 +491,11 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
     const size_t jump = static_cast<size_t>(
         std::adjacent_find(gops.begin(), gops.end(), [](unsigned a, unsigned b) { return b > a + 1; }) - gops.begin()) + 1;
     ASSERT_LT(jump, gops.size());
-    // Within a GOP of those delivered, from a step of the clock (Advance's 100 ms) before: a tick's anchor
+    // Within a GOP of those delivered, from a step of the clock (Advance's) before: a tick's anchor
     // counts the pictures handed out when the controller took it, and the device's notice of the chunks due
     // at the same step reaches the controller's thread before the tick or after it.
     const auto expectKept = [&](unsigned kept, double time, const char* what) {
-      EXPECT_GE(kept + 1.0, deliveredGop(time - 0.1)) << what;
+      EXPECT_GE(kept + 1.0, deliveredGop(time - kStep / 1000.0)) << what;
       EXPECT_LE(kept, deliveredGop(time) + 1.0) << what;
     };
     expectKept(gops.front(), times[0], "first begin");
@@ -783,11 +784,12 @@ TEST_F(MpgRecorderDisk, NoRoomForTheNextReservationSuspendsWritingWhilePacketsGo
   // until the suspension has been reported.
   Record(true);
   StartSection();
-  Advance(80000, 1000);
+  const ULONGLONG stands = 80000;
+  Advance(stands, 1000);
   ASSERT_TRUE(vltest::AwaitCondition([&] { return m_program.HasText(kNoDiskSpace); }));
   const size_t packets = m_program.PacketsAtText(kNoDiskSpace);
   // The device goes on to the end of its stream: every packet of it arrives, also after the suspension.
-  Advance(m_served.bytes.size() * 1000 / static_cast<size_t>(m_served.muxRate) + 1000 - 80000, 1000);
+  Advance(m_served.bytes.size() * 1000 / static_cast<size_t>(m_served.muxRate) + 1000 - stands, 1000);
   const size_t all = m_served.bytes.size() / (15 * 2324);
   m_program.AwaitPackets(all);
   EXPECT_GT(all, packets);
