@@ -306,7 +306,7 @@ TEST_F(StsItmDraw, EachGroupTypeDrawsWhatTheViewShows) {
     view->SetDisplayStages(c.stages);
     app.GetAppCfg().SetDisplayDetectionsOn(c.detections);
     CStatusItem* item = Item(c.group, c.begin, end, "", c.channel);
-    item->SetPropertyValueAt("Stage", "2");
+    if (c.group == stages) item->SetPropertyValueAt("Stage", "2");
     CDC dc;
     auto backend = Listing(dc);
     Draw(item, dc);
@@ -320,6 +320,8 @@ TEST_F(StsItmDraw, EachGroupTypeDrawsWhatTheViewShows) {
   auto backend = Listing(dc);
   Draw(Item(Group(2, 0, 0, second), begin, end, "", second), dc);
   EXPECT_EQ(Kinds(*backend), "tick");
+  // No drawing failed a precondition (its report is a dialog).
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
 // ---- Markers -------------------------------------------------------------------------------------------------
