@@ -181,6 +181,35 @@ TEST_F(TraceViewTest, TheViewSitsInItsPaneWithTheSplittersIdAndUsesTheSharedScro
   holder.DestroyWindow();
 }
 
+TEST_F(TraceViewTest, ARemovedSplitLeavesTheEventsBarWithTheViewThatStays) {
+  MakeProgram();
+  ProbeView* view = Open(40);
+  ASSERT_NE(view, nullptr);
+  auto* doc = dynamic_cast<CSigDoc*>(view->GetDocument());
+  ASSERT_NE(doc, nullptr);
+  CTraceViewEvDlgInfo* events = doc->GetEventsDlgInfo();
+  CTraceFrame* frame = FrameOf(view);
+  CSplitterWndEx& splitter = frame->GetSplitter();
+  CRect client;
+  splitter.GetClientRect(&client);
+  for (const bool lowerActive : {false, true}) {
+    SCOPED_TRACE(lowerActive ? "the lower pane active" : "the upper pane active");
+    ASSERT_TRUE(splitter.SplitRow(client.Height() / 2));
+    uitest::PumpMessages();
+    ProbeView* lower = ViewAt(frame, 1, 0);
+    ASSERT_NE(lower, nullptr);
+    // The new pane's view takes the bar, active or not.
+    EXPECT_EQ(events->GetView(), lower);
+    if (lowerActive) frame->SetActiveView(lower);
+    EXPECT_EQ(frame->GetActiveView(), lowerActive ? lower : view);
+    view->SendMessage(WM_COMMAND, CTraceFrame::kRemoveSplitCommand);
+    uitest::PumpMessages();
+    ASSERT_EQ(splitter.GetRowCount(), 1);
+    EXPECT_EQ(frame->GetActiveView(), view);
+    EXPECT_EQ(events->GetView(), view);
+  }
+}
+
 // ---- Initial update --------------------------------------------------------------------------------------
 
 GroupSpec LtmSections() { return {"5D0C7E12-64A8-4C1B-9E0F-3A1B2C3D4E5F", "Abschnitte", 1, 1, 7, 1}; }

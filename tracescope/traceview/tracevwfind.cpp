@@ -285,6 +285,18 @@ void CTraceView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CTraceView::OnDestroy() {
   // A view that goes before its pane (a split removed) is no longer the pane's to stop.
   if (auto* pane = dynamic_cast<CTracePane*>(GetParent()); pane && pane->GetView() == this) pane->SetView(nullptr);
+  // A new pane's view takes the events bar without being activated, so a split removed again can take the
+  // bar's view while another stays active: the bar works for the document's active view from now on, or
+  // for another of its trace views.
+  if (auto* doc = dynamic_cast<CSigDoc*>(GetDocument()); doc && doc->GetEventsDlgInfo()) {
+    CTraceView* next = nullptr;
+    for (POSITION at = doc->GetFirstViewPosition(); at != nullptr;) {
+      auto* view = dynamic_cast<CTraceView*>(doc->GetNextView(at));
+      if (view == nullptr || view == this) continue;
+      if (next == nullptr || view == doc->GetActiveView()) next = view;
+    }
+    doc->GetEventsDlgInfo()->ViewGoes(this, next);
+  }
   if (m_pSensiUpDownDlg) {
     // The channel bar, which may outlive the view, forgets the dialog first.
     auto* pane = dynamic_cast<CTracePane*>(GetParent());

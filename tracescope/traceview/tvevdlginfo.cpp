@@ -44,6 +44,10 @@ void CTraceViewEvDlgInfo::SetView(CTraceView* view) {
   if (set && set->IsReadOnly() && GetEventsDlg()) GetEventsDlg()->HideDeleteButton();
 }
 
+void CTraceViewEvDlgInfo::ViewGoes(const CTraceView* view, CTraceView* next) {
+  if (m_pView == view) m_pView = next;
+}
+
 void CTraceViewEvDlgInfo::SetReplaceMode(BOOL replacing) {
   if (GetEventsDlg() && GetEventsDlg()->IsVisible()) m_bReplacing = replacing;
 }

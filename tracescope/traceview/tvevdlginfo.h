@@ -22,6 +22,8 @@ class CTraceViewEvDlgInfo : public CEventsDlgInfo {
   // button.
   void SetView(CTraceView* view);
   CTraceView* GetView() const { return m_pView; }
+  // A view that goes: when the bar works for it, it works for `next` from now on (none when null).
+  void ViewGoes(const CTraceView* view, CTraceView* next);
   BOOL IsGroupListBuilt() const { return m_bGroupListBuilt; }
   // Before an event is changed: its row is updated in place by the removal and addition that follow. Only
   // while the bar is visible.
