@@ -938,6 +938,8 @@ class CTraceView : public CView {
   BOOL m_bDisplayStages = FALSE;
   CUIPreference* m_pUIPreference = nullptr;
   CTraceView* m_pSourceView = nullptr;
+  // Set once the view's window goes: a view that goes after it does not hand the events bar to it.
+  bool m_bGoing = false;
   int m_nFastScroll = 0;
   BOOL m_bTracesAsObserved = 0;
   int m_nQuickStage = -1;

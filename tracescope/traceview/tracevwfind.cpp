@@ -288,11 +288,12 @@ void CTraceView::OnDestroy() {
   // A new pane's view takes the events bar without being activated, so a split removed again can take the
   // bar's view while another stays active: the bar works for the document's active view from now on, or
   // for another of its trace views.
+  m_bGoing = true;
   if (auto* doc = dynamic_cast<CSigDoc*>(GetDocument()); doc && doc->GetEventsDlgInfo()) {
     CTraceView* next = nullptr;
     for (POSITION at = doc->GetFirstViewPosition(); at != nullptr;) {
       auto* view = dynamic_cast<CTraceView*>(doc->GetNextView(at));
-      if (view == nullptr || view == this) continue;
+      if (view == nullptr || view->m_bGoing) continue;
       if (next == nullptr || view == doc->GetActiveView()) next = view;
     }
     doc->GetEventsDlgInfo()->ViewGoes(this, next);
