@@ -11,6 +11,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "wavestore/files/csafile.h"
@@ -65,7 +66,7 @@ int RenameRecordingFolder(const char* oldPath, const char* newPath, const CStrin
   const CString inner = oldFolder + "\\" + innerName;
   if (!renameInner(oldPath, inner)) return 0;
   if (MoveFile(oldFolder, newFolder)) return 1;
-  renameInner(inner, oldPath);
+  platform::UndoKeepingLastError([&] { renameInner(inner, oldPath); });
   return 0;
 }
 
@@ -116,7 +117,7 @@ int CTools::SigFileRename(const char* oldPath, const char* newPath, int withVide
   // The format is told by the files, which are gone from the old path once renamed.
   const bool native = GetSigFileFormat(oldPath) == kNativeFormat;
   if (!CSigFile::Rename(oldPath, newPath)) {
-    CSigFile::Rename(newPath, oldPath);
+    platform::UndoKeepingLastError([&] { CSigFile::Rename(newPath, oldPath); });
     return 0;
   }
   if (!withVideo || !native) return 1;
@@ -127,12 +128,14 @@ int CTools::SigFileRename(const char* oldPath, const char* newPath, int withVide
   // Without a video an index alone stays where it is.
   if (oldBase.IsEmpty() || newBase.IsEmpty() || !IsPathExist(oldBase + ".MPG")) return 1;
   if (!MoveFile(oldBase + ".MPG", newBase + ".MPG")) {
-    CSigFile::Rename(newPath, oldPath);
+    platform::UndoKeepingLastError([&] { CSigFile::Rename(newPath, oldPath); });
     return 0;
   }
   if (IsPathExist(oldBase + ".MPX") && !MoveFile(oldBase + ".MPX", newBase + ".MPX")) {
-    MoveFile(newBase + ".MPG", oldBase + ".MPG");
-    CSigFile::Rename(newPath, oldPath);
+    platform::UndoKeepingLastError([&] {
+      MoveFile(newBase + ".MPG", oldBase + ".MPG");
+      CSigFile::Rename(newPath, oldPath);
+    });
     return 0;
   }
   return 1;

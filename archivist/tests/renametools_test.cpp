@@ -68,8 +68,11 @@ TEST_F(RenameTools, FlatNativeRecordingTakesItsVideoAlong) {
   WriteBytes(D("ZoroVoz/C.MPX"), "index");
   WriteBytes(D("ZoroVoz/E.MPX"), "someone else's index");
   const Names before = Tree();
+  SetLastError(0);
   EXPECT_EQ(CTools::RenameFile("D:\\ZoroVoz\\C.SIG", "D:\\ZoroVoz\\E.SIG", 1, 1), 0);
   EXPECT_EQ(Tree(), before);
+  // The refused move's error is the one left for the message, not what taking the names back left.
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EXPECT_EQ(ReadBytes(D("ZoroVoz/E.MPX")), "someone else's index");
 
   // Without the video flag only the recording is renamed.
@@ -96,8 +99,10 @@ TEST_F(RenameTools, FolderBasedRecordingsMoveTheirFolder) {
   // A folder of the new name already there: the file inside gets its old name back.
   Folder("d/ZoroVoz/Taken.SIG");
   const Names taken = Tree();
+  SetLastError(0);
   EXPECT_EQ(CTools::RenameFile("D:\\ZoroVoz\\New.SIG\\New.sig", "D:\\ZoroVoz\\Taken.SIG\\Taken.sig", 1, 1), 0);
   EXPECT_EQ(Tree(), taken);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 
   // SXT: a plain file, or a folder whose file is named like it; EMG: only the folder moves.
   WriteBytes(D("ZoroVoz/T.SXT"), "sxt");

@@ -10,6 +10,7 @@
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/testsupport/volumetest.h"
 #include "commons/commonsutil.h"
+#include "platform/base/lasterror.h"
 #include "saveastest.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/tools/dvsynctool.h"
@@ -219,7 +220,8 @@ TEST_F(SaveSelectionAs, AFailedFinalRenameLeavesTheOriginalWholeAndKeepsTheCopy)
   ASSERT_TRUE(SaveAs(doc, &choice));
   const std::vector<uitest::ShownMessageBox> boxes = messages;
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_FALSE(boxes[0].text.IsEmpty());
+  // The message names why the copy could not take its place, not what bringing the original back left.
+  EXPECT_EQ(std::string(boxes[0].text), platform::SystemErrorText(ERROR_ALREADY_EXISTS));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG")), 8);
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG\\TEMP_EDITED.SIG.SIG")), 2);
   EXPECT_FALSE(fs::exists(Local("X:\\ZoroVoz\\TEMP_ORIGINAL.SIG")));

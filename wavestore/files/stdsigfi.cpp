@@ -892,7 +892,7 @@ int CStdSigFile::Rename(const char* oldPath, const char* newPath) {
   if (!GetFileNameExtension(newPath, newBase, extension, stsExtension)) return 0;
   if (!RenameStsFile(oldBase + ".STS", newBase + ".STS")) return 0;
   if (!MoveFile(oldBase + ".SIG", newBase + ".SIG")) {
-    RenameStsFile(newBase + ".STS", oldBase + ".STS");
+    platform::UndoKeepingLastError([&] { RenameStsFile(newBase + ".STS", oldBase + ".STS"); });
     return 0;
   }
   // The unfinished new status file of a killed writer does not travel: it is removed under the old name.
