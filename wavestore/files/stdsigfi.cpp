@@ -890,7 +890,23 @@ int CStdSigFile::Rename(const char* oldPath, const char* newPath) {
   CString oldBase, newBase, extension, stsExtension;
   if (!GetFileNameExtension(oldPath, oldBase, extension, stsExtension)) return 0;
   if (!GetFileNameExtension(newPath, newBase, extension, stsExtension)) return 0;
-  if (!RenameStsFile(oldBase + ".STS", newBase + ".STS")) return 0;
+  // The status file's companions before the move: a move that stops at a companion whose new name is taken
+  // keeps those already moved (RenameStsFile), which then take their old names again, so that the status
+  // file and its companions do not stay apart from the recording. Only what was there under the old name
+  // and is gone from it is moved back: a file of the new name that was there before stays where it is.
+  const bool hadStatus = IsPathExist(oldBase + ".STS") != 0;
+  CStringArray companions;
+  GetStsExtensions(oldBase + ".STS", &companions);
+  if (!RenameStsFile(oldBase + ".STS", newBase + ".STS")) {
+    platform::UndoKeepingLastError([&] {
+      if (!hadStatus || IsPathExist(oldBase + ".STS")) return;
+      MoveFile(newBase + ".STS", oldBase + ".STS");
+      for (INT_PTR i = 0; i < companions.GetSize(); ++i) {
+        if (!IsPathExist(oldBase + companions[i])) MoveFile(newBase + companions[i], oldBase + companions[i]);
+      }
+    });
+    return 0;
+  }
   if (!MoveFile(oldBase + ".SIG", newBase + ".SIG")) {
     platform::UndoKeepingLastError([&] { RenameStsFile(newBase + ".STS", oldBase + ".STS"); });
     return 0;

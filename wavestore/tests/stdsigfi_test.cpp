@@ -1009,10 +1009,31 @@ TEST_F(NativeFileOperations, RenameMovesEverythingOrPutsTheStatusBack) {
 
   // The sample file cannot take its new name: the status and its companions get their old names again.
   WriteBytes(dir_ / "BUSY.SIG", "taken");
+  SetLastError(0);
   EXPECT_EQ(CStdSigFile::Rename(Suite("NEW.SIG"), Suite("BUSY.SIG")), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EXPECT_TRUE(AllOf("NEW"));
   EXPECT_FALSE(Exists(dir_ / "BUSY.STS"));
   EXPECT_FALSE(Exists(dir_ / "BUSY.000"));
+
+  // A companion's new name is taken: the status file and the companions moved before it go back, the file
+  // that held the name stays as it was.
+  WriteBytes(dir_ / "LATER.001", "someone else's");
+  SetLastError(0);
+  EXPECT_EQ(CStdSigFile::Rename(Suite("NEW.SIG"), Suite("LATER.SIG")), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(AllOf("NEW"));
+  EXPECT_EQ(testsupport::ReadBytes(dir_ / "NEW.000"), "zero");
+  EXPECT_FALSE(Exists(dir_ / "LATER.STS"));
+  EXPECT_FALSE(Exists(dir_ / "LATER.000"));
+  EXPECT_EQ(testsupport::ReadBytes(dir_ / "LATER.001"), "someone else's");
+  // Without a status file of the old name nothing of the new name moves.
+  std::filesystem::rename(dir_ / "NEW.STS", dir_ / "NEW.BAK");
+  WriteBytes(dir_ / "LATER.STS", "another status");
+  EXPECT_EQ(CStdSigFile::Rename(Suite("NEW.SIG"), Suite("LATER.SIG")), 0);
+  EXPECT_EQ(testsupport::ReadBytes(dir_ / "LATER.STS"), "another status");
+  EXPECT_FALSE(Exists(dir_ / "NEW.STS"));
+  EXPECT_TRUE(Exists(dir_ / "NEW.SIG"));
 }
 
 TEST_F(NativeFileOperations, DeleteStopsAtTheFirstFailureAndKeepsWhatWasDone) {
