@@ -11,7 +11,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
-#include "platform/base/lasterror.h"
+#include "platform/base/undolasterror.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "wavestore/files/csafile.h"

@@ -100,15 +100,6 @@ DWORD SetLastErrorFromErrno(int err, const char* nativePath = nullptr);
 // platform does not know).
 std::string SystemErrorText(DWORD error);
 
-// Runs undo, the steps that take back what a failed operation had done, and leaves the thread's last error
-// as the failure set it, whatever the steps set: the error then names why the operation failed.
-template <class Undo>
-void UndoKeepingLastError(Undo&& undo) {
-  const DWORD error = ::GetLastError();
-  undo();
-  ::SetLastError(error);
-}
-
 }  // namespace platform
 
 // The part of FormatMessage the suite uses: FORMAT_MESSAGE_FROM_SYSTEM into a caller's buffer, or into a

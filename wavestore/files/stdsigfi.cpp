@@ -13,6 +13,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/undolasterror.h"
 #include "wavestore/files/cachedwo.h"
 #include "wavestore/files/filecopy.h"
 #include "wavestore/files/intstsfile.h"
