@@ -337,7 +337,8 @@ TEST_F(EventBarInProgram, TheListShowsTheGroupsToMarkAndChoosingOneStartsMarking
   EXPECT_EQ(CWnd::GetFocus(), view);
   // The entry the view checks is selected at the next pass.
   delete view->GetTool();
-  view->SetMarkerTool(new CountingTool(&deleted), 32708);
+  // A tool without a count: the view deletes it after this case's counter is gone.
+  view->SetMarkerTool(new CountingTool, 32708);
   Update();
   EXPECT_EQ(box.GetCurSel(), 3);
 }

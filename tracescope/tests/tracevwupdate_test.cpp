@@ -275,6 +275,9 @@ TEST_F(TraceViewUpdateTest, DeletingTheStageGroupHidesTheStagesAndClosesAnEventM
   doc->GetVSigFile()->DeleteGroup(static_cast<UINT>(GroupIndex("Anmerkung")));
   EXPECT_EQ(deleted, 1);
   EXPECT_NE(view->GetTool(), nullptr);
+  // The tool goes while its counter is there.
+  delete view->GetTool();
+  view->SetToolRaw(nullptr);
 }
 
 TEST_F(TraceViewUpdateTest, SelectionHintsInvalidateExactlyTheColumnsOfTheirRange) {
