@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,11 @@ TEST_F(DrawingRecorderTest, ComparePictureFindsAOnePixelDifference) {
   const uitest::PictureComparison missing = uitest::ComparePicture(uitest::GrabWindow(window.m_hWnd), folder / "none.png");
   EXPECT_FALSE(missing.equal);
   EXPECT_EQ(missing.firstDifference.x, -1);
+  // The pictures that differ are written to the current folder, which is not the case's own: it takes
+  // them away again once it has seen them there.
+  for (const char* written : {"painter.actual.png", "none.actual.png"}) {
+    EXPECT_TRUE(std::filesystem::remove(written)) << written;
+  }
 }
 
 }  // namespace
