@@ -378,6 +378,15 @@ int Create(int argc, char** argv) {
       std::fprintf(stderr, "lpworkspace: the module %s cannot be made\n", graph.kind->className);
       return 1;
     }
+    // The workspace's colour density spectral arrays share one colour scale: the first one's, as when a person
+    // adds the first of them to a workspace.
+    int type = 0, montage = 0, channel = 0;
+    module->GetTypeAndSource(&type, &montage, &channel);
+    if (type == CLPWorkspace::kCdsaType && workspace->GetNumCDSAModules() == 0) {
+      int lower = 0, upper = 0, linear = 0;
+      module->GetColorScale(&lower, &upper, &linear);
+      workspace->SetColorScale(lower, upper, linear);
+    }
     workspace->AddModule(module);
     places[g] = static_cast<int>(g);
   }

@@ -59,6 +59,12 @@ TEST(LivePlotWorkspaceTool, WritesTheWorkspaceOfItsGraphsAndNamesItLastOpen) {
   EXPECT_EQ(workspace->GetNumDigitalGraphs(), 0);
   ASSERT_EQ(workspace->GetNumTrendGraphs(), 2);
   EXPECT_EQ(workspace->GetTimeScale(), 0.0f);
+  // The colour-mapping dialog edits the workspace's scale, which is the spectral array's.
+  int lower = -1, upper = -1, linear = -1;
+  workspace->GetColorScale(&lower, &upper, &linear);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(upper, 100);
+  EXPECT_EQ(linear, 1);
   struct Expected {
     const char* name;
     const char* className;
