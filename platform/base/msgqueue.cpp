@@ -84,7 +84,7 @@ Queue& OwnQueue() {
   return *t_queue.queue;
 }
 
-ULONGLONG ClockMilliseconds() { return CurrentClock().MonotonicNanoseconds() / 1000000; }
+ULONGLONG ClockMilliseconds() { return ClockNanoseconds() / 1000000; }
 DWORD NowMilliseconds() { return static_cast<DWORD>(ClockMilliseconds()); }
 
 bool PassesWindow(HWND messageWindow, HWND filter) {

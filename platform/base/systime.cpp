@@ -7,6 +7,7 @@
 #include <cmath>
 #include <locale.h>
 #include <string>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -70,14 +71,53 @@ union SystemClockHolder {
 };
 constinit SystemClockHolder g_system;
 std::atomic<platform::Clock*> g_clock{nullptr};
+// Threads inside a reading of a clock that replaces the system's: a clock that goes waits until they are out
+// (Clock::~Clock). Readings of the system clock, the only ones outside tests, are not counted.
+std::atomic<int> g_readers{0};
 
-ULONGLONG Now() { return platform::CurrentClock().NowFileTime(); }
+// Reads the process's clock: read(clock) for the clock in force. A reading of a replacing clock counts as
+// one of g_readers while it runs, and takes the clock only once it is counted, so that a clock going at the
+// same time either is not taken or waits until the reading is done. A reading must not wait for anything.
+template <class Read>
+auto ReadClock(Read read) {
+  if (!g_clock.load()) return read(static_cast<platform::Clock&>(g_system.clock));
+  g_readers.fetch_add(1);
+  platform::Clock* clock = g_clock.load();
+  const auto value = read(clock ? *clock : static_cast<platform::Clock&>(g_system.clock));
+  g_readers.fetch_sub(1);
+  return value;
+}
+
+void WaitForReadings() {
+  while (g_readers.load() != 0) std::this_thread::yield();
+}
+
+// The clock gives the system clock back when it is in force, and whatever reading took it, now or before it
+// was replaced, is done when this returns.
+void GiveBack(platform::Clock* clock) {
+  g_clock.compare_exchange_strong(clock, nullptr);
+  WaitForReadings();
+}
+
+ULONGLONG Now() {
+  return ReadClock([](platform::Clock& clock) { return clock.NowFileTime(); });
+}
+
+// The time and the offset of local time at it, both of one clock.
+ULONGLONG NowLocal() {
+  return ReadClock([](platform::Clock& clock) {
+    const ULONGLONG now = clock.NowFileTime();
+    return now + static_cast<ULONGLONG>(static_cast<LONGLONG>(clock.LocalOffsetSeconds(now)) *
+                                        static_cast<LONGLONG>(kTicksPerSecond));
+  });
+}
 
 // Offset of local time now: the conversions between UTC and local FILETIMEs use the offset in force now,
 // not the one at the converted time, as the system's conversions did.
 LONGLONG CurrentBiasTicks() {
-  return static_cast<LONGLONG>(platform::CurrentClock().LocalOffsetSeconds(Now())) *
-         static_cast<LONGLONG>(kTicksPerSecond);
+  return ReadClock([](platform::Clock& clock) {
+    return static_cast<LONGLONG>(clock.LocalOffsetSeconds(clock.NowFileTime())) * static_cast<LONGLONG>(kTicksPerSecond);
+  });
 }
 
 void ToSystemTime(ULONGLONG fileTime, SYSTEMTIME* st) {
@@ -115,7 +155,9 @@ ULONGLONG FileTimeOfUnix(time_t seconds) {
 }
 
 // Local offset at a UTC time, in seconds.
-LONG OffsetAt(time_t utc) { return platform::CurrentClock().LocalOffsetSeconds(FileTimeOfUnix(utc)); }
+LONG OffsetAt(time_t utc) {
+  return ReadClock([utc](platform::Clock& clock) { return clock.LocalOffsetSeconds(FileTimeOfUnix(utc)); });
+}
 
 time_t UtcFromParts(LONGLONG year, int month, int day, int hour, int minute, int second) {
   // Months outside 1..12 carry into the year, as mktime normalises them; days, hours... carry by arithmetic.
@@ -146,17 +188,21 @@ CString FormatTm(const struct tm& tm, LPCSTR format) {
 
 namespace platform {
 
-Clock::~Clock() {
-  Clock* self = this;
-  g_clock.compare_exchange_strong(self, nullptr);
-}
+Clock::~Clock() { GiveBack(this); }
 
-void SetClock(Clock* clock) { g_clock.store(clock); }
+void SetClock(Clock* clock) {
+  g_clock.store(clock);
+  // The clock replaced may go once this returns.
+  WaitForReadings();
+}
 
 Clock& CurrentClock() {
   Clock* clock = g_clock.load();
   return clock ? *clock : g_system.clock;
 }
+
+// Given back here, not in the base's destructor: a reading still inside it must find it a test clock.
+TestClock::~TestClock() { GiveBack(this); }
 
 TestClock::TestClock(const SYSTEMTIME& startUtc, LONG localOffsetSeconds) : m_fileTime(0), m_offset(localOffsetSeconds) {
   ULONGLONG start = 0;
@@ -164,13 +210,16 @@ TestClock::TestClock(const SYSTEMTIME& startUtc, LONG localOffsetSeconds) : m_fi
   m_fileTime.store(start);
 }
 
-ULONGLONG ClockNanoseconds() { return CurrentClock().MonotonicNanoseconds(); }
+ULONGLONG ClockNanoseconds() {
+  return ReadClock([](Clock& clock) { return clock.MonotonicNanoseconds(); });
+}
 
 std::chrono::nanoseconds RealWait(ULONGLONG nanoseconds) {
   constexpr auto kLongestNap = std::chrono::milliseconds(20);
   const std::chrono::nanoseconds wait(static_cast<std::chrono::nanoseconds::rep>(
       std::min<ULONGLONG>(nanoseconds, static_cast<ULONGLONG>(std::chrono::nanoseconds::max().count()))));
-  if (dynamic_cast<TestClock*>(&CurrentClock())) return std::min<std::chrono::nanoseconds>(wait, kLongestNap);
+  if (ReadClock([](Clock& clock) { return dynamic_cast<TestClock*>(&clock) != nullptr; }))
+    return std::min<std::chrono::nanoseconds>(wait, kLongestNap);
   return wait;
 }
 
@@ -211,12 +260,7 @@ FILETIME UnixSecondsToFileTime(double seconds) {
 
 void GetSystemTime(LPSYSTEMTIME time) { ToSystemTime(Now(), time); }
 
-void GetLocalTime(LPSYSTEMTIME time) {
-  ULONGLONG now = Now();
-  ToSystemTime(now + static_cast<ULONGLONG>(static_cast<LONGLONG>(platform::CurrentClock().LocalOffsetSeconds(now)) *
-                                            static_cast<LONGLONG>(kTicksPerSecond)),
-               time);
-}
+void GetLocalTime(LPSYSTEMTIME time) { ToSystemTime(NowLocal(), time); }
 
 void GetSystemTimeAsFileTime(LPFILETIME time) { *time = platform::Uint64ToFileTime(Now()); }
 
@@ -266,11 +310,11 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
-ULONGLONG GetTickCount64() { return platform::CurrentClock().MonotonicNanoseconds() / 1'000'000ULL; }
+ULONGLONG GetTickCount64() { return platform::ClockNanoseconds() / 1'000'000ULL; }
 
 // The counter counts nanoseconds of the monotonic clock.
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
-  count->QuadPart = static_cast<LONGLONG>(platform::CurrentClock().MonotonicNanoseconds());
+  count->QuadPart = static_cast<LONGLONG>(platform::ClockNanoseconds());
   return TRUE;
 }
 

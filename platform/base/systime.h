@@ -43,8 +43,10 @@ FILETIME UnixSecondsToFileTime(double seconds);
 class Clock {
  public:
   // A clock that goes while it is the process's clock gives the system clock back, so that threads that
-  // read the time later do not call a clock that is gone (a thread inside a call on it meanwhile is not
-  // waited for: a clock should still go only once the threads that read it are done).
+  // read the time later do not call a clock that is gone; a thread inside a reading of it (the time, the
+  // offset of local time) meanwhile is waited for, not one inside its Sleep or a call through a reference
+  // kept from CurrentClock. A deriving clock that threads read while it goes gives itself back in its own
+  // destructor or by SetClock before it goes, as TestClock does: here it is no longer itself.
   virtual ~Clock();
   // 100-ns units since 1601-01-01 UTC.
   virtual ULONGLONG NowFileTime() = 0;
@@ -55,7 +57,8 @@ class Clock {
   virtual void SleepMilliseconds(DWORD milliseconds) = 0;
 };
 
-// Replaces the clock for the whole process (null restores the system clock). Not owned.
+// Replaces the clock for the whole process (null restores the system clock). Not owned. Returns once no
+// reading of the clock replaced is under way.
 void SetClock(Clock* clock);
 Clock& CurrentClock();
 
@@ -65,6 +68,7 @@ class TestClock : public Clock {
  public:
   // Starts at the given UTC calendar time; local time is UTC plus the given offset.
   explicit TestClock(const SYSTEMTIME& startUtc, LONG localOffsetSeconds = 0);
+  ~TestClock() override;
   void Advance(ULONGLONG milliseconds);
   void SetLocalOffset(LONG seconds) { m_offset = seconds; }
 

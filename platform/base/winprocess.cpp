@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/clockwait.h"
 #include "platform/base/encoding.h"
 #include "platform/base/identity.h"
 #include "platform/base/ipcframe.h"
@@ -114,7 +115,7 @@ class OpenedProcess : public ProcessObject {
   Process m_process;
 };
 
-ULONGLONG NowMonotonicMilliseconds() { return CurrentClock().MonotonicNanoseconds() / 1'000'000; }
+ULONGLONG NowMonotonicMilliseconds() { return ClockNanoseconds() / 1'000'000; }
 
 class ScriptedProcess : public ProcessObject {
  public:

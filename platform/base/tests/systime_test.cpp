@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/base/lasterror.h"
@@ -138,6 +139,34 @@ TEST(ClockTest, AClockThatGoesWhileItIsTheProcesssGivesTheSystemClockBack) {
   ClockScope scope(&current);
   { platform::TestClock other(Make(2025, 1, 1)); }
   EXPECT_EQ(&platform::CurrentClock(), &current);
+}
+
+// Threads of the platform read the clock all the time (the message queues' and the DDE conversations'
+// time-outs), also while a test's clock goes: a clock that goes waits for the readings inside it, so none
+// reads a clock that is gone (the thread sanitizer's run of this case sees the reading and the destruction
+// ordered, and the address sanitizer's a clock freed only once nothing reads it).
+TEST(ClockTest, AClockThatGoesWaitsForTheThreadsReadingIt) {
+  platform::SetClock(nullptr);
+  std::atomic<bool> done{false};
+  std::atomic<ULONGLONG> readings{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      SYSTEMTIME local;
+      GetLocalTime(&local);
+      GetTickCount64();
+      readings.fetch_add(1);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    auto clock = std::make_unique<platform::TestClock>(Make(2024, 1, 1), 3600);
+    platform::SetClock(clock.get());
+    // The reader reads the clock in force at least once before it goes.
+    for (const ULONGLONG before = readings.load(); readings.load() < before + 2;) std::this_thread::yield();
+    clock.reset();
+    EXPECT_NE(GetTickCount64(), 1000u) << "round " << round;  // the system clock again, not the one gone
+  }
+  done.store(true);
+  reader.join();
 }
 
 // A program's threads may still read the time while the program ends and its static objects go. The
