@@ -81,7 +81,7 @@ int CAqcDev::Init(HWND window, WORD samplesPerRecord, WORD baseFrequency, WORD c
 
 int CAqcDev::Release() {
   if (!IsOpened() || !IsInitialized()) {
-    m_bActive = 0;
+    SetActive(0);
     m_bInitialized = 0;
     return 1;
   }
@@ -126,16 +126,16 @@ int CAqcDev::Start() {
   }
   m_pThis = this;
   m_StartTime = CSDateTime::GetTickCount();
-  m_bActive = 1;
+  SetActive(1);
   return 1;
 }
 
 int CAqcDev::Stop() {
   if (!IsRunning()) {
-    m_bActive = 0;
+    SetActive(0);
     return 1;
   }
-  m_bActive = 0;
+  SetActive(0);
   if (!Send(KVDRV_ACQ_STOP, 0)) return 0;  // the thread keeps running
   if (m_hThread) {
     // The thread may be using this device until it has ended: wait for it, however long its last drain

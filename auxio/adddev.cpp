@@ -97,14 +97,14 @@ int CAddDev::Send(int32_t command, intptr_t parameter) {
 int CAddDev::InitDevice(int32_t command, intptr_t parameter) {
   if (!Send(command, parameter)) return 0;
   m_bInitialized = 1;
-  m_bActive = 1;
+  SetActive(1);
   return 1;
 }
 
 int CAddDev::ReleaseDevice(int32_t command, intptr_t parameter) {
   if (!IsRunning()) return 1;
   m_bInitialized = 0;
-  m_bActive = 0;
+  SetActive(0);
   return Send(command, parameter);
 }
 

@@ -21,6 +21,7 @@
 
 #include "auxio/kvtadd.h"
 #include "platform/base/cstring.h"
+#include "platform/base/sync.h"
 #include "platform/base/types.h"
 
 struct HWND__;
@@ -51,7 +52,7 @@ class CAddDev {
   virtual int GetDriverVersion(_KVTADD_Version_Info* info);
   virtual int IsOpened() const { return m_hLibrary != nullptr; }
   virtual int IsInitialized() const { return m_bInitialized; }
-  virtual int IsActive() const { return m_bActive; }
+  virtual int IsActive() const { return InterlockedCompareExchange(&m_bActive, 0, 0); }
 
   // The same commands on a library loaded for this one call only (no open, no close); 1 when loading, the
   // entry and the command succeeded. No error is recorded: there is no object.
@@ -88,7 +89,9 @@ class CAddDev {
   KVDRVPROC m_pDrvProc = nullptr;
   HMODULE m_hLibrary = nullptr;
   int m_bInitialized = 0;
-  int m_bActive = 0;
+  // Read by an acquisition's drain thread while the owner stops it: set with SetActive.
+  mutable volatile LONG m_bActive = 0;
+  void SetActive(int active) { InterlockedExchange(&m_bActive, active); }
   DWORD m_dwLastError = 0;
   CString m_strLastError;
 

@@ -207,7 +207,8 @@ fi
 
 # The tests that compare the work pool's many threads with one and the vector kernels with the scalar code
 # run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
-# Only their programs are built there, with Videolink's for its threaded tests, TraceScope's for the display
+# Only their programs are built there, with the platform's for a test clock that goes while a thread reads
+# it, Auxio's for the acquisition's drain thread beside the owner that starts and stops it, Videolink's for its threaded tests, TraceScope's for the display
 # file's runs (the reader and the montage's parts on the pool) and the file-open dialog's folder scan, which a
 # change of medium stops (or gives up, when the medium holds it), and LivePlot's for the trend modules' value
 # arrays, which the calculation thread grows while the graph windows paint from them (one graph of every kind
@@ -221,10 +222,12 @@ if [ "$sanitize" != 0 ]; then
   tsan_build=$root/build-tsan
   CXX=clang++ cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TSAN=ON >/dev/null
   cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests videolink_tests \
-    tracescope_tests liveplot_tests
+    tracescope_tests liveplot_tests auxio_tests
   # Reports from inside the toolkit (not built with ThreadSanitizer) are listed in tools/sanitizer/tsan.supp.
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/sanitizer/tsan.supp
   for group in '^platform\.base\.(WorkPool|ChainRun)\.' \
+               '^platform\.base\.ClockTest\.AClockThatGoesWaitsForTheThreadsReadingIt$' \
+               '^auxio\.Acquisition\.' \
                '^mathkit\.(SymmetricFir|ScaleSamples|ScaleSampleRuns|CombineBlocks|CombineChain)\.' \
                '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
                '^mathkit\.DigiFilterTest\.Block' \
