@@ -8,7 +8,6 @@
 if(SUITE_FUZZ OR SUITE_TSAN)
   return()
 endif()
-set(SUITE_INSTALL_FOLDER lib/quilmara)
 
 get_property(suite_libraries GLOBAL PROPERTY SUITE_LIBRARIES)
 # The stand-ins of outside components that the libraries link or the programs load at run time.
@@ -41,13 +40,11 @@ set_target_properties(${suite_libraries} implode mpspsm coherenc orvelle csaview
 # The review program starts the trend program from the libraries' folder: links there lead to both editions,
 # as in the build tree.
 foreach(program LivePlot Skimview)
-  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUITE_INSTALL_FOLDER}/lib\")
-    file(CREATE_LINK ../bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUITE_INSTALL_FOLDER}/lib/${program}\" SYMBOLIC)")
+  install(CODE "file(CREATE_LINK ../bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SUITE_INSTALL_FOLDER}/lib/${program}\" SYMBOLIC)")
 endforeach()
 # Skimview's entry is not shown in the desktop's menu (Glancer starts it); it names Skimview's windows.
 foreach(program TraceScope Glancer LivePlot Skimview)
-  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
-    file(CREATE_LINK ../${SUITE_INSTALL_FOLDER}/bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
+  install(CODE "file(CREATE_LINK ../${SUITE_INSTALL_FOLDER}/bin/${program} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
   # The entry names the program by the prefix of the install (`cmake --install --prefix`), which need not be
   # the configure step's, so it is written when installing.
   set(entry ${CMAKE_BINARY_DIR}/desktop/org.quilmara.${program}.desktop)
@@ -71,6 +68,10 @@ if(TARGET quilmara-admin)
   set_target_properties(quilmara-admin PROPERTIES
                         INSTALL_RPATH "$ORIGIN/../../${SUITE_INSTALL_FOLDER}/lib;$ORIGIN/../lib"
                         BUILD_WITH_INSTALL_RPATH ON)
+  install(CODE "
+    foreach(folder libexec/quilmara share/polkit-1/rules.d share/polkit-1/actions)
+      suite_make_folder(\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    endforeach()")
   install(TARGETS quilmara-admin RUNTIME DESTINATION libexec/quilmara)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/base/admin/50-quilmara-administration.rules
           DESTINATION share/polkit-1/rules.d)
@@ -79,7 +80,8 @@ if(TARGET quilmara-admin)
     message(STATUS \"Installing: \${action}\")
     file(READ \"${PROJECT_SOURCE_DIR}/platform/base/admin/org.quilmara.administration.policy.in\" policy)
     string(REPLACE \"@ADMIN_PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/libexec/quilmara/quilmara-admin\" policy \"\${policy}\")
-    file(WRITE \"\${action}\" \"\${policy}\")")
+    file(WRITE \"\${action}\" \"\${policy}\")
+    file(CHMOD \"\${action}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
 endif()
 
 # The groups and the shared folders of the computer (tools/install/shared-folders.sh), the folders under

@@ -1,8 +1,9 @@
 #!/bin/bash
-# The installation into a private folder (DESTDIR) under a prefix other than the configure step's: the
-# links, the program folder, the DEFTEMPLATE files, the desktop entries (desktop-file-validate, naming the
-# install's prefix) and the icons, the privileged program with its polkit files and nothing else outside the
-# prefix but the shared folders; as root, the groups and shared folders, and the privileged program started
+# The installation into a private folder (DESTDIR) under a prefix other than the configure step's, made
+# with umask 077: every folder and file open to every user but the shared folders, the links, the program
+# folder, the DEFTEMPLATE files, the desktop entries (desktop-file-validate, naming the install's prefix)
+# and the icons, the privileged program with its polkit files and nothing else outside the prefix but the
+# shared folders; as root, the groups and shared folders, and the privileged program started
 # as pkexec does, with allowed and refused requests; then the installed TraceScope started through its link
 # on an X server of its own, by the user who made the installation and so may write the prefix (as root or
 # the owner of a prefix of one's own), and, where users can be switched, by a user who cannot write it: each
@@ -34,13 +35,17 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 root=$work/root
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+# Installed with the strictest umask an administrator may have: the installation gives its own rights.
+(umask 077 && DESTDIR=$root cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
   echo "FAILED: cmake --install"
   exit 1
 }
 top=$root$prefix
 folder=$top/lib/quilmara
+closed=$(find "$root" -not -type l \( -type d -not -perm -o+rx -o -type f -not -perm -o+r \) -print |
+         grep -v -e '/var/lib/quilmara/global$' -e '/var/lib/quilmara/calibration$')
+check "every folder and file installed is open to every user (but the shared folders): ${closed:-none}" test -z "$closed"
 
 # installed_libraries PROGRAM LIBRARY: the program file finds every library it needs through its run path,
 # LIBRARY among them in the program folder's lib/ (a started link resolves to the file; ldd would not).

@@ -16,6 +16,9 @@
 #   /var/lib/quilmara/calibration   group quilmara-recorders: the calibration files, linked from the installed
 #                                   program folder.
 set -euo pipefail
+# The folders above the shared ones (/var/lib/quilmara) are open to everyone to pass through, whatever the
+# caller's umask; the shared ones get their own rights below.
+umask 022
 root=${1:-}
 
 groups=(quilmara-advanced-users quilmara-recorders quilmara-reviewers quilmara-file-managers
