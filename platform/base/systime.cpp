@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <locale.h>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -74,6 +75,8 @@ std::atomic<platform::Clock*> g_clock{nullptr};
 // Threads inside a reading of a clock that replaces the system's: a clock that goes waits until they are out
 // (Clock::~Clock). Readings of the system clock, the only ones outside tests, are not counted.
 std::atomic<int> g_readers{0};
+// A child of fork has no other thread, so none inside a reading, whatever the parent's count was.
+[[maybe_unused]] const int g_readersAtFork = ::pthread_atfork(nullptr, nullptr, [] { g_readers.store(0); });
 
 // Reads the process's clock: read(clock) for the clock in force. A reading of a replacing clock counts as
 // one of g_readers while it runs, and takes the clock only once it is counted, so that a clock going at the
@@ -116,7 +119,8 @@ ULONGLONG NowLocal() {
 // not the one at the converted time, as the system's conversions did.
 LONGLONG CurrentBiasTicks() {
   return ReadClock([](platform::Clock& clock) {
-    return static_cast<LONGLONG>(clock.LocalOffsetSeconds(clock.NowFileTime())) * static_cast<LONGLONG>(kTicksPerSecond);
+    return static_cast<LONGLONG>(clock.LocalOffsetSeconds(clock.NowFileTime())) *
+           static_cast<LONGLONG>(kTicksPerSecond);
   });
 }
 

@@ -45,8 +45,8 @@ class Clock {
   // A clock that goes while it is the process's clock gives the system clock back, so that threads that
   // read the time later do not call a clock that is gone; a thread inside a reading of it (the time, the
   // offset of local time) meanwhile is waited for, not one inside its Sleep or a call through a reference
-  // kept from CurrentClock. A deriving clock that threads read while it goes gives itself back in its own
-  // destructor or by SetClock before it goes, as TestClock does: here it is no longer itself.
+  // kept from CurrentClock. A deriving clock that threads may read while it goes gives itself back first, in
+  // its own destructor or by SetClock, as TestClock does: when this destructor runs it is no longer of its kind.
   virtual ~Clock();
   // 100-ns units since 1601-01-01 UTC.
   virtual ULONGLONG NowFileTime() = 0;

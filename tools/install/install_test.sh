@@ -45,7 +45,8 @@ top=$root$prefix
 folder=$top/lib/quilmara
 closed=$(find "$root" -not -type l \( -type d -not -perm -o+rx -o -type f -not -perm -o+r \) -print |
          grep -v -e '/var/lib/quilmara/global$' -e '/var/lib/quilmara/calibration$')
-check "every folder and file installed is open to every user (but the shared folders): ${closed:-none}" test -z "$closed"
+check "every folder and file installed is open to every user (but the shared folders): ${closed:-none}" \
+  test -z "$closed"
 
 # installed_libraries PROGRAM LIBRARY: the program file finds every library it needs through its run path,
 # LIBRARY among them in the program folder's lib/ (a started link resolves to the file; ldd would not).
