@@ -40,13 +40,14 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   auto block = std::make_unique<Block>();
   block->moveable = (flags & GMEM_MOVEABLE) != 0;
   block->size = bytes;
-  // A zero-size allocation still gets an address, so that fixed blocks stay distinct.
-  block->data.reset(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
+  // A zero-size allocation still gets an address, so that fixed blocks stay distinct. Zero with or without
+  // GMEM_ZEROINIT: a block goes whole where it goes (the clipboard hands its every byte to other programs),
+  // also the part its writer left unused, which must not carry whatever the process's memory held before.
+  block->data.reset(new (std::nothrow) uint8_t[bytes ? bytes : 1]());
   if (!block->data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (flags & GMEM_ZEROINIT) std::memset(block->data.get(), 0, bytes ? bytes : 1);
   HGLOBAL handle = block->moveable ? static_cast<HGLOBAL>(block.get()) : static_cast<HGLOBAL>(block->data.get());
   std::lock_guard<std::mutex> lock(g_globalMemMutex);
   Blocks().emplace(handle, std::move(block));

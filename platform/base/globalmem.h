@@ -20,6 +20,7 @@ typedef HANDLE HGLOBAL;
 #define GMEM_LOCKCOUNT 0x00FF
 #define GMEM_INVALID_HANDLE 0x8000
 
+// New blocks are zero, with or without GMEM_ZEROINIT.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 // Resizes, keeping the contents (new bytes are zero); fails for locked moveable blocks.
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags);

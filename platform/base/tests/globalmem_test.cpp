@@ -45,6 +45,28 @@ TEST(GlobalMemory, ReallocKeepsContentsAndFixedBlocksAreTheirAddress) {
   EXPECT_EQ(GlobalFree(moveable), nullptr);
 }
 
+// A block's writer may use less than it holds (a memory file grows in steps) and the clipboard hands the
+// whole block to other programs: what the process's memory held before never goes with it. The freed block's
+// memory is the allocator's first choice for the next one of its size.
+TEST(GlobalMemory, NewBlocksAreZeroWithoutBeingAskedTo) {
+  constexpr SIZE_T kSize = 4096;
+  for (UINT flags : {GMEM_FIXED, GMEM_MOVEABLE}) {
+    HGLOBAL used = GlobalAlloc(flags, kSize);
+    ASSERT_NE(used, nullptr);
+    std::memset(GlobalLock(used), 0xA5, kSize);
+    GlobalUnlock(used);
+    ASSERT_EQ(GlobalFree(used), nullptr);
+    HGLOBAL block = GlobalAlloc(flags, kSize);
+    ASSERT_NE(block, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(GlobalLock(block));
+    SIZE_T nonZero = 0;
+    for (SIZE_T i = 0; i < kSize; ++i) nonZero += bytes[i] != 0;
+    EXPECT_EQ(nonZero, 0u) << "flags " << flags;
+    GlobalUnlock(block);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+  }
+}
+
 TEST(GlobalMemory, FreedAndForeignHandlesAreRefused) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 1);
   ASSERT_EQ(GlobalFree(block), nullptr);
