@@ -732,6 +732,7 @@ TEST_F(WindowPlaceTest, ChildFramesHaveACaptionSystemMenuSizingBorderAndCloseBox
   CRect window = WindowRect(frame);
   parent.ScreenToClient(&window);
   EXPECT_EQ(window, CRect(50, 40, 250, 190));
+  ASSERT_FALSE(g_placeLog.empty());
   EXPECT_EQ(g_placeLog.front(), "f syscommand " + std::to_string(SC_MOVE | HTCAPTION));
   EXPECT_NE(std::find(g_placeLog.begin(), g_placeLog.end(), "f enter"), g_placeLog.end());
   EXPECT_EQ(g_placeLog.back(), "f exit");
@@ -797,6 +798,7 @@ TEST_F(WindowPlaceTest, TheSystemMenusMoveAndSizeFollowTheArrowKeys) {
     CRect window = WindowRect(frame);
     parent.ScreenToClient(&window);
     EXPECT_EQ(window, c.moved);
+    ASSERT_FALSE(g_placeLog.empty());
     EXPECT_EQ(g_placeLog.front(), "f syscommand " + std::to_string(c.command));
     EXPECT_NE(std::find(g_placeLog.begin(), g_placeLog.end(), "f enter"), g_placeLog.end());
     EXPECT_EQ(g_placeLog.back(), "f exit");
