@@ -205,18 +205,17 @@ if [ "$sanitize" != 0 ]; then
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 
-# The tests that compare the work pool's many threads with one and the vector kernels with the scalar code
-# run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
-# Only their programs are built there, with the platform's for a test clock that goes while a thread reads
-# it, Auxio's for the acquisition's drain thread beside the owner that starts and stops it, Videolink's for its threaded tests, TraceScope's for the display
-# file's runs (the reader and the montage's parts on the pool) and the file-open dialog's folder scan, which a
-# change of medium stops (or gives up, when the medium holds it), and LivePlot's for the trend modules' value
-# arrays, which the calculation thread grows while the graph windows paint from them (one graph of every kind
-# refreshed while its window paints among them), the document's background re-open of a live recording
-# beside its calculation thread and the remote workspace commands that arrive during a pass, and of each
-# program only the
-# test sources that hold the groups (SUITE_TSAN_TESTS in CMakeLists.txt); each group below must name at least
-# one test.
+# The tests that compare the work pool's many threads with one and the vector kernels with the scalar code run
+# once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot. Only
+# their programs are built there, with the platform's for a test clock that goes while a thread reads it,
+# Auxio's for the acquisition's drain thread beside the owner that starts and stops it, Videolink's for its
+# threaded tests, TraceScope's for the display file's runs (the reader and the montage's parts on the pool)
+# and the file-open dialog's folder scan, which a change of medium stops (or gives up, when the medium holds
+# it), and LivePlot's for the trend modules' value arrays, which the calculation thread grows while the graph
+# windows paint from them (one graph of every kind refreshed while its window paints among them), the
+# document's background re-open of a live recording beside its calculation thread and the remote workspace
+# commands that arrive during a pass, and of each program only the test sources that hold the groups
+# (SUITE_TSAN_TESTS in CMakeLists.txt); each group below must name at least one test.
 if [ "$sanitize" != 0 ]; then
   begin_phase ThreadSanitizer
   tsan_build=$root/build-tsan
