@@ -106,22 +106,23 @@ ULONGLONG Now() {
   return ReadClock([](platform::Clock& clock) { return clock.NowFileTime(); });
 }
 
+// The clock's offset of local time from UTC at a UTC time, in FILETIME units.
+LONGLONG BiasTicksAt(platform::Clock& clock, ULONGLONG fileTimeUtc) {
+  return static_cast<LONGLONG>(clock.LocalOffsetSeconds(fileTimeUtc)) * static_cast<LONGLONG>(kTicksPerSecond);
+}
+
 // The time and the offset of local time at it, both of one clock.
 ULONGLONG NowLocal() {
   return ReadClock([](platform::Clock& clock) {
     const ULONGLONG now = clock.NowFileTime();
-    return now + static_cast<ULONGLONG>(static_cast<LONGLONG>(clock.LocalOffsetSeconds(now)) *
-                                        static_cast<LONGLONG>(kTicksPerSecond));
+    return now + static_cast<ULONGLONG>(BiasTicksAt(clock, now));
   });
 }
 
 // Offset of local time now: the conversions between UTC and local FILETIMEs use the offset in force now,
 // not the one at the converted time, as the system's conversions did.
 LONGLONG CurrentBiasTicks() {
-  return ReadClock([](platform::Clock& clock) {
-    return static_cast<LONGLONG>(clock.LocalOffsetSeconds(clock.NowFileTime())) *
-           static_cast<LONGLONG>(kTicksPerSecond);
-  });
+  return ReadClock([](platform::Clock& clock) { return BiasTicksAt(clock, clock.NowFileTime()); });
 }
 
 void ToSystemTime(ULONGLONG fileTime, SYSTEMTIME* st) {
