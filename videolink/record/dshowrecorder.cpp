@@ -259,6 +259,10 @@ BOOL HasConfiguredVideoCompressor(const char* settingsPath) {
 }
 
 HRESULT CDShowRecorder::Init(const char* basePath) {
+  // The stream controller's links and pools have four times the queue size of buffers: a negative size
+  // means none, and one beyond kLargestQueueSize pools that no input could be given (kLargestPoolBytes).
+  if (m_nQueueSize < 0 || m_nQueueSize > kLargestQueueSize)
+    return Trace("the settings' queue size lies outside 0 to 1024", E_INVALIDARG), kDShowRecorderFailed;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IGraphBuilder),
                                 reinterpret_cast<void**>(&m_pFilterGraph));
   if (FAILED(hr)) return Trace("no filter graph", hr), kDShowRecorderFailed;

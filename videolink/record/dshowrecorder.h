@@ -21,6 +21,8 @@ class CCrossbarRouting;
 
 // What Init, and so the recorder's whole build, answers for every failure.
 constexpr HRESULT kDShowRecorderFailed = static_cast<HRESULT>(0x80050104);
+// The largest queue size ("QueSize") the recorder builds with.
+constexpr int kLargestQueueSize = 1024;
 
 // The n-th pin (from 0) of the filter in the direction, with a reference; null (and E_FAIL in *result, when
 // given) when there is none.

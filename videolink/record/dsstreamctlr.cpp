@@ -1,5 +1,6 @@
 #include "videolink/record/dsstreamctlr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,6 +58,8 @@ STDMETHODIMP CDSStreamCtlrAllocator::SetProperties(ALLOCATOR_PROPERTIES* request
   if (request->cbBuffer < 0) return E_FAIL;
   ALLOCATOR_PROPERTIES raised = *request;
   if (raised.cBuffers < m_minimumBuffers) raised.cBuffers = m_minimumBuffers;
+  const ULONGLONG stride = static_cast<ULONGLONG>(raised.cbBuffer) + static_cast<ULONGLONG>(std::max<LONG>(raised.cbPrefix, 0));
+  if (raised.cBuffers > 0 && stride > kLargestPoolBytes / static_cast<ULONGLONG>(raised.cBuffers)) return E_OUTOFMEMORY;
   return CMemAllocator::SetProperties(&raised, actual);
 }
 
@@ -108,7 +111,9 @@ STDMETHODIMP CDSStreamCtlrInpPin::GetAllocator(IMemAllocator** allocator) {
 STDMETHODIMP CDSStreamCtlrInpPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
   if (!allocator) return E_POINTER;
   m_directUse = allocator == static_cast<IMemAllocator*>(m_pOwnAllocator) && !readOnly;
-  m_pOwnAllocator->Commit();
+  // Without its pool the pin could queue nothing: the connection fails, and with it the recorder's build.
+  const HRESULT committed = m_pOwnAllocator->Commit();
+  if (FAILED(committed)) return committed;
   // Every sample this pin queues lies in a buffer of its own allocator (given to the upstream pin, or
   // copied into): the file graph's source of this stream takes delivery buffers that large.
   ALLOCATOR_PROPERTIES own{};

@@ -64,11 +64,16 @@ struct SampleRecord {
   BOOL sync;                   // a key frame
 };
 
+// The most an input pin's pool may hold: its buffers are seconds of media, and a pool beyond this comes of a
+// settings file's queue size or sound format, which the machine would give (if at all) only as it runs out.
+constexpr ULONGLONG kLargestPoolBytes = 1ull << 30;
+
 class CDSStreamCtlrAllocator : public CMemAllocator {
  public:
   CDSStreamCtlrAllocator(int minimumBuffers, class CDSStreamCtlrInpPin* pin)
       : m_minimumBuffers(minimumBuffers), m_pPin(pin) {}
-  // Raises the count to the minimum, refuses a negative size (E_FAIL), else as CMemAllocator.
+  // Raises the count to the minimum, refuses a negative size (E_FAIL) and a pool of more than
+  // kLargestPoolBytes (E_OUTOFMEMORY), else as CMemAllocator.
   STDMETHOD(SetProperties)(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
   class CDSStreamCtlrInpPin* OwningPin() const { return m_pPin; }
 

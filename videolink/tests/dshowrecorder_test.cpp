@@ -368,7 +368,9 @@ TEST_F(DShowRecorderTest, TheAudioInputLineIsEnabledAtItsLevelByItsExactName) {
 TEST_F(DShowRecorderTest, EveryFailureIsTheOneCode) {
   // (A tuner input that no route offers fails too: see the crossbar's test.)
   for (const char* ini : {"[Configuration]\nVideo Device=Nikon\n", "[Configuration]\nVideo Codec=H.264\n",
-                          "[Configuration]\nAudio Device=Webcam Mic\n", "[Configuration]\nAudio Codec=AAC\n"}) {
+                          "[Configuration]\nAudio Device=Webcam Mic\n", "[Configuration]\nAudio Codec=AAC\n",
+                          // Queue sizes that give no buffers, or more than any input's pool could hold.
+                          "[Configuration]\nQueSize=-1\n", "[Configuration]\nQueSize=1025\n"}) {
     SCOPED_TRACE(ini);
     HRESULT hr = S_OK;
     Build(ini, &hr);

@@ -133,7 +133,13 @@ TEST_F(StreamCtlr, PinsAllocatorsAndSetupData) {
   EXPECT_EQ(GUID{}, proposed.majortype);
   EXPECT_EQ(0u, proposed.cbFormat);
 
-  // The own allocator raises a request to the minimum and refuses a negative size.
+  // An input whose pool was never sized has none to queue into: the connection fails.
+  CComPtr<IMemAllocator> other;
+  other.Attach(new CMemAllocator);
+  EXPECT_EQ(VFW_E_SIZENOTSET, static_cast<CDSStreamCtlrInpPin*>(ctlr->GetPin(1))->NotifyAllocator(other, FALSE));
+
+  // The own allocator raises a request to the minimum and refuses a negative size and a pool above a
+  // gibibyte (48 pictures of 720 x 576 in 32 bits take 80 MB).
   CComPtr<IMemAllocator> own;
   ASSERT_EQ(S_OK, video->GetAllocator(&own));
   ALLOCATOR_PROPERTIES request{2, 1'000, 1, 0}, actual{};
@@ -141,6 +147,12 @@ TEST_F(StreamCtlr, PinsAllocatorsAndSetupData) {
   EXPECT_EQ(48, actual.cBuffers);
   request.cbBuffer = -1;
   EXPECT_EQ(E_FAIL, own->SetProperties(&request, &actual));
+  request.cbBuffer = 1'658'880;
+  EXPECT_EQ(S_OK, own->SetProperties(&request, &actual));
+  request.cbBuffer = 22'369'622;  // 48 of them pass 2^30 bytes
+  EXPECT_EQ(E_OUTOFMEMORY, own->SetProperties(&request, &actual));
+  EXPECT_EQ(S_OK, own->GetProperties(&actual));
+  EXPECT_EQ(1'658'880, actual.cbBuffer);
 
   // The dummy pin asks one buffer of 8,096 bytes and refuses less.
   CDummyOutputPin* dummy = ctlr->DummyPin();

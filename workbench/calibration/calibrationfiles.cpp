@@ -73,15 +73,18 @@ void AddCalibrationGroups(CSigFile* file) {
 }
 
 // Writes records first ... first + count - 1 of the source to the target's indexes at, at + 1, ... (at the
-// target's record count they are appended), as raw records through a buffer shaped like the source's.
+// target's record count they are appended), as raw records through a buffer shaped like the source's. It
+// stops at the first record that cannot be read (a sample file shorter than its status file says: the
+// records there are taken, not the last one again for each missing one) or written (the target's failure
+// stays latched in it).
 void TransferRecords(CSigFile* source, LONG first, LONG count, CSigFile* target, LONG at) {
   if (count <= 0) return;
   std::unique_ptr<CRawSigRec> record(source->CreateCompatibleRawCapturon());
   for (LONG i = 0; i < count; ++i) {
     source->MoveTo(first + i);
-    source->Read(record.get());
+    if (!source->Read(record.get())) return;
     target->MoveTo(at + i);
-    target->Write(record.get());
+    if (!target->Write(record.get())) return;
   }
 }
 

@@ -173,6 +173,23 @@ TEST_F(CalibrationFiles, RecordsAreCopiedToTheirIndexesAppendedAndAppendedBeyond
   longer->Close();
 }
 
+TEST_F(CalibrationFiles, AFileWhoseSamplesEndBeforeItsRecordCountGivesTheCopyTheRecordsThatAreThere) {
+  // Five records by the status file, two in the sample file (whose name the file library writes in capitals).
+  const std::string path = m_folder / "KURZ.SIG";
+  ASSERT_EQ(caltest::MakeCalibrationFile(path, caltest::ThreeEeg(), 5, false), nullptr);
+  const std::string samples = testsupport::ReadBytes(path);
+  ASSERT_TRUE(!samples.empty() && samples.size() % 5 == 0) << samples.size();
+  testsupport::WriteBytes(path, samples.substr(0, samples.size() / 5 * 2));
+  CSigFile* file = CSigFile::Open(path.c_str(), 1, nullptr, 0);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->GetNumRecords(), 5);
+  m_dialog = std::make_unique<TestCalibrationDlg>(nullptr, file, nullptr, nullptr, 0, 0, nullptr, 1, 1, -1);
+  ASSERT_EQ(m_dialog->PrepareToEditFile(), 1);
+  CSigFile* working = m_dialog->WorkingCopy();
+  ASSERT_EQ(working->GetNumRecords(), 2);
+  for (LONG r = 0; r < 2; ++r) EXPECT_EQ(FirstSamples(working, r), FixtureSamples(r, 3)) << r;
+}
+
 TEST_F(CalibrationFiles, SectionsCoverEveryRecordAndAStartIsAddedOnlyForAFileOfOneRecordAtMost) {
   struct Case {
     LONG records;
