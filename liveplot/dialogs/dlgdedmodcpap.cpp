@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "liveplot/dialogs/displayfields.h"
+#include "liveplot/modules/modulerecord.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/control.h"
 #include "platform/ui/window.h"
@@ -23,7 +24,7 @@ constexpr const char* kCpapWindows[] = {"10", "20", "30", "60"};
 constexpr char kCpapFirstWindow[] = "30";
 // The windows the module loads (seconds).
 constexpr long kCpapShortestWindow = 1;
-constexpr long kCpapLongestWindow = 86400;
+constexpr long kCpapLongestWindow = modulerecord::kLongestWindowSeconds;
 constexpr lpdialogs::ScaleFields kCpapScale{CDlgDedModCPAP::kYMin, CDlgDedModCPAP::kYMax, CDlgDedModCPAP::kYIncrement};
 // What the digital read-out stores in place of a scale, and the line graph in place of decimals.
 constexpr lpdialogs::ScaleValues kCpapReadoutScale{0, 10, 20};

@@ -4,6 +4,7 @@
 
 #include "liveplot/dialogs/displayfields.h"
 #include "liveplot/dialogs/montagechoice.h"
+#include "liveplot/modules/modulerecord.h"
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/window.h"
@@ -178,8 +179,11 @@ UINT CDlgDedModECG::CheckInput() {
   CString window, refresh;
   GetDlgItemText(kWindow, window);
   GetDlgItemText(kRefresh, refresh);
-  if (window.IsEmpty() || std::atoi(window) < kEcgShortestWindow) return kEcgWindowTooShort;
-  if (refresh.IsEmpty() || std::atoi(refresh) == 0) return kEcgNoRefresh;
+  // Beyond a day the module would refuse them when its workspace is read again.
+  if (window.IsEmpty() || std::atoi(window) < kEcgShortestWindow || std::atoi(window) > modulerecord::kLongestWindowSeconds)
+    return kEcgWindowTooShort;
+  if (refresh.IsEmpty() || std::atoi(refresh) == 0 || std::atoi(refresh) > modulerecord::kLongestWindowSeconds)
+    return kEcgNoRefresh;
   const bool bar = IsDlgButtonChecked(kBar) == BST_CHECKED, line = IsDlgButtonChecked(kLine) == BST_CHECKED;
   if (!bar && !line && IsDlgButtonChecked(kDigital) != BST_CHECKED) return lpdialogs::DisplayNotChosen();
   if (bar) return lpdialogs::CheckScale(*this, kEcgBarScale, kEcgNoBarScale, m_rules.IsChosen(kBar));

@@ -1,6 +1,7 @@
 #include "liveplot/dialogs/dlgstdmodpageanal.h"
 
 #include "liveplot/dialogs/dlgstdmodpropsheet.h"
+#include "liveplot/modules/modulerecord.h"
 #include "liveplot/workspace/sigfilemanager.h"
 #include "platform/ui/window.h"
 
@@ -294,6 +295,13 @@ bool CDlgStdModPageAnal::Refuse(UINT textId) {
 
 bool CDlgStdModPageAnal::NoLength(const CString& text) { return text.IsEmpty() || lpdialogs::WholeNumber(text) == 0; }
 
+// A window or step the module would refuse when its workspace is read again (more than a day) is no length
+// either.
+bool CDlgStdModPageAnal::NoWindow(const CString& window, const CString& step) {
+  return NoLength(window) || NoLength(step) || lpdialogs::WholeNumber(window) > modulerecord::kLongestWindowSeconds ||
+         lpdialogs::WholeNumber(step) > modulerecord::kLongestWindowSeconds;
+}
+
 BOOL CDlgStdModPageAnal::CheckSelection() {
   const bool count = m_rules.IsChosen(kCount), duration = m_rules.IsChosen(kDuration),
              value = m_rules.IsChosen(kValue);
@@ -308,7 +316,7 @@ BOOL CDlgStdModPageAnal::CheckSelection() {
         !c.IsChosen(C::kPerEpoch))
       return Refuse(kAnalNoCountUnit);
     if (average && c.IsChecked(C::kOther) && NoLength(c.Text(C::kOtherSeconds))) return Refuse(kAnalNoUnitSeconds);
-    if (c.IsChecked(C::kWindowed) && (NoLength(c.Text(kWindow)) || NoLength(c.Text(kRefresh))))
+    if (c.IsChecked(C::kWindowed) && NoWindow(c.Text(kWindow), c.Text(kRefresh)))
       return Refuse(kAnalNoWindow);
   }
   using D = CDlgStdModPageAnalDura;
@@ -318,7 +326,7 @@ BOOL CDlgStdModPageAnal::CheckSelection() {
       return Refuse(kAnalNoDurationMode);
     if (d.IsChecked(D::kAll) && d.FirstChecked({kStatistic, kStatistic + 1, kStatistic + 2}) < 0)
       return Refuse(kAnalNoStatistic);
-    if (d.IsChecked(D::kWindowed) && (NoLength(d.Text(kWindow)) || NoLength(d.Text(kRefresh))))
+    if (d.IsChecked(D::kWindowed) && NoWindow(d.Text(kWindow), d.Text(kRefresh)))
       return Refuse(kAnalNoWindow);
     if (d.IsChecked(D::kWindowed) &&
         d.FirstChecked({kWindowStatistic, kWindowStatistic + 1, kWindowStatistic + 2}) < 0)
@@ -329,7 +337,7 @@ BOOL CDlgStdModPageAnal::CheckSelection() {
   if (value) {
     if (!v.IsChosen(V::kSingle) && !v.IsChecked(V::kTimeWindow) && !v.IsChosen(V::kEpochBased))
       return Refuse(kAnalNoValueMode);
-    if (v.IsChecked(V::kTimeWindow) && (NoLength(v.Text(kWindow)) || NoLength(v.Text(kRefresh))))
+    if (v.IsChecked(V::kTimeWindow) && NoWindow(v.Text(kWindow), v.Text(kRefresh)))
       return Refuse(kAnalNoWindow);
     if (v.IsChecked(V::kTimeWindow) && v.FirstChecked({kStatistic, kStatistic + 1, kStatistic + 2}) < 0)
       return Refuse(kAnalNoStatistic);

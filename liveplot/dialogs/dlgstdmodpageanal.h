@@ -163,6 +163,7 @@ class CDlgStdModPageAnal : public CPropertyPage, public tagSTDANALYSIS {
   bool Refuse(UINT textId);
   // Whether a length text is empty or 0.
   static bool NoLength(const CString& text);
+  static bool NoWindow(const CString& window, const CString& step);
 
   lpdialogs::CDedModuleRules m_rules;
   CSigFileManager* m_pManager;
