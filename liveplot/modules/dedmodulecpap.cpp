@@ -196,6 +196,7 @@ int CDedModuleCPAP::EditSettings(int graphIndex, int) {
   std::unique_ptr<CModDlgCPAP> dialog = OpenModuleDialog<CModDlgCPAP>(args, kCpapUnit, __LINE__);
   if (!dialog || dialog->DoModal() != IDOK) return 1;
   const int source = m_nSource, channel = m_nChannel, epoch = m_bOverStageEpoch, window = m_nWindowLength;
+  const CString group = m_strEventGroup;
   m_nType = kModulePap;
   m_strName = dialog->GetGraphName();
   m_nSource = dialog->GetSource();
@@ -232,7 +233,10 @@ int CDedModuleCPAP::EditSettings(int graphIndex, int) {
   m_crColor = dialog->GetColor();
   m_bCompatible = 1;
   m_bInitialized = 0;
-  if (m_nSource != source || m_nChannel != channel || m_bOverStageEpoch != epoch || m_nWindowLength != window)
+  // Another group (by its name: binding gives it its index in the recording) restarts the trend too: a
+  // stored recording worked through brings no further block to rebuild it from.
+  if (m_nSource != source || m_nChannel != channel || m_bOverStageEpoch != epoch || m_nWindowLength != window ||
+      m_strEventGroup != group)
     SetCalcState(0);
   return 0;
 }

@@ -615,7 +615,8 @@ TEST_F(CpapModuleTest, EachSourceBindsToWhatTheRecordingHas) {
 }
 
 TEST_F(CpapModuleTest, TheDialogRestartsOnlyWhatChangesThePairs) {
-  modulekit::KitRecording recording(folder / "dialog.sig", {{40, 0}}, CpapPressure, -1, {}, {}, modulekit::KitChannels(kCpapChannels));
+  modulekit::KitRecording recording(folder / "dialog.sig", {{40, 0}}, CpapPressure, -1,
+                                    {PapGroup("Titration"), PapGroup("Andere")}, {}, modulekit::KitChannels(kCpapChannels));
   ASSERT_TRUE(recording.IsWritten());
   ASSERT_TRUE(recording.Open(manager));
   CDedModuleCPAP module;
@@ -643,26 +644,31 @@ TEST_F(CpapModuleTest, TheDialogRestartsOnlyWhatChangesThePairs) {
   EXPECT_EQ(args.crColor, RGB(0, 0, 160));
   EXPECT_EQ(module.GetCalcState(), 1);
 
+  const tagCPAPANSWERS channel = ChannelAnswers(1, "Maske", 20), events = EventAnswers("Titration");
   struct Case {
     const char* name;
+    const tagCPAPANSWERS& from;
     void (*change)(tagCPAPANSWERS&);
     bool restarted;
   } cases[] = {
-      {"the name", [](tagCPAPANSWERS& a) { a.strGraphName = "Druck"; }, false},
-      {"the colour", [](tagCPAPANSWERS& a) { a.crColor = RGB(1, 2, 3); }, false},
-      {"the display", [](tagCPAPANSWERS& a) { a.nDisplayType = CDedModuleCPAP::kDigital; }, false},
-      {"the source", [](tagCPAPANSWERS& a) { a = EventAnswers("Titration"); }, true},
-      {"the channel", [](tagCPAPANSWERS& a) { a.nChannel = 2; }, true},
-      {"the epoch flag", [](tagCPAPANSWERS& a) { a.bOverStageEpoch = 1; }, true},
-      {"the window length", [](tagCPAPANSWERS& a) { a.nWindowLength = 60; }, true},
+      {"the name", channel, [](tagCPAPANSWERS& a) { a.strGraphName = "Druck"; }, false},
+      {"the colour", channel, [](tagCPAPANSWERS& a) { a.crColor = RGB(1, 2, 3); }, false},
+      {"the display", channel, [](tagCPAPANSWERS& a) { a.nDisplayType = CDedModuleCPAP::kDigital; }, false},
+      {"the source", channel, [](tagCPAPANSWERS& a) { a = EventAnswers("Titration"); }, true},
+      {"the channel", channel, [](tagCPAPANSWERS& a) { a.nChannel = 2; }, true},
+      {"the epoch flag", channel, [](tagCPAPANSWERS& a) { a.bOverStageEpoch = 1; }, true},
+      {"the window length", channel, [](tagCPAPANSWERS& a) { a.nWindowLength = 60; }, true},
+      // A stored recording worked through brings no further block to rebuild the pairs from.
+      {"the event group", events, [](tagCPAPANSWERS& a) { a.nEvent = 1, a.strEventName = "Andere"; }, true},
+      {"the graph name of an event source", events, [](tagCPAPANSWERS& a) { a.strGraphName = "Druck"; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDedModuleCPAP edited;
-    Configure(edited, ChannelAnswers(1, "Maske", 20));
+    Configure(edited, c.from);
     Follow(edited)->PassToEnd(40);
     dialog.result = IDOK;
-    dialog.answers = ChannelAnswers(1, "Maske", 20);
+    dialog.answers = c.from;
     c.change(dialog.answers);
     EXPECT_EQ(edited.EditSettings(0, 0), 0);
     EXPECT_EQ(edited.IsCompatible(), 1);
