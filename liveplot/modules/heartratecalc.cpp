@@ -224,8 +224,10 @@ UINT CHeartRateCalc::Pass(const CStepSections& sections, CStepArray<double>& val
     const unsigned long long next = lastSection ? s1 : sections.GetAt(i + 1).nBeginSample;
     p = t2;
     if (m_stopIx < static_cast<long long>(s0)) {
-      // No final flags in this section yet.
+      // No final flags in this section yet. The last section's seconds have no rate yet: the pass ends
+      // where it starts.
       if (!lastSection && m_currentOutput < t1) Fill(values, t1, t2, kGapMarker, limit);
+      if (lastSection) p = t0;
       continue;
     }
     const long long s1f = std::min(static_cast<long long>(s1), m_stopIx);

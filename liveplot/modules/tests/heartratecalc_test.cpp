@@ -91,6 +91,7 @@ class HeartRateCalcTest : public testing::Test {
       CStepSections steps;
       Sections(sections, first + count, steps);
       m_written = calc.Pass(steps, values, seconds);
+      m_writtenByBlock.push_back(m_written);
       calc.EndBlock();
     }
     std::vector<double> out;
@@ -107,6 +108,7 @@ class HeartRateCalcTest : public testing::Test {
   modulekit::BeatStandIn standIn;
   wbtest::AssertCounter asserts;
   UINT m_written = 0;
+  std::vector<UINT> m_writtenByBlock;  // what each block's pass gave as written
 
  private:
   struct Releaser {
@@ -225,6 +227,18 @@ TEST_F(HeartRateCalcTest, SectionsStartTheirOwnWindows) {
   // The second section's windows start at its own first sample (24000): its first 60 s show no value.
   for (UINT s = 180; s < 240; ++s) EXPECT_EQ(values[s], kNoValueMarker) << s;
   for (UINT s = 240; s < 360; ++s) EXPECT_DOUBLE_EQ(values[s], 80) << s;
+
+  // A block that reaches only a second into the second section has no final beat there yet: the pass ends
+  // at the section's start, not at its data end, so that no second without a rate counts as written (the
+  // alarms would take its 0 for a rate).
+  std::vector<uint32_t> later = Every(200, 0, 120 * kHz);
+  for (uint32_t s = 122 * kHz; s < 300 * kHz; s += 150) later.push_back(s);
+  standIn.Script(later);
+  m_writtenByBlock.clear();
+  CHeartRateCalc resumed;
+  ASSERT_EQ(Run(resumed, {{120, 60}, {180, 0}}, 121).size(), 360u);
+  ASSERT_EQ(m_writtenByBlock.size(), 3u);
+  EXPECT_EQ(m_writtenByBlock[0], 180u);
 }
 
 TEST_F(HeartRateCalcTest, AnEpochsRateCoversItsOwnSeconds) {
