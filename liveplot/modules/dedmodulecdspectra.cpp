@@ -105,10 +105,11 @@ void CDedModuleCDSpectra::Serialize(CArchive& ar) {
   ar >> fftLength;
   // The segment length divides the recording into segments and sizes their buffer, the overlap steps the
   // FFT windows through a segment, and the FFT length sizes the spectrum: none may be such that the
-  // calculation would never advance or allocate what the file says.
+  // calculation would never advance or allocate what the file says. Synchronised with the stage epochs, the
+  // segment is the epoch, which the FFT length may pass the segment setting to fill.
   modulerecord::Require(segment >= 1 && segment <= kLongestSegment);
   modulerecord::Require(overlap >= 0 && overlap <= kMostOverlap);
-  modulerecord::Require(std::isfinite(fftLength) && fftLength > 0 && fftLength <= segment);
+  modulerecord::Require(std::isfinite(fftLength) && fftLength > 0 && fftLength <= (sync ? kLongestSegment : segment));
   LONG minimum = 0, maximum = 0, low = 0, high = 0, linear = 0;
   double top = 0, height = 0;
   ar >> minimum >> maximum >> low >> high >> linear >> top >> height;

@@ -199,6 +199,7 @@ TEST_F(CdsaModule, RecordsTheCalculationCannotUseEndTheLoad) {
     LONG overlap;
     double fftLength;
     int cause;
+    LONG sync = 0;
   } cases[] = {
       {"no segment", 0, 0, 1.0, CArchiveException::genericException},
       {"a negative segment", -30, 0, 1.0, CArchiveException::genericException},
@@ -211,12 +212,16 @@ TEST_F(CdsaModule, RecordsTheCalculationCannotUseEndTheLoad) {
       {"an FFT length beyond the segment", 30, 0, 30.5, CArchiveException::genericException},
       {"a segment the dialog does not offer", 45, 50, 2.0, 0},
       {"the longest segment and FFT", 3600, 99, 3600.0, 0},
+      // Synchronised with the stage epochs the segment is the epoch, whatever the segment setting holds.
+      {"a synchronised FFT length beyond the segment setting", 10, 0, 16.0, 0, 1},
+      {"a synchronised FFT length beyond the longest segment", 10, 0, 3600.5, CArchiveException::genericException, 1},
   };
   for (const Case& c : cases) {
     Fields fields;
     fields.segment = c.segment;
     fields.overlap = c.overlap;
     fields.fftLength = c.fftLength;
+    fields.sync = c.sync;
     EXPECT_EQ(modulekit::LoadFailure(cdspectrarecord::Record(fields)), c.cause) << c.what;
   }
   // A record cut short ends with the end of the file.
