@@ -149,6 +149,7 @@ BOOL CDlgDedModCDSpectra::OnInitDialog() {
 
 void CDlgDedModCDSpectra::RefreshFftChoices() {
   m_fftLengths.ResetContent();
+  m_fftChoices.clear();
   const int montage = m_montages.GetCurSel(), channel = m_channels.GetCurSel();
   const double rate = m_pManager != nullptr && montage >= 0 && channel >= 0
                           ? m_pManager->GetChannelTrueFrequency(montage, channel)
@@ -167,7 +168,10 @@ void CDlgDedModCDSpectra::RefreshFftChoices() {
       CString entry;
       entry.Format("%#6.3f", fftSeconds);
       const int at = m_fftLengths.AddString(entry);
-      if (fftSeconds == m_dFftLength) held = at;
+      m_fftLengths.SetItemData(at, m_fftChoices.size());
+      m_fftChoices.push_back(fftSeconds);
+      // A length stored as the entry's text (as graphs saved before were) finds its entry too.
+      if (fftSeconds == m_dFftLength || CNumericEdit::ReadNumber(entry) == m_dFftLength) held = at;
     }
   }
   const int count = m_fftLengths.GetCount();
@@ -250,7 +254,10 @@ void CDlgDedModCDSpectra::OnOK() {
   m_bSync = m_rules.IsChosen(kSyncWithEpoch) ? 1 : 0;
   m_nSegmentSize = std::atoi(lpdialogs::ChosenText(m_segmentSizes));
   m_nOverlap = std::atoi(lpdialogs::ChosenText(m_overlaps));
-  m_dFftLength = CNumericEdit::ReadNumber(lpdialogs::ChosenText(m_fftLengths));
+  const int fft = m_fftLengths.GetCurSel();
+  const DWORD_PTR choice = fft >= 0 ? m_fftLengths.GetItemData(fft) : m_fftChoices.size();
+  m_dFftLength = choice < m_fftChoices.size() ? m_fftChoices[choice]
+                                              : CNumericEdit::ReadNumber(lpdialogs::ChosenText(m_fftLengths));
   m_nMinFrequency = minimum;
   m_nMaxFrequency = maximum;
   m_nLow = low;

@@ -6,9 +6,12 @@
 // the first of them edits (editable flag 1; else the controls are disabled and OK still checks the values
 // passed in). A new graph, and every change of montage or channel, is named "CDSA" and the channel's label.
 // The FFT lengths offered are the powers of two from 64 samples below the samples of a segment, in seconds
-// ("%#6.3f"); without one (a segment of fewer than 64 samples) OK refuses. The rules of the dedicated-module
+// ("%#6.3f"; OK gives the chosen one back exactly, not as its text); without one (a segment of fewer than 64
+// samples) OK refuses. The rules of the dedicated-module
 // dialogs (dedmodulerules.h) hold; help "IDD_DEDMODULE_CDSPECTRA". Main thread only.
 #pragma once
+
+#include <vector>
 
 #include "liveplot/dialogs/colormapamplitudes.h"
 #include "liveplot/dialogs/colormapbox.h"
@@ -118,6 +121,8 @@ class CDlgDedModCDSpectra : public CDialog {
   CComboBox m_segmentSizes;
   CComboBox m_overlaps;
   CComboBox m_fftLengths;
+  // The lengths the FFT list offers, exact (its texts have three decimals), by the entries' item data.
+  std::vector<double> m_fftChoices;
   CColorMapBox m_bar;
   lpdialogs::CColorMapAmplitudes m_amplitudes;
 };

@@ -24,7 +24,7 @@ constexpr char kCdsaNoFft[] = "Keine FFT L\344nge m\366glich: ein Segment dieses
 
 // Channels of the recordings: 'S' the one staged in 10-second epochs (EKG, C3 and P3 at 256 Hz, O1 at
 // 32 Hz; the montages "Bipolar" (EKG-P3, C3-P3) and "Herz" (EKG-C3)), 'U' the same without staging, 'L' one
-// channel T3 at 2 Hz.
+// channel T3 at 2 Hz, 'F' one channel F3 at 1,024 Hz.
 constexpr int kC3 = 1, kO1 = 3;
 
 // Clicks the upper or lower arrow of an up-down control.
@@ -65,6 +65,10 @@ class CdsaSettings : public settingsdialogtest::SettingsDialogTest {
       signal.channels = {{"T3", 1, 2}};
       signal.baseFrequency = 2;
       signal.samplesRecord = 2;
+    } else if (which == 'F') {
+      signal.channels = {{"F3", 1, 1024}};
+      signal.baseFrequency = 1024;
+      signal.samplesRecord = 1024;
     } else {
       signal.channels = {{"EKG", 8, 256}, {"C3", 1, 256}, {"P3", 1, 256}, {"O1", 1, 32}};
       signal.montages = {{"Bipolar", {{"EKG-P3", "EKG-P3"}, {"C3-P3", "C3-P3"}}}, {"Herz", {{"EKG-C3", "EKG-C3"}}}};
@@ -127,6 +131,29 @@ TEST_F(CdsaSettings, TheFftLengthsFollowTheChannelAndTheSegment) {
       EXPECT_FALSE(d.IsEnabled(Cdsa::kNyquist));
       d.Click(IDCANCEL);
     });
+  }
+}
+
+TEST_F(CdsaSettings, TheChosenFftLengthIsGivenBackExactlyAndChosenAgainAsStoredBefore) {
+  // At 1,024 Hz the first length, 64 samples, is 0.0625 s, whose entry reads " 0.062".
+  CSigFileManager& manager = Recording('F');
+  for (const double stored : {0.0, 0.062, 0.0625}) {
+    SCOPED_TRACE(stored);
+    tagCDSPECTRAARGS a = Args();
+    a.nChannelIndex = 0;
+    a.nMaxFrequency = 40;
+    a.dFftLength = stored;
+    const INT_PTR result = Run(manager, a, [&](uitest::DialogDriver& d) {
+      ASSERT_EQ(CdsaItems(d, Cdsa::kFftLengths).front(), " 0.062");
+      if (stored == 0) {
+        d.Select(Cdsa::kFftLengths, 0);
+      } else {
+        EXPECT_EQ(CdsaChosen(d, Cdsa::kFftLengths), " 0.062");
+      }
+      d.Click(IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(dialog->GetFftLength(), 0.0625);
   }
 }
 
