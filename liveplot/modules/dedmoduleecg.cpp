@@ -426,7 +426,7 @@ void CDedModuleECG::SetDefaults() {
   m_dBarYMax = m_dLineYMax = 150;
   m_nBarIncrement = m_nLineIncrement = 20;
   m_nDecimals = 2;
-  m_crColor = 0;
+  m_crColor = 0xFF0000;
   m_limits = tagALARMLIMITS();
   m_bFlash = 0;
 }

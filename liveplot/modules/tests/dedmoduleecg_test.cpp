@@ -328,6 +328,13 @@ TEST_F(EcgModuleTest, TheDialogSetsTheDetectorAndRecomputesOnlyWhatChangesTheRat
   EXPECT_EQ(args.nDisplayType, 1);
   EXPECT_EQ(args.scales, (tagDLGYSCALES{40, 160, 10, 30, 180, 25}));
   EXPECT_EQ(args.crColor, RGB(200, 0, 0));
+  // A new graph's dialog starts from the defaults: blue.
+  CDedModuleECG fresh;
+  fresh.SetDefaults();
+  EXPECT_EQ(fresh.EditSettings(-1, 0), 1);
+  ASSERT_EQ(dialog.received.size(), 2u);
+  EXPECT_EQ(dialog.received[1].crColor, RGB(0, 0, 255));
+  EXPECT_EQ(dialog.received[1].nDisplayType, -1);
 
   struct Case {
     const char* name;
