@@ -360,7 +360,7 @@ CString CLivePlotDoc::WithExtension(const CString& chosen, const CString& extens
 }
 
 void CLivePlotDoc::SplitPath(const CString& path, CString& folder, CString& name) {
-  const int last = path.ReverseFind('\\');
+  const int last = LastSeparator(path);
   if (last < 0) Report(__LINE__);
   name = path.Mid(last + 1);
   folder = path.Left(last + 1);

@@ -150,7 +150,7 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   CString GetGraphListFolder() const;
   // The folder under which an observer's "LivePlot\Workspace\Observer" lies.
   CString GetObserverRootFolder() const;
-  // The folder (with its last backslash) and the name after it; the path must hold a backslash.
+  // The folder (with its last separator) and the name after it; the path must hold a separator.
   static void SplitPath(const CString& path, CString& folder, CString& name);
   // The index of the path's last separator ("\" or "/", both separate the platform's paths), -1 without one.
   static int LastSeparator(const CString& path);

@@ -74,11 +74,15 @@ TEST_F(LivePlotDocument, PathsFollowTheWayTheProgramWasStarted) {
   EXPECT_EQ(Reports("LivePlotDoc"), 1);
 }
 
-TEST_F(LivePlotDocument, SplitPathCutsAfterTheLastBackslash) {
+TEST_F(LivePlotDocument, SplitPathCutsAfterTheLastSeparator) {
   CString folderPart, name;
   CLivePlotDoc::SplitPath("C:\\A\\B", folderPart, name);
   EXPECT_EQ(folderPart, CString("C:\\A\\"));
   EXPECT_EQ(name, CString("B"));
+  // A start's workspace path as the platform writes it.
+  CLivePlotDoc::SplitPath("/home/anna/Arbeitsbereiche/Nacht", folderPart, name);
+  EXPECT_EQ(folderPart, CString("/home/anna/Arbeitsbereiche/"));
+  EXPECT_EQ(name, CString("Nacht"));
   EXPECT_EQ(Reports("LivePlotDoc"), 0);
   CLivePlotDoc::SplitPath("Arbeitsbereich", folderPart, name);
   EXPECT_EQ(Reports("LivePlotDoc"), 1);
