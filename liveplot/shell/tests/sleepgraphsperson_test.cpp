@@ -38,14 +38,14 @@ class SleepGraphsPerson : public persontest::LivePlotPerson {
     for (COLORREF c : picture.pixels) drawn += c != background;
     return drawn > picture.pixels.size() / 100;
   }
-  // The trend's line (black, the module's first colour) runs over at least `columns` columns of the rows
+  // The trend's line (blue, the heart rate's first colour) runs over at least `columns` columns of the rows
   // between the two shares of the picture's height.
   static bool LineWithin(const uitest::WindowPicture& picture, double top, double bottom, int columns) {
     int held = 0;
     for (int x = 0; x < picture.width; ++x) {
       bool holds = false;
       for (int y = static_cast<int>(top * picture.height); y < bottom * picture.height && !holds; ++y)
-        holds = picture.At(x, y) == RGB(0, 0, 0);
+        holds = picture.At(x, y) == RGB(0, 0, 255);
       held += holds;
     }
     return held >= columns;
