@@ -82,7 +82,7 @@ CBiquad::CBiquad(int kind, int order, float fs, float f1, float f2)
   BilinearTransform(m_sections, fs, m_poleRe.data(), m_poleIm.data());
   BilinearTransform(m_sections, fs, m_zeroRe.data(), m_zeroIm.data());
   Cascade();
-  FreqResp();
+  FreqResp(omega0);
 }
 
 CBiquad::~CBiquad() = default;
@@ -184,11 +184,9 @@ void CBiquad::Cascade() {
   }
 }
 
-void CBiquad::FreqResp() {
-  std::vector<double> raw(m_numFreqs);
-  double peak = 1.0;
-  for (unsigned int i = 0; i < m_numFreqs; ++i) {
-    const double w = i * (kPi / m_numFreqs);
+void CBiquad::FreqResp(float omega0) {
+  // The raw magnitude at the digital angular frequency w.
+  const auto rawAt = [this](double w) {
     const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2 * w), s2 = std::sin(2 * w);
     double numRe = 1, numIm = 0, denRe = 1, denIm = 0;
     int first = 0;
@@ -211,9 +209,19 @@ void CBiquad::FreqResp() {
     }
     const double num2 = numRe * numRe + numIm * numIm;
     const double den2 = denRe * denRe + denIm * denIm;
-    raw[i] = den2 == 0 ? 0.0 : std::sqrt(num2 / den2);
+    return den2 == 0 ? 0.0 : std::sqrt(num2 / den2);
+  };
+  std::vector<double> raw(m_numFreqs);
+  double peak = 1.0;
+  for (unsigned int i = 0; i < m_numFreqs; ++i) {
+    raw[i] = rawAt(i * (kPi / m_numFreqs));
     peak = std::max(peak, raw[i]);
   }
+  // The response peaks where the grid may have no point: a band-pass at its centre (a band narrower than
+  // the grid's 1 Hz has its edges on the grid and its peak between them), a high-pass at half the sampling
+  // rate, which the grid leaves out. Scaled by the grid alone, such a filter would amplify its band.
+  if (m_kind == BandPass) peak = std::max(peak, rawAt(2.0 * std::atan(omega0 / (2.0 * m_fs))));
+  if (m_kind == HighPass) peak = std::max(peak, rawAt(kPi));
   m_peakGain = static_cast<float>(peak);
   m_scale = 1.0f / m_peakGain;
   for (unsigned int i = 0; i < m_numFreqs; ++i) m_response[i] = static_cast<float>(raw[i]) * m_scale;

@@ -3,7 +3,8 @@
 // The constructor designs the whole filter: analogue prototype, analogue frequency transform to the wanted
 // kind and band, bilinear transform with pre-warped edges, sections in direct form II, and the magnitude
 // response on a 1 Hz grid up to (not including) half the sampling rate, normalised to a peak of 1. The
-// sections carry no gain of their own; the output scale (1 / the peak of the raw response) brings the
+// sections carry no gain of their own; the output scale (1 / the peak of the raw response, on the grid and
+// at a band-pass's centre or a high-pass's half sampling rate, where the grid may miss it) brings the
 // cascade to unit peak gain.
 //
 // Frequencies are in hertz. The design holds for kind 1 to 4, order 1 or more, and edges inside
@@ -86,7 +87,8 @@ class CBiquad {
   void FreqTransform(float omega0, int kind, int count, float* re, float* im);
   void BilinearTransform(int count, float fs, float* re, float* im);
   void Cascade();
-  void FreqResp();
+  // omega0: the analogue centre of a band design (pre-warped), 0 for the other kinds.
+  void FreqResp(float omega0);
 
   // Filter without the shortcut that passes a section's input unchanged while its states are near 0.
   float FilterEverySection(float x);

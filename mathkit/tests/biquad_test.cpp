@@ -206,22 +206,36 @@ TEST_F(BiquadTest, ResponseIsTheButterworthMagnitudeWithAPeakOfOne) {
       {CBiquad::BandStop, 2, 256, 40, 60},
       {CBiquad::BandStop, 3, 200, 20, 30},
       {CBiquad::BandStop, 3, 256, 2, 100},
+      // Bands whose centre lies between the grid's points: the filter editor's band-pass of 1 Hz.
+      {CBiquad::BandPass, 1, 200, 10, 11},
+      {CBiquad::BandPass, 2, 256, 10, 11},
+      {CBiquad::BandPass, 4, 256, 10.2f, 10.8f},
+      {CBiquad::BandPass, 2, 512, 49, 50},
   };
   for (const Design& d : designs) {
     SCOPED_TRACE(Describe(d));
     CBiquad filter(d.kind, d.order, d.fs, d.f1, d.f2);
     ASSERT_EQ(filter.GetNumFreqs(), static_cast<unsigned int>(d.fs / 2));
-    // The object normalises to the largest value on its grid.
-    double gridPeak = 0, responsePeak = 0;
-    for (unsigned int i = 0; i < filter.GetNumFreqs(); ++i) {
-      gridPeak = std::max(gridPeak, ButterworthMagnitude(d, i));
-      responsePeak = std::max(responsePeak, static_cast<double>(filter.GetFreqResponseAt(i)));
-    }
-    EXPECT_NEAR(responsePeak, 1.0, 1e-6);
+    // The object normalises to the response's own peak, the Butterworth magnitude's 1, also where no grid
+    // point meets it.
     for (unsigned int i = 0; i < filter.GetNumFreqs(); ++i)
-      ASSERT_NEAR(filter.GetFreqResponseAt(i), ButterworthMagnitude(d, i) / gridPeak, 1e-4) << "at " << i << " Hz";
+      ASSERT_NEAR(filter.GetFreqResponseAt(i), ButterworthMagnitude(d, i), 1e-4) << "at " << i << " Hz";
     // The sections carry no gain: the raw peak is well above 1 and set the output scale.
     EXPECT_GT(ReadCascade(filter).peakGain, 1.0);
+    // A sine at a band-pass's centre (the digital image of the pre-warped edges' geometric mean) passes at
+    // its own amplitude.
+    if (d.kind == CBiquad::BandPass) {
+      const double centre =
+          d.fs / kPi * std::atan(std::sqrt(std::tan(kPi * d.f1 / d.fs) * std::tan(kPi * d.f2 / d.fs)));
+      filter.Init(0);
+      double largest = 0;
+      const int settled = static_cast<int>(20 * d.fs), length = static_cast<int>(22 * d.fs);
+      for (int n = 0; n < length; ++n) {
+        const double y = filter.Filter(static_cast<float>(100 * std::sin(2 * kPi * centre * n / d.fs)));
+        if (n >= settled) largest = std::max(largest, std::fabs(y));
+      }
+      EXPECT_NEAR(largest, 100, 0.5);
+    }
   }
 }
 
