@@ -565,10 +565,10 @@ BOOL CMainFrame::AskSaveWorkspaces() {
           if (dialog.DoModal() == IDOK) {
             workspace->SetName(dialog.GetName());
             workspace->SetModified(TRUE);
-            try {
-              workspace->Save();
-            } catch (CException* e) {
-              e->Delete();
+            // A save that fails is told and stops the close, the workspace still the modified default one.
+            if (!document->SaveTelling(workspace)) {
+              workspace->SetName(standard);
+              return FALSE;
             }
           }
         } else if (answer != KVID_NO) {
@@ -583,13 +583,8 @@ BOOL CMainFrame::AskSaveWorkspaces() {
                               MB_YESNOCANCEL | MB_ICONERROR) & KVID_BUTTONMASK;
   if (answer != KVID_YES && answer != KVID_NO) return FALSE;
   for (INT_PTR i = 0; i < modified.GetSize(); ++i) {
-    if (answer == KVID_YES) {
-      try {
-        modified[i]->Save();
-      } catch (CException* e) {
-        e->Delete();
-      }
-    }
+    // A save that fails is told and stops the close; that workspace and those after it stay modified.
+    if (answer == KVID_YES && !modified[i]->GetDocument()->SaveTelling(modified[i])) return FALSE;
     modified[i]->SetModified(FALSE);
   }
   return TRUE;

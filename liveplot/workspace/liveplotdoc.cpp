@@ -145,33 +145,29 @@ BOOL CLivePlotDoc::AskToSaveWorkspaces() {
     if (!workspace->IsModified()) continue;
     const int answer = ask(kDocDefaultModified);
     if (answer != KVID_YES && answer != KVID_NO) return FALSE;
-    if (answer == KVID_YES) SaveDefaultWorkspaceAs(*workspace);
+    if (answer == KVID_YES && !SaveDefaultWorkspaceAs(*workspace)) return FALSE;
   }
   if (!modified) return TRUE;
   const int answer = ask(kDocSaveWorkspaces);
   if (answer != KVID_YES && answer != KVID_NO) return FALSE;
+  // A save that fails is told and keeps the document open, so that the changes are not lost with it.
   for (POSITION pos = m_workspaces.GetHeadPosition(); answer == KVID_YES && pos;) {
     CLPWorkspace* workspace = m_workspaces.GetNext(pos);
-    if (workspace->GetName() == standard) continue;
-    try {
-      workspace->Save();
-    } catch (CException* e) {
-      e->Delete();
-    }
+    if (workspace->GetName() != standard && !SaveTelling(workspace)) return FALSE;
   }
   return TRUE;
 }
 
-void CLivePlotDoc::SaveDefaultWorkspaceAs(CLPWorkspace& workspace) {
+BOOL CLivePlotDoc::SaveDefaultWorkspaceAs(CLPWorkspace& workspace) {
   CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
-  if (dialog.DoModal() != IDOK) return;
+  if (dialog.DoModal() != IDOK) return TRUE;
+  const CString standard = workspace.GetName();
   workspace.SetName(dialog.GetName());
   workspace.SetModified(TRUE);
-  try {
-    workspace.Save();
-  } catch (CException* e) {
-    e->Delete();
-  }
+  if (SaveTelling(&workspace)) return TRUE;
+  // Still the default workspace, which the document may show as its active one.
+  workspace.SetName(standard);
+  return FALSE;
 }
 
 void CLivePlotDoc::FinishClose() {

@@ -134,6 +134,9 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   int GetNumWorkspaces() const { return m_nNumWorkspaces; }
   // The workspace at that list position; a position at or beyond the count is reported and answers null.
   CLPWorkspace* GetWorkspace(int index) const;
+  // CLPWorkspace::Save, a failure shown over the main window with its file error's text; FALSE then, and
+  // the workspace keeps its changes, still marked modified.
+  BOOL SaveTelling(CLPWorkspace* workspace);
   // The count of saved workspace files that the child frame's workspace menu lists.
   void SetNumSavedWorkspaces(int count) { m_nNumSavedWorkspaces = count; }
   int GetNumSavedWorkspaces() const { return m_nNumSavedWorkspaces; }
@@ -338,10 +341,11 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   static void JoinThread(CWinThread*& thread);
   // The accessor, made when there is none yet; the program ends when it cannot be made.
   CSigFileManager* MakeSigFileManager();
-  // The questions of a close in independent use; FALSE when the close is abandoned. The default workspace
-  // saved under the name the save-as dialog gives (nothing on its Cancel).
+  // The questions of a close in independent use; FALSE when the close is abandoned, also when a save
+  // failed. The default workspace saved under the name the save-as dialog gives (nothing on its Cancel);
+  // FALSE when that save failed, the workspace then keeping the default name.
   BOOL AskToSaveWorkspaces();
-  void SaveDefaultWorkspaceAs(CLPWorkspace& workspace);
+  BOOL SaveDefaultWorkspaceAs(CLPWorkspace& workspace);
   // What every close ends with: the workspaces and the accessor gone, one document less.
   void FinishClose();
   // Deletes every workspace and empties the list.
@@ -422,7 +426,6 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   void OpenTarget(const CString& name);
   // The active workspace named, marked, saved and the views told; a save that fails is told.
   void SaveActiveAs(CLPWorkspace* workspace, const CString& name);
-  void SaveTelling(CLPWorkspace* workspace);
   // Saving under a name the save-as dialog asks for, within the limit of saved workspaces; an open
   // workspace of that name loses its file and leaves the list. FALSE when nothing was saved.
   BOOL SaveUnderNewName(CLPWorkspace* workspace);

@@ -58,7 +58,7 @@ void CLivePlotDoc::SaveActiveAs(CLPWorkspace* workspace, const CString& name) {
   NotifyViews(nullptr, kWsHintWorkspace, nullptr);
 }
 
-void CLivePlotDoc::SaveTelling(CLPWorkspace* workspace) {
+BOOL CLivePlotDoc::SaveTelling(CLPWorkspace* workspace) {
   try {
     workspace->Save();
   } catch (CException* e) {
@@ -68,7 +68,9 @@ void CLivePlotDoc::SaveTelling(CLPWorkspace* workspace) {
     e->Delete();
     CWnd* main = AfxGetMainWnd();
     KvMsgBox(main ? main->m_hWnd : nullptr, text, KvtLoadString(kWsCaption), MB_OK | MB_ICONSTOP);
+    return FALSE;
   }
+  return TRUE;
 }
 
 BOOL CLivePlotDoc::SaveUnderNewName(CLPWorkspace* workspace) {

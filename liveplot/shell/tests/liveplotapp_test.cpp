@@ -301,11 +301,13 @@ TEST_F(LivePlotRefresh, SuspendStopsTheTimerAndWaitsAndResumeTicksFiveMillisecon
 TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
   struct Case {
     int answer;
+    bool fails;  // the workspace file cannot be made
     bool saved, closed;
   };
   // The Yes/No/Cancel box's Cancel is the platform's cancel button (Escape presses it).
-  for (const Case& c : {Case{KVID_YES, true, true}, Case{KVID_NO, false, true}, Case{IDCANCEL, false, false}}) {
-    SCOPED_TRACE(c.answer);
+  for (const Case& c : {Case{KVID_YES, false, true, true}, Case{KVID_NO, false, false, true},
+                        Case{IDCANCEL, false, false, false}, Case{KVID_YES, true, false, false}}) {
+    SCOPED_TRACE(c.answer * 10 + c.fails);
     TearDown();
     SetUp();
     CLivePlotDoc* document = Document();
@@ -314,14 +316,27 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedNamedWorkspaceAsksWhetherToSaveIt) {
     const CString file = RemoveWorkspaceFile();
     boxes.clear();
     AnswerBox(c.answer);
+    if (c.fails) {
+      AnswerBox(KVID_OK);
+      platform::FailNextReplaceForTesting(platform::ReplaceStep::kCreate);
+    }
     document->OnCloseDocument();
-    ASSERT_EQ(boxes.size(), 1u);
+    platform::FailNextReplaceForTesting(platform::ReplaceStep::kNone);
+    ASSERT_EQ(boxes.size(), c.fails ? 2u : 1u);
     EXPECT_EQ(boxes[0].text, "Wollen Sie den Arbeitsbereich speichern?");
+    // The failed save is told with its file error.
+    if (c.fails) {
+      EXPECT_EQ(boxes[1].text,
+                std::string("A hardware I/O error was reported while accessing ") +
+                    document->GetWorkspacePath("Nacht").GetString() + ".");
+    }
     EXPECT_EQ(Exists(file), c.saved);
-    EXPECT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
+    ASSERT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
     if (c.closed) continue;
-    // Cancel keeps the document, refreshing again 5 ms later.
+    // Cancel, or a save that failed, keeps the document with its changes, refreshing again 5 ms later.
     EXPECT_EQ(Frame()->MDIGetActive()->GetActiveDocument(), document);
+    ASSERT_NE(document->GetActiveWorkspace(), nullptr);
+    EXPECT_TRUE(document->GetActiveWorkspace()->IsModified());
     EXPECT_TRUE(document->IsRefreshTimerRunning());
     EXPECT_FALSE(document->IsStopRequested());
     document->GetActiveWorkspace()->SetModified(FALSE);
@@ -332,14 +347,16 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedDefaultWorkspaceOffersToSaveItUnderA
   struct Case {
     int answer;      // to the question
     int dialog;      // the save-as dialog's end (0: not shown)
+    bool fails;      // the workspace file cannot be made
     bool saved, closed;
   };
   const CString demo = CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\Demo.lpw";
   std::string native;
   ASSERT_TRUE(platform::NativePath(demo, &native, true));
-  for (const Case& c : {Case{KVID_YES, IDOK, true, true}, Case{KVID_YES, IDCANCEL, false, true},
-                        Case{KVID_NO, 0, false, true}, Case{IDCANCEL, 0, false, false}}) {
-    SCOPED_TRACE(c.answer * 10 + c.dialog);
+  for (const Case& c : {Case{KVID_YES, IDOK, false, true, true}, Case{KVID_YES, IDCANCEL, false, false, true},
+                        Case{KVID_NO, 0, false, false, true}, Case{IDCANCEL, 0, false, false, false},
+                        Case{KVID_YES, IDOK, true, false, false}}) {
+    SCOPED_TRACE(c.answer * 100 + c.dialog * 10 + c.fails);
     TearDown();
     SetUp();
     CLivePlotDoc* document = Document();
@@ -357,14 +374,28 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedDefaultWorkspaceOffersToSaveItUnderA
         d.SetText(CDlgWorkspaceSaveAs::kNameEdit, "Demo");
         d.Click(c.dialog);
       });
+    if (c.fails) {
+      AnswerBox(KVID_OK);
+      platform::FailNextReplaceForTesting(platform::ReplaceStep::kCreate);
+    }
     document->OnCloseDocument();
-    ASSERT_EQ(boxes.size(), 1u);
+    platform::FailNextReplaceForTesting(platform::ReplaceStep::kNone);
+    ASSERT_EQ(boxes.size(), c.fails ? 2u : 1u);
     EXPECT_EQ(boxes[0].text, "Standard-Arbeitsbereich wurde ge\xe4ndert. Wollen Sie die \xc4nderungen speichern?");
+    if (c.fails) {
+      EXPECT_EQ(boxes[1].text,
+                std::string("A hardware I/O error was reported while accessing ") +
+                    document->GetWorkspacePath("Demo").GetString() + ".");
+    }
     EXPECT_EQ(dialogs, c.dialog != 0 ? 1 : 0);
     EXPECT_EQ(Exists(native.c_str()), c.saved);
-    EXPECT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
+    ASSERT_EQ(Frame()->GetDocumentCount(), c.closed ? 0 : 1);
     if (c.closed) continue;
-    // Cancel keeps the document, refreshing again 5 ms later.
+    // Cancel, or a save that failed, keeps the document and its default workspace with the changes,
+    // refreshing again 5 ms later.
+    ASSERT_NE(document->GetActiveWorkspace(), nullptr);
+    EXPECT_EQ(document->GetActiveWorkspace()->GetName(), shelltest::kDefaultWorkspace);
+    EXPECT_TRUE(document->GetActiveWorkspace()->IsModified());
     EXPECT_TRUE(document->IsRefreshTimerRunning());
     EXPECT_FALSE(document->IsStopRequested());
     document->GetActiveWorkspace()->SetModified(FALSE);

@@ -30,6 +30,7 @@
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
 #include "platform/base/process.h"
+#include "platform/base/replacefile.h"
 #include "platform/base/thread.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/testsupport/identity.h"
@@ -266,12 +267,13 @@ TEST_F(MainFrameCloseTest, APlainCloseForgetsTheAlarmsKeepsTheWindowAndAsksForTh
   struct Case {
     int answer;  // to the question
     int dialog;  // the save-as dialog's end (0: not shown)
+    bool fails;  // the workspace file cannot be made
     bool saved, closed;
   };
   const CString demo = "LivePlot\\Workspace\\Independent\\Demo.lpw";
-  for (const Case& c : {Case{KVID_YES, IDOK, true, true}, Case{KVID_NO, 0, false, true},
-                        Case{IDCANCEL, 0, false, false}}) {
-    SCOPED_TRACE(c.answer);
+  for (const Case& c : {Case{KVID_YES, IDOK, false, true, true}, Case{KVID_NO, 0, false, false, true},
+                        Case{IDCANCEL, 0, false, false, false}, Case{KVID_YES, IDOK, true, false, false}}) {
+    SCOPED_TRACE(c.answer * 10 + c.fails);
     TearDown();
     SetUp();
     StartOver();
@@ -287,28 +289,45 @@ TEST_F(MainFrameCloseTest, APlainCloseForgetsTheAlarmsKeepsTheWindowAndAsksForTh
       uitest::OnDialog(CDlgWorkspaceSaveAs::IDD, [&](uitest::DialogDriver& d) {
         ++dialogs;
         d.SetText(CDlgWorkspaceSaveAs::kNameEdit, "Demo");
+        // Armed only now: the close rewrote the profile before.
+        if (c.fails) platform::FailNextReplaceForTesting(platform::ReplaceStep::kCreate);
         d.Click(c.dialog);
       });
+    if (c.fails) AnswerBox(KVID_OK);
     Frame()->SendMessage(WM_CLOSE);
     uitest::PumpMessages();
-    ASSERT_EQ(boxes.size(), 1u);
+    platform::FailNextReplaceForTesting(platform::ReplaceStep::kNone);
+    ASSERT_EQ(boxes.size(), c.fails ? 2u : 1u);
     EXPECT_EQ(boxes[0].text, "Der Standard-Arbeitsbereich f\xfcr SIG DateienTREND wurde ge\xe4ndert. Wollen Sie speichern?");
+    // The failed save is told with its file error.
+    if (c.fails) {
+      EXPECT_EQ(boxes[1].text, std::string("A hardware I/O error was reported while accessing ") +
+                                   document->GetWorkspacePath("Demo").GetString() + ".");
+    }
     EXPECT_EQ(dialogs, c.dialog != 0 ? 1 : 0);
     EXPECT_EQ(Exists(demo), c.saved);
-    EXPECT_EQ(FrameOpen(), !c.closed);
+    ASSERT_EQ(FrameOpen(), !c.closed);
     EXPECT_TRUE(g_ends.empty());
     char states[16] = {};
     GetPrivateProfileString("Graph Alarms", "States", "(none)", states, sizeof states, profile);
     EXPECT_STREQ(states, "(none)");
     GetPrivateProfileString("Application Window", "State", "(none)", states, sizeof states, profile);
     EXPECT_STRNE(states, "(none)");
-    if (!c.closed) document->GetActiveWorkspace()->SetModified(FALSE);
+    if (c.closed) continue;
+    // The default workspace stays the document's active one, with its changes.
+    ASSERT_NE(document->GetActiveWorkspace(), nullptr);
+    EXPECT_TRUE(document->GetActiveWorkspace()->IsModified());
+    document->GetActiveWorkspace()->SetModified(FALSE);
   }
 }
 
 TEST_F(MainFrameCloseTest, ModifiedNamedWorkspacesAreAskedForOnce) {
-  for (int answer : {KVID_YES, KVID_NO}) {
-    SCOPED_TRACE(answer);
+  struct Case {
+    int answer;
+    bool fails;  // the workspace file cannot be made
+  };
+  for (const Case& c : {Case{KVID_YES, false}, Case{KVID_NO, false}, Case{KVID_YES, true}}) {
+    SCOPED_TRACE(c.answer * 10 + c.fails);
     TearDown();
     SetUp();
     StartOver();
@@ -319,13 +338,25 @@ TEST_F(MainFrameCloseTest, ModifiedNamedWorkspacesAreAskedForOnce) {
     ASSERT_TRUE(platform::NativePath(CString(KvtGetUserPath()) + file, &native, true));
     std::filesystem::remove(native);
     boxes.clear();
-    AnswerBox(answer);
+    AnswerBox(c.answer);
+    if (c.fails) {
+      AnswerBox(KVID_OK);
+      platform::FailNextReplaceForTesting(platform::ReplaceStep::kCreate);
+    }
     Frame()->SendMessage(WM_CLOSE);
     uitest::PumpMessages();
-    ASSERT_EQ(boxes.size(), 1u);
+    platform::FailNextReplaceForTesting(platform::ReplaceStep::kNone);
+    ASSERT_EQ(boxes.size(), c.fails ? 2u : 1u);
     EXPECT_EQ(boxes[0].text, "Wollen Sie den Arbeitsbereich speichern?");
-    EXPECT_EQ(Exists(file), answer == KVID_YES);
-    EXPECT_FALSE(FrameOpen());
+    EXPECT_EQ(Exists(file), c.answer == KVID_YES && !c.fails);
+    ASSERT_EQ(FrameOpen(), c.fails);
+    if (!c.fails) continue;
+    // A save that failed is told and keeps the program open, the workspace with its changes.
+    EXPECT_EQ(boxes[1].text, std::string("A hardware I/O error was reported while accessing ") +
+                                 document->GetWorkspacePath("Nacht").GetString() + ".");
+    ASSERT_NE(document->GetActiveWorkspace(), nullptr);
+    EXPECT_TRUE(document->GetActiveWorkspace()->IsModified());
+    document->GetActiveWorkspace()->SetModified(FALSE);
   }
 }
 
