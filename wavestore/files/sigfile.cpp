@@ -379,8 +379,10 @@ int CSigFile::IsDurationWithin24hrs(const CSigFile* file) {
     if (!group || group->GetGroupExtent() != 1) continue;
     if (!latest || latest->GetEndTime() < item->GetEndTime()) latest = item;
   }
-  if (!latest) return 1;
-  const double seconds = latest->GetEndTime() - file->GetFileHeader()->GetCreationDateTime();
+  // Without a header there is no creation time to measure from.
+  const CFileHeader* header = file->GetFileHeader();
+  if (!latest || !header) return 1;
+  const double seconds = latest->GetEndTime() - header->GetCreationDateTime();
   return seconds < kSecondsPerDay + 1.0 ? 1 : 0;
 }
 

@@ -160,8 +160,9 @@ void CStdSigFile::ReadStatusArchive() {
                                   m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, count, m_groups, m_statusItems);
   ar.Close();
   m_lNumRecords = count;
-  // Records are read only through parts that agree; a status file whose parts do not is refused as damaged.
-  if (!PartsAgree(m_pSigCoDec, m_pCalibration, m_pPhysicalMontage))
+  // Records are read only through parts that agree; a status file whose parts do not, or that lacks the
+  // header or the patient record every reader of a recording takes, is refused as damaged.
+  if (m_pFileHeader == nullptr || m_pPatientInfo == nullptr || !PartsAgree(m_pSigCoDec, m_pCalibration, m_pPhysicalMontage))
     AfxThrowArchiveException(CArchiveException::genericException);
   // A count below 0 is damage: the records that exist are served, and a writer latches the end of the file,
   // so that its next flush writes the status of the samples on disk. (A count beyond them stays: reading a

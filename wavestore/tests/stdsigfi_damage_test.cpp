@@ -53,6 +53,19 @@ const Disagreement kDisagreements[] = {
        sts.erase(sts.begin() + static_cast<std::ptrdiff_t>(at + 12), sts.begin() + static_cast<std::ptrdiff_t>(at + 20));
        return true;
      }},
+    // Every reader of a recording takes its header and its patient record.
+    {"no file header",
+     [](FixtureRecording& recording, Bytes& sts) {
+       recording.header.reset();
+       sts = recording.StatusBytes(2);
+       return true;
+     }},
+    {"no patient record",
+     [](FixtureRecording& recording, Bytes& sts) {
+       recording.patient.reset();
+       sts = recording.StatusBytes(2);
+       return true;
+     }},
     {"codec table of 80,000 samples per record",
      [](FixtureRecording&, Bytes& sts) {
        // Schema 1, 6 channels, record size 776, 64 samples per record, then the table of six 64s.
@@ -82,10 +95,11 @@ class DamagedRecording : public ReportCounting {
   // BAD.STS and BAD.SIG: the fixture recording with one disagreement.
   bool WriteDamaged(const Disagreement& d) {
     FixtureRecording recording(6, 2);
+    // The samples first: the damage may take the header that dates their records.
+    recording.WriteSignal(dir_ / "BAD.SIG");
     Bytes sts = recording.StatusBytes(2);
     if (!d.damage(recording, sts)) return false;
     WriteFileBytes(dir_ / "BAD.STS", sts);
-    recording.WriteSignal(dir_ / "BAD.SIG");
     return true;
   }
   TempFolder dir_;
