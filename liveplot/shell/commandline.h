@@ -1,5 +1,8 @@
 // LivePlot's command line, read as one text (platform::ArgumentTextAsGiven): it is not split into
-// arguments; each switch is found by searching the whole text for its first occurrence, with case.
+// arguments; each switch is found by searching the whole text for its first occurrence, with case, where it
+// stands as a switch (FindSwitch). Here every folder of a path begins with "/", so "/V" or "/D:" inside a
+// path ("/home/anna/Videos/...") is no switch: the peers write each switch at the start of the text or after
+// a blank, and the paths within double quotes.
 //
 // A quoted value runs from the double quote after its switch to the next double quote: "/O:", "/Y:",
 // "/F:" and the direct-open "/D:" are found by their text followed by a double quote, "/W:" by its text
@@ -15,7 +18,11 @@
 
 namespace lpcommandline {
 
-// Whether the switch occurs in the text (with case).
+// The first place at or after `from` where the switch stands as a switch, -1 when there is none: at the start
+// of the text or after a blank (a space), outside a quoted value (after an even number of double quotes),
+// and, for a switch without a value (one without a colon, "/V"), ending at a blank, a "#" or the end.
+int FindSwitch(const CString& text, LPCSTR switchText, int from = 0);
+// Whether the switch stands in the text (FindSwitch).
 bool HasSwitch(const CString& text, LPCSTR switchText);
 // The value of a quoted switch: true and the text between the quotes, false (value emptied) when the
 // switch is absent or its value has no closing quote. quoteFollows: the switch counts only directly

@@ -304,10 +304,9 @@ BOOL CLivePlotApp::StartObserver() {
   PlaceFrame();
   if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->SetICUView(m_bIcuView);
   m_pCurrentDocument->SetIcuMode(m_bYFlag);
-  if (!m_pCurrentDocument->OpenWorkspace(name)) {
-    name = standard;
-    m_pCurrentDocument->OpenWorkspace(standard);
-  }
+  // A workspace the recorder names without a file falls back to the standard workspace without a message
+  // in front of the recorder's user.
+  if (!OpenWorkspaceOrStandard(m_pCurrentDocument, name)) name = standard;
   if (g_icuMode) {
     m_pCurrentDocument->SetLargeFont(m_bIcuView);
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ApplyIcuLayout();

@@ -107,7 +107,7 @@ bool SwitchValue(const CString& text, LPCSTR switchText, CString* value) {
 }
 
 bool LayoutDigit(const CString& text, int* digit) {
-  const int at = text.Find("/H:");
+  const int at = lpcommandline::FindSwitch(text, "/H:");
   if (at < 0 || at + 3 >= text.GetLength()) return false;
   const char c = text[at + 3];
   if (c < '0' || c > '9') return false;
@@ -119,28 +119,28 @@ bool PlacementChain(const CString& text, bool withShow, Placement* placement) {
   int at = 0;
   Placement read;
   if (withShow) {
-    const int show = text.Find("/S:");
+    const int show = lpcommandline::FindSwitch(text, "/S:");
     if (show < 0) return false;
-    const int left = text.Find(" /L:", show);
+    const int left = lpcommandline::FindSwitch(text, "/L:", show);
     if (left < 0) return false;
     read.show = ReadInteger(text.Mid(show + 3, left - show - 3));
-    at = left + 4;
+    at = left + 3;
   } else {
-    const int left = text.Find("/L:");
+    const int left = lpcommandline::FindSwitch(text, "/L:");
     if (left < 0) return false;
     at = left + 3;
   }
   read.left = ReadCoordinate(text.GetString() + at);
   int* values[] = {&read.top, &read.right, &read.bottom};
-  const char* switches[] = {" /T:", " /R:", " /B:"};
+  const char* switches[] = {"/T:", "/R:", "/B:"};
   for (int i = 0; i < 3; ++i) {
-    const int next = text.Find(switches[i], at);
+    const int next = lpcommandline::FindSwitch(text, switches[i], at);
     if (next < 0) return false;
-    at = next + 4;
+    at = next + 3;
     *values[i] = ReadCoordinate(text.GetString() + at);
   }
   // The bottom value ends at " /U:", or at "#" without one, or at the end of the text.
-  int end = text.Find(" /U:", at);
+  int end = lpcommandline::FindSwitch(text, "/U:", at);
   if (end < 0) end = text.Find('#', at);
   if (end < 0) end = text.GetLength();
   read.bottom = ReadCoordinate(text.Mid(at, end - at));
@@ -288,10 +288,10 @@ void WorkspaceNames(const CString& text, std::vector<CString>* names) {
 bool ApplyPlacement(const CString& text, int* layout, Placement* placement) {
   *placement = Placement{};
   *layout = 1;
-  const int h = text.Find("/H:");
+  const int h = lpcommandline::FindSwitch(text, "/H:");
   if (h < 0) return false;
   *layout = LayoutDigit(text, layout) ? *layout : 0;
-  const int s = text.Find("/S:");
+  const int s = lpcommandline::FindSwitch(text, "/S:");
   if (s < 0) return true;
   Placement read;
   if (PlacementChain(text.Mid(s), true, &read)) {
@@ -299,7 +299,7 @@ bool ApplyPlacement(const CString& text, int* layout, Placement* placement) {
     return true;
   }
   // A chain that begins after "/S:" and breaks off is no placement: the window stays as it is.
-  if (text.Find(" /L:", s) >= 0) {
+  if (lpcommandline::FindSwitch(text, "/L:", s) >= 0) {
     *layout = 1;
     return false;
   }

@@ -56,6 +56,9 @@ const CommandEntry* FindCommand(const std::string& name);
 // The quoted value whose opening quote is the first double quote at or after `from`: the position after its
 // closing quote, or -1 (value emptied) when there is no opening or no closing quote.
 int QuotedValueFrom(const CString& text, int from, CString* value);
+// The switches here are found as the command line's are, only where they stand as switches
+// (lpcommandline::FindSwitch): a quoted path that holds "/F:" or "/S:" leaves them alone.
+//
 // A switch ("/O:", "/Y:", "/F:", "/W:") directly followed by its quoted value; false (value emptied) when
 // the switch is absent or its value is not opened or not closed.
 bool SwitchValue(const CString& text, LPCSTR switchText, CString* value);

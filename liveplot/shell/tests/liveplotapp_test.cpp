@@ -17,6 +17,7 @@
 #include "liveplot/graphs/lpcfmwnd.h"
 #include "liveplot/modules/dedmodulecfm.h"
 #include "liveplot/shell/commandline.h"
+#include "liveplot/shell/remotecommand.h"
 #include "liveplot/shell/toolbars.h"
 #include "liveplot/workspace/liveplotview.h"
 #include "liveplot/workspace/sigfilemanager.h"
@@ -74,6 +75,70 @@ TEST(LivePlotCommandLine, FindsTheDirectOpenAndTheQuotedValuesAsWritten) {
   EXPECT_EQ(value, "");
   EXPECT_TRUE(lpcommandline::HasSwitch(review, "/V"));
   EXPECT_FALSE(lpcommandline::HasSwitch(review, "/v"));
+}
+
+// Every folder of a path begins with "/": a switch counts only where it stands as one, at the start or after
+// a blank and outside a quoted value, and "/V" only as a word of its own. The peers' lines read as ever.
+TEST(LivePlotCommandLine, FindsASwitchOnlyWhereItStandsAsOne) {
+  struct Case {
+    const char* text;
+    bool reviewer, observer;
+    const char* direct;     // the recording of the direct open, "" for none
+    const char* sig;        // /F:
+    const char* workspace;  // /W:
+    int layout;             // /H:, -1 without
+    bool placed;            // the placement chain after /S:
+    int show, top;
+    const char* user;       // the log-on's
+  };
+  const Case cases[] = {
+      {"/D:\"/home/anna/Videos/Nacht.SIG\"", false, false, "/home/anna/Videos/Nacht.SIG", "", "", -1, false, 0, 0, ""},
+      {"/D:/data/VEEG/x.SIG", false, false, "/data/VEEG/x.SIG", "", "", -1, false, 0, 0, ""},
+      {"/D:\"/m/VOL1 /V /F:\"", false, false, "/m/VOL1 /V /F:", "", "", -1, false, 0, 0, ""},
+      // A path as a shell passes it, blanks and all, and one at the start that is no "/V".
+      {"/D:/home/anna/Meine Videos/Vorlagen/x.SIG", false, false, "/home/anna/Meine Videos/Vorlagen/x.SIG", "", "", -1,
+       false, 0, 0, ""},
+      {"/Videos/x.SIG", false, false, "", "", "", -1, false, 0, 0, ""},
+      // The review program's line, its recording in a folder that looks like switches.
+      {"/V /F:\"/data/VEEG /H:0 /S:2 /W:x/a.SIG\" /W:\"/opt/k/TEMPLATE\\LivePlot\\Workspace\\Reviewer\\EMPTY\" "
+       "/H:1 /S:1 /L:0 /T:648 /R:1920 /B:1050#",
+       true, false, "", "/data/VEEG /H:0 /S:2 /W:x/a.SIG", "/opt/k/TEMPLATE\\LivePlot\\Workspace\\Reviewer\\EMPTY",
+       1, true, 1, 648, ""},
+      {"/V /F:\"\" /W:\"EMPTY\" /H:0 /S:3 /L:0 /T:0 /R:800 /B:600#", true, false, "", "", "EMPTY", 0, true, 3, 0, ""},
+      // The recorder's line: its log-on domain after "/D:" opens nothing directly.
+      {"/O:\"REG\" /Y:\"L\" /F:\"/home/anna/Videos/Nacht.SIG\" /W:\"/home/anna/Vorlagen /U:x\\Nacht\" /S:1 /L:0 "
+       "/T:20 /R:1920 /B:1050 /U:ana /P: /D:LAB#",
+       false, true, "", "/home/anna/Videos/Nacht.SIG", "/home/anna/Vorlagen /U:x\\Nacht", -1, true, 1, 20, "ana"},
+      {"/O:\"ICU\" /F:\"/r/A.SIG\" /W:\"/o\\EMPTY\" /H:0 /S:1 /L:0 /T:0 /R:8 /B:6 /U: /P: /D:#", false, true, "",
+       "/r/A.SIG", "/o\\EMPTY", 0, true, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CString text = c.text;
+    CString value = "alt";
+    EXPECT_EQ(lpcommandline::HasSwitch(text, "/V"), c.reviewer);
+    EXPECT_EQ(lpcommandline::QuotedValue(text, "/O:", true, &value), c.observer);
+    EXPECT_EQ(lpcommandline::DirectOpenPath(text, &value), *c.direct != 0);
+    EXPECT_EQ(value, c.direct);
+    lpcommandline::QuotedValue(text, "/F:", true, &value);
+    EXPECT_EQ(value, c.sig);
+    lpcommandline::QuotedValue(text, "/W:", false, &value);
+    EXPECT_EQ(value, c.workspace);
+    int layout = -1;
+    bool showGiven = false, normalShow = false;
+    if (!lpcommandline::LayoutSwitches(text, &layout, &showGiven, &normalShow)) layout = -1;
+    EXPECT_EQ(layout, c.layout);
+    if (c.layout >= 0) {
+      EXPECT_EQ(normalShow, c.show == 1);
+    }
+    lpremote::Placement placement;
+    EXPECT_EQ(lpremote::PlacementChain(text, true, &placement), c.placed);
+    EXPECT_EQ(placement.show, c.show);
+    EXPECT_EQ(placement.top, c.top);
+    CString user, domain;
+    lpcommandline::LogonTexts(text, &user, &domain);
+    EXPECT_EQ(user, c.user);
+  }
 }
 
 // ---- Start ----------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "liveplot/shell/remotecommand.h"
 #include "platform/base/identity.h"
 #include "platform/base/ipcsocket.h"
+#include "platform/base/paths.h"
 #include "platform/base/process.h"
 #include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
@@ -245,6 +247,49 @@ TEST_F(PeerStart, TheLogOnPasswordComesFromTheEnvironmentOnceAndNeverFromTheComm
   ASSERT_TRUE(Start(line + "falsch /D:LAB#"));
   EXPECT_EQ(app->GetLogonUser(), "ana");
   EXPECT_EQ(app->GetLogonPassword(), "");
+}
+
+TEST_F(PeerStart, ARecordingInAFolderBeginningWithVIsOpenedDirectlyAndNotBesideTheReviewProgram) {
+  const std::string sig = MakeRecording(30, "Videos/TREND.SIG");
+  for (const CString& line : {"/D:" + Quoted(sig), CString("/D:") + sig.c_str()}) {
+    SCOPED_TRACE(line.GetString());
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Start(line));
+    EXPECT_FALSE(CLivePlotApp::IsReviewerMode());
+    EXPECT_EQ(CLivePlotApp::GetDdeInstance(), 0u);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_TRUE(app->IsRecordingOpen(sig.c_str()));
+    EXPECT_NE(::GetMenu(Frame()->m_hWnd), nullptr);
+  }
+}
+
+TEST_F(PeerStart, AWorkspaceTheRecorderNamesWithoutAFileGivesTheStandardWorkspaceWithoutAMessage) {
+  const std::string sig = MakeRecording(30);
+  PutWorkspace("Nacht", {});
+  const std::filesystem::path observer = folder / "obs";
+  std::filesystem::create_directories(observer);
+  std::string independent;
+  ASSERT_TRUE(platform::NativePath(CString(KvtGetUserPath()) + "LivePlot\\Workspace\\Independent\\Nacht.lpw",
+                                   &independent));
+  std::filesystem::copy_file(independent, observer / "Nacht.lpw");
+  struct Case {
+    const char* name;
+    const char* opened;
+    BOOL addRemove;
+  };
+  for (const Case& c : {Case{"Nacht", "Nacht", FALSE}, Case{"Fehlt", shelltest::kDefaultWorkspace, TRUE}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AnswerBox(KVID_OK);
+    ASSERT_TRUE(Start("/O:\"REG\" /F:" + Quoted(sig) + " /W:" + Quoted(observer.string() + "\\" + c.name) +
+                      " /S:1 /L:0 /T:0 /R:800 /B:600 /U: /P: /D:#"));
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetActiveWorkspaceName(), c.opened);
+    EXPECT_EQ(CLivePlotApp::IsAddRemoveAtStart(), c.addRemove);
+  }
 }
 
 TEST_F(PeerStart, TheReviewersStartWithoutARecordingPlacesTheFrameAndOpensNothing) {

@@ -134,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CString line = text.c_str();
   CString user, domain;
   if (lpcommandline::LogonTexts(line, &user, &domain)) {
-    Require(!user.IsEmpty() && IsIn(line, user) && IsIn(line, domain) && user.Find("/P:") < 0);
+    // The user is cut before the "/P:" that stands as a switch after "/U:".
+    const int u = lpcommandline::FindSwitch(line, "/U:");
+    const int p = lpcommandline::FindSwitch(line, "/P:", u + 3);
+    Require(!user.IsEmpty() && u >= 0 && p > u && IsIn(line.Mid(u + 3, p - u - 3), user) && IsIn(line, domain));
   } else {
     Require(user.IsEmpty() && domain.IsEmpty());
   }

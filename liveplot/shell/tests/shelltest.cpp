@@ -77,9 +77,10 @@ void ShellTest::TearDown() {
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
-std::string ShellTest::MakeRecording(LONG seconds) {
+std::string ShellTest::MakeRecording(LONG seconds, const std::string& name) {
+  std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
   recording = std::make_unique<modulekit::KitRecording>(
-      folder / "TREND.SIG", std::vector<modulekit::SectionSpec>{{seconds, 0}},
+      folder / name, std::vector<modulekit::SectionSpec>{{seconds, 0}},
       [](UINT channel, LONG second, LONG sample) { return static_cast<float>(channel * 10 + second % 7 + sample % 4); });
   EXPECT_TRUE(recording->IsWritten());
   return recording->GetPath();

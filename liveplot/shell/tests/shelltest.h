@@ -36,8 +36,9 @@ class ShellTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The kit's recording of one section of that many seconds.
-  std::string MakeRecording(LONG seconds);
+  // The kit's recording of one section of that many seconds, at `name` in the test's folder (a name with a
+  // folder has it made).
+  std::string MakeRecording(LONG seconds, const std::string& name = "TREND.SIG");
   // The workspace file of the independent folder with these modules, the first `placed` of them (all when
   // -1) as its trend graphs (placed by the standard placement).
   void PutWorkspace(const CString& name, const std::vector<const CObject*>& modules, int placed = -1);
