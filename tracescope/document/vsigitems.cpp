@@ -224,9 +224,10 @@ void CVSigFile::RemoveStatusItemAt(int index) {
             --m_shownSections[s];
           }
         }
+        m_sections.RemoveAt(i);
+        // The shown indexes now count without entry i, so the displayed list is built from them once it is gone.
         const int number = GetSectionGroupNumber(source->GetGroup());
         if (number < GetNumSectionGroups() && m_sectionGroupShown[number]) RebuildDisplayedSections();
-        m_sections.RemoveAt(i);
       }
       // A section that crosses a gap of the sequence has one copy per run; the others stand for the same
       // event and go with it.
@@ -340,6 +341,10 @@ void CVSigFile::DeleteGroup(UINT index) {
     if (static_cast<const CStatusItem*>(m_items[i])->GetGroup() == g) RemoveStatusItemAt(static_cast<int>(i));
   }
   if (g->GetGroupType() == 1) {
+    // The group's sections without a copy in the sequence (excluded, cut away, or of a hidden group outside
+    // the displayed records) are still listed; the signal file deletes their events with the group.
+    for (INT_PTR i = m_sections.GetSize(); i-- > 0;)
+      if (m_sections[i].pItem->GetGroup() == g) m_sections.RemoveAt(i);
     WORD number = 0;
     if (m_groupToSectionGroup.Lookup(g, number)) {
       m_sectionGroupShown.RemoveAt(number);
@@ -352,6 +357,8 @@ void CVSigFile::DeleteGroup(UINT index) {
         if (value > number) m_groupToSectionGroup[key] = static_cast<WORD>(value - 1);
       }
     }
+    RebuildShownSections();
+    RebuildDisplayedSections();
   }
   if (g->GetGroupID() == StsGroupId::kSleepStages) ResetHypnogramBar();
   m_pSigFile->DeleteGroupAt(index);

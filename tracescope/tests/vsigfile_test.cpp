@@ -608,10 +608,10 @@ TEST_F(FileSetTest, SectionListsFollowRemovedSectionsAndDeletedGroups) {
   const GroupSpec a = {"3B105C44-0417-4B59-9B0A-5E6AC9291806", "A", 1, 0, 7, 1};
   const GroupSpec b = {"566C42BA-7D61-4E14-B164-A6C0E292EA63", "B", 1, 0, 7, 1};
   const GroupSpec c = {"8115D6F8-FD9B-4673-AA6D-59B7369F162F", "C", 1, 0, 7, 1};
-  Open(10, {filesettest::StartGroup(), a, b, c},
-       {{1, 0, 255, "a0"}, {2, 256, 319, "b0"}, {1, 320, 639, "a1"}, {3, 0, 639, "c0"}});
+  Open(12, {filesettest::StartGroup(), a, b, c},
+       {{1, 0, 255, "a0"}, {2, 256, 319, "b0"}, {1, 320, 639, "a1"}, {3, 0, 639, "c0"}, {1, 640, 767, "a2"}});
   ASSERT_NE(set, nullptr);
-  // The sections in the signal file's order: a0, c0, b0, a1; B hidden leaves a0, c0 and a1 shown.
+  // The sections in the signal file's order: a0, c0, b0, a1, a2; B hidden leaves a0, c0, a1 and a2 shown.
   set->ShowSectionGroup(1, FALSE);
   auto shown = [&]() {
     std::vector<std::pair<std::string, LONG>> out;
@@ -620,7 +620,7 @@ TEST_F(FileSetTest, SectionListsFollowRemovedSectionsAndDeletedGroups) {
     return out;
   };
   using Shown = std::vector<std::pair<std::string, LONG>>;
-  EXPECT_EQ(shown(), (Shown{{"A", 0}, {"C", 0}, {"A", 320}}));
+  EXPECT_EQ(shown(), (Shown{{"A", 0}, {"C", 0}, {"A", 320}, {"A", 640}}));
 
   // Removing the hidden group's section keeps the shown ones in place.
   for (int i = 0; i < set->GetNumStatusItems(); ++i) {
@@ -629,10 +629,30 @@ TEST_F(FileSetTest, SectionListsFollowRemovedSectionsAndDeletedGroups) {
       break;
     }
   }
-  EXPECT_EQ(shown(), (Shown{{"A", 0}, {"C", 0}, {"A", 320}}));
+  EXPECT_EQ(shown(), (Shown{{"A", 0}, {"C", 0}, {"A", 320}, {"A", 640}}));
   EXPECT_TRUE(FileItems("B").empty());
 
-  // Deleting group A renumbers B and C and keeps their flags.
+  // c0 and a2 excluded: the sequence holds a0's and a1's records, and a2 has no copy in it.
+  set->SetShownSectionDisplayed(1, FALSE);
+  set->SetShownSectionDisplayed(3, FALSE);
+  set->ApplySectionLayout(nullptr);
+  ASSERT_EQ(Copies("A"), (Ranges{{0, 255}, {256, 575}}));
+  auto included = [&]() {
+    std::vector<bool> out;
+    for (int i = 0; i < set->GetNumShownSections(); ++i) out.push_back(set->IsInDisplayedList(i));
+    return out;
+  };
+  // Removing a0 leaves each of the others marked as it was.
+  for (int i = 0; i < set->GetNumStatusItems(); ++i) {
+    if (set->GetStatusItemAt(i)->GetGroup() == Group("A")) {
+      set->RemoveStatusItemAt(i);
+      break;
+    }
+  }
+  EXPECT_EQ(shown(), (Shown{{"C", 0}, {"A", 320}, {"A", 640}}));
+  EXPECT_EQ(included(), (std::vector<bool>{false, true, false}));
+
+  // Deleting group A renumbers B and C and keeps their flags; a2 goes with its group although it had no copy.
   view.Clear();
   const CStatusGroup* groupA = Group("A");
   set->DeleteGroup(GroupIndex("A"));
@@ -641,7 +661,9 @@ TEST_F(FileSetTest, SectionListsFollowRemovedSectionsAndDeletedGroups) {
   EXPECT_EQ(set->GetSectionGroupNumber(Group("C")), 1);
   EXPECT_FALSE(set->IsSectionGroupShown(0));
   EXPECT_TRUE(set->IsSectionGroupShown(1));
-  EXPECT_EQ(set->GetNumShownSections(), 1);
+  ASSERT_EQ(set->GetNumShownSections(), 1);
+  EXPECT_EQ(shown(), (Shown{{"C", 0}}));
+  EXPECT_EQ(included(), (std::vector<bool>{false}));
   EXPECT_EQ(view.hints.front(), 19);
   EXPECT_EQ(view.objects.front(), groupA);
   EXPECT_EQ(view.hints.back(), 20);
