@@ -1,6 +1,7 @@
 // The file set: saving the selections as a new recording, with their video, and registering it; the size
 // such a save would take.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -73,13 +74,6 @@ bool Contains(LPCSTR text, LPCSTR part) { return CString(text ? text : "").Find(
 
 // The catalogue text: the message, the caller goes on or returns as the save says.
 void ShowNotRegistered() { AfxMessageBox(KvtLoadString(kNotRegisteredText), MB_OK); }
-
-// The index of the group among the recording's groups; -1 when it is none of them.
-int GroupIndexOf(const CSigFile* file, const CStatusGroup* group) {
-  for (UINT g = 0; g < file->GetNumGroups(); ++g)
-    if (file->GetGroupAt(g) == group) return static_cast<int>(g);
-  return -1;
-}
 
 }  // namespace
 
@@ -226,10 +220,16 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
     return 0;
   }
 
+  // The copy of each of the recording's groups. The new file keeps its groups in type order, so a copy's
+  // index differs from its source's when the recording's groups are not in that order (the status reader
+  // appends a missing sample-section group behind all others).
+  std::map<const CStatusGroup*, CStatusGroup*> copies;
   const CStatusGroup* tracesAsRecorded = nullptr;
   for (UINT g = 0; g < GetNumGroups(); ++g) {
     const CStatusGroup* group = GetGroupAt(g);
-    file->AddGroup(new CStatusGroup(*group));
+    auto* copy = new CStatusGroup(*group);
+    file->AddGroup(copy);
+    copies[group] = copy;
     if (group->GetGroupID().CompareNoCase(kTracesAsRecorded) == 0) tracesAsRecorded = group;
   }
 
@@ -246,77 +246,84 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
 
   const double frequency = GetTrueFrequency();
   const CStatusGroup* startGroup = GetNumGroups() > 0 ? GetGroupAt(0) : nullptr;
+  CStatusGroup* startCopy = startGroup ? copies[startGroup] : nullptr;
   LONG previousEnd = -1;
   LONG written = 0;
-  for (int position = HasSelections() ? 1 : 0; position != 0;) {
-    const SELECTION run = GetNextSelectionRun(&position);
-    const LONG a = run.nFirst;
-    const LONG b = run.nLast;
-    const LONG S = a * n;
-    const LONG E = (b + 1) * n - 1;
-    const LONG w = written;
-    const CSDateTime runTime = GetTimeAtSample(S);
-    for (LONG r = a; r <= b; ++r) {
-      if (progress.IsCanceled()) return abandon(false);
-      MoveTo(r);
-      file->MoveTo(written);
-      if (!ReadRawRecord(raw.get()) || !file->Write(raw.get())) return abandon(true);
-      file->MoveNext();
-      ++written;
-      progress.SetPos(written);
-    }
+  // The signal file raises what its writes meet (a full disk at the final status write); that ends the save
+  // as a failed write does.
+  try {
+    for (int position = HasSelections() ? 1 : 0; position != 0;) {
+      const SELECTION run = GetNextSelectionRun(&position);
+      const LONG a = run.nFirst;
+      const LONG b = run.nLast;
+      const LONG S = a * n;
+      const LONG E = (b + 1) * n - 1;
+      const LONG w = written;
+      const CSDateTime runTime = GetTimeAtSample(S);
+      for (LONG r = a; r <= b; ++r) {
+        if (progress.IsCanceled()) return abandon(false);
+        MoveTo(r);
+        file->MoveTo(written);
+        if (!ReadRawRecord(raw.get()) || !file->Write(raw.get())) return abandon(true);
+        file->MoveNext();
+        ++written;
+        progress.SetPos(written);
+      }
 
-    const CStatusItem* noted = nullptr;
-    bool startAtS = false;
-    for (int i = 0; i < GetNumStatusItems(); ++i) {
-      if (progress.IsCanceled()) return abandon(false);
-      const CStatusItem* item = GetStatusItemAt(i);
-      const CStatusGroup* group = item->GetGroup();
-      const LONG begin = item->GetBeginSample();
-      const LONG end = item->GetEndSample();
-      if (tracesAsRecorded && group == tracesAsRecorded && begin > previousEnd && end < S) noted = item;
-      const bool overlaps = begin <= E && end >= S;
-      const bool inside = begin >= S && end <= E;
-      if (!(inside || (overlaps && group && group->GetGroupType() == 1))) continue;
-      if (group == startGroup && begin == S) startAtS = true;
-      const int index = GroupIndexOf(m_pSigFile, group);
-      KVT_ASSERT(index >= 0 && static_cast<UINT>(index) < file->GetNumGroups(), kVSigSaveUnit);
-      if (index < 0 || static_cast<UINT>(index) >= file->GetNumGroups()) continue;
-      auto* copy = new CStatusItem(*item);
-      CSDateTime beginTime = item->GetBeginTime();
-      CSDateTime endTime = item->GetEndTime();
-      LONG newBegin = begin;
-      LONG newEnd = end;
-      if (newBegin < S) {
-        beginTime = beginTime + CSTimeSpan((S - newBegin) / frequency);
-        newBegin = S;
+      const CStatusItem* noted = nullptr;
+      bool startAtS = false;
+      for (int i = 0; i < GetNumStatusItems(); ++i) {
+        if (progress.IsCanceled()) return abandon(false);
+        const CStatusItem* item = GetStatusItemAt(i);
+        const CStatusGroup* group = item->GetGroup();
+        const LONG begin = item->GetBeginSample();
+        const LONG end = item->GetEndSample();
+        if (tracesAsRecorded && group == tracesAsRecorded && begin > previousEnd && end < S) noted = item;
+        const bool overlaps = begin <= E && end >= S;
+        const bool inside = begin >= S && end <= E;
+        if (!(inside || (overlaps && group && group->GetGroupType() == 1))) continue;
+        if (group == startGroup && begin == S) startAtS = true;
+        const auto copied = copies.find(group);
+        KVT_ASSERT(copied != copies.end(), kVSigSaveUnit);
+        if (copied == copies.end()) continue;
+        auto* copy = new CStatusItem(*item);
+        CSDateTime beginTime = item->GetBeginTime();
+        CSDateTime endTime = item->GetEndTime();
+        LONG newBegin = begin;
+        LONG newEnd = end;
+        if (newBegin < S) {
+          beginTime = beginTime + CSTimeSpan((S - newBegin) / frequency);
+          newBegin = S;
+        }
+        if (newEnd > E) {
+          endTime = endTime - CSTimeSpan((newEnd - E) / frequency);
+          newEnd = E;
+        }
+        const LONG shift = (a - w) * n;
+        copy->SetSampleRange(newBegin - shift, newEnd - shift);
+        copy->SetTimeRange(beginTime, endTime);
+        copy->SetGroup(copied->second);
+        file->AddStatusItem(copy);
       }
-      if (newEnd > E) {
-        endTime = endTime - CSTimeSpan((newEnd - E) / frequency);
-        newEnd = E;
+      if (!startAtS && startCopy != nullptr) {
+        file->AddStatusItem(
+            new CStatusItem(startCopy, w * n, runTime, w * n, runTime, "", "", "", startCopy->GetGroupColor(), 1));
       }
-      const LONG shift = (a - w) * n;
-      copy->SetSampleRange(newBegin - shift, newEnd - shift);
-      copy->SetTimeRange(beginTime, endTime);
-      copy->SetGroup(const_cast<CStatusGroup*>(file->GetGroupAt(static_cast<UINT>(index))));
-      file->AddStatusItem(copy);
+      if (noted != nullptr) {
+        auto* copy = new CStatusItem(*noted);
+        copy->SetSampleRange(w * n, w * n);
+        copy->SetTimeRange(runTime, runTime);
+        copy->SetGroup(copies[tracesAsRecorded]);
+        file->AddStatusItem(copy);
+      }
+      previousEnd = E;
     }
-    if (!startAtS && file->GetNumGroups() > 0) {
-      auto* group = const_cast<CStatusGroup*>(file->GetGroupAt(0));
-      file->AddStatusItem(new CStatusItem(group, w * n, runTime, w * n, runTime, "", "", "", group->GetGroupColor(), 1));
-    }
-    if (noted != nullptr) {
-      const int index = GroupIndexOf(m_pSigFile, noted->GetGroup());
-      auto* copy = new CStatusItem(*noted);
-      copy->SetSampleRange(w * n, w * n);
-      copy->SetTimeRange(runTime, runTime);
-      copy->SetGroup(const_cast<CStatusGroup*>(file->GetGroupAt(static_cast<UINT>(index))));
-      file->AddStatusItem(copy);
-    }
-    previousEnd = E;
+    raw.reset();
+    if (!file->Flush()) return abandon(true);
+  } catch (CException* e) {
+    e->Delete();
+    return abandon(true);
   }
-  raw.reset();
-  if (!file->Flush()) return abandon(true);
 
   progress.DestroyWindow();
   *created = file->GetFileHeader()->GetCreationDateTime();

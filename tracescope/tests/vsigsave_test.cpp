@@ -14,6 +14,7 @@
 #include "filesettest.h"
 #include "inloop.h"
 #include "mpeggen/mpeggen.h"
+#include "platform/base/replacefile.h"
 #include "platform/ui/frame.h"
 #include "shelltest.h"
 #include "testsupport/filesizelimit.h"
@@ -162,6 +163,38 @@ TEST_F(SaveSelectionsTest, RunsAcrossAGapAreMarkedClippedAndShifted) {
   file->Close();
 }
 
+TEST_F(SaveSelectionsTest, EventsKeepTheirGroupsWhenTheGroupsAreNotInTypeOrder) {
+  // Without a sample-section group the status reader appends one (type 1) behind the annotation group
+  // (type 3); the new file sorts its groups by type, so the two orders differ.
+  const GroupSpec part{"0C7D2E51-6A3B-4F8E-9D14-2B5E7A9C3F60", "Teil", 1, 0, 7, 1};
+  Open(10, {filesettest::StartGroup(), part, filesettest::AnnotationGroup()},
+       {{1, 0, 639, "Teil"}, {2, 40, 60, "Notiz"}, {2, 400, 420, "zweite"}});
+  CSigFile* source = set->GetSigFile();
+  ASSERT_EQ(source->GetNumGroups(), 4u);
+  ASSERT_EQ(source->GetGroupAt(2)->GetGroupName(), "Anmerkung");
+  ASSERT_EQ(source->GetGroupAt(3)->GetGroupName(), "Sampleabschnitt");
+  // The group of each named event, by name.
+  auto groupsOfEvents = [](CSigFile* file) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
+      const CStatusItem* item = file->GetStatusItemAt(i);
+      if (!item->GetName().IsEmpty())
+        out.emplace_back(std::string(item->GetName()), std::string(item->GetGroup()->GetGroupID()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto before = groupsOfEvents(source);
+  set->AddSelection(0, 639, 0);
+  CSigFile* file = Write("ORDER.SIG");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(groupsOfEvents(file), before);
+  EXPECT_EQ(Items(file, "Anmerkung"), (std::vector<std::pair<LONG, LONG>>{{40, 60}, {400, 420}}));
+  // The run's marker goes to the copy of the recording-start group.
+  EXPECT_EQ(Items(file, "Aufzeichnungsbeginn"), (std::vector<std::pair<LONG, LONG>>{{0, 0}}));
+  file->Close();
+}
+
 TEST_F(SaveSelectionsTest, AChangeOfTheTracesAsRecordedBetweenRunsOpensTheNextRun) {
   OpenTwoParts({TracesAsRecordedGroup()}, {{3, 150, 150, "alt"}, {3, 200, 200, "Einstellung"}});
   set->AddSelection(0, 100, 0);
@@ -208,11 +241,14 @@ TEST_F(SaveSelectionsTest, FailuresLeaveNoTarget) {
   const std::vector<Case> cases = {
       {"CANCEL.SIG", 0, [](HWND progress) { uitest::DialogDriver(progress).Click(IDCANCEL); }},
       {"FULL.SIG", 5005, [&limit](HWND) { limit = std::make_unique<testsupport::FileSizeLimit>(4096); }},
+      // The status file is replaced once, by the flush at the end: its write reaches no disk.
+      {"STATUS.SIG", 5005, [](HWND) { platform::FailNextReplaceForTesting(platform::ReplaceStep::kFlush); }},
   };
   for (const Case& c : cases) {
     InLoop inLoop(CString("Archiving to ") + Path(c.name).c_str(), c.inLoop);
     EXPECT_EQ(Write(c.name, false), nullptr) << c.name;
     limit.reset();
+    platform::FailNextReplaceForTesting(platform::ReplaceStep::kNone);
     EXPECT_TRUE(inLoop.acted) << c.name;
     const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
     if (c.text == 0)
@@ -221,6 +257,9 @@ TEST_F(SaveSelectionsTest, FailuresLeaveNoTarget) {
       EXPECT_EQ(texts, std::vector<std::string>{KvtLoadString(c.text)}) << c.name;
     EXPECT_FALSE(std::filesystem::exists(Path(c.name))) << c.name;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Path(c.name)).replace_extension(".STS"))) << c.name;
+    const std::string stem = std::filesystem::path(c.name).stem().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      EXPECT_NE(entry.path().filename().string().rfind(stem, 0), 0u) << entry.path();
   }
   // A target that cannot be made.
   EXPECT_EQ(Write("NOFOLDER/X.SIG", false), nullptr);
