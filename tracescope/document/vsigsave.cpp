@@ -342,6 +342,7 @@ BOOL CVSigFile::ArchiveVideo(LPCSTR target, __int64* videoSize) {
   CString errorText;
   CDvArchiver* archiver = CDvArchiver::Create(GetFileName(), errorText);
   bool done = false;
+  bool videoFolderMade = false;
   if (archiver != nullptr) {
     for (int i = 0; i < GetNumSelections(); ++i) {
       const SELECTION& selection = m_selections[i];
@@ -350,7 +351,8 @@ BOOL CVSigFile::ArchiveVideo(LPCSTR target, __int64* videoSize) {
       archiver->EndSection(GetTimeAtSample(selection.nLast));
     }
     const CString folder = SaveFolderOf(target) + "DV\\";
-    if (CreateDirectory(folder, nullptr)) {
+    videoFolderMade = CreateDirectory(folder, nullptr) != FALSE;
+    if (videoFolderMade) {
       if (!archiver->Archive(target, nullptr, errorText, 120.0)) {
         DeleteDirTree(folder);
         AfxMessageBox(errorText, MB_OK);
@@ -369,7 +371,14 @@ BOOL CVSigFile::ArchiveVideo(LPCSTR target, __int64* videoSize) {
     __int64 ignored = -1;
     archiver->Close(&ignored);
   }
-  DeleteDirTree(SaveFolderOf(target));
+  // The recording's own folder goes with everything in it. A target without one (a format outside the
+  // folder-based forms) lies among other files: only its own files and the video folder this save made go.
+  if (IsFolderBasedStorage(target, nullptr, 0)) {
+    DeleteDirTree(SaveFolderOf(target));
+  } else {
+    CSigFile::Delete(target);
+    if (videoFolderMade) DeleteDirTree(SaveFolderOf(target) + "DV\\");
+  }
   return 0;
 }
 

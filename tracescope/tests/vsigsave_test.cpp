@@ -390,12 +390,23 @@ TEST_F(SaveVideoTest, AFailedVideoPartAsksWhetherToKeepTheRecording) {
   uitest::AnswerMessageBox(IDYES);
   EXPECT_TRUE(set->SaveAsRecording(nullptr, "Neu", Path("KEEP/NEW.SIG").c_str(), 1, "", "", "", 0, FALSE));
   EXPECT_TRUE(std::filesystem::exists(Path("KEEP/NEW.SIG")));
+  // Not kept: the recording's own folder goes with it.
+  std::filesystem::create_directories(Path("DROP.SIG"));
   uitest::AnswerMessageBox(IDNO);
-  EXPECT_FALSE(set->SaveAsRecording(nullptr, "Neu", Path("DROP/NEW.SIG").c_str(), 1, "", "", "", 0, FALSE));
-  EXPECT_FALSE(std::filesystem::exists(Path("DROP")));
+  EXPECT_FALSE(set->SaveAsRecording(nullptr, "Neu", Path("DROP.SIG/DROP.SIG").c_str(), 1, "", "", "", 0, FALSE));
+  EXPECT_FALSE(std::filesystem::exists(Path("DROP.SIG")));
+  // A target that is not in a folder of its own leaves what else lies in its folder.
+  std::filesystem::create_directories(Path("SHARED"));
+  testsupport::WriteBytes(Path("SHARED/OTHER.SIG"), "another recording");
+  uitest::AnswerMessageBox(IDNO);
+  EXPECT_FALSE(set->SaveAsRecording(nullptr, "Neu", Path("SHARED/NEW.SIG").c_str(), 1, "", "", "", 0, FALSE));
+  EXPECT_TRUE(std::filesystem::exists(Path("SHARED/OTHER.SIG")));
+  EXPECT_FALSE(std::filesystem::exists(Path("SHARED/NEW.SIG")));
+  EXPECT_FALSE(std::filesystem::exists(Path("SHARED/NEW.STS")));
+  EXPECT_FALSE(std::filesystem::exists(Path("SHARED/DV")));
   const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
   const std::string asked = KvtLoadString(5024);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), asked), 2);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), asked), 3);
 }
 
 }  // namespace
