@@ -234,6 +234,8 @@ class CDspFile : public CObject {
 
   void AddStatusItem(CStatusItem* item);
   void DeleteStatusItem(CStatusItem* item, BOOL withDependents);
+  // The edited event (taken over) in place of the item (see CVSigFile::ReplaceStatusItem).
+  void ReplaceStatusItem(CStatusItem* item, CStatusItem* edited);
   void NotifyStatusItemChanged(CStatusItem* item);
   BOOL HasSelections() const;
   BOOL HasSelections();

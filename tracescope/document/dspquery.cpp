@@ -56,6 +56,11 @@ void CDspFile::DeleteStatusItem(CStatusItem* item, BOOL withDependents) {
   m_pVSigFile->DeleteStatusItem(item, withDependents);
 }
 
+void CDspFile::ReplaceStatusItem(CStatusItem* item, CStatusItem* edited) {
+  KVT_ASSERT(!m_pVSigFile->IsReadOnly(), kDspQuerySet);
+  m_pVSigFile->ReplaceStatusItem(item, edited);
+}
+
 void CDspFile::NotifyStatusItemChanged(CStatusItem* item) {
   if (m_pVSigFile->IsReadOnly()) {
     KvtDumpStack();

@@ -204,6 +204,11 @@ class CVSigFile : public CObject {
   void RemoveStatusItemAt(int index);
   // Removes the copy, and with its dependents the detections of the dependent group inside it.
   void DeleteStatusItem(CStatusItem* item, BOOL withDependents);
+  // An edit of the copy: the copy goes as DeleteStatusItem takes it (without dependents) and the edited
+  // event (samples of the sequence, taken over) is added in its place. An edge the edit left where the copy
+  // had it keeps its source event's sample and time, and a section its displayed range there, so a section
+  // clipped to the sequence keeps the part outside it; a moved edge goes to its new place.
+  void ReplaceStatusItem(CStatusItem* item, CStatusItem* edited);
   void NotifyStatusItemChanged(CStatusItem* item);
   void NotifyStatusItemChangedAt(int index);
   // The signal file's event that a copy stands for; null for a run marker or an unknown pointer.
@@ -318,6 +323,10 @@ class CVSigFile : public CObject {
   explicit CVSigFile(CSigDoc* doc);
 
   void Hint(int hint, CObject* object);
+  // Adds the event (samples of the sequence, taken over) whose signal-file event is to run over the file
+  // samples and times given.
+  void StoreStatusItem(CStatusItem* item, LONG fileBegin, const CSDateTime& beginTime, LONG fileEnd,
+                       const CSDateTime& endTime);
   void BuildRecordSequence();
   void RebuildDisplayedSections();
   void RebuildShownSections();

@@ -81,6 +81,36 @@ void CVSigFile::InsertCopy(CStatusItem* copy, const CStatusItem* source) {
 }
 
 void CVSigFile::AddStatusItem(CStatusItem* item) {
+  StoreStatusItem(item, ToFileSample(item->GetBeginSample()), item->GetBeginTime(),
+                  ToFileSample(item->GetEndSample()), item->GetEndTime());
+}
+
+void CVSigFile::ReplaceStatusItem(CStatusItem* item, CStatusItem* edited) {
+  // The copy may be clipped to the sequence: an edge left in place is taken from its source event. A run
+  // marker has none and takes the edit's edges.
+  const CStatusItem* source = GetSourceItem(item);
+  const bool keepBegin = source && edited->GetBeginSample() == item->GetBeginSample();
+  const bool keepEnd = source && edited->GetEndSample() == item->GetEndSample();
+  const LONG fileBegin = keepBegin ? source->GetBeginSample() : ToFileSample(edited->GetBeginSample());
+  const CSDateTime beginTime = keepBegin ? source->GetBeginTime() : edited->GetBeginTime();
+  const LONG fileEnd = keepEnd ? source->GetEndSample() : ToFileSample(edited->GetEndSample());
+  const CSDateTime endTime = keepEnd ? source->GetEndTime() : edited->GetEndTime();
+  const int section = source ? FindSection(source) : -1;
+  const SECTIONINFO before = section >= 0 ? m_sections[section] : SECTIONINFO();
+  DeleteStatusItem(item, FALSE);
+  StoreStatusItem(edited, fileBegin, beginTime, fileEnd, endTime);
+  const int added = section >= 0 ? FindSection(GetSourceItem(edited)) : -1;
+  if (added < 0) return;
+  // The section stays displayed as it was, up to the edges that moved.
+  SECTIONINFO& info = m_sections[added];
+  info.bDisplayed = before.bDisplayed;
+  if (keepBegin) info.nDisplayBegin = std::max(before.nDisplayBegin, info.pItem->GetBeginSample());
+  if (keepEnd) info.nDisplayEnd = std::min(before.nDisplayEnd, info.pItem->GetEndSample());
+  RebuildDisplayedSections();
+}
+
+void CVSigFile::StoreStatusItem(CStatusItem* item, LONG fileBegin, const CSDateTime& beginTime, LONG fileEnd,
+                                const CSDateTime& endTime) {
   KVT_ASSERT(!IsReadOnly(), kVSigItemsUnit);
   Hint(kHintItemAdding, item);
   CObject* made = item->GetRuntimeClass()->CreateObject();
@@ -89,7 +119,8 @@ void CVSigFile::AddStatusItem(CStatusItem* item) {
   *r = *item;
   const LONG n = static_cast<LONG>(GetSamplesRecord());
   const double frequency = GetTrueFrequency();
-  r->SetSampleRange(ToFileSample(item->GetBeginSample()), ToFileSample(item->GetEndSample()));
+  r->SetSampleRange(fileBegin, fileEnd);
+  r->SetTimeRange(beginTime, endTime);
 
   const bool section = GroupTypeOf(r) == 1;
   if (section && n > 0) {

@@ -81,8 +81,7 @@ int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const G
     change(*copy);
     const int before = fileSet->GetNumStatusItems();
     fileSet->NotifyStatusItemChanged(item);
-    fileSet->DeleteStatusItem(item, FALSE);
-    fileSet->AddStatusItem(copy);
+    fileSet->ReplaceStatusItem(item, copy);
     added.insert(copy);
     ++replaced;
     if (fileSet->GetNumStatusItems() != before) ForgetRemovedEvents(*fileSet, events, i + 1, added);

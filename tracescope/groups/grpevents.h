@@ -1,7 +1,7 @@
 // The changes that the review program's group dialogs make to the events of a group already in the
 // recording, while the dialog is open: each event an operation matches is replaced by a changed copy of
-// the event's own run-time class (the file set is told that the event changes, the event is deleted
-// without its dependents and the copy added, which the file set takes over), or deleted together with the
+// the event's own run-time class (the file set is told that the event changes and replaces it by the copy,
+// which it takes over, keeping a section's stored range), or deleted together with the
 // dependents the file set removes on request.
 //
 // The file set keeps its events sorted and sorts each added copy back in, and a copy of an event that

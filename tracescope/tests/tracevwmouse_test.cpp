@@ -352,6 +352,45 @@ TEST_F(TraceViewMouse, DropsOutsideTheRecordingOrOverAProtectedItemAreRefused) {
   }
 }
 
+TEST_F(TraceViewMouse, DraggingTheVisibleEndOfASectionKeepsItsSkippedBeginning) {
+  // The section 0-639 displayed from sample 320 on: the sequence holds its last five records.
+  const GroupSpec sections{"566C42BA-7D61-4E14-B164-A6C0E292EA63", "Kalibrationsabschnitt", 1, 0, 7, 1};
+  ProbeView* view = OpenMarks(16, {{0, 0, 639, "K"}}, {sections});
+  ASSERT_NE(view, nullptr);
+  CVSigFile* set = doc->GetVSigFile();
+  const auto sectionsOf = [&](const char* groupName) {
+    std::vector<std::pair<LONG, LONG>> out;
+    for (UINT i = 0; i < set->GetSigFile()->GetNumStatusItems(); ++i) {
+      const CStatusItem* item = set->GetSigFile()->GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupName() == groupName) out.emplace_back(item->GetBeginSample(), item->GetEndSample());
+    }
+    return out;
+  };
+  for (UINT g = 0; g < set->GetNumGroups(); ++g)
+    if (set->GetGroupAt(g)->GetGroupName() == "Sampleabschnitt")
+      set->ShowSectionGroup(set->GetSectionGroupNumber(set->GetGroupAt(g)), FALSE);
+  ASSERT_EQ(set->GetNumShownSections(), 1);
+  set->SetShownSectionRange(0, filesettest::TimeOf(320), filesettest::TimeOf(639));
+  set->ApplySectionLayout(nullptr);
+  ASSERT_EQ(set->GetNumRecords(), 5);
+  Repaint(view);
+  CStatusItem* copy = nullptr;
+  for (int i = 0; i < set->GetNumStatusItems(); ++i)
+    if (set->GetStatusItemAt(i)->GetGroup()->GetGroupName() == "Kalibrationsabschnitt") copy = set->GetStatusItemAt(i);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetEndSample(), 319);
+  const int y = RowOf(view, copy);
+  const int end = EdgeOf(view, y, 2);
+  ASSERT_GE(end, 0);
+  // Its end dragged back by 119 samples, to sample 200 of the sequence: file sample 520, in the record that
+  // ends at 575.
+  Drag(view, y, end, end - 119);
+  EXPECT_TRUE(uitest::TakeBeeps().empty());
+  EXPECT_EQ(sectionsOf("Kalibrationsabschnitt"), (std::vector<std::pair<LONG, LONG>>{{0, 575}}));
+  EXPECT_EQ(set->GetShownSectionDisplayBegin(0), 320);
+  EXPECT_EQ(set->GetShownSectionDisplayEnd(0), 575);
+}
+
 TEST_F(TraceViewMouse, DroppingTheMarkStoresItsPlaceAndTellsALinkedTrendProgram) {
   // The main frame's timer waits for the test's clock.
   platform::SetClock(&clock);

@@ -1,5 +1,6 @@
 #include "tracescope/document/vsigfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -541,6 +542,81 @@ TEST_F(FileSetTest, ANewSectionJoinsTheSectionsItOverlaps) {
     EXPECT_EQ(FileItems("Sampleabschnitt"), c.fileSections);
     EXPECT_EQ(set->GetNumShownSections(), 2);
     EXPECT_TRUE(set->IsModified());
+    set->Close();
+    set = nullptr;
+  }
+}
+
+// An edit (a new comment, a dragged edge) replaces the copy of a section that is only partly in the sequence:
+// the sections 0-255 and 320-639, the latter displayed over its first two records only, and the hidden
+// calibration section 128-447 across the gap between them. The section keeps what lies outside the
+// sequence and its displayed range, up to the edge that was moved.
+TEST_F(FileSetTest, AnEditedSectionKeepsWhatLiesOutsideTheSequence) {
+  const struct {
+    const char* label;
+    const char* group;     // the edited section's group
+    LONG copyBegin;        // its copy in the sequence
+    LONG begin, end;       // the edited copy
+    Ranges fileSections;   // the group's sections in the signal file afterwards
+    Ranges copies;         // and in the sequence
+    Ranges displayed;      // the shown sections' displayed ranges
+    std::vector<int> hints;
+    int records;           // of the sequence built again
+  } cases[] = {
+      {"comment of a cut section", "Sampleabschnitt", 256, 256, 383, {{0, 255}, {320, 639}}, {{0, 255}, {256, 383}},
+       {{0, 255}, {320, 447}}, {14, 12, 13}, 6},
+      {"its end dragged", "Sampleabschnitt", 256, 256, 300, {{0, 255}, {320, 383}}, {{0, 255}, {256, 319}},
+       {{0, 255}, {320, 383}}, {14, 12, 13}, 5},
+      {"its begin dragged", "Sampleabschnitt", 256, 330, 383, {{0, 255}, {384, 639}}, {{0, 255}, {320, 383}},
+       {{0, 255}, {384, 447}}, {14, 12, 13}, 5},
+      {"comment of a section across the gap", "Kalibrationsabschnitt", 128, 128, 255, {{128, 447}}, {{128, 383}},
+       {{0, 255}, {320, 447}}, {14, 14, 12, 13}, 6},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CString name;
+    name.Format("edit%d.sig", n++);
+    Open(10,
+         {filesettest::StartGroup(), filesettest::SectionGroup(),
+          {"566C42BA-7D61-4E14-B164-A6C0E292EA63", "Kalibrationsabschnitt", 1, 0, 7, 1}},
+         {{1, 0, 255, "A"}, {2, 128, 447, "K"}, {1, 320, 639, "B"}}, name);
+    ASSERT_NE(set, nullptr);
+    set->ShowSectionGroup(set->GetSectionGroupNumber(Group("Kalibrationsabschnitt")), FALSE);
+    set->SetShownSectionRange(1, TimeOf(320), TimeOf(440));
+    set->ApplySectionLayout(nullptr);
+    ASSERT_EQ(set->GetNumRecords(), 6);
+    CStatusItem* copy = nullptr;
+    for (int i = 0; i < set->GetNumStatusItems(); ++i) {
+      CStatusItem* item = set->GetStatusItemAt(i);
+      if (item->GetGroup() == Group(c.group) && item->GetBeginSample() == c.copyBegin) copy = item;
+    }
+    ASSERT_NE(copy, nullptr);
+    auto* edited = new CStatusItem;
+    *edited = *copy;
+    edited->SetComments("geaendert");
+    edited->SetSampleRange(c.begin, c.end);
+    edited->SetTimeRange(set->GetTimeAtSample(c.begin), set->GetTimeAtSample(c.end));
+    view.Clear();
+    set->ReplaceStatusItem(copy, edited);
+
+    EXPECT_EQ(FileItems(c.group), c.fileSections);
+    EXPECT_EQ(Copies(c.group), c.copies);
+    Ranges displayed;
+    for (int i = 0; i < set->GetNumShownSections(); ++i)
+      displayed.emplace_back(set->GetShownSectionDisplayBegin(i), set->GetShownSectionDisplayEnd(i));
+    std::sort(displayed.begin(), displayed.end());
+    EXPECT_EQ(displayed, c.displayed);
+    int commented = 0;
+    for (UINT i = 0; i < set->GetSigFile()->GetNumStatusItems(); ++i)
+      commented += set->GetSigFile()->GetStatusItemAt(i)->GetComments() == "geaendert";
+    EXPECT_EQ(commented, 1);
+    EXPECT_EQ(view.hints, c.hints);
+    EXPECT_TRUE(set->IsModified());
+    // Built again, the sequence shows what it showed, up to the moved edge.
+    set->ShowSectionGroup(set->GetSectionGroupNumber(Group("Sampleabschnitt")), TRUE);
+    set->ApplySectionLayout(nullptr);
+    EXPECT_EQ(set->GetNumRecords(), c.records);
     set->Close();
     set = nullptr;
   }

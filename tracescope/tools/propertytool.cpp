@@ -92,8 +92,7 @@ void CPropertyTool::EditEvent(CStatusItem* item) {
   // A recording opened read-only takes no change, whatever the editor answers.
   if (!m_pView->GetStsItmManager().Edit(copy, readOnly, m_pView, nullptr) || file->GetVSigFile()->IsReadOnly()) return;
   file->NotifyStatusItemChanged(item);
-  file->DeleteStatusItem(item, FALSE);
   // The recording takes the edited copy over.
-  file->AddStatusItem(copy);
+  file->ReplaceStatusItem(item, copy);
   made.release();
 }

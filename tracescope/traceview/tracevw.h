@@ -647,7 +647,7 @@ class CTraceView : public CView {
   void ShowTracesMenu(CPoint point);
   // A copy of the event of the event's own class (a plain status item when that class is not one).
   static CStatusItem* CopyEvent(const CStatusItem& item);
-  // The event is replaced by the copy through the display file (notify, delete, add), which owns the copy
+  // The event is replaced by the copy through the display file (notify, replace), which owns the copy
   // from then on; it is no longer the event under the pointer.
   void ReplaceEvent(CStatusItem* item, CStatusItem* copy);
 

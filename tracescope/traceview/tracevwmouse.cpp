@@ -315,9 +315,8 @@ CStatusItem* CTraceView::CopyEvent(const CStatusItem& item) {
 void CTraceView::ReplaceEvent(CStatusItem* item, CStatusItem* copy) {
   CDspFile* file = GetDspFile();
   file->NotifyStatusItemChanged(item);
-  file->DeleteStatusItem(item, 0);
   if (m_pDragItem == item) m_pDragItem = nullptr;
-  file->AddStatusItem(copy);
+  file->ReplaceStatusItem(item, copy);
 }
 
 LRESULT CTraceView::OnMouseLeave(WPARAM, LPARAM) {
