@@ -331,7 +331,10 @@ int CSigDoc::SaveBarsSettings() {
 void CSigDoc::DeleteContents() {
   // The section editor reads the file set: it goes first.
   CloseSectionDlg();
-  if (m_pVSigFile) m_pVSigFile->Close();  // the file set deletes itself
+  if (m_pVSigFile) {
+    if (m_pVSigFile->IsModified()) WriteChanges(FALSE);
+    m_pVSigFile->Close();  // the file set deletes itself
+  }
   m_pVSigFile = nullptr;
   delete m_pHypInfo;
   m_pHypInfo = nullptr;
@@ -346,7 +349,12 @@ BOOL CSigDoc::OnNewDocument() {
   return FALSE;
 }
 
-BOOL CSigDoc::SaveModified() { return TRUE; }
+BOOL CSigDoc::SaveModified() {
+  // Closing anyway would lose the changes without a way back: the recording stays open, and Save Changes
+  // or a later close tries again.
+  if (m_pVSigFile == nullptr || !m_pVSigFile->IsModified()) return TRUE;
+  return WriteChanges(TRUE) ? TRUE : FALSE;
+}
 
 CFrameWnd* CSigDoc::GetLastViewFrame() const {
   CView* last = nullptr;

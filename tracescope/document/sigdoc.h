@@ -47,13 +47,15 @@ class CSigDoc : public CDocument {
   // The title passed in is ignored: patient, creation time, logical name, volume and drive (the logical name
   // alone in the browse edition), with " (Read-Only)" for a read-only recording.
   void SetTitle(LPCSTR title) override;
-  // Closes the file set; deletes the hypnogram information and the find dialog.
+  // Closes the file set; deletes the hypnogram information and the find dialog. Changes still unsaved are
+  // written first; this close asks nothing, so a failed write goes to the event report.
   void DeleteContents() override;
   // A review document is never made empty: always FALSE.
   BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCSTR pathName) override;
   void OnCloseDocument() override;
-  // Changes reach the recording through the file set's own writes: the close always goes on.
+  // The close the user asks for (the frame's close, the Close command): unsaved changes are written first;
+  // when that fails the failure is shown and the document stays open with its changes (FALSE).
   BOOL SaveModified() override;
 
   // The hypnogram information from the sleep-stage events: 1 when built, 0 when the recording has none.
@@ -132,8 +134,9 @@ class CSigDoc : public CDocument {
   void SetChannelOrderSize(int n) { m_arrChannelOrder.SetSize(n); }
   int GetChannelOrderSize() const { return static_cast<int>(m_arrChannelOrder.GetSize()); }
 
-  // Save Changes and each tick of automatic saving: the file set is written out, and a linked trend program
-  // whose window shows is told ("<REVREFRESH>", queued when the send fails).
+  // Save Changes and each tick of automatic saving: the file set is written out (a failed write is shown,
+  // and the changes stay unsaved), and a linked trend program whose window shows is told ("<REVREFRESH>",
+  // queued when the send fails).
   void SaveChanges();
   // Asks 5079 and adds one selection from after the calibration section (from 0 without one) to the last
   // sample: 1 when added, 0 when declined or nothing is left to select.
@@ -235,6 +238,9 @@ class CSigDoc : public CDocument {
   void RefreshSectionDlg(int hint, CObject* object);
   // Destroys and deletes the section editor window when it is open.
   void CloseSectionDlg();
+  // Flushes the file set: 1 when written. A failed write leaves the changes unsaved and is shown in the
+  // signal file library's box for the recording (`tell`), or else put in the event report.
+  int WriteChanges(BOOL tell);
   // Opening step 11: the events bar and the display-montage bar in the frame of the last view.
   void CreateDialogBars();
   // Whether the recording opens read-only: restricted user, the open-read-only request, a folder that

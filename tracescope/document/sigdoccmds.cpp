@@ -14,6 +14,7 @@
 #include "commons/datetime.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
 #include "platform/ui/app.h"
 #include "tracescope/document/displaysectiondlg.h"
@@ -157,8 +158,29 @@ void CSigDoc::DeleteBposThresholdFiles() {
 // ---- Save changes -------------------------------------------------------------------------------------
 
 void CSigDoc::SaveChanges() {
-  if (m_pVSigFile) m_pVSigFile->Flush();
+  if (m_pVSigFile) WriteChanges(TRUE);
   TellShownTrendProgram(kRefreshCommand);
+}
+
+int CSigDoc::WriteChanges(BOOL tell) {
+  LONG error = 0;
+  if (m_pVSigFile->Flush(&error)) return 1;
+  const CString path = m_pVSigFile->GetFileName();
+  if (!tell) {
+    CString report;
+    report.Format("%s: the unsaved changes could not be written when the recording was closed (error %ld).",
+                  path.GetString(), static_cast<long>(error));
+    KvtReportEvent(report);
+    return 0;
+  }
+  // The automatic saving's timer goes on while the box is up: one box at a time.
+  static BOOL telling = FALSE;
+  if (!telling) {
+    telling = TRUE;
+    CSigFile::ErrorMessageBox(path, error);
+    telling = FALSE;
+  }
+  return 0;
 }
 
 void CSigDoc::OnFileSave() { SaveChanges(); }

@@ -124,15 +124,24 @@ int CVSigFile::Close() {
   return 1;
 }
 
-int CVSigFile::Flush() {
+int CVSigFile::Flush(LONG* error) {
   // The signal file raises what its status write meets (a full disk); that is a failed flush too.
   int flushed = 0;
+  LONG code = 0;
   try {
     flushed = m_pSigFile->Flush();
+  } catch (CFileException* e) {
+    code = e->m_lOsError;
+    e->Delete();
   } catch (CException* e) {
     e->Delete();
   }
   m_bModified = flushed ? 0 : 1;
+  if (!flushed && error) {
+    // A failed sample write is latched by the signal file with its code.
+    if (code == 0) code = m_pSigFile->GetIOError();
+    *error = code != 0 ? code : static_cast<LONG>(ERROR_WRITE_FAULT);
+  }
   return flushed;
 }
 

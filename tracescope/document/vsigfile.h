@@ -113,8 +113,10 @@ class CVSigFile : public CObject {
   static CVSigFile* Open(CSigDoc* doc, LPCSTR path, int readOnly, LONG* error);
   // Closes the signal file (flushing it unless read-only), deletes the event copies and this object. 1.
   int Close();
-  // The signal file's Flush (a failure it raises counts as a failed flush); the modified flag follows.
-  int Flush();
+  // The signal file's Flush (a failure it raises counts as a failed flush); the modified flag follows. On
+  // failure *error (when given) receives the system code of the failed write, ERROR_WRITE_FAULT when the
+  // signal file gives none.
+  int Flush(LONG* error = nullptr);
   int IsModified() const { return m_bModified; }
   // Counts the changes announced to the document (every hint): equal counts mean no announced change between.
   UINT GetChangeCount() const { return m_nChanges; }

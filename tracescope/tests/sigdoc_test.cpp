@@ -4,15 +4,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "commons/profile.h"
 #include "filesettest.h"
 #include "helptest.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/replacefile.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/sysmetrics.h"
@@ -26,6 +29,8 @@
 #include "tracescope/groups/editgroupsdlg.h"
 #include "tracescope/shell/fileinfodlg.h"
 #include "tracescope/shell/finditemdlg.h"
+#include "wavestore/files/intstsfile.h"
+#include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/ptntinfo.h"
@@ -921,6 +926,121 @@ TEST_F(SigDocTest, SaveChangesIsEnabledWhileModifiedFlushesAndTellsAShownTrendPr
   doc->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr);
   uitest::PumpMessages();
   EXPECT_TRUE(g_received.empty());
+}
+
+// Saving and closing a recording whose status file cannot be written (its disk or share is gone). The save
+// and the closes the user asks for show the signal file library's box and keep the changes, so that a later
+// save or close writes them; the program's end asks nothing and puts the loss in the event report.
+TEST_F(SigDocTest, AFailedWriteOfTheRecordingIsShownOrReportedAndTheChangesAreNotDroppedSilently) {
+  MakeProgram();
+  // Every status rewrite fails once its new file is written: the new file cannot be flushed to the disk.
+  struct FailingStatusWrites {
+    FailingStatusWrites() {
+      CIntStsFile::SetRewriteHook([](LPCSTR) { platform::FailNextReplaceForTesting(platform::ReplaceStep::kFlush); });
+    }
+    ~FailingStatusWrites() {
+      CIntStsFile::SetRewriteHook(nullptr);
+      platform::FailNextReplaceForTesting(platform::ReplaceStep::kNone);
+    }
+  };
+  struct LogFolder {
+    explicit LogFolder(const std::string& folder) : usual(bedrock::LogFolder()) {
+      std::filesystem::create_directories(folder);
+      bedrock::SetLogFolder(folder + "/");
+    }
+    ~LogFolder() { bedrock::SetLogFolder(usual); }
+    std::string usual;
+  };
+  const auto hasEvent = [](const std::string& path) {
+    LONG error = 0;
+    CSigFile* file = CSigFile::Open(path.c_str(), 1, &error, 0);
+    EXPECT_NE(file, nullptr) << path << " " << error;
+    if (file == nullptr) return false;
+    bool found = false;
+    for (UINT i = 0; i < file->GetNumStatusItems(); ++i) found = found || file->GetStatusItemAt(i)->GetName() == "neu";
+    file->Close();
+    return found;
+  };
+  const auto isOpen = [this](CSigDoc* doc) {
+    for (POSITION pos = docTemplate->GetFirstDocPosition(); pos;)
+      if (docTemplate->GetNextDoc(pos) == doc) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    bool asks;  // the user is there to be told: shown, and the document keeps its changes
+    std::function<void(CSigDoc*)> act;
+  };
+  const std::vector<Case> cases = {
+      {"save.sig", true, [](CSigDoc* doc) { doc->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr); }},
+      {"close.sig", true, [](CSigDoc* doc) { doc->OnCmdMsg(57602, CN_COMMAND, nullptr, nullptr); }},
+      {"frame.sig", true, [](CSigDoc* doc) { doc->GetLastViewFrame()->SendMessage(WM_CLOSE); }},
+      // As the main frame's close does.
+      {"end.sig", false, [this](CSigDoc*) { app.CloseAllDocuments(FALSE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shelltest::ReportedAssertions reports;
+    uitest::TakeUnexpectedDialogs();
+    ASSERT_TRUE(MakeShown(Path(c.name), 4, {filesettest::AnnotationGroup()}, {}));
+    CSigDoc* doc = OpenDoc(Path(c.name));
+    ASSERT_NE(doc, nullptr);
+    CVSigFile* set = doc->GetVSigFile();
+    auto* group = const_cast<CStatusGroup*>(set->GetGroupAt(0));
+    set->AddStatusItem(
+        new CStatusItem(group, 10, set->GetTimeAtSample(10), 10, set->GetTimeAtSample(10), "", "neu", "", 0, 1));
+    ASSERT_TRUE(set->IsModified());
+    // The library's box for the recording with the reason of the failed write (an input/output error).
+    const CString name = set->GetFileName();
+    uitest::TakeMessageBoxes();
+    uitest::AnswerMessageBox(IDOK);
+    CSigFile::ErrorMessageBox(name, ERROR_GEN_FAILURE);
+    const std::vector<uitest::ShownMessageBox> library = uitest::TakeMessageBoxes();
+    ASSERT_EQ(library.size(), 1u);
+    // While the box is up the automatic saving's timer may save again: that adds no second box.
+    uitest::OnDialogCaption(library[0].caption.GetString(), [doc](uitest::DialogDriver& box) {
+      doc->SaveChanges();
+      box.Click(IDOK);
+    });
+    const std::string log = (std::filesystem::path(folder.path()) / (std::string(c.name) + ".log")).string();
+    {
+      FailingStatusWrites failing;
+      LogFolder logFolder(log);
+      c.act(doc);
+      uitest::PumpMessages();
+    }
+    uitest::ClearScripts();
+    std::string report;
+    for (const auto& entry : std::filesystem::directory_iterator(log)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      report += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
+    if (c.asks) {
+      EXPECT_EQ(texts, std::vector<std::string>{library[0].text.GetString()});
+      EXPECT_TRUE(report.empty()) << report;
+      ASSERT_TRUE(isOpen(doc));
+      EXPECT_TRUE(set->IsModified());
+      EXPECT_TRUE(shelltest::UpdateCommand(doc, 57603, TRUE).enabled);
+      // Once the recording can be written again, the same save or close writes the changes.
+      c.act(doc);
+      uitest::PumpMessages();
+      EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+      if (isOpen(doc)) {
+        EXPECT_FALSE(set->IsModified());
+        doc->OnCloseDocument();
+      }
+      EXPECT_TRUE(hasEvent(Path(c.name)));
+    } else {
+      EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+      EXPECT_FALSE(isOpen(doc));
+      const std::string said = std::string(name.GetString()) + ": the unsaved changes could not be written";
+      EXPECT_NE(report.find(said), std::string::npos) << report;
+      EXPECT_FALSE(hasEvent(Path(c.name)));
+    }
+    EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{});
+    EXPECT_EQ(reports.Lines(), std::vector<LONG>{});
+  }
 }
 
 TEST_F(SigDocTest, FindOffersTheShownGroupsKeepsTheChoiceAndPostsTheSearch) {
