@@ -12,6 +12,7 @@
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/base/lasterror.h"
@@ -210,6 +211,14 @@ void CFile::Abort() {
   m_shareLocked = false;
   m_lockedRanges.clear();
   m_strFileName.Empty();
+}
+
+void CFile::Swap(CFile& other) {
+  std::swap(m_hFile, other.m_hFile);
+  std::swap(m_strFileName, other.m_strFileName);
+  std::swap(m_openFlags, other.m_openFlags);
+  std::swap(m_shareLocked, other.m_shareLocked);
+  std::swap(m_lockedRanges, other.m_lockedRanges);
 }
 
 UINT CFile::Read(void* buffer, UINT count) { return ReadFrom(-1, buffer, count); }

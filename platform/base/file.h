@@ -154,6 +154,10 @@ class CFile : public CObject {
 
   BOOL IsOpen() const { return m_hFile != hFileNull; }
   UINT GetOpenFlags() const { return m_openFlags; }
+  // Exchanges what two plain CFile handles hold (open file, name, flags, share and range locks; either may
+  // be closed), so that a file opened anew takes an old handle's place only once its open succeeded. Not
+  // for CFile's kinds, whose own state would stay behind.
+  void Swap(CFile& other);
   // The descriptor of the open file (hFileNull when closed); for the platform's own services.
   int m_hFile;
 
@@ -163,7 +167,7 @@ class CFile : public CObject {
   bool m_shareLocked = false;
 
  private:
-  // Hands an open file from the handle that wrote it to the caller's own handle.
+  // Gives the new file the open flags the caller asked for.
   friend class platform::FileReplacement;
 
   // Read from the file position (position < 0) or from the given one.

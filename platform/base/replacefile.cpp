@@ -262,13 +262,7 @@ BOOL FileReplacement::Commit(CFile* keep, CFileException* error) {
   }
   m_temporary.clear();
   m_file.SetFilePath(m_path);
-  if (keep) {
-    std::swap(m_file.m_hFile, keep->m_hFile);
-    std::swap(m_file.m_strFileName, keep->m_strFileName);
-    std::swap(m_file.m_openFlags, keep->m_openFlags);
-    std::swap(m_file.m_shareLocked, keep->m_shareLocked);
-    std::swap(m_file.m_lockedRanges, keep->m_lockedRanges);
-  }
+  if (keep) m_file.Swap(*keep);
   return TRUE;
 }
 

@@ -720,13 +720,23 @@ LONG CStdSigFile::GetIOError() const { return m_lIOError; }
 
 void CStdSigFile::ClearIOError() {
   SetLastError(0);
-  m_sigFile.Abort();
+  // A sample file that Open opened for reading is opened anew the same way, sharing everything, and the new
+  // handle takes the old one's place only when its open succeeded: a reader goes on reading a recording
+  // that its writer holds, locks no other program out, and keeps its (latched) handle when the file cannot
+  // be opened. A writer's handle is closed first and the file opened for reading only, denying every other
+  // process.
+  const bool reader = m_sigFile.GetOpenFlags() == kStdSigFiReaderShare;
+  if (!reader) m_sigFile.Abort();
   // Entries not written back are dropped with the cache.
   delete m_pCache;
   m_pCache = nullptr;
   try {
     CFileException error;
-    if (m_sigFile.Open(m_strFileName, CFile::modeRead | CFile::shareExclusive, &error)) {
+    CFile reopened;
+    if (reopened.Open(m_strFileName, reader ? kStdSigFiReaderShare : CFile::modeRead | CFile::shareExclusive,
+                      &error)) {
+      m_sigFile.Swap(reopened);
+      reopened.Abort();
       m_bIOError = FALSE;
       m_spaceUnasked = 0;
       m_lIOError = 0;

@@ -29,10 +29,13 @@
 // after a write-back latch the I/O error with its system code (112 for a full disk). While it is latched
 // record reads and writes return 0; the next Flush first cuts the record count to the whole records in the
 // sample file and cuts or drops the events that reach past the last stored sample. ClearIOError opens the
-// sample file again for reading and drops the cache; the records only the cache held are then gone, and the
-// count and events of a handle that has written records are cut to the sample file in the same way. A
-// handle that only read keeps its count: a sample file that was already short when it was opened stays a
-// read error past its end, which the reader is told, and the recording it opened stays as it was.
+// sample file again for reading and drops the cache. A handle opened for reading opens it sharing
+// everything, as Open did, and keeps its old one when that open fails (the error stays latched then); a
+// writer's handle closes it first and opens it denying every other process. The records only the cache
+// held are then gone, and the count and events of a handle that has written records are cut to the sample
+// file in the same way. A handle that only read keeps its count: a sample file that was already short when
+// it was opened stays a read error past its end, which the reader is told, and the recording it opened
+// stays as it was.
 //
 // Open refuses (11) a status archive whose parts disagree: the codec's table must be one a built codec
 // could have (CStdCoDec::IsBuildable), and the calibration and the first recording montage must have as

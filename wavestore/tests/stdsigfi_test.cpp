@@ -660,6 +660,69 @@ TEST_F(NativeFile, ClearingAReadersErrorKeepsTheRecordingAsItWas) {
   EXPECT_EQ(SizeOf(Sig()), 20u * size);
 }
 
+// A reader of a recording that its writer holds: the sample file comes short of a record the reader counts,
+// so reading it fails; once the writer has written the record again, clearing the error lets the reader
+// read it (the sample file is opened again beside the writer's, sharing it).
+TEST_F(NativeFile, AReaderClearsItsErrorAndReadsOnWhileTheWriterHoldsTheRecording) {
+  CStdSigFile* writer = CreateRecording(Path());
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(AppendRecords(writer, 8));
+  ASSERT_EQ(writer->Flush(), 1);
+  const UINT size = writer->GetSigCoDec()->GetCompRecSize();
+  CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(reader->GetNumRecords(), 8);
+  std::filesystem::resize_file(Sig(), 7 * size + size / 2);
+  std::unique_ptr<CRawSigRec> record(reader->CreateCompatibleRawCapturon());
+  reader->MoveTo(7);
+  EXPECT_EQ(reader->Read(record.get()), 0);
+  EXPECT_EQ(reader->GetIOError(), ERROR_HANDLE_EOF);
+
+  std::unique_ptr<CRawSigRec> written(writer->CreateCompatibleRawCapturon());
+  FillRecord(*written, 7);
+  writer->MoveTo(7);
+  ASSERT_EQ(writer->Write(written.get()), 1);
+  ASSERT_EQ(writer->Flush(), 1);
+  ASSERT_EQ(SizeOf(Sig()), 8u * size);
+
+  reader->ClearIOError();
+  EXPECT_FALSE(reader->IsIOError()) << "error " << reader->GetIOError();
+  reader->MoveTo(7);
+  EXPECT_EQ(reader->Read(record.get()), 1);
+  EXPECT_TRUE(RecordIs(*record, 7));
+  EXPECT_EQ(reader->Close(), 1);
+  EXPECT_EQ(writer->Close(), 1);
+}
+
+// A reader that cleared its error on a finished recording still shares the sample file: another reader and
+// a writer open the recording beside it, and it reads on.
+TEST_F(NativeFile, AReaderThatClearedItsErrorLocksNoOtherHandleOut) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 4));
+  ASSERT_EQ(file->Close(), 1);
+  CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(reader, nullptr);
+  reader->SetIOError();
+  reader->ClearIOError();
+  ASSERT_FALSE(reader->IsIOError()) << "error " << reader->GetIOError();
+
+  for (int readOnly : {1, 0}) {
+    SCOPED_TRACE(readOnly ? "another reader" : "a writer");
+    LONG error = -1;
+    CStdSigFile* other = CStdSigFile::Open(Path().c_str(), readOnly, &error);
+    EXPECT_NE(other, nullptr) << "error " << error;
+    if (other != nullptr) {
+      EXPECT_EQ(other->Close(), 1);
+    }
+  }
+  std::unique_ptr<CRawSigRec> record(reader->CreateCompatibleRawCapturon());
+  reader->MoveTo(2);
+  EXPECT_EQ(reader->Read(record.get()), 1);
+  EXPECT_TRUE(RecordIs(*record, 2));
+  EXPECT_EQ(reader->Close(), 1);
+}
+
 // The sample file cannot be opened again while another handle reads it: the error stays latched, and the
 // status (count and events) is still written at Close.
 TEST_F(NativeFile, AFailedReopenStillLetsTheStatusBeWritten) {
