@@ -159,6 +159,22 @@ class Partition {
   bool m_startTaken = false;  // samples at m_start belong to the previous part
 };
 
+// Whether every sample of the sections lies in a part. sorted: in sample order, sharing no sample; parts in
+// sample order, sharing no sample (as the partition gives them). A section the partition passed over, one
+// whose clock time lies before the window it was reached in, fails this.
+bool CoversEverySection(const std::vector<SplitSection>& sorted, const std::vector<tagFILESECTION>& parts) {
+  size_t p = 0;
+  for (const SplitSection& section : sorted) {
+    LONGLONG next = section.beginSample;  // the section's first sample not yet found in a part
+    while (next <= section.endSample) {
+      while (p < parts.size() && (parts[p].firstSample < 0 || parts[p].lastSample < next)) ++p;
+      if (p == parts.size() || parts[p].firstSample > next) return false;
+      next = static_cast<LONGLONG>(parts[p].lastSample) + 1;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SplitPlanResult PlanFileSections(const std::vector<SplitSection>& sections, CSDateTime created, UINT samplesPerRecord,
@@ -195,7 +211,9 @@ SplitPlanResult PlanFileSections(const std::vector<SplitSection>& sections, CSDa
 
   std::vector<tagFILESECTION> found;
   const SplitPlanResult result = Partition(sorted, window, samplesPerRecord, frequency, found).Run(start, end);
-  if (result == SplitPlanResult::kParts) parts = std::move(found);
+  if (result != SplitPlanResult::kParts) return result;
+  if (!CoversEverySection(sorted, found)) return SplitPlanResult::kDamaged;
+  parts = std::move(found);
   return result;
 }
 

@@ -51,8 +51,9 @@ constexpr double kMaxSplitWindows = 10000;
 // R and frequency F. Damaged: R or F not positive, a record longer than half a window, a section with
 // times that are not finite, that end before they begin or that the window arithmetic cannot move past, a
 // sample range that is negative, reversed or shares samples with another section's, too many windows, a section whose times run longer than its
-// samples (a cut at or past its last sample), or a part whose samples do not form a range (sections whose
-// order in time disagrees with their order in samples). The parts are in `parts` only for kParts.
+// samples (a cut at or past its last sample), a part whose samples do not form a range, or a section sample
+// that no part holds (both given by sections whose order in time disagrees with their order in samples, such
+// as a section whose clock was set back before an earlier one's). The parts are in `parts` only for kParts.
 SplitPlanResult PlanFileSections(const std::vector<SplitSection>& sections, CSDateTime created, UINT samplesPerRecord,
                                  double frequency, int hours, std::vector<tagFILESECTION>& parts);
 

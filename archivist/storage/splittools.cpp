@@ -2,6 +2,7 @@
 // clock time each (SplitFile), and the test whether a recording's name is taken in the catalogue or on disk
 // (IsFileExistOnVolumes), which the split asks for every part's name.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "archivist/storage/splitplan.h"
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
+#include "bedrock/worktools/folders.h"
 #include "commons/extdirw.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
@@ -64,10 +66,42 @@ bool IsExistingFile(LPCSTR path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Part i of the base in folder-based form ("D:\ZoroVoz\NIGHT" gives "D:\ZoroVoz\NIGHT_S0.SIG\NIGHT_S0.SIG"),
-// its folder created; false, with the flat name in `flat`, when the base gives no such path.
+// The flat name of part i: the base's drive and volume folder, its name and "_S<i>.SIG". It is also the folder
+// of the part's folder-based form, so every part has a folder of its own named after it: a base inside a
+// recording's folder ("D:\ZoroVoz\NIGHT.SIG\NIGHT", the source's path without its extension) gives
+// "D:\ZoroVoz\NIGHT_S0.SIG" like "D:\ZoroVoz\NIGHT" does, never a part in that recording's folder, which the
+// clean-up of a failed split would delete. A base without a volume folder keeps its path (it has no
+// folder-based form).
+CString PartName(LPCSTR base, int index) {
+  char volume[MAX_PATH] = {};
+  char name[MAX_PATH] = {};
+  CString flat;
+  if (ExtractDriveVolDir(base, volume, sizeof volume) && ExtractFNameExt(base, name, sizeof name))
+    flat.Format("%s%s_S%d.SIG", volume, name, index);
+  else
+    flat.Format("%s_S%d.SIG", base, index);
+  return flat;
+}
+
+// A folder without any entry.
+bool IsEmptyFolder(const CString& folder) {
+  const DWORD attributes = GetFileAttributes(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  WIN32_FIND_DATA entry;
+  const HANDLE search = FindFirstFile(folder + "\\*.*", &entry);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  bool empty = true;
+  do {
+    if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0) empty = false;
+  } while (empty && FindNextFile(search, &entry));
+  FindClose(search);
+  return empty;
+}
+
+// Part i in folder-based form ("D:\ZoroVoz\NIGHT_S0.SIG\NIGHT_S0.SIG"), its folder created; false, with the
+// flat name in `flat`, when the base gives no such path.
 bool PartPath(LPCSTR base, int index, CString& path, CString& flat) {
-  flat.Format("%s_S%d.SIG", base, index);
+  flat = PartName(base, index);
   char folderBased[MAX_PATH] = {};
   if (!BuildFolderBasedPath(flat, folderBased, sizeof folderBased)) return false;
   path = folderBased;
@@ -90,8 +124,15 @@ class RecordingSplit {
     m_record.reset();
     if (m_part) m_part->Close();
     if (m_source) m_source->Close();
-    if (!m_succeeded)
-      for (const CString& path : m_created) CTools::SigFileDelete(path, 0);
+    // A part's folder goes with it only when this split made it; in a folder that was there (empty) only the
+    // part's own files go.
+    if (m_succeeded) return;
+    for (size_t i = 0; i < m_created.size(); ++i) {
+      if (m_madeFolder[i])
+        CTools::SigFileDelete(m_created[i], 0);
+      else
+        CSigFile::Delete(m_created[i]);
+    }
   }
 
   // 1 with the parts' paths appended to the list; 0 after the message of the failure.
@@ -140,10 +181,12 @@ class RecordingSplit {
     return true;
   }
 
-  // Every part's name must be free, in the catalogue (when there is one) and on disk, before anything is
-  // written. The folders made for the names here stay.
+  // Every part's name must be free, in the catalogue (when there is one) and on disk, and its folder new or
+  // empty, before anything is written. The folders made for the names here stay.
   bool CheckParts() {
     for (int i = 0; i < Count(); ++i) {
+      const CString folder = PartName(m_base, i);
+      const bool made = !IsPathExist(folder);
       CString path, flat;
       if (!PartPath(m_base, i, path, flat)) {
         ShowError(Text(kInvalidName, static_cast<LPCSTR>(flat)));
@@ -160,6 +203,12 @@ class RecordingSplit {
         ShowError(Text(kExists, static_cast<LPCSTR>(path)));
         return false;
       }
+      // A folder that holds anything (another recording's, the source's own among them) is not the part's.
+      if (!made && !IsEmptyFolder(folder)) {
+        ShowError(Text(kExists, static_cast<LPCSTR>(folder)));
+        return false;
+      }
+      m_madeFolder.push_back(made);
     }
     return true;
   }
@@ -373,6 +422,8 @@ class RecordingSplit {
   CString m_partPath;
   std::vector<tagFILESECTION> m_parts;
   std::vector<CString> m_created;
+  // For each part, by index: whether CheckParts made its folder.
+  std::vector<bool> m_madeFolder;
   // The part's copy of each group of the source.
   std::unordered_map<const CStatusGroup*, CStatusGroup*> m_groups;
   std::unique_ptr<CRawSigRec> m_record;

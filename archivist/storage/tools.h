@@ -102,8 +102,9 @@ class CTools {
 
   // Cuts the recording at `source` into consecutive native recordings of at most `hours` hours (1 to 24; 24
   // means 24 hours less one second) of clock time each, following its sections (the events of groups of
-  // type 1): part i is "<destinationBase>_S<i>.SIG" in folder-based form, so the base must lie in a volume
-  // folder ("D:\ZoroVoz\NIGHT" gives "D:\ZoroVoz\NIGHT_S0.SIG\NIGHT_S0.SIG" ...). A section that runs past
+  // type 1): part i is "<name of destinationBase>_S<i>.SIG" in a folder of its own in the base's volume
+  // folder, so the base must lie in one ("D:\ZoroVoz\NIGHT", and "D:\ZoroVoz\NIGHT.SIG\NIGHT" inside a
+  // recording's folder, give "D:\ZoroVoz\NIGHT_S0.SIG\NIGHT_S0.SIG" ...). A section that runs past
   // its window is cut at a whole record, and the next window starts at the clock time of the first sample
   // after the cut; a window without samples gives an empty part (no records, no events) that keeps its
   // index. Each part has the source's header texts with its window start as creation time, its patient,
@@ -112,10 +113,11 @@ class CTools {
   // first sample unless an event of a group of type 0 begins there. The source is only read; the parts are
   // not catalogued and the video is not split. Shows a progress dialog while it writes.
   //
-  // Every name is checked first: with a catalogue, none may be catalogued (IsFileExistOnVolumes), and none
-  // may exist on disk. On success 1, with the parts' paths appended to partPaths. On failure or cancel 0
-  // after a message box (none for a cancel): the parts this call created are deleted again and partPaths is
-  // left as it was; folders made for names that were checked but not written stay. Hours outside 1 to 24 and
+  // Every name is checked first: with a catalogue, none may be catalogued (IsFileExistOnVolumes), none may
+  // exist on disk, and no part's folder may hold anything. On success 1, with the parts' paths appended to
+  // partPaths. On failure or cancel 0 after a message box (none for a cancel): the parts this call created
+  // are deleted again, with their folders where this call made them, and partPaths is left as it was;
+  // folders made for names that were checked but not written stay. Hours outside 1 to 24 and
   // null arguments are failed preconditions (0).
   static int SplitFile(const char* source, const char* destinationBase, CStringArray* partPaths,
                        CKorvantaDatabase* catalogue, int hours);

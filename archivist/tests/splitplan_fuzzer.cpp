@@ -2,7 +2,9 @@
 // and frequency are outside data. The input is: a byte of hours (1 to 24), a WORD of samples per record, the
 // frequency and the creation time as raw 8-byte doubles, then sections of 16 bytes each (LONG begin and end
 // sample, begin and end time as signed 32-bit counts of 1/16 s from the creation time, so that windows and
-// cuts are reached). The plan must end, and the parts it gives must be in order, without a sample in two.
+// cuts are reached). The plan must end, and the parts it gives must be in order, without a sample in two and
+// without a section sample in none.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +27,25 @@ T Take(const uint8_t*& data, size_t& size) {
 
 CSDateTime TimeFrom(const uint8_t*& data, size_t& size, CSDateTime created) {
   return created + CSTimeSpan(Take<int32_t>(data, size) / 16.0);
+}
+
+// The samples the sections and the parts have in common: both are in sample order without a sample in two
+// (the plan refuses sections that share one), so one pass over both counts them.
+LONGLONG SamplesInParts(std::vector<SplitSection> sections, const std::vector<tagFILESECTION>& parts) {
+  std::sort(sections.begin(), sections.end(),
+            [](const SplitSection& a, const SplitSection& b) { return a.beginSample < b.beginSample; });
+  LONGLONG common = 0;
+  size_t p = 0;
+  for (const SplitSection& section : sections) {
+    for (; p < parts.size(); ++p) {
+      if (parts[p].firstSample < 0) continue;
+      const LONGLONG first = std::max<LONGLONG>(section.beginSample, parts[p].firstSample);
+      const LONGLONG last = std::min<LONGLONG>(section.endSample, parts[p].lastSample);
+      if (last >= first) common += last - first + 1;
+      if (parts[p].lastSample > section.endSample) break;  // the part goes on into the next section
+    }
+  }
+  return common;
 }
 
 }  // namespace
@@ -70,5 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (part.lastSample < part.firstSample || part.firstSample <= previousLast) __builtin_trap();
     previousLast = part.lastSample;
   }
+  LONGLONG sectionSamples = 0;  // no section sample is left out
+  for (const SplitSection& section : sections)
+    sectionSamples += static_cast<LONGLONG>(section.endSample) - section.beginSample + 1;
+  if (SamplesInParts(sections, parts) != sectionSamples) __builtin_trap();
   return 0;
 }

@@ -61,4 +61,16 @@ TEST(SplitPlan, SectionsSharingASampleAreDamaged) {
   EXPECT_EQ(PlanFileSections(apart, At(0), 1, 1.0, 1, parts), SplitPlanResult::kParts);
 }
 
+// A clock set back between two sections by more than a section's length: the second section (in samples)
+// lies wholly before the windows the first one is reached in, so no part would hold it.
+TEST(SplitPlan, ASectionWhoseClockWasSetBackBeforeAnEarlierOneIsDamagedRatherThanLeftOut) {
+  const std::vector<SplitSection> setBack = {Section(0, 7199, 4 * 3600.0), Section(7200, 14399, 0)};
+  for (const double createdSeconds : {4 * 3600.0, 0.0}) {
+    SCOPED_TRACE(createdSeconds);
+    std::vector<tagFILESECTION> parts;
+    EXPECT_EQ(PlanFileSections(setBack, At(createdSeconds), 1, 1.0, 1, parts), SplitPlanResult::kDamaged);
+    EXPECT_TRUE(parts.empty());
+  }
+}
+
 }  // namespace

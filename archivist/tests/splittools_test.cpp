@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -533,20 +534,38 @@ TEST_F(SplitFile, ANameTakenOnDiskOrAFailedWriteLeavesNoPart) {
   source.AddSection(0, 5400);  // 6 h
   ASSERT_TRUE(source.Write(kSource));
 
-  // The second part's name exists: refused before anything is written.
-  Folder("d/ZoroVoz/NIGHT_S1.SIG");
-  testsupport::WriteBytes(Native(PartPath(1).c_str()), "fremd");
+  // The second part's name, or its folder, is taken: refused before anything is written, and what was there
+  // stays.
+  struct Taken {
+    const char* what;
+    const char* folder;  // made first, when given
+    const char* file;
+    const char* named;   // the path the message names
+  };
+  const Taken taken[] = {
+      {"the part's file", "d/ZoroVoz/NIGHT_S1.SIG", "D:\\ZoroVoz\\NIGHT_S1.SIG\\NIGHT_S1.SIG",
+       "D:\\ZoroVoz\\NIGHT_S1.SIG\\NIGHT_S1.SIG"},
+      {"another file in the part's folder", "d/ZoroVoz/NIGHT_S1.SIG", "D:\\ZoroVoz\\NIGHT_S1.SIG\\ANDERE.TXT",
+       "D:\\ZoroVoz\\NIGHT_S1.SIG"},
+      {"a file of the folder's name", nullptr, "D:\\ZoroVoz\\NIGHT_S1.SIG", "D:\\ZoroVoz\\NIGHT_S1.SIG"},
+  };
   CStringArray parts;
-  parts.Add(PartPath(1).c_str());
-  uitest::AnswerMessageBox(IDOK);
-  EXPECT_EQ(Split(2, parts), 0);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Die Datei D:\\ZoroVoz\\NIGHT_S1.SIG\\NIGHT_S1.SIG existiert "
-                                                 "bereits!\nBitte geben Sie einen anderen Namen ein und versuchen "
-                                                 "Sie es erneut."});
-  EXPECT_FALSE(PartExists(0));
-  ASSERT_EQ(parts.GetSize(), 1);
-  EXPECT_EQ(testsupport::ReadBytes(Native(PartPath(1).c_str())), "fremd");
-  fs::remove_all(Native("D:\\ZoroVoz\\NIGHT_S1.SIG"));
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.what);
+    if (t.folder) Folder(t.folder);
+    testsupport::WriteBytes(Native(t.file), "fremd");
+    parts.RemoveAll();
+    parts.Add(t.file);
+    uitest::AnswerMessageBox(IDOK);
+    EXPECT_EQ(Split(2, parts), 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Die Datei " + std::string(t.named) +
+                                                   " existiert bereits!\nBitte geben Sie einen anderen Namen ein und "
+                                                   "versuchen Sie es erneut."});
+    EXPECT_FALSE(PartExists(0));
+    ASSERT_EQ(parts.GetSize(), 1);
+    EXPECT_EQ(testsupport::ReadBytes(Native(t.file)), "fremd");
+    fs::remove_all(Native("D:\\ZoroVoz\\NIGHT_S1.SIG"));
+  }
 
   // A full disk while the first part's records are written: its sample file of 4,500 records (612,000
   // bytes) passes the limit, its status file (made 512 KiB long at once) does not.
@@ -564,6 +583,60 @@ TEST_F(SplitFile, ANameTakenOnDiskOrAFailedWriteLeavesNoPart) {
   EXPECT_EQ(parts.GetSize(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(PartExists(i)) << i;
   uitest::TakeUnexpectedDialogs();
+}
+
+// Every file under the folder, by its path there, with its bytes; none when the folder is missing.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = testsupport::ReadBytes(entry.path().string());
+  return files;
+}
+
+// The natural base of a folder-based recording is its path without the extension, inside its own folder.
+// The parts still go into folders of their own beside it, so neither the clean-up of a failed split nor the
+// delete of a part reaches the source, its status file or its video.
+TEST_F(SplitFile, ABaseInsideTheSourcesFolderPutsEveryPartIntoAFolderOfItsOwn) {
+  constexpr char kInFolder[] = "D:\\ZoroVoz\\LONG.SIG\\LONG.SIG";
+  constexpr char kBaseInFolder[] = "D:\\ZoroVoz\\LONG.SIG\\LONG";
+  const std::string video = Folder("d/ZoroVoz/LONG.SIG/DV");
+  testsupport::WriteBytes(video + "/DV.MPG", "Video");
+  Source source;
+  source.AddSection(0, 5400);  // 6 h
+  ASSERT_TRUE(source.Write(kInFolder));
+  const std::string sourceFolder = Native("D:\\ZoroVoz\\LONG.SIG");
+  const std::map<std::string, std::string> whole = FolderContents(sourceFolder);
+  ASSERT_TRUE(whole.count("LONG.SIG") && whole.count("LONG.STS") && whole.count("DV/DV.MPG"));
+  auto part = [](int i) {
+    const std::string name = "LONG_S" + std::to_string(i) + ".SIG";
+    return "D:\\ZoroVoz\\" + name + "\\" + name;
+  };
+
+  // A full disk while the first part's records are written (as in the test above).
+  CStringArray parts;
+  {
+    testsupport::FileSizeLimit limit(516 * 1024);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_EQ(CTools::SplitFile(kInFolder, kBaseInFolder, &parts, nullptr, 5), 0);
+  }
+  const std::vector<std::string> shown = Messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().substr(0, shown.back().find('\n')),
+            "Zielsignaldatei " + part(0) + " kann nicht geschrieben werden!");
+  uitest::TakeUnexpectedDialogs();
+  EXPECT_EQ(parts.GetSize(), 0);
+  EXPECT_FALSE(Exists(Native(part(0).c_str())));
+  ASSERT_EQ(FolderContents(sourceFolder), whole) << "the source's folder is as it was";
+
+  ASSERT_EQ(CTools::SplitFile(kInFolder, kBaseInFolder, &parts, nullptr, 2), 1);
+  ASSERT_EQ(parts.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(parts[i]), part(i));
+  EXPECT_EQ(CTools::SigFileDelete(parts[0], 0), 1);
+  EXPECT_FALSE(fs::exists(Native("D:\\ZoroVoz\\LONG_S0.SIG")));
+  EXPECT_EQ(FolderContents(sourceFolder), whole) << "deleting a part leaves the source";
+  for (int i = 1; i < 3; ++i) EXPECT_TRUE(Exists(Native(parts[i]))) << i;
 }
 
 // ---------------------------------------------------------------------------------------------------------
