@@ -15,6 +15,7 @@
 #include "archivist/storage/newvolumedlg.h"
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
+#include "bedrock/worktools/folders.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "platform/base/exceptions.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/dialog.h"
 #include "wavestore/files/csafile.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/sigfile.h"
 
 namespace {
 
@@ -150,24 +152,18 @@ int TargetOf(const char* destination, const CString& sourcePath, CString& target
   return 1;
 }
 
-// The files of the copy by the source's type; copiedPath receives the copied file's path.
+// The files of the copy by the source's type: SIG and EMG recordings into the volume folder (they land at
+// CTools::GetCopyTargetPath of it), the others to the target itself.
 int CopyFiles(UINT type, const CString& sourcePath, const CString& target, const char* volumeFolder,
-              CProgressInfo* progress, int withVideo, CString& copiedPath) {
-  char out[MAX_PATH] = {};
+              CProgressInfo* progress, int withVideo) {
   switch (type) {
     case kSig:
-      if (!CTools::SigFileCopy(sourcePath, volumeFolder, out, progress, withVideo)) return 0;
-      copiedPath = out;
-      return 1;
+      return CTools::SigFileCopy(sourcePath, volumeFolder, nullptr, progress, withVideo);
     case kEmg:
-      if (!CTools::EMGFileCopy(sourcePath, volumeFolder, out, progress, withVideo)) return 0;
-      copiedPath = out;
-      return 1;
+      return CTools::EMGFileCopy(sourcePath, volumeFolder, nullptr, progress, withVideo);
     case kSpc:
-      copiedPath = target;
       return CCsaFile::Copy(sourcePath, target, progress) ? 1 : 0;
     case kSxt: {
-      copiedPath = target;
       // The plain copy leaves a partly written target behind; a target made here goes again.
       const bool existed = KvtCheckFileExist(target) != 0;
       if (KvtCopyFile(sourcePath, target, progress, TRUE)) return 1;
@@ -177,6 +173,17 @@ int CopyFiles(UINT type, const CString& sourcePath, const CString& target, const
     default:
       return 0;
   }
+}
+
+// Deletes the copied files again. From a folder that held files before the copy, only the copied file's
+// own family goes, never the folder with what else it holds.
+void DeleteCopy(UINT type, const CString& copiedPath, int withVideo, bool intoFilledFolder) {
+  if (!intoFilledFolder || type == kSpc)
+    CTools::DeleteFileA(copiedPath, type, withVideo);
+  else if (type == kSxt)
+    DeleteFile(copiedPath);
+  else
+    CSigFile::Delete(copiedPath);
 }
 
 }  // namespace
@@ -251,27 +258,53 @@ int CTools::CopyFileA(CProgressInfo* progress, CKorvantaDatabase* database, cons
     return 0;
   }
 
-  std::optional<CWaitCursor> wait;
-  if (!progress) wait.emplace();
-  CString copiedPath;
-  if (!CopyFiles(type, sourcePath, target, volumeFolder, progress, withVideo, copiedPath)) {
+  // SIG and EMG recordings land in the volume folder under their own name, whatever the target's name:
+  // the checks, the row and any clean-up are of the place where the copy lands.
+  const CString copiedPath =
+      type == kSig || type == kEmg ? CTools::GetCopyTargetPath(sourcePath, volumeFolder, type) : target;
+  if (copiedPath.IsEmpty()) {
     Report(message, kCopyFailed);
     return 0;
   }
-
-  // The row names the file where it was copied: SIG and EMG recordings land in the volume folder under
-  // their own name, whatever the target's name was.
   char dir[MAX_PATH] = {};
   char nameExt[MAX_PATH] = {};
+  char folder[MAX_PATH] = {};
   ExtractDir(copiedPath, dir, sizeof dir);
   ExtractFNameExt(copiedPath, nameExt, sizeof nameExt);
+  const CString storedPath = CString(dir) + nameExt;
+  // A recording folder that already holds files is another recording's, or a copy made earlier: it is
+  // entered only when overwriting is allowed.
+  const bool intoFilledFolder = IsFolderBasedStorage(copiedPath, nullptr, 0) &&
+                                ExtractDriveDir(copiedPath, folder, sizeof folder) && DirHasEntries(folder);
+  if (!overwrite && (KvtCheckFileExist(copiedPath) || intoFilledFolder)) {
+    Report(message, kTargetExists);
+    return 0;
+  }
+  if (copiedPath.CompareNoCase(sourcePath) == 0) {
+    Report(message, kCopyOntoItself);
+    return 0;
+  }
+  // A place the catalogue already names on the target volume is never written over: its row would then
+  // name the copy, and the clean-up of a failed copy would take that row's files.
+  CString catalogued;
+  if (database->GetDbFileId(targetVolume, storedPath, catalogued)) {
+    Report(message, kTargetExists);
+    return 0;
+  }
+
+  std::optional<CWaitCursor> wait;
+  if (!progress) wait.emplace();
+  if (!CopyFiles(type, sourcePath, target, volumeFolder, progress, withVideo)) {
+    Report(message, kCopyFailed);
+    return 0;
+  }
 
   CFileInfo copy;
   copy.SetDbOwnerId(source.GetDbOwnerId());
   copy.SetFileDescription(source.GetFileDescription());
   copy.SetFileType(source.GetFileType());
   copy.SetDbVolumeId(targetVolume);
-  copy.SetPath(CString(dir) + nameExt);
+  copy.SetPath(storedPath);
   copy.SetFileSize(source.GetFileSize());
   copy.SetDateTimeCreated(source.GetDateTimeCreated());
   copy.SetDbTechnicianId(source.GetDbTechnicianId());
@@ -312,7 +345,7 @@ int CTools::CopyFileA(CProgressInfo* progress, CKorvantaDatabase* database, cons
     } catch (const _com_error& error) {
       KvtDbDeleteException(error);
     }
-    CTools::DeleteFileA(copiedPath, type, withVideo);
+    DeleteCopy(type, copiedPath, withVideo, intoFilledFolder);
     wait.reset();
     Report(message, kCopyFailed);
     return 0;

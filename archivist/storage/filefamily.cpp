@@ -93,15 +93,13 @@ int CopyRecordingFolder(const CString& sourceFolder, const CString& targetFolder
   return copied;
 }
 
-// The folder-based copy shared by SIG and EMG recordings, from the target folder's name on.
-int CopyIntoFolder(const char* source, const char* destination, const CString& folderName, char* outPath,
-                   CProgressInfo* progress, int withVideo) {
-  char nameExt[MAX_PATH];
-  if (!ExtractFNameExt(source, nameExt, sizeof nameExt) || !*nameExt) return 0;
-  const CString targetFolder = WithBackslash(destination) + folderName;
-  const CString targetFile = targetFolder + "\\" + nameExt;
-  // The out path is a MAX_PATH buffer: a longer path could not be handed back.
-  if (targetFile.GetLength() >= MAX_PATH) return 0;
+// The folder-based copy shared by SIG and EMG recordings into the target file's folder. A folder that held
+// nothing before is the copy's own and goes again on failure; from a folder that already held files only
+// the copied recording's own files go, never the folder with what else it holds.
+int CopyIntoFolder(const char* source, const CString& targetFile, char* outPath, CProgressInfo* progress,
+                   int withVideo) {
+  const CString targetFolder = FolderOf(targetFile);
+  const bool ownFolder = !DirHasEntries(targetFolder);
   if (!EnsureFolder(targetFolder)) return 0;
 
   // Without a reporter the user sees the wait cursor while the files move.
@@ -125,7 +123,10 @@ int CopyIntoFolder(const char* source, const char* destination, const CString& f
     }
   }
   if (!ok) {
-    DeleteDirTree(targetFolder);
+    if (ownFolder)
+      DeleteDirTree(targetFolder);
+    else
+      CSigFile::Delete(targetFile);
     return 0;
   }
   if (outPath) std::memcpy(outPath, targetFile.GetString(), static_cast<size_t>(targetFile.GetLength()) + 1);
@@ -189,35 +190,40 @@ int CTools::SigFileDeleteDV(const char* path) {
   return result;
 }
 
-int CTools::SigFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
-                        int withVideo) {
-  if (IsEmptyText(source) || IsEmptyText(destination)) return 0;
+CString CTools::GetCopyTargetPath(const char* source, const char* destination, unsigned fileType) {
+  if (IsEmptyText(source) || IsEmptyText(destination)) return CString();
+  char nameExt[MAX_PATH];
+  if (!ExtractFNameExt(source, nameExt, sizeof nameExt) || !*nameExt) return CString();
   CString folderName;
   const CString sourceFolder = RecordingFolder(source);
-  if (!sourceFolder.IsEmpty()) {
+  if ((fileType == 1 || fileType == 5) && !sourceFolder.IsEmpty()) {
+    folderName = sourceFolder.Mid(sourceFolder.ReverseFind('\\') + 1);
+  } else if (fileType == 1) {
     char name[MAX_PATH];
-    IsFolderBasedStorage(source, name, sizeof name);
-    folderName = name;
-  } else {
-    char name[MAX_PATH];
-    if (!ExtractFName(source, name, sizeof name) || !*name) return 0;
+    if (!ExtractFName(source, name, sizeof name) || !*name) return CString();
     folderName = CString(name) + ".SIG";
+  } else {
+    // Only an EMG recording's own folder is copied: the directory of any other path may be a volume
+    // directory that the clean-up of a failed copy would delete at the destination.
+    return CString();
   }
-  if (IsSourcePlace(source, destination, sourceFolder)) return 0;
-  return CopyIntoFolder(source, destination, folderName, outPath, progress, withVideo);
+  const CString targetFile = WithBackslash(destination) + folderName + "\\" + nameExt;
+  // The copies hand the path back in a MAX_PATH buffer: a longer path could not be.
+  return targetFile.GetLength() < MAX_PATH ? targetFile : CString();
+}
+
+int CTools::SigFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
+                        int withVideo) {
+  const CString targetFile = GetCopyTargetPath(source, destination, 1);
+  if (targetFile.IsEmpty() || IsSourcePlace(source, destination, RecordingFolder(source))) return 0;
+  return CopyIntoFolder(source, targetFile, outPath, progress, withVideo);
 }
 
 int CTools::EMGFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
                         int withVideo) {
-  if (IsEmptyText(source) || IsEmptyText(destination)) return 0;
-  // Only a recording's own folder is copied: the directory of any other path may be a volume directory
-  // that the clean-up of a failed copy would delete at the destination.
-  const CString sourceFolder = RecordingFolder(source);
-  if (sourceFolder.IsEmpty()) return 0;
-  const int slash = sourceFolder.ReverseFind('\\');
-  const CString folderName = sourceFolder.Mid(slash + 1);
-  if (IsSourcePlace(source, destination, sourceFolder)) return 0;
-  return CopyIntoFolder(source, destination, folderName, outPath, progress, withVideo);
+  const CString targetFile = GetCopyTargetPath(source, destination, 5);
+  if (targetFile.IsEmpty() || IsSourcePlace(source, destination, RecordingFolder(source))) return 0;
+  return CopyIntoFolder(source, targetFile, outPath, progress, withVideo);
 }
 
 CString CTools::GetDVIndexPathName(const char* path) {

@@ -40,13 +40,19 @@ class CTools {
   // D:\ZoroVoz\A.SIG goes into <destination>\A.SIG\A.SIG), with its video when asked. The path of the copied
   // file goes into outPath (a buffer of MAX_PATH characters; may be null). 0, with nothing created, when the
   // destination is the source's volume directory or the folder that holds a folder-based recording,
-  // whatever its spelling; 0, with the target folder deleted, when any file fails. The progress reporter
-  // may be null.
+  // whatever its spelling. Files already in the target folder are replaced. When any file fails: 0, with the
+  // target folder deleted when it held nothing before the copy; from a folder that already held files only
+  // the copied recording (its file family, as far as the signal-file layer still recognises it) is deleted,
+  // and the folder with its other files stays. The progress reporter may be null.
   static int SigFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
                          int withVideo);
   // Copies an EMG recording's folder (always folder-based) under the last component of its directory.
   static int EMGFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
                          int withVideo);
+  // The path SigFileCopy (file type 1) or EMGFileCopy (5) gives the copied file under the destination
+  // directory; empty for any other type and for a source that those copies refuse by its name alone (an EMG
+  // path outside a recording folder, a target path of MAX_PATH characters or more).
+  static CString GetCopyTargetPath(const char* source, const char* destination, unsigned fileType);
   // The path of the recording's frame index: "<folder>\DV\DV.MPX" for a folder-based recording, the base
   // path with ".MPX" for a flat one.
   static CString GetDVIndexPathName(const char* path);
@@ -194,11 +200,16 @@ class CTools {
   // of the same patient, with copies of the source's reports, statistics and sleep-report rows. The target
   // is the destination (a folder when it holds no "." and does not end in a backslash: a backslash is
   // added), made folder-based on its drive, or, for an empty destination, the path chosen in the save dialog.
-  // SIG and EMG recordings land in the volume folder of the target drive under their own name. volumeId
+  // SIG and EMG recordings land in the volume folder of the target drive under their own name
+  // (GetCopyTargetPath), and the checks are of that place: unless overwrite is set, an existing file there,
+  // or a recording folder there that already holds files, is refused with 23208 (the target itself is
+  // checked so before any volume is registered); a place the catalogue names on the target volume is
+  // refused with 23208 even with overwrite; the place being the source is 23209. volumeId
   // names the target volume when the caller knows it; else it is read from the drive's volume file, or the
   // new volume dialog registers the drive. Registration and rows run in one catalogue transaction unless the
   // catalogue has one open (the caller's, as in a backup): a database error there rolls back that
-  // transaction, deletes the copied files and fails with 23210. Messages go into *message when it is given,
+  // transaction, deletes the copied files (from a recording folder that held files before, only the copied
+  // file's family, never the folder) and fails with 23210. Messages go into *message when it is given,
   // else into message boxes; a missing row, a cancelled dialog and a volume not registered fail silently.
   static int CopyFileA(CProgressInfo* progress, CKorvantaDatabase* database, const char* fileId,
                        const char* destination, CString* message, int withVideo, int overwrite,

@@ -181,8 +181,38 @@ TEST_P(CatalogedCopy, ARecordingIsRegisteredWhereItLandsWhateverTheTargetsName) 
   ASSERT_EQ(Copy("E:\\ZoroVoz\\B.SIG", &message), 1);
   EXPECT_TRUE(Exists(m_e + "/ZoroVoz/A.SIG/A.SIG"));
   EXPECT_FALSE(Exists(m_e + "/ZoroVoz/B.SIG/B.SIG"));
-  EXPECT_FALSE(RowAt("\\ZoroVoz\\A.SIG\\A.SIG").empty());
+  const std::string copyId = RowAt("\\ZoroVoz\\A.SIG\\A.SIG");
+  EXPECT_FALSE(copyId.empty());
   EXPECT_TRUE(RowAt("\\ZoroVoz\\B.SIG\\B.SIG").empty());
+
+  // A copy under yet another name would land on that catalogued copy: it is refused, also when the name is
+  // chosen in the save dialog, and even with overwriting allowed, since the catalogue names that place.
+  testsupport::WriteBytes(m_e + "/ZoroVoz/A.SIG/NOTES.TXT", "notes");
+  const std::string sample = testsupport::ReadBytes(m_e + "/ZoroVoz/A.SIG/A.SIG");
+  const LONG files = Rows("FileInfo");
+  struct Case {
+    const char* what;
+    const char* destination;  // empty: the save dialog's choice
+    int overwrite;
+  };
+  const Case cases[] = {
+      {"another name", "E:\\ZoroVoz\\C.SIG", 0},
+      {"chosen in the save dialog", "", 0},
+      {"overwriting allowed", "E:\\ZoroVoz\\C.SIG", 1},
+  };
+  const std::string chosen = m_e + "/ZoroVoz/D.SIG";
+  for (const Case& c : cases) {
+    if (!*c.destination)
+      uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& dialog) { dialog.AnswerPath(chosen.c_str()); });
+    message = "as it was";
+    EXPECT_EQ(Copy(c.destination, &message, 1, c.overwrite), 0) << c.what;
+    EXPECT_STREQ(message, "Die Datei konnte nicht kopiert werden, da die Zieldatei bereits existiert.") << c.what;
+    EXPECT_EQ(Rows("FileInfo"), files) << c.what;
+    EXPECT_EQ(RowAt("\\ZoroVoz\\A.SIG\\A.SIG"), copyId) << c.what;
+    EXPECT_EQ(testsupport::ReadBytes(m_e + "/ZoroVoz/A.SIG/A.SIG"), sample) << c.what;
+    EXPECT_EQ(testsupport::ReadBytes(m_e + "/ZoroVoz/A.SIG/NOTES.TXT"), "notes") << c.what;
+  }
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
 TEST_P(CatalogedCopy, ATextFileIsCopiedToTheTargetItself) {
@@ -352,6 +382,21 @@ TEST_P(CatalogedCopy, ADatabaseErrorUndoesRowsAndFiles) {
   EXPECT_EQ(Copy("E:\\ZoroVoz", &message), 0);
   EXPECT_EQ(m_db.IsInTransaction(), 0);
   EXPECT_EQ(Rows("FileStatistic"), statistics);
+  EXPECT_EQ(Rows("FileInfo"), files);
+  uitest::TakeUnexpectedDialogs();
+  uitest::TakeMessageBoxes();
+
+  // A recording folder that already holds files is entered only with overwriting allowed, and the failed
+  // copy then takes out only the recording it copied, never that folder with what else it holds.
+  fs::create_directories(m_e + "/ZoroVoz/A.SIG");
+  testsupport::WriteBytes(m_e + "/ZoroVoz/A.SIG/NOTES.TXT", "notes");
+  EXPECT_EQ(Copy("E:\\ZoroVoz", &message), 0);
+  EXPECT_STREQ(message, "Die Datei konnte nicht kopiert werden, da die Zieldatei bereits existiert.");
+  EXPECT_EQ(Copy("E:\\ZoroVoz", &message, 1, 1), 0);
+  EXPECT_STREQ(message, "Die Datei konnte nicht kopiert werden!");
+  EXPECT_EQ(testsupport::ReadBytes(m_e + "/ZoroVoz/A.SIG/NOTES.TXT"), "notes");
+  EXPECT_FALSE(Exists(m_e + "/ZoroVoz/A.SIG/A.SIG"));
+  EXPECT_FALSE(Exists(m_e + "/ZoroVoz/A.SIG/A.STS"));
   EXPECT_EQ(Rows("FileInfo"), files);
   uitest::TakeUnexpectedDialogs();
   uitest::TakeMessageBoxes();

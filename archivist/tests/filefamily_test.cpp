@@ -119,20 +119,31 @@ TEST_F(FileFamily, CopyIntoTheSourcesOwnVolumeFolderIsRefusedWhateverTheSpelling
   EXPECT_EQ(ReadBytes(D("ZoroVoz/B.SIG/B.SIG")), sample);
 }
 
-TEST_F(FileFamily, CopyThatFailsPartWayLeavesNoTargetFolder) {
+TEST_F(FileFamily, CopyThatFailsPartWayLeavesNoTargetFolderOfItsOwn) {
   Folder("d/ZoroVoz/C.SIG");
   MakeRecording("D:\\ZoroVoz\\C.SIG\\C.SIG");
   WriteBytes(D("ZoroVoz/C.SIG/ZZ.DAT"), std::string(256 * 1024, 'z'));
   const std::vector<std::string> before = Tree(D(""));
-  const testsupport::ChildEnd end = testsupport::RunInChild([] {
-    testsupport::FileSizeLimit limit(64 * 1024);
-    if (!limit.Active()) return 2;
-    return CTools::SigFileCopy("D:\\ZoroVoz\\C.SIG\\C.SIG", "E:\\X", nullptr, nullptr, 1);
-  });
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
-  EXPECT_FALSE(Exists(E("X/C.SIG")));
-  EXPECT_EQ(Tree(D("")), before);
+  // A target folder that already held a file is not the copy's: only the recording's own sample and status
+  // files go from it, the folder and what it held stay.
+  for (const bool folderHeldAFile : {false, true}) {
+    if (folderHeldAFile) {
+      Folder("e/X/C.SIG");
+      WriteBytes(E("X/C.SIG/NOTES.TXT"), "notes");
+    }
+    const testsupport::ChildEnd end = testsupport::RunInChild([] {
+      testsupport::FileSizeLimit limit(64 * 1024);
+      if (!limit.Active()) return 2;
+      return CTools::SigFileCopy("D:\\ZoroVoz\\C.SIG\\C.SIG", "E:\\X", nullptr, nullptr, 1);
+    });
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0) << folderHeldAFile;
+    EXPECT_EQ(Exists(E("X/C.SIG")), folderHeldAFile);
+    EXPECT_FALSE(Exists(E("X/C.SIG/C.SIG"))) << folderHeldAFile;
+    EXPECT_FALSE(Exists(E("X/C.SIG/C.STS"))) << folderHeldAFile;
+    EXPECT_EQ(Exists(E("X/C.SIG/NOTES.TXT")), folderHeldAFile);
+    EXPECT_EQ(Tree(D("")), before) << folderHeldAFile;
+  }
 }
 
 TEST_F(FileFamily, DeletesTakeTheWholeFamily) {

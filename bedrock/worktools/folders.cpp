@@ -69,3 +69,16 @@ int DeleteDirTree(const char* folder) {
   // Links inside are removed as links; a folder that is itself a link is not emptied through it.
   return platform::RemoveFolderTree(folder) ? 1 : 0;
 }
+
+int DirHasEntries(const char* folder) {
+  if (!folder || !*folder) return 0;
+  WIN32_FIND_DATA found;
+  HANDLE find = FindFirstFile((WithSeparator(folder) + "*.*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  bool entries = false;
+  do {
+    entries = !IsDots(found.cFileName);
+  } while (!entries && FindNextFile(find, &found));
+  FindClose(find);
+  return entries ? 1 : 0;
+}

@@ -13,6 +13,9 @@ int CopyDirTree(const char* source, const char* target, CopyDirTreeCallback call
                 int overwrite, int clearReadOnly);
 // Deletes a folder with all its files and subfolders; symbolic links are removed, never followed.
 int DeleteDirTree(const char* folder);
+// 1 when the path is a folder that holds at least one file or folder; 0 for an empty folder and for a path
+// that is no folder.
+int DirHasEntries(const char* folder);
 // 1 when a file or folder of that path can be opened for reading.
 int IsPathExist(const char* path);
 // 1 when the file or folder can be opened for reading, or for reading and writing.
