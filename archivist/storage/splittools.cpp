@@ -2,7 +2,6 @@
 // clock time each (SplitFile), and the test whether a recording's name is taken in the catalogue or on disk
 // (IsFileExistOnVolumes), which the split asks for every part's name.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -83,19 +82,10 @@ CString PartName(LPCSTR base, int index) {
   return flat;
 }
 
-// A folder without any entry.
+// A folder without any entry (a plain file of its name is none).
 bool IsEmptyFolder(const CString& folder) {
   const DWORD attributes = GetFileAttributes(folder);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  WIN32_FIND_DATA entry;
-  const HANDLE search = FindFirstFile(folder + "\\*.*", &entry);
-  if (search == INVALID_HANDLE_VALUE) return true;
-  bool empty = true;
-  do {
-    if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0) empty = false;
-  } while (empty && FindNextFile(search, &entry));
-  FindClose(search);
-  return empty;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !DirHasEntries(folder);
 }
 
 // Part i in folder-based form ("D:\ZoroVoz\NIGHT_S0.SIG\NIGHT_S0.SIG"), its folder created; false, with the
