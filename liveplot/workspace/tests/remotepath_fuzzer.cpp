@@ -4,7 +4,7 @@
 // taken as an observer's workspace folder, gives the graph-list folder and the root of the program's folders.
 //
 // The path lies in the text right after its first quote; a cut gives back the path whole, the folder with its
-// last backslash and a name without one; the derived folders keep the folder's beginning and never lose its
+// last separator ("\" or "/") and a name without one; the derived folders keep the folder's beginning and never lose its
 // drive or its first separator, and a workspace's file is the folder, the name and ".lpw".
 #include <cstddef>
 #include <cstdint>
@@ -40,12 +40,12 @@ CString Kept(const CString& folder) {
 }
 
 void CheckPath(const CString& path) {
-  if (path.Find('\\') < 0) return;
+  if (CLivePlotDoc::LastSeparator(path) < 0) return;
   CString folder, name;
   CLivePlotDoc::SplitPath(path, folder, name);
   Require(folder + name == path);
-  Require(folder.GetLength() > 0 && folder[folder.GetLength() - 1] == '\\');
-  Require(name.Find('\\') < 0);
+  Require(folder.GetLength() > 0 && IsSeparator(folder[folder.GetLength() - 1]));
+  Require(CLivePlotDoc::LastSeparator(name) < 0);
 
   g_document->SetWorkspaceFolder(folder);
   const CString kept = Kept(folder);
