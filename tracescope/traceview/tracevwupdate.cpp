@@ -224,8 +224,12 @@ void CTraceView::RecountSections() {
 void CTraceView::InvalidateSampleColumns(LONG first, LONG last) {
   CDspFile* file = GetDspFile();
   if (!file || !m_pDrawInfo || m_dPointsPerPixel <= 0.0) return;
+  // A sample beyond the page (a range to the recording's end) is taken at the page's edge, so that no column
+  // passes what an int holds.
+  const double left = m_pDrawInfo->m_rcPage.left - 1, right = m_pDrawInfo->m_rcPage.right;
   const auto column = [&](LONG sample) {
-    return static_cast<int>(static_cast<double>(PointToPagePoint(file->SampleToDisplayPoint(sample))) / m_dPointsPerPixel);
+    const double x = static_cast<double>(PointToPagePoint(file->SampleToDisplayPoint(sample))) / m_dPointsPerPixel;
+    return static_cast<int>(std::clamp(x, left, right));
   };
   const CRect strip(column(first), m_pDrawInfo->m_rcPage.top, column(last) + 1, m_pDrawInfo->m_rcPage.bottom);
   InvalidateRect(&strip, TRUE);
