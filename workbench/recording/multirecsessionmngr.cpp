@@ -502,6 +502,12 @@ int CMultiRecSessionMngr::Recover() {
   }
   m_session.recording = 0;
   SaveRecRepository();
+  // A catalogue out of reach is not another one: the session stays for the next recovery, as a final
+  // registration that cannot reach it leaves it.
+  if (!IsDbLinkOk()) {
+    ShowMessage(kFinalRegistrationFailed, MB_OK | MB_ICONERROR | MB_TOPMOST, KvtLoadString(kRecoveryCaption));
+    return 0;
+  }
   if (!IsDatabaseIdCorrespond()) {
     if (ShowMessage(kOtherCatalogue, MB_YESNO | MB_ICONERROR | MB_TOPMOST, KvtLoadString(kRecoveryCaption)) == IDNO)
       ClearRecRepository();

@@ -600,6 +600,29 @@ TEST_P(RecSessionCatalogue, RecoveryOfAnotherCataloguesSessionRegistersNothing) 
   EXPECT_NE(log.find("Start\r\n"), std::string::npos);
 }
 
+TEST_P(RecSessionCatalogue, RecoveryWhileTheCatalogueIsOutOfReachKeepsTheSessionForTheNextOne) {
+  if (!Ready()) return;
+  ASSERT_EQ(PreRegistered(), 1);
+  RecSessionState s;
+  ASSERT_TRUE(Session(s));
+  {
+    // Not "another catalogue's" session, whose "Nein" would clear it: the link's message, and it stays.
+    uitest::AnswerMessageBox(IDOK);
+    CMultiRecSessionMngr unreachable(nullptr, 0);
+    EXPECT_EQ(unreachable.Recover(), 0);
+    const auto boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Text(22241).c_str());
+    EXPECT_TRUE(RepositoryExists());
+  }
+  // Reached again, the next recovery completes the session.
+  CMultiRecSessionMngr manager;
+  EXPECT_EQ(manager.Recover(), 1);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_FALSE(RepositoryExists());
+  EXPECT_STRNE(File(s.fileIds[0])->GetFileType(), "REC");
+}
+
 TEST_P(RecSessionCatalogue, EmptyVideoIsReportedAndTheRecordingStillRecovers) {
   if (!Ready()) return;
   PreRegisterInfo r = Info();
