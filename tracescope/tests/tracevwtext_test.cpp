@@ -145,10 +145,16 @@ TEST_F(TraceViewText, EachSampleOfTheSelectionsIsALineOfTheShownRows) {
   ProbeView* view = OpenThree();
   ASSERT_NE(view, nullptr);
   CDspFile* file = view->GetDspFile();
+  // A page of fewer points than samples per record that starts inside its record (scrolled by a share of a
+  // page).
+  file->SetPointsPerRecord(file->GetPointsPerRecord() / 4);
   const int pointsBefore = file->GetPointsPerRecord();
+  ASSERT_GT(pointsBefore, 2);
+  view->SetPointOffset(static_cast<UINT>(pointsBefore / 2));
   ASSERT_TRUE(view->WriteSelectionAsText(Out("values.txt").c_str()));
-  // The view's own display file is left as it was.
+  // The view's own display file and its page start are left as they were.
   EXPECT_EQ(file->GetPointsPerRecord(), pointsBefore);
+  EXPECT_EQ(view->GetPointOffset(), pointsBefore / 2);
 
   const std::vector<std::string> lines = FileLines(Out("values.txt"));
   ASSERT_GE(lines.size(), 5u);

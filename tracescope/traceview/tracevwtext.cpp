@@ -143,6 +143,9 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
     return FALSE;
   }
   CVSigFile* fileSet = source->GetVSigFile();
+  // The clone's change to a point a sample sets the view's offset within its record too (its scale follows
+  // the points per record); the view's page start is given back with the clone's end.
+  const int offset = GetPointOffset();
   CDspFile* clone = CDspFile::Clone(source, this);
   clone->SetPointsPerRecord(static_cast<int>(fileSet->GetSamplesRecord()));
   std::vector<SELECTION> selections;
@@ -209,6 +212,7 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
           DeleteFile(path);
           progress.DestroyWindow();
           CDspFile::Destroy(clone);
+          SetPointOffset(static_cast<UINT>(offset));
           return FALSE;
         }
         progress.SetPos(++done);
@@ -217,6 +221,7 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
     file.Close();
     progress.DestroyWindow();
     CDspFile::Destroy(clone);
+    SetPointOffset(static_cast<UINT>(offset));
     return TRUE;
   } catch (CException* e) {
     char text[512] = "";
@@ -226,6 +231,7 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
     DeleteFile(path);
     progress.DestroyWindow();
     CDspFile::Destroy(clone);
+    SetPointOffset(static_cast<UINT>(offset));
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     return FALSE;
   }
