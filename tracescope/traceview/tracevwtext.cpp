@@ -144,7 +144,7 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
   }
   CVSigFile* fileSet = source->GetVSigFile();
   // The clone's change to a point a sample sets the view's offset within its record too (its scale follows
-  // the points per record); the view's page start is given back with the clone's end.
+  // the points per record): the view's page start is given back when the clone goes.
   const int offset = GetPointOffset();
   CDspFile* clone = CDspFile::Clone(source, this);
   clone->SetPointsPerRecord(static_cast<int>(fileSet->GetSamplesRecord()));
@@ -157,6 +157,12 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
     total += static_cast<LONGLONG>(selection.nLast) - selection.nFirst + 1;
   }
   CProgressDlg progress(KvtLoadString(kProgressTitle), 0, total + 2, TRUE, nullptr);
+  // However the export ends: the progress and the clone go, and the view has its page start again.
+  const auto finish = [&] {
+    progress.DestroyWindow();
+    CDspFile::Destroy(clone);
+    SetPointOffset(static_cast<UINT>(offset));
+  };
 
   // A write that fails (a full medium) ends the export like a confirmed cancel, after its message: the
   // partial file is removed.
@@ -210,18 +216,14 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
         if (progress.IsCanceled() && AfxMessageBox(kStopAsk, MB_ICONQUESTION | MB_YESNO) == IDYES) {
           file.Close();
           DeleteFile(path);
-          progress.DestroyWindow();
-          CDspFile::Destroy(clone);
-          SetPointOffset(static_cast<UINT>(offset));
+          finish();
           return FALSE;
         }
         progress.SetPos(++done);
       }
     }
     file.Close();
-    progress.DestroyWindow();
-    CDspFile::Destroy(clone);
-    SetPointOffset(static_cast<UINT>(offset));
+    finish();
     return TRUE;
   } catch (CException* e) {
     char text[512] = "";
@@ -229,9 +231,7 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
     e->Delete();
     file.Abort();
     DeleteFile(path);
-    progress.DestroyWindow();
-    CDspFile::Destroy(clone);
-    SetPointOffset(static_cast<UINT>(offset));
+    finish();
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     return FALSE;
   }
