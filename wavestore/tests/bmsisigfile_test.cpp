@@ -2,11 +2,13 @@
 // times from the physical sections, and the refusal to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bmsifixture.h"
 #include "platform/ui/testdriver.h"
@@ -204,6 +206,40 @@ TEST_F(BmsiFileSet, RenameMovesTheRecordingAndRenamesBackWhenTheSamplesFail) {
   EXPECT_FALSE(Has(Base(), ".STS"));
   // The companions are copied, not moved.
   for (const char* ext : {".TAG", ".PRO", ".PTR"}) EXPECT_TRUE(Has(moved, ext) && Has(Base(), ext)) << ext;
+}
+
+// A rename onto the name of another recording (or onto its own) is refused before any file is touched:
+// the companions' copies would replace the other recording's files.
+TEST_F(BmsiFileSet, RenameLeavesARecordingOfTheNewNameAlone) {
+  const std::string other = dir_ / "OTHER";
+  struct Case {
+    const char* name;
+    std::vector<const char*> exts;
+  };
+  const Case cases[] = {
+      {"with header", {".EEG", ".PRO", ".PTR"}},
+      {"tagged", {".EEG", ".TAG"}},
+      {"with status file", {".EEG", ".STS", ".TAG", ".PRO", ".PTR"}},
+      {"status file only", {".STS"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* ext : {".EEG", ".STS", ".TAG", ".PRO", ".PTR"}) std::remove((other + ext).c_str());
+    for (const char* ext : c.exts) testsupport::WriteBytes(other + ext, std::string("other") + ext);
+    EXPECT_FALSE(CBmsiSigFile::Rename((Base() + ".EEG").c_str(), (other + ".EEG").c_str())) << c.name;
+    for (const char* ext : c.exts)
+      EXPECT_EQ(testsupport::ReadBytes(other + ext), std::string("other") + ext) << c.name << " " << ext;
+    for (const char* ext : {".EEG", ".STS", ".TAG", ".PRO", ".PTR"}) {
+      const bool theirs = std::find_if(c.exts.begin(), c.exts.end(), [&](const char* e) {
+                            return std::string(e) == ext;
+                          }) != c.exts.end();
+      EXPECT_EQ(Has(other, ext), theirs) << c.name << " " << ext;
+      EXPECT_TRUE(Has(Base(), ext)) << c.name << " " << ext;
+    }
+    EXPECT_EQ(testsupport::ReadBytes(Base() + ".TAG"), ".TAG") << c.name;
+  }
+  EXPECT_FALSE(CBmsiSigFile::Rename((Base() + ".EEG").c_str(), (Base() + ".EEG").c_str()));
+  for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) EXPECT_EQ(testsupport::ReadBytes(Base() + ext), ext);
+  EXPECT_TRUE(Has(Base(), ".EEG"));
 }
 
 // The factory's format 4.

@@ -1,6 +1,7 @@
 #include "wavestore/formats/bmsi/bmsisigfile.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "platform/base/encoding.h"
@@ -253,6 +254,11 @@ BOOL CBmsiSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progre
 BOOL CBmsiSigFile::Rename(LPCSTR source, LPCSTR destination) {
   CString base, ext, targetBase, targetExt;
   if (!GetFileNameExt(source, base, ext) || !Destination(destination, ext, targetBase, targetExt)) return FALSE;
+  // The companions reach the new name as copies, which would replace the files of a recording that has it
+  // (or the recording's own, renamed onto itself); a name in use is left as it is.
+  for (LPCSTR companion : {".STS", ".TAG", ".PRO", ".PTR"})
+    if (CIntStsFile::FileExists(targetBase + companion)) return FALSE;
+  if (CIntStsFile::FileExists(targetBase + targetExt)) return FALSE;
   if (!CBmsiStsFile::Rename(base, targetBase)) return FALSE;
   try {
     CFile::Rename(base + ext, targetBase + targetExt);

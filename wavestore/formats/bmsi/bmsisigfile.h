@@ -38,7 +38,8 @@ class CBmsiSigFile : public CIntSigFile {
                               const CPhysicalMontage* montage, const CCalibration* calibration, LONG* error);
   // The whole file set: the status companions (CBmsiStsFile of the base) and the ".EEG". A Copy whose
   // ".EEG" copy fails deletes the copied companions again; a Rename whose ".EEG" rename fails renames the
-  // companions back. False on any failure.
+  // companions back. A Rename onto a name that any file of the set already has is refused untouched. False
+  // on any failure.
   static BOOL Delete(LPCSTR path);
   static BOOL Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress);
   static BOOL Rename(LPCSTR source, LPCSTR destination);
