@@ -15,6 +15,7 @@
 #include "testsupport/tempfolder.h"
 #include "usertemplates.h"
 #include "wavestore/formats/bmsi/bmsisigfile.h"
+#include "wavestore/files/progressinfo.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
 
@@ -188,6 +189,50 @@ TEST_F(BmsiFileSet, CopyTakesEveryFileAndTakesBackTheCompanionsWhenTheSamplesFai
   std::filesystem::create_directory(blocked + ".EEG");
   EXPECT_FALSE(CBmsiSigFile::Copy((Base() + ".EEG").c_str(), (blocked + ".EEG").c_str(), nullptr));
   for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) EXPECT_FALSE(Has(blocked, ext)) << ext;
+}
+
+// Cancels a copy once the sample file's first block is written.
+struct CancelInSampleFile : CProgressInfo {
+  void Started() override {}
+  void Aborted() override {}
+  void Resumed() override {}
+  void Completed() override {}
+  void SetRange(LONGLONG, LONGLONG) override {}
+  void SetPos(LONGLONG) override {}
+  void SetTitle(LPCSTR title) override { samples = std::string(title).find(".EEG") != std::string::npos; }
+  void SetMessage(LPCSTR) override {}
+  BOOL IsCanceled() override { return samples && polls++ >= 1; }
+  BOOL IsResumed() override { return FALSE; }
+  bool samples = false;
+  int polls = 0;
+};
+
+// The user cancels the copy of the samples: what was written of them goes with the companions, so that no
+// shortened recording stands at the destination.
+TEST_F(BmsiFileSet, ACanceledCopyLeavesNoPartOfTheRecording) {
+  EegShape shape;
+  shape.samples = Ramp(20, 1280);  // more than one block of the copy
+  WriteFile(Base() + ".EEG", EegFile(shape));
+  struct Case {
+    const char* name;
+    std::vector<const char*> companions;
+    int type;  // of the source, which stays as it is
+  };
+  const Case cases[] = {{"with header", {}, 11},
+                        {"with protocol and pointer file", {".PRO", ".PTR"}, 11},
+                        {"with every companion", {".STS", ".TAG", ".PRO", ".PTR"}, 15}};
+  for (const Case& c : cases) {
+    for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) std::remove((Base() + ext).c_str());
+    for (const char* ext : c.companions) testsupport::WriteBytes(Base() + ext, ext);
+    const std::string copy = dir_ / "COPY";
+    CancelInSampleFile cancel;
+    EXPECT_FALSE(CBmsiSigFile::Copy((Base() + ".EEG").c_str(), (copy + ".EEG").c_str(), &cancel)) << c.name;
+    EXPECT_TRUE(cancel.samples) << c.name;
+    for (const char* ext : {".EEG", ".STS", ".TAG", ".PRO", ".PTR"}) EXPECT_FALSE(Has(copy, ext)) << c.name << ext;
+    EXPECT_FALSE(CSigFile::IsValidFormat((copy + ".EEG").c_str())) << c.name;
+    EXPECT_EQ(CBmsiSigFile::GetFileType((Base() + ".EEG").c_str()), c.type) << c.name;
+    for (const char* ext : c.companions) EXPECT_TRUE(Has(Base(), ext)) << c.name << ext;
+  }
 }
 
 TEST_F(BmsiFileSet, RenameMovesTheRecordingAndRenamesBackWhenTheSamplesFail) {

@@ -246,6 +246,9 @@ BOOL CBmsiSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progre
   if (!CBmsiStsFile::Copy(base, targetBase, progress)) return FALSE;
   if (!KvtCopyFile(base + ext, targetBase + targetExt, progress, TRUE)) {
     CBmsiStsFile::Delete(targetBase);
+    // What the copy wrote of the samples (a canceled or failed copy leaves part of them) would stand at the
+    // destination as a shorter recording. Removed after the companions, which are found through it.
+    wavestore::RemoveIfThere(targetBase + targetExt);
     return FALSE;
   }
   return TRUE;

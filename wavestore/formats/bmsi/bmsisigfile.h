@@ -37,9 +37,9 @@ class CBmsiSigFile : public CIntSigFile {
   static CBmsiSigFile* Create(LPCSTR path, const CFileHeader* header, const CPatientInfo* patient,
                               const CPhysicalMontage* montage, const CCalibration* calibration, LONG* error);
   // The whole file set: the status companions (CBmsiStsFile of the base) and the ".EEG". A Copy whose
-  // ".EEG" copy fails deletes the copied companions again; a Rename whose ".EEG" rename fails renames the
-  // companions back. A Rename onto a name that any file of the set already has is refused untouched. False
-  // on any failure.
+  // ".EEG" copy fails deletes the copied companions and what it wrote of the ".EEG" again; a Rename whose
+  // ".EEG" rename fails renames the companions back. A Rename onto a name that any file of the set already
+  // has is refused untouched. False on any failure.
   static BOOL Delete(LPCSTR path);
   static BOOL Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress);
   static BOOL Rename(LPCSTR source, LPCSTR destination);
