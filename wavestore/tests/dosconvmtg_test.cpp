@@ -183,6 +183,29 @@ TEST_F(DosMontages, MontageFromTheMontageFile) {
   EXPECT_EQ(positions["y1"].radius, -1.0);
 }
 
+// The recording montage has as many channels as the header, whatever the montage file holds: the codec and
+// the calibration are built for the header's channel count.
+TEST_F(DosMontages, MontageOfTheHeadersChannelCountOrTheDefault) {
+  Settings("");
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> channels;
+  } cases[] = {
+      {"a block cut short by the end of the file",
+       {"--------------.-------", "AA4 bip", Line("C3", "A1"), Line("C4", "A2")},
+       {"C01-ref", "C02-ref", "C03-ref", "C04-ref"}},
+  };
+  for (const Case& c : cases) {
+    MontageFile(c.lines);
+    ResetReports();
+    ASSERT_EQ(Convert(TypeOne(static_cast<unsigned>(c.channels.size()))), 1) << c.what;
+    EXPECT_EQ(Channels(), c.channels) << c.what;
+    EXPECT_EQ(calibration_->GetNumChannels(), Recording()->GetNumChannels()) << c.what;
+    EXPECT_EQ(Reports(), 0) << c.what;
+  }
+}
+
 TEST_F(DosMontages, NoLetterLeftForNumericElectrodes) {
   Settings("");
   std::vector<std::string> lines = {"--------------.-------", "AA1 bip", Line("1", "A1")};

@@ -193,6 +193,25 @@ TEST_F(DosSigFile, OpenConvertsAndKeepsTheConversionInTheStsFile) {
   EXPECT_EQ(file->Close(), 1);
 }
 
+// A montage file whose block of the header's montage ends before its channel lines do: the recording keeps
+// the header's channels, its samples read as stored, and its ".STS" serves the next opening.
+TEST_F(DosSigFile, ShortMontageBlockKeepsTheHeadersChannels) {
+  WriteLegacy(4);
+  WriteBytes(At("CVT.MTG"), "--------------.-------\r\nAA2 bip\r\nC3 -A1 \r\n");
+  for (const BOOL readOnly : {FALSE, TRUE}) {
+    LONG code = -5;
+    CDosSigFile* file = CDosSigFile::Open(At("REC.EEG").c_str(), readOnly, &code);
+    ASSERT_NE(file, nullptr) << readOnly << " " << code;
+    EXPECT_EQ(file->GetNumChannels(), 2u);
+    EXPECT_EQ(file->GetPhysicalMontage()->GetRecordingMontageAt(0)->GetNumChannels(), 2u);
+    std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+    file->MoveTo(3);
+    ASSERT_EQ(file->Read(record.get()), 1);
+    EXPECT_EQ(record->GetAt(1, 5), 3 + 1 + 5);
+    EXPECT_EQ(file->Close(), 1);
+  }
+}
+
 TEST_F(DosSigFile, OpenFailuresCarryTheirCodes) {
   WriteLegacy(2, false, "NOSTA");
   WriteLegacy(2, true, "BADSTS");

@@ -209,6 +209,12 @@ int CDosFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCali
         l.e2 = Electrode(l.text.Mid(4), 0);
         lines.push_back(l);
       }
+      // A block that the file ends inside is no montage of the recording: its channels would not be the
+      // header's, which the records and the calibration are laid out for.
+      if (lines.size() < channels) {
+        found = false;
+        lines.clear();
+      }
     }
   }
 
