@@ -195,6 +195,9 @@ TEST_F(DosMontages, MontageOfTheHeadersChannelCountOrTheDefault) {
       {"a block cut short by the end of the file",
        {"--------------.-------", "AA4 bip", Line("C3", "A1"), Line("C4", "A2")},
        {"C01-ref", "C02-ref", "C03-ref", "C04-ref"}},
+      {"a numbered repeat that another line already names",
+       {"--------------.-------", "AA3 bip", Line("A1", "A2"), Line("A11", "A2"), Line("A1", "A2")},
+       {"A1-A2", "A11-A2", "A12-A2"}},
   };
   for (const Case& c : cases) {
     MontageFile(c.lines);

@@ -227,11 +227,16 @@ int CDosFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCali
       physical->AddElectrode(l.e2, kNoPosition);
       const DWORD colour = ColourOf(l.text);
       if (recording->AddChannel(l.e1, l.e2, 1, 1, frequency, colour, 0, "")) continue;
-      // The pair exists already: electrode 1 takes a number.
-      CString e1;
-      e1.Format("%s%d", l.e1.GetString(), ++counter);
-      physical->AddElectrode(e1, kNoPosition);
-      const int added = recording->AddChannel(e1, l.e2, 1, 1, frequency, colour, 0, "");
+      // The pair exists already: electrode 1 takes a number, the next one while another line of the file
+      // already has the numbered pair ("A11" stands beside "A1" followed by 1). A numbered electrode that is
+      // new to the montage makes a new pair, so one try per line of the montage is enough.
+      int added = 0;
+      for (size_t tries = 0; !added && tries <= lines.size(); ++tries) {
+        CString e1;
+        e1.Format("%s%d", l.e1.GetString(), ++counter);
+        physical->AddElectrode(e1, kNoPosition);
+        added = recording->AddChannel(e1, l.e2, 1, 1, frequency, colour, 0, "");
+      }
       KVT_ASSERT(added, kDosConvMtgUnit);
     }
   } else {
