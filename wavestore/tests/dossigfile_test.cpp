@@ -292,6 +292,36 @@ TEST_F(DosSigFile, CreatedRecordingKeepsItsRecordsAndTimes) {
   EXPECT_EQ(file->Close(), 1);
 }
 
+// A recording created where a legacy recording was opened for writing before: the ".STS" of that one
+// describes other records and would serve the next opening in place of the new header and status index.
+TEST_F(DosSigFile, CreatedRecordingIsNotReadThroughAnEarlierStsFile) {
+  WriteLegacy(4);
+  CDosSigFile* file = CDosSigFile::Open(At("REC.EEG").c_str(), FALSE, nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Close(), 1);
+  ASSERT_TRUE(Exists(At("REC.STS")));
+
+  file = Create("REC.EEG", 4);
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+  for (LONG r = 0; r < 3; ++r) {
+    file->MoveTo(r);
+    Fill(*record, r, RecordTime(r));
+    ASSERT_EQ(file->Write(record.get()), 1);
+  }
+  EXPECT_EQ(file->Close(), 1);
+
+  file = CDosSigFile::Open(At("REC.EEG").c_str(), TRUE, nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetNumChannels(), 4u);
+  EXPECT_EQ(file->GetNumRecords(), 3);
+  EXPECT_STREQ(file->GetPatientInfo()->GetLastName(), "Muster");
+  file->MoveTo(2);
+  ASSERT_EQ(file->Read(record.get()), 1);
+  EXPECT_TRUE(Holds(*record, 2));
+  EXPECT_EQ(file->Close(), 1);
+}
+
 TEST_F(DosSigFile, ARecordThatCannotBeSavedStopsTheWriting) {
   CDosSigFile* file = Create("FULL.EEG", 4);
   ASSERT_NE(file, nullptr);

@@ -211,6 +211,11 @@ CDosSigFile* CDosSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo*
     f.m_strBasePath = EegBasePath(path);
     f.m_strFileName = f.m_strBasePath + ".EEG";
     f.m_nWriteMode = 1;
+    // A ".STS" left by a recording of this name that was opened for writing describes other records, and
+    // openings read it in place of the new header and status index. A failed removal raises, and fails the
+    // create before the ".EEG" is touched.
+    const CString earlierSts = f.m_strBasePath + ".STS";
+    if (FileExists(earlierSts)) CFile::Remove(earlierSts);
     CFileException openError;
     if (!f.m_file.Open(f.m_strFileName,
                        CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,

@@ -50,7 +50,8 @@ class CDosSigFile : public CIntSigFile {
   static CDosSigFile* OpenEegWithSts(LPCSTR path, BOOL readOnly, LONG* error);
   // A new header type 1 recording with 12-bit samples. The four objects pass to the handle on success and
   // stay the caller's on failure. The header is checked and its montage entered into the DOS products'
-  // montage file before the ".EEG" is written (an existing one is replaced).
+  // montage file before the ".EEG" is written (an existing one is replaced, and the ".STS" of an earlier
+  // recording of that name removed).
   static CDosSigFile* Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
                              CCalibration* calibration, LONG* error);
 
