@@ -606,6 +606,25 @@ TEST_F(DosSigFile, DeleteCopyAndRenameTheSet) {
   EXPECT_FALSE(Exists(At("E.EEG")) || Exists(At("E.STS")) || Exists(At("E.STA")));
 }
 
+// A copy onto a recording of the destination's name: a companion that the source does not have must not stay
+// from the recording that was there, or the copy would open through that one's ".STS".
+TEST_F(DosSigFile, CopyLeavesNoCompanionOfTheReplacedRecording) {
+  WriteLegacy(2, true, "A");
+  WriteLegacy(5, true, "B");
+  CDosSigFile* file = CDosSigFile::Open(At("B.EEG").c_str(), FALSE, nullptr);  // writes B.STS
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Close(), 1);
+
+  ASSERT_EQ(CSigFile::Copy(At("A.EEG").c_str(), At("B.EEG").c_str(), nullptr), 1);
+  EXPECT_FALSE(Exists(At("B.STS")));
+  EXPECT_EQ(ReadBytes(At("B.STA")), ReadBytes(At("A.STA")));
+  EXPECT_EQ(ReadBytes(At("B.EEG")), ReadBytes(At("A.EEG")));
+  file = CDosSigFile::Open(At("B.EEG").c_str(), TRUE, nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetNumRecords(), 2);
+  EXPECT_EQ(file->Close(), 1);
+}
+
 TEST_F(DosSigFile, QuickInfoComesFromTheStsFile) {
   WriteLegacy(2, true, "Q");
   LONG code = -5;

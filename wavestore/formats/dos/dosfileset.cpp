@@ -69,8 +69,12 @@ int CDosSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress
       !GetFileNameExtension(destination, target, targetExt, unused2, unused3))
     return 0;
   bool ok = true;
+  // A companion the source has not goes from the destination: left from the recording that was there, it
+  // would describe other records (an ".STS" is read in place of the legacy files).
   for (const CString& companion : {sts, sta})
-    if (ok && FileExists(base + companion)) ok = KvtCopyFile(base + companion, target + companion, progress, TRUE) != 0;
+    if (ok)
+      ok = FileExists(base + companion) ? KvtCopyFile(base + companion, target + companion, progress, TRUE) != 0
+                                        : RemoveIfThere(target + companion);
   if (ok) ok = KvtCopyFile(source, target + targetExt, progress, TRUE) != 0;
   if (ok) return 1;
   for (const CString& part : {sts, sta, targetExt}) RemoveIfThere(target + part);

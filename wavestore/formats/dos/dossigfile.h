@@ -63,8 +63,8 @@ class CDosSigFile : public CIntSigFile {
   static int IsValidFormat(LPCSTR path);
   // The summary from the ".STS" (header and patient) or null with the code (2 when there is none).
   static CSigQuickInfo* GetFileQuickInfo(LPCSTR path, LONG* error);
-  // 1 when every file of the set was removed, copied or renamed. A failed copy removes what it copied; a
-  // failed rename puts the old names back.
+  // 1 when every file of the set was removed, copied or renamed. A copy removes the destination's companions
+  // that the source has not, and a failed one what it copied; a failed rename puts the old names back.
   static int Delete(LPCSTR path);
   static int Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress);
   static int Rename(LPCSTR oldPath, LPCSTR newPath);
