@@ -116,14 +116,15 @@ void CFilterSettingsDlg::OnOK() {
   const float cut = static_cast<float>(platform::StrToDoubleC(m_strCutOffText));
   if (m_strClass == KvtGetFilterClassName(1)) {
     const int half = std::atoi(m_strFrequency) / 2;
-    if (cut <= 0 || cut >= static_cast<float>(half)) {
+    // Written as the range it must lie in, so that a text read as "not a number" is refused as well.
+    if (!(cut > 0 && cut < static_cast<float>(half))) {
       Refuse(FilterSettingsFormatted(IDS_IIR_RANGE, GcvtText(half, 4)));
       return;
     }
   } else if (m_strType == KvtGetFilterTypeName(1) || m_strType == KvtGetFilterTypeName(2)) {
     const float fs = static_cast<float>(platform::StrToDoubleC(m_strFrequency));
     const float half = fs / 2;
-    if (cut < 0 || cut > half) {
+    if (!(cut >= 0 && cut <= half)) {
       Refuse(FilterSettingsFormatted(IDS_FIR_RANGE, GcvtText(half, 4)));
       return;
     }

@@ -124,6 +124,11 @@ TEST_F(FilterEditor, TheItemDialogChecksWhatItIsGiven) {
        "Die Sperrfrequenz1 muss zwischen 0.0 und 12. liegen"},
       {"IIR 0", 256, "Hochpass", 0, "IIR", "2", "0", "Die Sperrfrequenz1 muss zwischen 0.0 und 128. liegen"},
       {"IIR within", 25, "Tiefpass", 1, "IIR", "2", "11.9", ""},
+      // A text the number reader takes for "not a number" lies within no range.
+      {"IIR not a number", 256, "Hochpass", 1, "IIR", "2", "nan",
+       "Die Sperrfrequenz1 muss zwischen 0.0 und 128. liegen"},
+      {"FIR not a number", 256, "Tiefpass", 1, "FIR", "3", "nan",
+       "Die Sperrfrequenz muss zwischen 0.0 und 128. liegen"},
       {"FIR band pass", 256, "Bandpass", 1, "FIR", "1", "127", ""},
   };
   for (const Validation& c : cases) {
