@@ -386,6 +386,8 @@ BOOL CChannelSensitivityDlg::AskNumber(UINT caption, UINT prompt, float value, c
   CEditStrDlg entry(this, captionText, KvtLoadString(prompt), text, kEntryChars);
   if (entry.DoModal() != IDOK) return FALSE;
   result = static_cast<float>(std::atof(entry.GetValue()));
+  // "nan" reads as a number that is none, which no limit holds: it counts as a text of no number, 0.
+  if (std::isnan(result)) result = 0.0f;
   return TRUE;
 }
 

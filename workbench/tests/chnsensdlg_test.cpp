@@ -317,6 +317,27 @@ TEST_F(ChannelSens, ButtonsActOnTheSelectedChannels) {
   EXPECT_EQ(dlg.IsChannelGridOn(2), 0);
 }
 
+// The number reader takes "nan" for a number that is none: the sensitivity and the baseline it gives must
+// still be kept within their limits, as a text of no number at all would be.
+TEST_F(ChannelSens, AnEntryReadAsNotANumberStaysWithinTheLimits) {
+  const float lowest = CSensitivitySettings::GetInstance()->GetLimitMin(kChnSensDlgEEG);
+  CChannelSensitivityDlg dlg;
+  dlg.AddChannel("A", -7.5f, kChnSensDlgEEG, kChnSensDlgMicroVolt, 1, 12.5f, 0, 0, 0, 0, 0, 0);
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    ChnSensDlgSelectOnly(d, {0});
+    for (int edit : {IDC_CHNSENS_SENSEDIT, IDC_CHNSENS_BASEEDIT}) {
+      uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
+        entry.SetText(kChnSensDlgEntryValue, "nan");
+        entry.Click(IDOK);
+      });
+      d.Click(edit);
+    }
+    d.Click(IDOK);
+  });
+  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(0), lowest);
+  EXPECT_FLOAT_EQ(dlg.GetChannelBaseline(0), 0.0f);
+}
+
 TEST_F(ChannelSens, GridLinesWithoutAWindowAndGettersOutOfRange) {
   const CGridSettings& grid = *CGridSettings::GetInstance();
   CChannelSensitivityDlg dlg;
