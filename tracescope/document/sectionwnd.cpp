@@ -216,7 +216,9 @@ void CSectionWnd::Layout() {
   }
   const LONG seconds = std::max<LONG>(0, WholeSeconds(m_tRangeBegin, m_tRangeEnd));
   m_nTotalRows = static_cast<int>((seconds + m_nSecondsPerRow - 1) / m_nSecondsPerRow);
-  if (static_cast<int>(m_nRows) == m_nTotalRows) m_tFirstShown = m_tRangeBegin;
+  // When every row of the span fits, the span is shown from its begin: a top row left over from a finer
+  // zoom would hide the span's begin where the scroll bar (range 0 .. 0) cannot bring it back.
+  if (static_cast<int>(m_nRows) >= m_nTotalRows) m_tFirstShown = m_tRangeBegin;
   m_tLastShown = m_tFirstShown + CSTimeSpan(static_cast<double>(m_nRows) * m_nSecondsPerRow);
 
   const int height = static_cast<int>(m_nRows) * kRowHeight;

@@ -166,6 +166,29 @@ TEST_F(SectionWndTest, AStripWhoseRowsAllFitShowsItsBeginAndCannotScroll) {
   EXPECT_EQ(strip->GetLastShown(), At(10, 2, 0));
 }
 
+TEST_F(SectionWndTest, ZoomingOutUntilAllRowsFitShowsTheSpanFromItsBegin) {
+  // A day in five rows of 600 s, scrolled down by a page and a row; then zooms at which the day takes
+  // fewer rows than are shown.
+  struct Case {
+    UINT secondsPerRow;
+    int totalRows;
+  } cases[] = {{89999, 1}, {57600, 2}, {28800, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secondsPerRow);
+    auto strip = Make(600, 400, 100);
+    strip->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    strip->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    ASSERT_EQ(strip->GetFirstShown(), kEvening + CSTimeSpan(600.0 * 6));
+    strip->SetZoom(c.secondsPerRow, 12);
+    ASSERT_EQ(strip->GetRows(), 5u);
+    ASSERT_EQ(strip->GetTotalRows(), c.totalRows);
+    EXPECT_EQ(strip->GetFirstShown(), kEvening);
+    EXPECT_EQ(strip->GetLastShown(), kEvening + CSTimeSpan(5.0 * c.secondsPerRow));
+    // The strip's first pixel is the day's begin.
+    EXPECT_EQ(strip->TimeAtPoint(strip->GetStripRect().TopLeft()), kEvening);
+  }
+}
+
 TEST_F(SectionWndTest, DraggingPastTheEdgesReportsTheNearestStripTime) {
   const int label = LabelWidth("00:00");
   auto strip = Make(1800, 240 + 2 * label, 100);
