@@ -237,8 +237,19 @@ void CDisplaySectionDlg::ForViews(BOOL bAll, Fn fn) {
   }
 }
 
+void CDisplaySectionDlg::KeepInShownSections() {
+  const int last = m_pFileSet->GetNumShownSections() - 1;
+  if (last < 0) return;
+  m_nCurrent = std::min(m_nCurrent, last);
+  m_nAnchor = std::min(m_nAnchor, last);
+}
+
 void CDisplaySectionDlg::GoToSection(int nSection) {
   if (nSection == -1 || m_tPrevious == m_tCurrent) return;
+  if (nSection == m_nCurrent) {
+    KeepInShownSections();
+    nSection = m_nCurrent;
+  }
   CString description;
   BOOL all = m_bAllViews;
   if (m_pFileSet->GetNumShownSections() > 0) {
@@ -292,6 +303,7 @@ void CDisplaySectionDlg::DrawSections(CDC* pDC, const CSDateTime& tFrom, const C
 
 void CDisplaySectionDlg::OnSectionClick(const CSDateTime& time, BOOL bButtonDown) {
   if (m_pStrip == nullptr || m_pFileSet->GetNumShownSections() == 0) return;
+  KeepInShownSections();
   const BOOL control = GetKeyState(VK_CONTROL) < 0;
   const BOOL shift = GetKeyState(VK_SHIFT) < 0;
   BOOL cycle = FALSE;
@@ -425,6 +437,7 @@ void CDisplaySectionDlg::OnGroupCheck() {
 }
 
 void CDisplaySectionDlg::OnIncludeExclude() {
+  KeepInShownSections();
   if (m_pFileSet->GetNumShownSections() == 0 || m_nCurrent < 0) return;
   const int first = std::max(0, std::min(m_nAnchor, m_nCurrent));
   const int last = std::max(m_nAnchor, m_nCurrent);
@@ -456,6 +469,7 @@ void CDisplaySectionDlg::OnApply() {
 }
 
 void CDisplaySectionDlg::OnLength() {
+  KeepInShownSections();
   if (m_pFileSet->GetNumShownSections() == 0 || m_nCurrent < 0) return;
   if (m_nAnchor == m_nCurrent) {
     const CSDateTime begin = m_pFileSet->GetShownSectionBeginTime(m_nCurrent);

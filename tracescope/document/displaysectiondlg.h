@@ -129,6 +129,9 @@ class CDisplaySectionDlg : public CDialog {
   // Each view the go-to step reaches: all of the document's, or the dialog's view alone.
   template <typename Fn>
   void ForViews(BOOL bAll, Fn fn);
+  // The current and anchor sections brought back among the shown sections: deleting a section's item
+  // renumbers them after the window heard of it.
+  void KeepInShownSections();
   void GoToSection(int nSection);
   void StepSection(int nStep);
   BOOL HandleKey(UINT nKey);

@@ -495,3 +495,39 @@ TEST_F(DisplaySectionTest, TheGroupListDrawsColourSquaresByPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplaySectionTest, DeletingTheCurrentSectionLeavesTheWindowOnTheSectionsThatRemain) {
+  ProbeView* view = OpenSections();
+  ASSERT_NE(view, nullptr);
+  CDisplaySectionDlg* dialog = OpenDialog(view);
+  dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kEdit);
+  EndKeyLoop();
+  ASSERT_TRUE(dialog->IsEditMode());
+  // The last shown section is the current one when its item is deleted.
+  for (int i = 0; i < 4 && dialog->GetCurrent() != 3; ++i) {
+    ::PostMessage(dialog->GetSafeHwnd(), WM_KEYDOWN, VK_LEFT, 0);
+    uitest::PumpMessages();
+  }
+  ASSERT_EQ(dialog->GetCurrent(), 3);
+  CStatusItem* last = nullptr;
+  for (int i = 0; i < FileSet()->GetNumStatusItems(); ++i) {
+    CStatusItem* item = FileSet()->GetStatusItemAt(i);
+    if (item->GetGroup()->GetGroupType() == 1 && (!last || item->GetBeginSample() > last->GetBeginSample()))
+      last = item;
+  }
+  ASSERT_NE(last, nullptr);
+  FileSet()->DeleteStatusItem(last, TRUE);
+  uitest::PumpMessages();
+  ASSERT_EQ(FileSet()->GetNumShownSections(), 3);
+  // Excluding and applying work on the last section that remains.
+  dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kIncludeExclude);
+  EXPECT_EQ(dialog->GetCurrent(), 2);
+  EXPECT_FALSE(FileSet()->IsShownSectionDisplayed(2));
+  EXPECT_TRUE(FileSet()->IsShownSectionDisplayed(1));
+  dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kApply);
+  EXPECT_EQ(Caption(dialog), "LTM Section Editor: Sampleabschnitt 10:00:10.000-10:00:11.996 Excluded[10:00:20]");
+}
+
+}  // namespace
