@@ -162,11 +162,9 @@ BOOL CSigApp::InitInstance() {
   KvtDdeInitialize(m_dwDdeInstance, AppDdeCallback, "Korvanta Reviewer");
 
   // 9. The main frame from the edition's resources.
+  // A frame that cannot be made has already gone with its window: nothing is left here to delete.
   auto* frame = new CMainFrame;
-  if (!frame->LoadFrame(FrameResourceFor(m_bBrowseEdition), WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-    delete frame;
-    return FALSE;
-  }
+  if (!frame->LoadFrame(FrameResourceFor(m_bBrowseEdition), WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
   m_pMainWnd = frame;
 
   // 10. The rights of the user.

@@ -700,6 +700,25 @@ TEST_F(RunningProgram, TheStartRemovesTheShellsNewFileEntry) {
   RegCloseKey(key);
 }
 
+// Without a bar layout to start with (neither the default layout file nor one saved at an earlier close)
+// the main frame is not made; the start says why and ends.
+void RemoveStartLayouts() {
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "RevDockState.cfg"));
+  std::filesystem::remove(shelltest::Native(CString(KvtGetMfcIniFolderPath()) + KvtGetAppIniFileName()));
+}
+
+TEST_F(RunningProgram, AStartWithoutABarLayoutSaysWhyAndEnds) {
+  RemoveStartLayouts();
+  uitest::TakeMessageBoxTexts();
+  uitest::SetProgramArguments({"TraceScope"});
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(),
+            std::vector<std::string>{"Cannot open file RevDockState.cfg.\nPlease ensure that the file exists in "
+                                     "Quilmara\\Template folder."});
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(GetMainFrameWnd(), nullptr);
+}
+
 // Print Setup turns the default printer to landscape once; the reader's own choice afterwards stays. About
 // shows the full form of the about box.
 TEST_F(RunningProgram, PrintSetupTurnsToLandscapeOnceAndAboutShowsTheFullForm) {
