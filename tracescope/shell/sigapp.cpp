@@ -180,6 +180,7 @@ BOOL CSigApp::InitInstance() {
   // 12. Dropped files open; the configuration.
   frame->DragAcceptFiles(TRUE);
   m_appCfg.Load();
+  m_bAppCfgLoaded = TRUE;
 
   // 13. The browse edition's notch follows the configuration.
   if (m_bBrowseEdition) frame->SetNotch60Hz(m_appCfg.GetNotchType() == 1);
@@ -216,7 +217,9 @@ int CSigApp::ExitInstance() {
   delete m_pAddOnManager;
   m_pAddOnManager = nullptr;
   m_pCmdInfo = m_pSavedCmdInfo;
-  m_appCfg.Save();
+  // A start that ended before the configuration was read holds only its defaults: writing them would
+  // replace every setting the reader stored.
+  if (m_bAppCfgLoaded) m_appCfg.Save();
   CoUninitialize();
   if (m_hViewerConversation) DdeDisconnect(m_hViewerConversation);
   m_hViewerConversation = nullptr;

@@ -140,6 +140,8 @@ class CSigApp : public CKvtWinApp {
   CPtrList m_trendQueue{10};
   BOOL m_bQueueTimerArmed = FALSE;
   int m_nAppMode = 0;
+  // Set once the configuration was read at start-up; only then does the exit write it back.
+  BOOL m_bAppCfgLoaded = FALSE;
 
  private:
   // The profile file name handed to the framework (261 bytes, as the framework's own).

@@ -719,6 +719,49 @@ TEST_F(RunningProgram, AStartWithoutABarLayoutSaysWhyAndEnds) {
   EXPECT_EQ(GetMainFrameWnd(), nullptr);
 }
 
+// A start that ends before the configuration was read still runs the framework's exit; the reader's stored
+// settings come through it unchanged.
+TEST_F(RunningProgram, AStartThatFailsBeforeTheConfigurationIsReadKeepsTheStoredSettings) {
+  RemoveStartLayouts();
+  const CString user = KvtGetUserPath();
+  const CString ini = CAppCfg::ProgramIniPath();
+  const CString hwsetup = user + "hwsetup.ini";
+  const CString glancer = user + "glancer.ini";
+  const std::string stored =
+      "[Version]\nMajor=1\nMinor=0\n[Trace-View]\nPauseLength ms=3000\nSensitivity_1=20\n"
+      "[FilterPerLabel]\nFilterPerChSet_Size=1\nLabelPerCh0=Fp1\nLFPerChan0=HP 5 Hz\nHFPerChan0=<NONE>\n"
+      "NotchSelPerCh0=1\n";
+  std::ofstream(shelltest::Native(ini), std::ios::binary) << stored;
+  std::ofstream(shelltest::Native(hwsetup), std::ios::binary)
+      << "[Device Information]\nWheel scroll one page=0\nDraw All Samples=0\n";
+  std::ofstream(shelltest::Native(glancer), std::ios::binary) << "[Device Information]\nDraw All Samples=0\n";
+  uitest::TakeMessageBoxTexts();
+  uitest::SetProgramArguments({"TraceScope"});
+  ASSERT_FALSE(app.InitInstance());
+  EXPECT_EQ(uitest::TakeMessageBoxTexts().size(), 1u);
+  app.ExitInstance();
+
+  const struct {
+    const char* section;
+    const char* key;
+    const CString& file;
+    const char* value;
+  } kept[] = {{"Trace-View", "PauseLength ms", ini, "3000"},
+              {"Trace-View", "Sensitivity_1", ini, "20"},
+              {"FilterPerLabel", "FilterPerChSet_Size", ini, "1"},
+              {"FilterPerLabel", "LabelPerCh0", ini, "Fp1"},
+              {"FilterPerLabel", "LFPerChan0", ini, "HP 5 Hz"},
+              {"Device Information", "Wheel scroll one page", hwsetup, "0"},
+              {"Device Information", "Draw All Samples", hwsetup, "0"},
+              {"Device Information", "Draw All Samples", glancer, "0"}};
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.key);
+    char value[64] = "";
+    GetPrivateProfileString(k.section, k.key, "(none)", value, sizeof value, k.file);
+    EXPECT_STREQ(value, k.value);
+  }
+}
+
 // Print Setup turns the default printer to landscape once; the reader's own choice afterwards stays. About
 // shows the full form of the about box.
 TEST_F(RunningProgram, PrintSetupTurnsToLandscapeOnceAndAboutShowsTheFullForm) {
