@@ -604,6 +604,44 @@ TEST_F(TraceViewTest, TheThumbShowsWhereItGoesAndMovesOnRelease) {
   EXPECT_EQ(single->GetScrollBarCtrl(SB_HORZ)->GetScrollPos(), 0);
 }
 
+// A move to the start of the record the page already starts in (the thumb let go where it was, a page back
+// or the left end from inside the first record) changes only the point offset: the page is drawn again from
+// there, so that what is shown is what the view's positions say.
+TEST_F(TraceViewTest, AMoveWithinTheFirstRecordDrawsThePageAgain) {
+  MakeProgram();
+  ProbeView* view = Open(1001);
+  ASSERT_NE(view, nullptr);
+  const struct {
+    const char* name;
+    int record;
+    std::vector<UINT> codes;  // WM_HSCROLL codes with the thumb at the record's position
+  } cases[] = {
+      {"thumb let go on its own record", 500, {SB_THUMBTRACK, SB_THUMBPOSITION}},
+      {"a page back inside record 0", 0, {SB_PAGELEFT}},
+      {"the left end from inside record 0", 0, {SB_LEFT}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The page starts half a record into the record, drawn and shown at the points per record of the
+    // window's page.
+    Repaint(view);
+    view->SetFirstRecord(c.record + 1, 0.0f);
+    view->SetFirstRecord(c.record, 32.0f);
+    view->UpdateWindow();
+    uitest::PumpMessages();
+    ASSERT_GT(view->GetPointOffset(), 0);
+    ASSERT_FALSE(view->IsRedrawPage());
+    const int drawn = view->draws;
+    const UINT position = static_cast<UINT>(c.record * 1000 / (1001 - 1));
+    for (UINT code : c.codes) view->SendMessage(WM_HSCROLL, MAKEWPARAM(code, position));
+    EXPECT_EQ(view->GetFirstRecord(), c.record);
+    EXPECT_EQ(view->GetPointOffset(), 0);
+    view->UpdateWindow();
+    uitest::PumpMessages();
+    EXPECT_EQ(view->draws, drawn + 1) << "the page from the record's start is drawn";
+  }
+}
+
 // The thumb of the frame's scroll bar dragged with the mouse: it follows the mouse with "Go to" and the
 // time it points at in the status bar while the page stays; let go, the page moves there and the text goes.
 TEST_F(TraceViewTest, TheThumbDraggedWithTheMouseMovesThePageWhereItIsLetGo) {

@@ -352,6 +352,9 @@ void CTraceView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     Invalidate(TRUE);
     UpdateWindow();
   } else {
+    // A new offset inside the page's own first record is a move as well: the page drawn at the old offset
+    // would no longer be where the view's positions put it.
+    if (first == GetFirstRecord() && offset != m_nPointOffset) m_bSyncCursor = TRUE;
     m_nPointOffset = offset;
     MoveCursor(first, 0, TRUE, TRUE);
   }
