@@ -16,6 +16,7 @@
 #include "wavestore/model/stsitm.h"
 #include "workbench/hypno/hypbar.h"
 #include "workbench/hypno/hypinfo.h"
+#include "workbench/reviewbars/chnnlbar.h"
 #include "workbench/reviewbars/eventsdlg.h"
 #include "workbench/reviewbars/verticallayout.h"
 
@@ -207,6 +208,33 @@ TEST_F(TraceViewUpdateTest, ANewLayoutGoesBackToTheFirstRecordAndRebuildsTheHypn
   // The page cache was emptied: the record is formatted again.
   ASSERT_NE(file->LookUpDisplayRecord(120), nullptr);
   EXPECT_EQ(file->GetPageCache()->GetLoadCount(), loads + 1);
+}
+
+// The new layout's first page starts at its first record's start, and the channel bar's time and the status
+// bar read it, not the page that was shown before.
+TEST_F(TraceViewUpdateTest, ANewLayoutShowsItsFirstPageInTheReadOuts) {
+  MakeProgram();
+  ProbeView* view = Open(800);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetChannelBar(), nullptr);
+  CChannelBar& bar = *view->GetChannelBar();
+  view->SetFirstRecord(120, 32.0f);
+  ASSERT_GT(view->GetPointOffset(), 0);
+  const CString shownTime = bar.GetTimeText();
+  const CString shownStatus = StatusText();
+  Settle(view);
+
+  doc->UpdateAllViews(nullptr, 11, nullptr);
+  ASSERT_EQ(view->GetFirstRecord(), 0);
+  EXPECT_EQ(view->GetPointOffset(), 0);
+  const CString time = bar.GetTimeText();
+  const CString status = StatusText();
+  view->RefreshChannelBarTime();
+  view->UpdateStatusText();
+  EXPECT_NE(bar.GetTimeText(), shownTime);
+  EXPECT_EQ(time, bar.GetTimeText()) << "the channel bar shows the first record's time";
+  EXPECT_NE(StatusText(), shownStatus);
+  EXPECT_EQ(status, StatusText()) << "the status bar shows the first record's time";
 }
 
 TEST_F(TraceViewUpdateTest, RemovingTheLastShownSectionGroupSwitchesTheSectionsOff) {

@@ -311,8 +311,13 @@ void CTraceView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint) {
 void CTraceView::OnLayoutHint() {
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   if (CDspFile* file = GetDspFile()) file->EmptyPageCache();
+  // The new record sequence is shown from its start: record 0 from its first point, and the read-outs of
+  // the page start say so, as a page move would have them say.
   m_pDrawInfo->m_nFirstRecord = 0;
+  m_nPointOffset = 0;
   if (CScrollBar* bar = GetPageScrollBar()) bar->SetScrollPos(0, TRUE);
+  RefreshChannelBarTime();
+  UpdateStatusText();
   if (doc) {
     // The bar lets go of the hypnogram before it is rebuilt.
     CHypBar* bar = CurrentHypnogramBar();
