@@ -256,7 +256,13 @@ int CDvFrameIndexFile::RefreshData() {
     } else {
       stored = ReadVersionOneArray(ar);
     }
-    if (m_version == kVersion && m_flags == 1) ReadAudioVideoIx(ar);
+    if (m_version == kVersion && m_flags == 1) {
+      // The records follow the stored anchors; when none was read above, the archive still stands after
+      // the header.
+      ar.Flush();
+      m_file.Seek(static_cast<LONGLONG>(kHeaderSize + kEntrySize * stored), CFile::begin);
+      ReadAudioVideoIx(ar);
+    }
     m_count = stored;
   } catch (CException* e) {
     CatchAll(e);

@@ -118,6 +118,37 @@ TEST_F(FrameIndexFile, ReadsTheAudioVideoRecordsAfterTheAnchors) {
   EXPECT_EQ(WORD{record.audioCount}, 6u);
 }
 
+// The records follow the anchors, wherever the last anchor now ends: a refresh that finds no new anchor
+// reads them after the anchors it holds, not after the header.
+TEST_F(FrameIndexFile, RefreshReadsTheAudioVideoRecordsAfterTheAnchors) {
+  const std::vector<Anchor> two = {{0, 0.0, 0}, {250, 10.0, 1}};
+  const std::vector<Anchor> three = {{0, 0.0, 0}, {250, 10.0, 1}, {500, 20.0, 2}};
+  vltest::Bytes records;
+  records.Count(2).Dword(100).Word(3).Dword(200).Word(4).Dword(101).Word(5).Dword(201).Word(6);
+  const struct {
+    const char* what;
+    std::vector<Anchor> refreshed;
+  } cases[] = {
+      {"no new anchor", two},
+      {"one new anchor", three},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path(), vltest::Mpx2(0.04, two, -1, 1) + records.str());
+    CDvFrameIndexFile index;
+    ASSERT_TRUE(index.Open(Path().c_str(), false));
+    WriteBytes(Path(), vltest::Mpx2(0.04, c.refreshed, -1, 1) + records.str());
+    EXPECT_TRUE(index.RefreshData());
+    EXPECT_EQ(index.GetSize(), static_cast<int>(c.refreshed.size()));
+    const auto* array = index.GetAudioVideoIxArray();
+    ASSERT_EQ(array->GetSize(), 2);
+    const SAudVidIx record = (*array)[1];
+    EXPECT_EQ(DWORD{record.videoValue}, 101u);
+    EXPECT_EQ(WORD{record.audioCount}, 6u);
+    index.Close();
+  }
+}
+
 TEST_F(FrameIndexFile, MpxVersionOfTheIndexBesideAVideoFile) {
   WORD version = 0, flags = 9;
   CDvFrameIndexFile::GetMpxVersion(Path("DV.MPG").c_str(), version, flags);
