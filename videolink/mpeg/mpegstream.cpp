@@ -790,7 +790,8 @@ bool CMpegStream::RepairMovieAt(LONGLONG position, int& frame) {
     newFrame -= kPicturesPerGop;
     KVT_ASSERT(newFrame >= 0, kMpegStreamUnit);
   }
-  // The video packet that holds the whole header code.
+  // The video packet in which the header code begins. The code may go on in a later video packet of the
+  // pack: the packet is then lengthened over what lies between, which the padding overwrites.
   LONGLONG at = 0;
   if (!GoToPack(position / kPackSize, at)) return false;
   Element e;
@@ -800,9 +801,12 @@ bool CMpegStream::RepairMovieAt(LONGLONG position, int& frame) {
     at = e.end;
   }
   BYTE code[4] = {};
-  if (!e.IsPacket() || e.StreamId() != kVideoStream || position < e.payload || position + 4 > e.end ||
-      !ReadExact(position, code, 4) || BigEndian32(code) != kSequenceHeaderCode)
-    return false;
+  if (!e.IsPacket() || e.StreamId() != kVideoStream || position < e.payload) return false;
+  {
+    EsReader video(*this, kVideoStream, position);
+    LONGLONG first = -1;
+    if (!video.Read(code, 4, &first) || first != position || BigEndian32(code) != kSequenceHeaderCode) return false;
+  }
   const int headerBytes = static_cast<int>(e.payload - e.offset);
   std::vector<BYTE> header(static_cast<size_t>(headerBytes));
   if (!ReadExact(e.offset, header.data(), headerBytes)) return false;

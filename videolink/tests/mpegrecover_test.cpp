@@ -110,6 +110,45 @@ TEST_F(MpegRecoverTest, SectionEndIsCheckedAgainstTheFrameAfterIt) {
   EXPECT_EQ(after.GetFrameAt(after.GetSize() - 1), gen.gops[4].frame - 1);
 }
 
+// A sequence header whose start code is split between two video packets (a padding packet between them) is
+// where the search finds the GOP: the first packet is lengthened to hold the sequence end code, the padding
+// fills the pack, and the recording keeps its video up to that GOP.
+TEST_F(MpegRecoverTest, HeaderSplitBetweenVideoPacketsEndsTheRecordingThere) {
+  for (bool mpeg2 : {false, true}) {
+    SCOPED_TRACE(mpeg2 ? "MPEG-2" : "MPEG-1");
+    std::filesystem::create_directories(Dv());
+    Options o;
+    o.mpeg2 = mpeg2;
+    o.splitStartCodes = true;
+    o.gops = 7;
+    o.endCode = false;
+    const mpeggen::Stream whole = mpeggen::Generate(o);
+    const long long header = whole.gops[5].offset;
+    // The code's first two bytes end a video packet and a padding packet follows; the pack goes on far
+    // beyond the 14 bytes the end needs.
+    ASSERT_EQ(whole.bytes.substr(static_cast<size_t>(header), 6), std::string("\0\0\0\0\1\xBE", 6));
+    ASSERT_GT(2324 - header % 2324, 14);
+    o.cutAt = whole.gops[5].pictureEnd + 1000;
+    WriteBytes(Mpg(), mpeggen::Generate(o).bytes);
+    ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), whole, 1, false));
+
+    ASSERT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+    const std::string b = ReadBytes(Mpg());
+    EXPECT_EQ(static_cast<long long>(b.size()), header - header % 2324 + 2324);
+    EXPECT_EQ(b.substr(static_cast<size_t>(header), 8), std::string("\0\0\1\xB7\0\0\1\xBE", 8));
+    CMpegStream s;
+    ASSERT_TRUE(s.Open(CString(Mpg().c_str()), false));
+    EXPECT_TRUE(s.IsMpegComplete());
+    s.Close();
+    CDvFrameIndexFile after;
+    ASSERT_TRUE(after.Open(Mpx().c_str(), false));
+    ASSERT_EQ(after.GetSize(), 6);
+    EXPECT_EQ(after.GetFrameAt(5), whole.gops[5].frame - 1);
+    EXPECT_EQ(after.GetSectPosAt(5), DVSECT_END);
+    after.Close();
+  }
+}
+
 TEST_F(MpegRecoverTest, Mpeg4LosesTheFilesItsIndexDoesNotList) {
   WriteBytes(Mpx(), vltest::Mpx3(0.04, 0.0, 1000, {{1.0, 5.0}, {10.0, 12.0}},
                                  {{0, 10, 100, "DV0.AVI"}, {100, 0, 150, "DV1.AVI"}, {250, 50, 100, "DV2.AVI"}}));
