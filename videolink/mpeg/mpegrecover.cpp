@@ -125,6 +125,9 @@ BOOL CMpegRecover::RecoverMpeg1and2(const char* path) {
         end.frame = f - 1;
         end.SetTime(index.FrameToTime(f - 1));
         end.sectPos = DVSECT_END;
+        // A repair that stepped back whole GOPs can end the video before entries ahead of the one found
+        // (the end of a section just before it): the new end takes the place of the first such entry.
+        while (found > 2 && index.GetFrameAt(found - 1) >= end.frame) --found;
         index.ReplaceItemAt(found, end);
         for (int i = index.GetSize() - 1; i > found; --i) index.DeleteItemAt(i);
         result = index.Close() ? TRUE : FALSE;

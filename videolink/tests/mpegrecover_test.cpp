@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "mpeggen/mpeggen.h"
@@ -18,6 +19,7 @@
 #include "testsupport/opengate.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvfrmidx.h"
+#include "videolink/mpeg/dvidx.h"
 #include "videolink/mpeg/mpegrecover.h"
 #include "videolink/mpeg/mpegstream.h"
 
@@ -147,6 +149,60 @@ TEST_F(MpegRecoverTest, HeaderSplitBetweenVideoPacketsEndsTheRecordingThere) {
     EXPECT_EQ(after.GetSectPosAt(5), DVSECT_END);
     after.Close();
   }
+}
+
+// A recording paused and resumed: a section ends on the frame before GOP g and the next begins there. The
+// video is cut inside GOP g, whose header lies in the last 14 bytes of its pack, so the repair ends the video
+// one GOP earlier, inside the first section: that section's end entry beyond the new end goes too, and the
+// video index counts only the frames the video holds.
+TEST_F(MpegRecoverTest, RepairBeforeASectionsEndShortensThatSection) {
+  for (int rate = 1150000; rate < 1150000 + 400 * 3000; rate += 400) {
+    Options o;
+    o.videoBitRate = rate;
+    o.gops = 6;
+    o.endCode = false;
+    const mpeggen::Stream whole = mpeggen::Generate(o);
+    size_t g = 3;
+    while (g + 1 < whole.gops.size() && whole.gops[g].offset % 2324 < 2311) ++g;
+    if (g + 1 >= whole.gops.size()) continue;
+    o.cutAt = whole.gops[g].pictureEnd + 1000;
+    ASSERT_LT(o.cutAt, whole.gops[g + 1].offset);
+    WriteBytes(Mpg(), mpeggen::Generate(o).bytes);
+    {
+      CDvFrameIndexFile index;
+      ASSERT_TRUE(index.Create(25.0, Mpx().c_str()));
+      const int end = whole.gops[g].frame - 1;
+      index.AppendFrame(0, vltest::At(0.0), DVSECT_BEGIN);
+      index.AppendFrame(whole.gops[1].frame, vltest::At(whole.gops[1].frame / 25.0), DVSECT_INSIDE);
+      index.AppendFrame(end, vltest::At(end / 25.0), DVSECT_END);
+      // Resumed ten seconds later.
+      index.AppendFrame(end + 1, vltest::At(10.0 + (end + 1) / 25.0), DVSECT_BEGIN);
+      const int next = whole.gops[g + 1].frame;
+      index.AppendFrame(next, vltest::At(10.0 + next / 25.0), DVSECT_INSIDE);
+      ASSERT_TRUE(index.Close());
+    }
+    const int last = whole.gops[g - 1].frame - 1;
+    CDvFrameIndexFile before;
+    ASSERT_TRUE(before.Open(Mpx().c_str(), false));
+    const CSDateTime lastTime = before.FrameToTime(last);
+    before.Close();
+
+    ASSERT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+    const std::string b = ReadBytes(Mpg());
+    ASSERT_EQ(b.substr(static_cast<size_t>(whole.gops[g - 1].offset), 4), std::string("\0\0\1\xB7", 4));
+    CDvFrameIndexFile after;
+    ASSERT_TRUE(after.Open(Mpx().c_str(), false));
+    ASSERT_EQ(after.GetSize(), 3);
+    EXPECT_EQ(after.GetFrameAt(2), last);
+    EXPECT_EQ(after.GetSectPosAt(2), DVSECT_END);
+    EXPECT_EQ(after.GetTimeAt(2).GetValue(), lastTime.GetValue());
+    after.Close();
+    std::unique_ptr<CDvIdx, vltest::Releaser> video(CDvIdx::Create(Mpx().c_str()));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->GetFrameCount(), last + 1);
+    return;
+  }
+  FAIL() << "no stream with a header near its pack end";
 }
 
 TEST_F(MpegRecoverTest, Mpeg4LosesTheFilesItsIndexDoesNotList) {
