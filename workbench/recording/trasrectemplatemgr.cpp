@@ -21,6 +21,19 @@ CString Trimmed(const char* text) {
   return trimmed;
 }
 
+// SaveInfo writes a named entry's first field "%s(%s)": the name's bracket closes the field. The position
+// of the "(" that opens it, matched over the brackets the name holds itself; -1 for an unnamed entry, whose
+// path may hold brackets anywhere but at its end.
+int NameBracket(const CString& first) {
+  if (first.IsEmpty() || first[first.GetLength() - 1] != ')') return -1;
+  int depth = 0;
+  for (int at = first.GetLength() - 1; at >= 0; --at) {
+    if (first[at] == ')') ++depth;
+    if (first[at] == '(' && --depth == 0) return at;
+  }
+  return -1;
+}
+
 CString EntryKey(INT_PTR number) {
   CString key;
   key.Format("%d", static_cast<int>(number));
@@ -57,21 +70,22 @@ int CTranscientRecTemplateManager::BrowseInfo() {
   if (!m_pConfiguration->Read(kTransientTemplatesSection, kCount, count, 0)) return 1;
   // Every entry is a key of its own: a count beyond the keys that follow it ends at the first missing one.
   for (UINT i = 1; i <= count; ++i) {
-    CStringArray fields;
-    if (!m_pConfiguration->Read(kTransientTemplatesSection, EntryKey(i), fields) || fields.GetSize() < 2) return 0;
-    CString first = fields[0];
-    const int close = first.Find(')');
-    if (close >= 0) first = first.Left(close);
-    CString signalFile = first;
+    CString value;
+    if (!m_pConfiguration->Read(kTransientTemplatesSection, EntryKey(i), value)) return 0;
+    // The stored name (saved01 to saved20) holds no comma; the signal file and its name may, so the fields
+    // part at the last one.
+    const int comma = value.ReverseFind(',');
+    if (comma < 0) return 0;
+    CString signalFile = Trimmed(value.Left(comma));
     CString name;
-    const int open = first.Find('(');
+    const int open = NameBracket(signalFile);
     if (open >= 0) {
-      signalFile = first.Left(open);
-      name = first.Mid(open + 1);
+      name = signalFile.Mid(open + 1, signalFile.GetLength() - open - 2);
+      signalFile = signalFile.Left(open);
     }
     m_signalFiles.Add(Trimmed(signalFile));
     m_names.Add(Trimmed(name));
-    m_storedNames.Add(fields[1]);
+    m_storedNames.Add(value.Mid(comma + 1));
   }
   return 1;
 }

@@ -83,6 +83,42 @@ TEST_F(TransientTemplates, EntriesReadBackWithTheirNames) {
   EXPECT_STREQ(named.GetSignalFileAt(1), "D:\\DATA\\B.SIG");
 }
 
+// Paths and names may hold commas and brackets of their own: each entry reads back as it was added, and the
+// stored names go on cycling from the last one.
+TEST_F(TransientTemplates, CommasAndBracketsOfPathsAndNamesReadBack) {
+  const struct {
+    const char* signalFile;
+    const char* name;
+  } entries[] = {{"D:\\Berg, Anna\\A.SIG", "Berg, Anna"},
+                 {"D:\\Daten (alt)\\B.SIG", "Nacht (2)"},
+                 {"D:\\C,D.SIG", "Kurz"}};
+  ASSERT_EQ(m_list.BrowseInfo(), 1);
+  for (const auto& e : entries) {
+    const CString name(e.name);
+    m_list.Add(e.signalFile, &name);
+  }
+  CTranscientRecTemplateManager read;
+  Reread(read);
+  ASSERT_EQ(read.GetNumTemplates(), 3u);
+  for (UINT i = 0; i < 3; ++i) {
+    SCOPED_TRACE(entries[i].signalFile);
+    EXPECT_STREQ(read.GetSignalFileAt(i), entries[i].signalFile);
+    EXPECT_EQ(read.SearchBySignalFile(entries[i].signalFile), static_cast<int>(i));
+    const CString other(entries[i].name);
+    EXPECT_EQ(read.SearchBySignalFile("E:\\ANDERS.SIG", &other), static_cast<int>(i));
+    EXPECT_EQ(read.GetTemplateFileNameAt(i), CString(("saved0" + std::to_string(i + 1)).c_str()));
+  }
+  EXPECT_EQ(read.Add("D:\\E.SIG"), 3u);
+  EXPECT_STREQ(read.GetTemplateFileNameAt(3), "saved04");
+
+  // An unnamed entry whose path holds brackets keeps its path whole.
+  CTranscientRecTemplateManager unnamed(&m_configuration);
+  unnamed.Add("D:\\Daten (alt)\\F.SIG");
+  ASSERT_EQ(unnamed.SaveInfo(), 1);
+  ASSERT_EQ(unnamed.BrowseInfo(), 1);
+  EXPECT_STREQ(unnamed.GetSignalFileAt(0), "D:\\Daten (alt)\\F.SIG");
+}
+
 TEST_F(TransientTemplates, BrowsingStopsAtAMissingOrOneFieldEntry) {
   m_configuration.SetContents("[Transcient Template Information]\nNumber of Templates=3\n1=A.SIG(X),saved01\n2=B.SIG\n"
                               "3=C.SIG,saved03\n4=D.SIG,saved04\n");
