@@ -877,6 +877,10 @@ void CRecTemplateEditDialog::OnEditPhyMontage() {
   editor.Edit(m_pElectrodeSet.get());
   const int count = static_cast<int>(m_pElectrodeSet->GetNumRecordingMontages());
   m_pTemplate->SetMontage(m_pElectrodeSet.get(), count - 1);
+  // The template now works on the set's last recording montage: editing, creating and a refused montage
+  // change go on from that one.
+  m_nSelectedRecMontage = count > 0 ? count - 1 : 0;
+  m_nLastRecMontage = m_nSelectedRecMontage;
   m_dbLessMontages.RemoveAll();
   m_dbLessMontages.Add(m_pElectrodeSet.get());
   if (m_pTemplate->GetMontage()) SetDlgItemText(IDC_RTE_SET_NAME, m_pTemplate->GetMontage()->GetMontageName());

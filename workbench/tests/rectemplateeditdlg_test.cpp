@@ -30,6 +30,7 @@
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/stsgroup.h"
+#include "archivist/montage/editphysmtgdlg.h"
 #include "archivist/montage/editrecmtgdlg.h"
 #include "workbench/calibration/calibrationdlg.h"
 #include "workbench/processing/evtgrpseditdlg.h"
@@ -737,6 +738,41 @@ TEST_F(RecTemplateEdit, WithoutTheCatalogueTheSetComesFromTheMtgFile) {
   std::unique_ptr<CObject> read(ar.ReadObject(nullptr));
   ASSERT_TRUE(read && read->IsKindOf(RUNTIME_CLASS(CPhysicalMontage)));
   EXPECT_TRUE(*static_cast<CPhysicalMontage*>(read.get()) == *set);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Without the catalogue, editing the set gives the template the set's last recording montage; "Editieren"
+// then edits that one, the one the list shows, and a cancelled edit leaves the template on it.
+TEST_F(RecTemplateEdit, WithoutTheCatalogueTheMontageEditedIsTheOneTheSetEditLeftChosen) {
+  std::unique_ptr<CPhysicalMontage> set(Set("Eigen", "Erste"));
+  set->ImportRecordingMontage(set->GetRecordingMontageAt(0), "Zweite", 0);
+  {
+    CFile file((m_templates + "Night1.MTG").c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    ar.WriteObject(set.get());
+    ar.Close();
+  }
+  auto t = Template("Night1", 0, "Eigen", "Erste");
+  RunEditor(
+      *t,
+      [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+        ASSERT_EQ(d.Selection(IDC_RTE_REC_MONTAGES), 0);
+        uitest::OnDialog(IDD_EDITPHYSICALMONTAGE, [](uitest::DialogDriver& electrodes) { electrodes.End(IDOK); });
+        d.Click(IDC_RTE_SET_EDIT);
+        EXPECT_STREQ(t->GetRecordingMontage(), "Zweite");
+        EXPECT_EQ(d.Selection(IDC_RTE_REC_MONTAGES), 1);
+        CString edited;
+        uitest::OnDialog(IDD_EDITRECORDINGMONTAGE, [&](uitest::DialogDriver& montage) {
+          edited = montage.Text(IDC_RECMTG_NAME);
+          montage.End(IDCANCEL);
+        });
+        d.Click(IDC_RTE_REC_EDIT);
+        EXPECT_STREQ(edited, "Zweite");
+        EXPECT_STREQ(t->GetRecordingMontage(), "Zweite");
+        EXPECT_EQ(d.Selection(IDC_RTE_REC_MONTAGES), 1);
+        d.Click(IDCANCEL);
+      },
+      0, 1);
   EXPECT_TRUE(Boxes().empty());
 }
 
