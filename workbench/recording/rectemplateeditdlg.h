@@ -178,6 +178,7 @@ class CRecTemplateEditDialog : public CDialog {
   afx_msg void OnCancelButton();
   afx_msg void OnSelChangeProcList();
   afx_msg void OnDblclkProcList();
+  afx_msg void OnCheckChangeProcList();
   afx_msg void OnProcessorSetup();
   afx_msg void OnProcessorClear();
   afx_msg void OnCheckEnableDV();

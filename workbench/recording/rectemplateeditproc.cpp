@@ -143,6 +143,13 @@ void CRecTemplateEditDialog::OnSelChangeProcList() {
   m_procList.OnSelChange(row);
 }
 
+// Space changes the marks of the selected row without selecting it anew, so the selection does not carry
+// them over: every row's mark is its processor's active flag.
+void CRecTemplateEditDialog::OnCheckChangeProcList() {
+  for (UINT i = 0; m_pAdapter && i < m_pAdapter->GetNumProcessors() && static_cast<int>(i) < m_procList.GetCount(); ++i)
+    m_pAdapter->SetActiveAt(i, m_procList.GetCheck(static_cast<int>(i)));
+}
+
 void CRecTemplateEditDialog::OnDblclkProcList() {
   if (m_procList.GetCurSel() < 0) return;
   OnSelChangeProcList();

@@ -892,6 +892,38 @@ TEST_F(RecTemplateEdit, ClearingAndVideoOffResetTheProcessorParameters) {
   });
 }
 
+// The check mark of a processor's row is its active flag, also when Space changes it on the selected row,
+// which selects nothing anew; OK stores what the marks show.
+TEST_F(RecTemplateEdit, TheCheckMarksSpaceChangesAreWhatOkStores) {
+  m_env.Scripted(0, "Eeg", 1);
+  m_env.Scripted(1, "Epilepsie", 2);
+  m_db.Add(Set("Set1"));
+  auto t = Template("Night1", 0);
+  t->AddProcessor("ID-Eeg", 1, "", "", "", 0);
+  t->AddProcessor("ID-Epilepsie", 0, "", "", "", 0);
+  EXPECT_EQ(RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+              CRecProcListBox& list = editor.GetProcessorList();
+              ASSERT_EQ(list.GetCheck(0), 1);
+              for (int row : {0, 1}) {
+                d.Select(IDC_RTE_PROCESSORS, row);
+                list.SetFocus();
+                uitest::TypeKey(list.GetSafeHwnd(), VK_SPACE, " ");
+              }
+              EXPECT_EQ(list.GetCheck(0), 0);
+              EXPECT_EQ(list.GetCheck(1), 1);
+              for (int i = 0; i < 3; ++i) uitest::AnswerMessageBox(IDYES);
+              d.Click(IDOK);
+            }),
+            IDOK);
+  uitest::TakeMessageBoxes();
+  for (const auto& [name, active] : {std::pair{"ID-Eeg", 0}, std::pair{"ID-Epilepsie", 1}}) {
+    int stored = -1, video = 0;
+    CString montage, general, additional;
+    t->GetParameter(name, stored, montage, general, additional, video);
+    EXPECT_EQ(stored, active) << name;
+  }
+}
+
 TEST_F(RecTemplateEdit, HelpAndTheViewerOpenFromTheEditor) {
   m_db.Add(Set("Set1"));
   auto t = Template("Night1", 0);
