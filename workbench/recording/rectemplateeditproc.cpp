@@ -141,6 +141,8 @@ void CRecTemplateEditDialog::OnSelChangeProcList() {
                          m_pAdapter->GetReadyStateAt(i) || m_pAdapter->GetActiveAt(i);
   EnableIfPresent(IDC_RTE_PROC_CLEAR, !m_bReadOnly && clearable);
   m_procList.OnSelChange(row);
+  // Without the catalogue the list takes back the mark of a processor that needs it: so does its flag.
+  if (!m_procList.GetCheck(row)) m_pAdapter->SetActiveAt(i, 0);
 }
 
 // Space changes the marks of the selected row without selecting it anew, so the selection does not carry

@@ -924,6 +924,47 @@ TEST_F(RecTemplateEdit, TheCheckMarksSpaceChangesAreWhatOkStores) {
   }
 }
 
+// Without the catalogue, a processor that needs it loses the mark the user gave it, and with the mark its
+// active flag: OK neither refuses it as active nor stores it so.
+TEST_F(RecTemplateEdit, AProcessorRefusedWithoutTheCatalogueStaysInactive) {
+  m_env.ScriptedWithFiles(0, "Alpha", false, false, true);
+  std::unique_ptr<CPhysicalMontage> set(Set("Set1"));
+  {
+    CFile file((m_templates + "Night1.MTG").c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    ar.WriteObject(set.get());
+    ar.Close();
+  }
+  auto t = Template("Night1", 0);
+  t->AddProcessor("ID-Alpha", 0, "", "", "", 0);
+  EXPECT_EQ(RunEditor(
+                *t,
+                [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+                  CRecProcListBox& list = editor.GetProcessorList();
+                  CRect row;
+                  list.GetItemRect(0, &row);
+                  uitest::AnswerMessageBox(IDOK);
+                  uitest::Click(list.GetSafeHwnd(), CPoint(row.left + 3, row.CenterPoint().y));
+                  EXPECT_EQ(uitest::TakeMessageBoxTexts(),
+                            std::vector<std::string>{
+                                "Dieser Prozessor kann nicht in einer Aufzeichnung ohne Datenbank verwendet werden."});
+                  EXPECT_EQ(list.GetCheck(0), 0);
+                  EXPECT_EQ(editor.GetProcessorAdapter()->GetActiveAt(0), 0);
+                  uitest::AnswerMessageBox(IDYES);
+                  d.Click(IDOK);
+                },
+                0, 1),
+            IDOK);
+  // Only the question about a ready processor that is not active.
+  const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_STREQ(boxes[0].caption, "Analysen");
+  int active = -1, video = 0;
+  CString montage, general, additional;
+  t->GetParameter("ID-Alpha", active, montage, general, additional, video);
+  EXPECT_EQ(active, 0);
+}
+
 TEST_F(RecTemplateEdit, HelpAndTheViewerOpenFromTheEditor) {
   m_db.Add(Set("Set1"));
   auto t = Template("Night1", 0);
