@@ -192,7 +192,8 @@ void CRecProcListBox::PrepareControlsAt(int row) {
       for (UINT r = 0; r < m_pMontage->GetNumReformatedMontages(); ++r)
         selector.AddString(m_pMontage->GetReformatedMontageAt(static_cast<int>(r))->GetMontageName());
       if (specs.GetUsesMontage()) {
-        montageIndex = selector.FindString(-1, montageName);
+        // Every entry begins with an empty text: a processor without a montage has none chosen.
+        montageIndex = montageName.IsEmpty() ? -1 : selector.FindString(-1, montageName);
         selector.SetCurSel(montageIndex);
       } else {
         selector.EnableWindow(FALSE);
@@ -212,7 +213,8 @@ void CRecProcListBox::PrepareControlsAt(int row) {
         selector.EnableWindow(FALSE);
       } else {
         FillGeneralSettingsCombo(k, montageIndex);
-        selector.SetCurSel(selector.FindString(-1, BaseName(general)));
+        const CString file = BaseName(general);
+        selector.SetCurSel(file.IsEmpty() ? -1 : selector.FindString(-1, file));
       }
       selector.ShowWindow(SW_SHOW);
     }

@@ -371,7 +371,7 @@ TEST_F(RecProcListMontages, TheMontageEntryBeginningWithTheParameterIsSelected) 
   const struct {
     const char* stored;
     int selected;
-  } cases[] = {{"bipolar", 1}, {"Bipolar lang", 1}, {"BIP", 1}, {"rec", 0}, {"Fremd", -1}};
+  } cases[] = {{"bipolar", 1}, {"Bipolar lang", 1}, {"BIP", 1}, {"rec", 0}, {"Fremd", -1}, {"", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     m_manager.SetParamAt(0, c.stored, (SettingsFolder() + "a.sng").c_str(), "", 0, nullptr);
@@ -432,6 +432,19 @@ TEST_F(RecProcList, GeneralSettingsAreTheFilesTheProcessorAcceptsForTheMontage) 
     list.SetCurSel(-1);
     l.Select(IDC_RECPROC_GENERAL, 0);
     EXPECT_EQ(m_env.reports.Units(), std::vector<std::string>{"RProcList"});
+  });
+}
+
+// A processor not set up yet shows no general settings file chosen, as its parameters hold none.
+TEST_F(RecProcList, WithoutGeneralSettingsNoFileIsShownChosen) {
+  Scripted(0, "Alpha", false, true, false);
+  Load();
+  Touch("a.sng");
+  RunList([&](uitest::DialogDriver& d, uitest::DialogDriver& l, CRecProcListBox&) {
+    d.Select(kRecProcListList, 0);
+    EXPECT_EQ(l.Items(IDC_RECPROC_GENERAL), (std::vector<CString>{"a"}));
+    EXPECT_EQ(l.Selection(IDC_RECPROC_GENERAL), -1);
+    EXPECT_EQ(Stored(0, 1), "");
   });
 }
 
