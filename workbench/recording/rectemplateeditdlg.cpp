@@ -19,6 +19,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/replacefile.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/app.h"
@@ -625,16 +626,15 @@ void CRecTemplateEditDialog::SaveAndEnd() {
 
 void CRecTemplateEditDialog::WriteMtgAndGroups() {
   const CString name = m_pTemplate->GetTemplateFileName();
-  CFile file;
-  if (m_pElectrodeSet && file.Open(MtgPath(name), CFile::modeCreate | CFile::modeWrite)) {
-    try {
+  // Without the catalogue this file is the template's only copy of its electrode set: a write that fails
+  // leaves the previous file whole. It fails without a message, as a file that cannot be created does.
+  if (m_pElectrodeSet) {
+    platform::ReplaceFileContents(MtgPath(name), [&](CFile& file) {
       CArchive ar(&file, CArchive::store, 4096);
       ar.WriteObject(m_pElectrodeSet.get());
       ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-    }
-    file.Close();
+      return TRUE;
+    });
   }
   if (m_eventGroups.GetSize() == 0) {
     DeleteFile(GrfPath(name));

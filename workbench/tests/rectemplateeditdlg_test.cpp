@@ -25,6 +25,8 @@
 #include "platform/ui/sysmetrics.h"
 #include "procviewtest.h"
 #include "rectemplateedittest.h"
+#include "testsupport/filesizelimit.h"
+#include "testsupport/tempfolder.h"
 #include "texttest.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -739,6 +741,33 @@ TEST_F(RecTemplateEdit, WithoutTheCatalogueTheSetComesFromTheMtgFile) {
   ASSERT_TRUE(read && read->IsKindOf(RUNTIME_CLASS(CPhysicalMontage)));
   EXPECT_TRUE(*static_cast<CPhysicalMontage*>(read.get()) == *set);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// Without the catalogue the .MTG file is the only copy of the template's electrode set: an OK that cannot
+// write (a full disk) keeps the file it had.
+TEST_F(RecTemplateEdit, WithoutTheCatalogueAFailedWriteKeepsTheMtgFile) {
+  std::unique_ptr<CPhysicalMontage> set(Set("Eigen", "Erste"));
+  {
+    CFile file((m_templates + "Night1.MTG").c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    ar.WriteObject(set.get());
+    ar.Close();
+  }
+  const std::string before = testsupport::ReadBytes(m_templates + "Night1.MTG");
+  ASSERT_GT(before.size(), 64u);
+  auto t = Template("Night1", 0, "Eigen", "Erste");
+  Answer(1);
+  EXPECT_EQ(RunEditor(
+                *t,
+                [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+                  testsupport::FileSizeLimit full(64);
+                  ASSERT_TRUE(full.Active());
+                  d.Click(IDOK);
+                },
+                0, 1),
+            IDCANCEL);
+  EXPECT_EQ(Boxes(), (Texts{"Die Vorlage konnte nicht gespeichert werden."}));
+  EXPECT_EQ(testsupport::ReadBytes(m_templates + "Night1.MTG"), before);
 }
 
 // Without the catalogue, editing the set gives the template the set's last recording montage; "Editieren"
