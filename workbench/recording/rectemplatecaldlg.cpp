@@ -57,8 +57,10 @@ int templatecal::FillCalibrationList(CComboBox& list, const CString& calibration
     list.AddString(name);
   }
   find.Close();
+  // The template's own file, whatever the case of its name; one whose name only begins like it (NIGHT2 for
+  // a NIGHT that is gone) is another calibration.
   const CString chosen = TemplateCalNameOf(calibrationName);
-  if (!chosen.IsEmpty()) list.SetCurSel(list.FindString(-1, chosen));
+  if (!chosen.IsEmpty()) list.SetCurSel(list.FindStringExact(-1, chosen));
   return files;
 }
 

@@ -97,6 +97,25 @@ TEST_F(RecTemplateCalibration, TheListLeavesOutWorkingFilesAndTheDefaultFactors)
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A calibration file that is gone is not replaced by another whose name begins like its own.
+TEST_F(RecTemplateCalibration, AGoneFileChoosesNoOtherOfALongerName) {
+  Make("Night2");
+  Make("Night");
+  for (bool gone : {false, true}) {
+    SCOPED_TRACE(gone);
+    if (gone) {
+      ASSERT_TRUE(CSigFile::Delete(InFolder("Night").c_str()));
+    }
+    m_template.SetCalibrationFileName("Night.SIG");
+    RunPage([&](uitest::DialogDriver& d) {
+      EXPECT_EQ(d.Selection(IDC_RTC_LIST), gone ? -1 : 0);
+      EXPECT_STREQ(m_template.GetCalibrationFileName(), gone ? "" : "NIGHT.SIG");
+      d.Click(IDOK);
+    });
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(RecTemplateCalibration, TheChoicesAreWrittenIntoTheTemplateAtOnce) {
   Make("Alpha");
   // A calibration file that is gone: file mode, nothing selected, the name emptied.
