@@ -399,7 +399,7 @@ LONGLONG CDvPlayerLookBack::RefreshFrameCount() {
   return m_llFrameCount;
 }
 
-void CDvPlayerLookBack::GotoFramePos(LONGLONG frame, int) {
+void CDvPlayerLookBack::GotoFramePos(LONGLONG frame, int direction) {
   m_llPlayedOnTo = -1;  // a seek: the next completion is a section's or a file's end again
   RefreshFrameCount();
   if (!m_pIdx || frame >= m_llFrameCount || frame < 0) return;
@@ -432,11 +432,13 @@ void CDvPlayerLookBack::GotoFramePos(LONGLONG frame, int) {
     if (!hasEnd || fileFrame != endFrame) break;
     // The last frame of a section is never shown: it is passed in the direction of travel (onto the
     // frame already shown counts as forwards, so that the live end, the live section's last frame, stays).
-    frame = frame >= m_llCurrentFrame ? frame + 1 : frame - 1;
-    if (frame >= m_llFrameCount || frame < 0) {
+    const bool forwards = direction != 0 ? direction > 0 : frame >= m_llCurrentFrame;
+    const LONGLONG moved = forwards ? frame + 1 : frame - 1;
+    if (moved >= m_llFrameCount || moved < 0) {
       OnPause();
       break;
     }
+    frame = moved;
     if (attempt + 1 >= 3) {
       OnPause();
       return;

@@ -128,7 +128,8 @@ class CDvPlayerLookBack : public CDvPlayerRecorded {
   LONGLONG RefreshFrameCount() override;
   LONGLONG LiveEnd() const { return m_llFrameCount - 1; }
   // Puts the graph on video frame v, stopping at the end of its section (never on that last frame itself,
-  // which is passed as the frame lies from the current one: the direction is not used).
+  // which is passed in the direction of travel: 1 forwards, -1 backwards, 0 as the frame lies from the
+  // current one, onto it counting as forwards).
   void GotoFramePos(LONGLONG frame, int direction = 0) override;
   // Stopped and run again from the next frame (MPEG-1/2), or just moved on (MPEG-4).
   void PlayOnAfter(LONGLONG frame) override;

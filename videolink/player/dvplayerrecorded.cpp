@@ -82,7 +82,10 @@ BOOL CDvPlayerRecorded::SeekInVideo(CSDateTime time) {
   if (!m_pIdx->IsTimeInVideo(time)) return FALSE;
   const LONGLONG frame = m_pIdx->TimeToFrame(time);
   if (frame == -1) return FALSE;
-  GotoFramePos(frame, 0);
+  // A time on the last frame of a section, which is never shown, is shown by the frame before it: passed
+  // forwards, it would be the next section's first frame, after the recording's pause. The recording's own
+  // last frame is shown, as playing to the end shows it.
+  GotoFramePos(frame, frame >= RefreshFrameCount() - 1 ? 0 : -1);
   return TRUE;
 }
 

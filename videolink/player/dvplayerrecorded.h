@@ -45,7 +45,8 @@ class CDvPlayerRecorded : public CDvPlayerFrame {
   LONGLONG FileFrameToPosition(LONGLONG fileFrame);
   // With a section end, the graph stops at that end frame of the current file.
   void SetStopPosition(BOOL hasEnd, LONGLONG endFrame);
-  // Goes to the frame of a time that lies in the video; FALSE when it lies in none.
+  // Goes to the frame of a time that lies in the video, staying in the time's section (on the last frame of a
+  // section but the recording's last, the frame before); FALSE when it lies in none.
   BOOL SeekInVideo(CSDateTime time);
   // After parking on a section boundary: the picture hidden and "KEIN VIDEO" shown for that time.
   void ShowNoVideo(CSDateTime time);

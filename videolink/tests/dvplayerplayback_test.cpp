@@ -242,6 +242,35 @@ TEST_F(PlaybackTest, SteppingPassesTheLastFrameOfASectionAndStopsAtItsEnd) {
   EXPECT_EQ(Stop(), MediaTime(99));
 }
 
+// A seek by time lands on the frame of that time. On the last frame of a section, which is never shown, it
+// stays in the section of the time asked for (its frame before), whichever way it came: the next section's
+// first frame lies after the recording's pause, seconds later.
+TEST_F(PlaybackTest, ASeekOntoTheLastFrameOfASectionStaysInThatSection) {
+  const struct {
+    const char* kind;
+    double from, to;  // the time shown before and the time asked for, seconds after At(0)
+    double shown;     // the time shown then
+  } cases[] = {
+      {"mpeg2", 0.0, 3.96, 3.92},
+      {"mpeg2", 12.0, 3.96, 3.92},
+      // The recording's last frame is shown.
+      {"mpeg2", 0.0, 13.96, 13.96},
+      {"mpeg4", 1.0, 4.99, 4.96},
+      {"mpeg4", 11.0, 4.99, 4.96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " from " << c.from << " to " << c.to);
+    const std::string kind = c.kind;
+    CDvPlayerReview& player = Open(kind == "mpeg4" ? Mpeg4Recording() : Mpeg12Recording());
+    ASSERT_TRUE(player.Seek(At(c.from)));
+    ASSERT_TRUE(player.Seek(At(c.to)));
+    EXPECT_FALSE(Probe::NoVideo(player));
+    EXPECT_EQ(player.GetTickCount(), At(c.shown)) << player.GetTickCount().AsString(17);
+    player.SendMessage(WM_CLOSE);
+    m_player.reset();
+  }
+}
+
 TEST_F(PlaybackTest, PlayingToTheEndPausesOnTheLastFrameAndDisablesPlay) {
   CDvPlayerReview& player = Open(Mpeg12Recording());
   player.Seek(At(13.0));

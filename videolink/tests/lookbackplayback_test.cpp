@@ -378,6 +378,32 @@ TEST_F(LookBackPlayback, ASeekStopsAtTheSectionEndAndSkipsTheLastFrameOfASection
   EXPECT_EQ(LookBackProbe::Frame(player), 100);
 }
 
+// A seek by time onto the last frame of a closed section shows the frame before it, in the section of the
+// time asked for, not the next section's first frame after the recording's pause; the live end is shown.
+TEST_F(LookBackPlayback, ASeekOntoTheLastFrameOfASectionStaysInThatSection) {
+  const struct {
+    const char* kind;
+    double from, to;  // the time shown before and the time asked for, seconds after At(0)
+    double shown;     // the time shown then
+  } cases[] = {
+      {"mpeg1", 0.0, 3.96, 3.92},
+      {"mpeg1", 11.0, 3.96, 3.92},
+      {"mpeg1", 0.0, 11.96, 11.96},  // the live end
+      {"mpeg4", 1.0, 4.99, 4.96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " from " << c.from << " to " << c.to);
+    const std::string kind = c.kind;
+    CDvPlayerLookBack& player = Open(kind == "mpeg4" ? Mpeg4Recording() : Mpeg12Recording(true, 50));
+    ASSERT_TRUE(player.Seek(At(c.from)));
+    ASSERT_TRUE(player.Seek(At(c.to)));
+    EXPECT_FALSE(LookBackProbe::NoVideo(player));
+    EXPECT_EQ(player.GetTickCount(), At(c.shown)) << player.GetTickCount().AsString(17);
+    player.SendMessage(WM_CLOSE);
+    m_player.reset();
+  }
+}
+
 TEST_F(LookBackPlayback, AFrameLandingOnSectionEndsThreeTimesLeavesThePlayerPausedWhereItWas) {
   // Sections of one frame at 0 s, 1 s, 2 s and 3 s, then one from 4 s: video frames 0, 1, 2, 3, then 4 on.
   Mpeg12Recording(true, 50);
