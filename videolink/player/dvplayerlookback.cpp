@@ -380,7 +380,11 @@ BOOL CDvPlayerLookBack::Initialize(const char* indexPath) {
   m_wndTimeSlider.SetLineSize(1);
 
   const BOOL built = m_nVideoKind == DVKIND_MPEG4 ? BuildGraphMPEG4() : BuildFilterGraph() && RenderGraph();
-  if (!built) return FALSE;
+  if (!built) {
+    // The MPEG-4 graph is built in the shown frame: a player that could not build one shows nothing.
+    ShowWindow(SW_HIDE);
+    return FALSE;
+  }
   m_nRefreshPeriod = m_nVideoKind == DVKIND_MPEG2 ? kRefreshMpeg2 : kRefreshOther;
   if (!m_nTimer) StartTimer();
   m_bDisplayed = TRUE;

@@ -252,17 +252,26 @@ TEST_F(LookBackPlayback, EachKindBuildsItsGraphWithItsScriptAndStandsPausedOnThe
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
+// A graph that cannot be built leaves the player showing nothing, whichever kind it was for.
 TEST_F(LookBackPlayback, WithoutASoundDeviceTheGraphFailsWith23790) {
   m_script.FailClass(CLSID_DSoundRender);
-  uitest::AnswerMessageBox(IDOK);
-  EXPECT_FALSE(Make().Initialize(Mpeg12Recording(false, 50).c_str()));
-  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{VideolinkLoadString(23790).GetString()});
-  m_player.reset();
+  for (const int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    uitest::AnswerMessageBox(IDOK);
+    CDvPlayerLookBack& player = Make();
+    EXPECT_FALSE(player.Initialize(kind == 2 ? Mpeg4Recording().c_str() : Mpeg12Recording(false, 50).c_str()));
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{VideolinkLoadString(23790).GetString()});
+    EXPECT_FALSE(player.IsWindowDisplayed());
+    EXPECT_FALSE(player.IsWindowVisible());
+    m_player.reset();
+  }
   // In a remote session an MPEG-4 graph still renders the audio pin, and fails when it cannot.
   m_session.remote = true;
   uitest::AnswerMessageBox(IDOK);
-  EXPECT_FALSE(Make().Initialize(Mpeg4Recording().c_str()));
+  CDvPlayerLookBack& player = Make();
+  EXPECT_FALSE(player.Initialize(Mpeg4Recording().c_str()));
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{VideolinkLoadString(23790).GetString()});
+  EXPECT_FALSE(player.IsWindowVisible());
 }
 
 // ---- the timer and the refreshes ----
