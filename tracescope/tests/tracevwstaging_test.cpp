@@ -15,6 +15,7 @@
 #include "wavestore/model/stsitm.h"
 #include "workbench/hypno/hypbar.h"
 #include "workbench/hypno/hypinfo.h"
+#include "workbench/reviewbars/eegzoomframe.h"
 #include "workbench/reviewbars/verticallayout.h"
 
 namespace traceviewtest {
@@ -347,6 +348,41 @@ TEST_F(TraceViewStaging, QuickStagingAssignsAPendingStageBeforeTheStep) {
   EXPECT_EQ(view->GetFirstRecord(), 2 * kRecordsPerEpoch);
 }
 
+TEST_F(TraceViewStaging, AStageAfterTheEEGZoomDrewGoesToTheEpochThePageShows) {
+  ProbeView* view = OpenStaged(false, FALSE);
+  ASSERT_NE(view, nullptr);
+  // A page of 30 s from 15 s: the second half of the first epoch and the first half of the second; the
+  // page's epoch is the second, which begins on it.
+  view->SetTimeScale(FALSE, 10, 30);
+  view->SetFirstRecord(kRecordsPerEpoch / 2, 0.0f);
+  view->SetRedrawPage(TRUE);
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  uitest::PumpMessages();
+  const int offset = view->GetDspFile()->GetPointsPerRecord() / 2;
+  view->SetPointOffsetRaw(offset);
+  ASSERT_EQ(view->GetPageStageItem(), EpochAt(1));
+  // The zoom window draws its bitmap after the view has painted, at twice the page.
+  CRect client;
+  view->GetClientRect(&client);
+  {
+    CClientDC screen(view);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, client.Width() * 2, client.Height() * 2);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    view->SendMessage(WM_ZOOM_DRAWPAGE, reinterpret_cast<WPARAM>(&dc), 2);
+    dc.SelectObject(old);
+  }
+  // The page is still the one on the screen: its offset and its epoch.
+  EXPECT_EQ(view->GetPointOffset(), offset);
+  EXPECT_EQ(view->GetPageStageItem(), EpochAt(1));
+  Send(view, 32965);
+  EXPECT_EQ(StageOf(1), "2");
+  EXPECT_EQ(StageOf(0), "9");
+}
+
 TEST_F(TraceViewStaging, EpochFastPagingStepsOnTheTimerAndEndsAtTheLastEpoch) {
   ProbeView* view = OpenStaged(false, FALSE);
   ASSERT_NE(view, nullptr);
@@ -515,3 +551,4 @@ TEST_F(TraceViewStaging, TheStageMenuListsTheSchemesStages) {
 }
 
 }  // namespace
+

@@ -119,13 +119,22 @@ TEST_F(TraceViewZoom, TheEEGZoomDrawsThePageMagnifiedWithTimeLinesEveryFifthOfAS
     std::vector<int> spacing;
     std::vector<double> perPixel;
     std::vector<int> pageRight;
+    const double screenPerPixel = view->GetPointsPerPixel();
+    const int screenPageRight = view->PageRight();
     for (int z : {1, 2}) {
       ZoomBitmap zoom(view, client.Width() * z, client.Height() * z);
       uitest::DrawingRecorder drawing(&zoom.dc);
       view->SendMessage(WM_ZOOM_DRAWPAGE, reinterpret_cast<WPARAM>(&zoom.dc), z);
       spacing.push_back(Spacing(TimeLines(drawing.Records())));
-      perPixel.push_back(view->GetPointsPerPixel());
-      pageRight.push_back(view->PageRight());
+      // The zoom's page in points across its bitmap, as the drawing mapped it.
+      const CSize window = zoom.dc.GetWindowExt();
+      const CSize viewport = zoom.dc.GetViewportExt();
+      ASSERT_GT(viewport.cx, 0);
+      perPixel.push_back(static_cast<double>(window.cx) / viewport.cx);
+      pageRight.push_back(window.cx);
+      // The view keeps the geometry of the page on the screen.
+      EXPECT_EQ(view->GetPointsPerPixel(), screenPerPixel);
+      EXPECT_EQ(view->PageRight(), screenPageRight);
       // The background of the zoom window comes first, the traces follow.
       ASSERT_FALSE(drawing.Records().empty());
       EXPECT_EQ(drawing.Records()[0].brush.color, CEEGZoomWnd::kBackground);

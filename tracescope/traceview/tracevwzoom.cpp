@@ -3,8 +3,9 @@
 // channel zoom: a run of rows over the window's whole height), and tells it that its frame closes, was
 // resized, is gone or must be refreshed; the view passes these on to its zoom tool.
 //
-// A drawing leaves the page geometry as computed for the zoom (the next paint computes it again for the
-// screen); everything else it changes is put back before it returns.
+// A drawing puts back everything it changes before it returns, the page geometry of the screen included:
+// the zoom window draws after the view has painted, and the keys, the mouse and the stage commands that
+// come before the view's next paint work on the page the reader sees.
 #include <algorithm>
 
 #include "bedrock/assertion.h"
@@ -22,17 +23,38 @@
 
 namespace {
 
-// What a zoom drawing puts back: the layout's client height, the page rectangle and the drawing
-// parameters in use.
+// The page geometry of the screen: points per pixel, the page's width in points, the records a page, the
+// display file's points per record and kind of time scale, and the offset inside the first record (which
+// the display file takes back to the record's start whenever its points per record change).
+struct PageGeometry {
+  double& pointsPerPixel;
+  int& pageRight;
+  UINT& recordsPerPage;
+  int& pointOffset;
+};
+
+// What a zoom drawing puts back: the layout's client height, the page rectangle, the drawing parameters in
+// use and the page geometry of the screen.
 class KeepPage {
  public:
-  KeepPage(CVerticalLayout* layout, CRect& page, TRACEDRAWINFO*& info)
+  KeepPage(CVerticalLayout* layout, CRect& page, TRACEDRAWINFO*& info, CDspFile* file, PageGeometry geometry)
       : m_layout(layout), m_height(static_cast<int>(layout->GetClientHeight())), m_page(page), m_saved(page),
-        m_info(info), m_savedInfo(info) {}
+        m_info(info), m_savedInfo(info), m_file(file), m_geometry(geometry),
+        m_pointsPerPixel(geometry.pointsPerPixel), m_pageRight(geometry.pageRight),
+        m_recordsPerPage(geometry.recordsPerPage), m_pointOffset(geometry.pointOffset),
+        m_pointsPerRecord(file->GetPointsPerRecord()), m_timeScaleType(file->GetTimeScaleTypeMMs()) {}
   ~KeepPage() {
     m_layout->SetClientHeight(m_height, 0);
     m_page = m_saved;
     m_info = m_savedInfo;
+    // The records a page first: the display file sizes its page cache by them.
+    m_geometry.recordsPerPage = m_recordsPerPage;
+    m_file->SetTimeScaleTypeMMs(m_timeScaleType);
+    // A display file that has not been given its points yet keeps none.
+    if (m_pointsPerRecord >= 1) m_file->SetPointsPerRecord(m_pointsPerRecord);
+    m_geometry.pointOffset = m_pointOffset;
+    m_geometry.pointsPerPixel = m_pointsPerPixel;
+    m_geometry.pageRight = m_pageRight;
   }
   KeepPage(const KeepPage&) = delete;
   KeepPage& operator=(const KeepPage&) = delete;
@@ -44,6 +66,14 @@ class KeepPage {
   CRect m_saved;
   TRACEDRAWINFO*& m_info;
   TRACEDRAWINFO* m_savedInfo;
+  CDspFile* m_file;
+  PageGeometry m_geometry;
+  double m_pointsPerPixel;
+  int m_pageRight;
+  UINT m_recordsPerPage;
+  int m_pointOffset;
+  int m_pointsPerRecord;
+  int m_timeScaleType;
 };
 
 // The grey hatch of a page whose section is excluded, over the rectangle in pixels.
@@ -143,7 +173,8 @@ LRESULT CTraceView::OnDrawEEGZoom(WPARAM wParam, LPARAM lParam) {
   const int zi = static_cast<int>(z);
   FillBackground(dc, 0, page.top, page.Width() * zi, page.Height() * zi);
   // 3. - 5.
-  KeepPage keep(m_pLayout, m_DrawInfo.m_rcPage, m_pDrawInfo);
+  KeepPage keep(m_pLayout, m_DrawInfo.m_rcPage, m_pDrawInfo, file,
+                {m_dPointsPerPixel, m_nPageRight, m_nRecordsPerPage, m_nPointOffset});
   if (!PrepareZoomPage(dc, z, TRUE, client.bottom * zi - client.top)) return 0;
   // 6.
   if (!m_bSectionIncluded) {
@@ -176,7 +207,7 @@ LRESULT CTraceView::OnDrawEEGZoom(WPARAM wParam, LPARAM lParam) {
   }
   // 9.
   DrawZoomRecords(dc, first, end, rowY, clipTop, clipBottom, zi, -1, -1);
-  // 10. KeepPage puts the layout, the page and the drawing parameters back.
+  // 10. KeepPage puts the layout, the page, the drawing parameters and the screen's geometry back.
   return 0;
 }
 
@@ -201,7 +232,8 @@ LRESULT CTraceView::OnDrawChannelZoom(WPARAM wParam, LPARAM lParam) {
   // The background at the page's own size.
   const CRect page = m_DrawInfo.m_rcPage;
   FillBackground(dc, 0, page.top, page.Width(), page.Height());
-  KeepPage keep(m_pLayout, m_DrawInfo.m_rcPage, m_pDrawInfo);
+  KeepPage keep(m_pLayout, m_DrawInfo.m_rcPage, m_pDrawInfo, file,
+                {m_dPointsPerPixel, m_nPageRight, m_nRecordsPerPage, m_nPointOffset});
   if (!PrepareZoomPage(dc, 1, FALSE, client.Height())) return 0;
   if (!m_bSectionIncluded) {
     HatchExcluded(dc, m_DrawInfo.m_rcPage);
