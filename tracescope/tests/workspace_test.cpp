@@ -14,6 +14,7 @@
 #include "platform/base/replacefile.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
+#include "tracescope/shell/sliderbar.h"
 #include "tracescope/shell/workspace.h"
 #include "traceviewtest.h"
 #include "wavestore/model/physmtg.h"
@@ -376,6 +377,26 @@ TEST_F(WorkspaceView, CaptureAndApplyRoundTrip) {
   EXPECT_TRUE(file()->GetGridOn(1));
   EXPECT_EQ(file()->GetLowFilterOfType(2), "Tief 20");
   EXPECT_EQ(app.GetAppCfg().GetPauseLength(), 1500);
+}
+
+TEST_F(WorkspaceView, TheWorkspacesPauseLengthPacesTheViewAndIsSavedAgain) {
+  ASSERT_NE(OpenFour(), nullptr);
+  m_view->SetPauseLength(1000);
+  CTraceViewSettings s;
+  Capture(s);
+  s.m_nPauseLength = 2500;
+  m_view->ApplyWorkspaceSettings(&s);
+  EXPECT_EQ(app.GetAppCfg().GetPauseLength(), 2500);
+  // The view scrolls at the workspace's pace, and a workspace saved now keeps it.
+  EXPECT_EQ(m_view->GetPauseLength(), 2500u);
+  CTraceViewSettings saved;
+  Capture(saved);
+  EXPECT_EQ(saved.m_nPauseLength, 2500u);
+  m_view->SendMessage(WM_COMMAND, 32892, 0);
+  EXPECT_EQ(m_view->FastScroll(), 2);
+  CSliderCtrl& slider = main->GetSliderBar().GetSlider();
+  EXPECT_EQ(slider.GetPos(), slider.GetRangeMax() - PauseLengthToSliderPos(2500));
+  m_view->SendMessage(WM_COMMAND, 32892, 0);
 }
 
 // ---- The frame's and the document's parts -----------------------------------------------------------------------

@@ -150,6 +150,9 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
   cfg.SetDisplayDetectionsOn(s->m_bViewDetections);
   cfg.SetPageEraseOn(s->m_bPageErase);
   cfg.SetPauseLength(static_cast<WORD>(s->m_nPauseLength));
+  // The view scrolls at the workspace's pause, as the configuration keeps it, and a workspace saved from
+  // it keeps that pause.
+  m_nPauseLength = cfg.GetPauseLength();
   cfg.SetRulerTicksPerSecond(static_cast<WORD>(s->m_nRulerTicksPerSecond));
   cfg.SetDisplayEventsOn(s->m_bViewEvents);
   m_bDisplayEvents = s->m_bViewEvents;
