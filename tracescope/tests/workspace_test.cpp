@@ -23,6 +23,7 @@
 #include "wavestore/model/reformmtg.h"
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/reviewbars/chnnlbar.h"
 
 namespace {
 
@@ -397,6 +398,26 @@ TEST_F(WorkspaceView, TheWorkspacesPauseLengthPacesTheViewAndIsSavedAgain) {
   CSliderCtrl& slider = main->GetSliderBar().GetSlider();
   EXPECT_EQ(slider.GetPos(), slider.GetRangeMax() - PauseLengthToSliderPos(2500));
   m_view->SendMessage(WM_COMMAND, 32892, 0);
+}
+
+TEST_F(WorkspaceView, TheWorkspacesChannelBarStyleIsTheOneTheBarsCommandsToggle) {
+  ASSERT_NE(OpenFour(), nullptr);
+  CAppCfg& cfg = app.GetAppCfg();
+  m_view->SetStyleFlags(TRUE, FALSE, FALSE, FALSE);
+  cfg.SetChannelBarStyle(0x11);
+  CTraceViewSettings s;
+  Capture(s);
+  // Labels and sensitivities.
+  s.m_nChannelBarShowStyle = 0x15;
+  m_view->ApplyWorkspaceSettings(&s);
+  EXPECT_EQ(m_view->GetChannelBar()->GetStyle(), 0x15u);
+  // Showing the types as well keeps what the workspace shows.
+  m_view->SendMessage(WM_COMMAND, 61387, 0);
+  EXPECT_EQ(cfg.GetChannelBarStyle(), 0x1D);
+  EXPECT_TRUE(m_view->StyleFlag(1));
+  EXPECT_TRUE(m_view->StyleFlag(4));
+  EXPECT_TRUE(m_view->StyleFlag(8));
+  EXPECT_FALSE(m_view->StyleFlag(2));
 }
 
 // ---- The frame's and the document's parts -----------------------------------------------------------------------

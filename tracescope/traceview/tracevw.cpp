@@ -264,6 +264,13 @@ constexpr UINT kTraceVwSectionGroupType = 1;
 
 }  // namespace
 
+void CTraceView::TakeChannelBarStyle(UINT style) {
+  m_bChanBarStyle1 = (style & kStyleLabels) != 0;
+  m_bChanBarStyle2 = (style & kStyleRate) != 0;
+  m_bChanBarStyle4 = (style & kStyleSensitivity) != 0;
+  m_bChanBarStyle8 = (style & kStyleType) != 0;
+}
+
 CTraceView::CTraceView() : m_clrBackground(GetSysColor(COLOR_WINDOW)) {
   CTracePrintState::Get().m_bPreviewSelection = FALSE;
   CAppCfg& cfg = GetRunningAppCfg();
@@ -281,11 +288,7 @@ CTraceView::CTraceView() : m_clrBackground(GetSysColor(COLOR_WINDOW)) {
   m_StsItmManager.AddHandler(kDefaultHandlerGroup, new CStsItmEditStd, drawer, 1);
   m_StsItmManager.AddHandler(kPapGroup, new CStsItmEditPap, drawer, 0);
   // 5. The channel-bar style, one flag a bit.
-  const UINT style = cfg.GetChannelBarStyle();
-  m_bChanBarStyle1 = (style & kStyleLabels) != 0;
-  m_bChanBarStyle2 = (style & kStyleRate) != 0;
-  m_bChanBarStyle4 = (style & kStyleSensitivity) != 0;
-  m_bChanBarStyle8 = (style & kStyleType) != 0;
+  TakeChannelBarStyle(cfg.GetChannelBarStyle());
   // 6. The scroll and artefact percentages.
   m_nScrollPercent = 5;
   m_nArtifactPercent = 20;

@@ -496,6 +496,8 @@ class CTraceView : public CView {
   // The display file's channels, sensitivities, baselines, read-outs, selection, grids, widths and the
   // filters per type from the configuration.
   void ResetDisplayFromSettings();
+  // The channel-bar style flags from a stored style, one flag a bit.
+  void TakeChannelBarStyle(UINT style);
 
  public:
   // ---- Activation and document updates ----------------------------------------------------------------

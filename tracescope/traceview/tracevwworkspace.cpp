@@ -132,6 +132,9 @@ void CTraceView::ApplyWorkspaceSettings(CTraceViewSettings* s) {
   if (CSensitivityBar* bar = GetSensitivityBar()) bar->SetTypeForSensitivity(s->m_nTypeForSensitivity);
   // 9.
   cfg.SetChannelBarStyle(static_cast<WORD>(s->m_nChannelBarShowStyle));
+  // The bar's commands toggle the view's flags and store them as the style: they start from the
+  // workspace's.
+  TakeChannelBarStyle(cfg.GetChannelBarStyle());
   cfg.SetColorTraces(s->m_bColorTrace);
   cfg.SetClipTraces(s->m_bTraceClip);
   file->SetClipTraces(s->m_bTraceClip);
