@@ -1,5 +1,6 @@
 // Fuzz target of the program-stream parser: the input is a video file (.MPG); it is opened, its facts read,
-// and the GOP and audio searches and the embedded indexes run over it at several times. The seeds are
+// and the GOP and audio searches and the embedded indexes run over it at several times; then it is repaired
+// as a video cut short, at the GOP a search finds, as the recovery of a recording does. The seeds are
 // streams of the test-stream generator in both kinds, with split start codes, private stream 2 packets,
 // PTS and DTS, and cut short.
 #include <cstddef>
@@ -45,5 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.GetAudioFrameIndex(index);
   }
   stream.CalcMuxRateEstimated(3600.0);
+  stream.Close();
+
+  CMpegStream repaired;
+  if (!repaired.Open(CString(path.c_str()), true) || repaired.GetFrameRate() <= 0.0) return 0;
+  double time = 1.0;
+  LONGLONG position = -1;
+  if (repaired.FindTargetVideoTime(time, position)) {
+    int frame = static_cast<int>(time * repaired.GetFrameRate());
+    repaired.RepairMovieAt(position, frame);
+  }
   return 0;
 }
