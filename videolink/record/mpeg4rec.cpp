@@ -273,9 +273,12 @@ BOOL CMpeg4Recorder::BeginSection(CSDateTime begin) {
   KVT_ASSERT(!m_inSection, kMpeg4RecUnit);
   KVT_ASSERT(!m_sectionBegun || m_sectionTime < begin, kMpeg4RecUnit);
   if (!m_index) return TRUE;
+  // The section opens under the lock together with its entry in the index: a file that the capture closes
+  // meanwhile is judged either before (pending, then flushed below) or against the new section, never as
+  // lying in a section the index does not hold yet (it would be deleted).
+  CSingleLock hold(&m_lock, TRUE);
   m_sectionBegun = TRUE;
   m_inSection = TRUE;
-  CSingleLock hold(&m_lock, TRUE);
   m_sectionTime = m_videoEnd = begin;
   m_index->AddSection(begin, begin);
   FlushPendingFiles(TRUE);

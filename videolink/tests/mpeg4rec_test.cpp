@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -84,7 +85,10 @@ std::vector<std::string> Lines(const std::string& path) {
 // reading takes 3 ms of the test clock.
 class TickAcquisition : public vltest::QuietAcquisition {
  public:
-  int IsActive() const override { return active; }
+  int IsActive() const override {
+    if (hookArmed.exchange(false)) onceAsked();
+    return active;
+  }
   int IsAcquisitionNormal() override { return active; }
   CSDateTime GetTickCount() override {
     const CSDateTime now = CSDateTime::GetTickCount() + CSTimeSpan(100.0);
@@ -98,6 +102,9 @@ class TickAcquisition : public vltest::QuietAcquisition {
   std::atomic<int> readings{0};
   std::atomic<double> last{0.0};
   platform::TestClock* clock = nullptr;
+  // Once armed, runs at the next IsActive, which the sync tick asks while it holds the recorder's lock.
+  std::function<void()> onceAsked;
+  mutable std::atomic<bool> hookArmed{false};
 };
 
 // The test clock, which only the test moves: a Sleep (the stream controller's worker polls its queue with
@@ -305,6 +312,53 @@ TEST_F(Mpeg4RecorderTest, PendingFilesFollowTheLookBackAndTheSections) {
                                       "DV3.avi: START= 750,\t NBDROPS= 0,\t NBTOTAL= 250",
                                       "DV4.avi: START= 1000,\t NBDROPS= 0,\t NBTOTAL= 250",
                                       "DV5.avi: START= 1250,\t NBDROPS= 0,\t NBTOTAL= 250"}));
+  EXPECT_EQ(m_asserts.count(), 0);
+}
+
+// A file that the capture closes while a section is being begun belongs to the recording when the section
+// reaches into it (its look-back). The sync tick holds the recorder's lock while the section is begun, and
+// the file's notice is handled in between, as if the handler got the lock before the begin (here on the
+// tick's own thread, the lock being re-entrant). A section that shows as open before the begin has the lock
+// makes the handler judge the file against sections without the new one: the file was deleted, and the
+// recording then had no video at all.
+TEST_F(Mpeg4RecorderTest, AFileClosingWhileASectionBeginsJoinsThatSection) {
+  CMpeg4Recorder& r = MakeRecorder({{"FileDuration", "10"}});
+  ASSERT_TRUE(Open(60.0));
+  const CSDateTime t = m_acquisition.GetTickCount();
+  for (int s = 1; s <= 3; ++s) ASSERT_TRUE(r.GetIndex()->AddFrameSample(25 * s, t + CSTimeSpan(s), 25.0, TRUE));
+  auto at = [&](double seconds) { return t + CSTimeSpan(seconds); };
+  Closed(u"DV0.avi", 0, 250);  // [0 s, 10 s]: pending
+  ASSERT_EQ(r.GetPendingNames(), "DV0.avi");
+
+  std::atomic<bool> locked{false};
+  m_acquisition.onceAsked = [&] {
+    locked = true;
+    // The begin cannot show while the tick holds the lock, unless it shows before it takes the lock: the
+    // wait is bounded for the sound case, in which the begin waits for the tick.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    BOOL closed = TRUE;
+    while (std::chrono::steady_clock::now() < limit && !(r.GetSectionState(&closed, nullptr) && !closed))
+      std::this_thread::yield();
+    Closed(u"DV1.avi", 250, 250);  // [10 s, 20 s]: the section's begin at 15 s lies in it
+  };
+  m_acquisition.hookArmed = true;
+  std::thread tick([] { CMpeg4Recorder::OnSyncTick(0, 0, 0, 0, 0); });
+  vltest::AwaitCondition([&] { return locked.load(); });
+  m_program.Call([&] { r.BeginSection(at(15.0)); });
+  tick.join();
+  m_program.Call([&] { r.EndSection(at(18.0)); });
+
+  EXPECT_EQ(r.GetPendingNames(), "");
+  EXPECT_EQ(AviFiles(), (std::set<std::string>{"DV1.avi"}));
+  __int64 size = -1;
+  m_program.Call([&] { r.Close(&size); });
+  EXPECT_EQ(size, 1000);
+  std::unique_ptr<CMpeg4VideoIdx, vltest::Releaser> index(CMpeg4VideoIdx::Open((Folder() + "/DV.MPX").c_str()));
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->GetNumFiles(), 1);
+  EXPECT_EQ(index->GetVideoFileName(0), "DV1.avi");
+  ASSERT_EQ(index->GetNumSections(), 1);
+  EXPECT_EQ(index->GetSectionAt(0).begin.GetValue(), at(15.0).GetValue());
   EXPECT_EQ(m_asserts.count(), 0);
 }
 
