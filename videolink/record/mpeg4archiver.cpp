@@ -149,9 +149,15 @@ BOOL CMpeg4Archiver::Archive(const char* destination, CWnd* parent, CString& err
     progress->SetPos(count);
   }
   progress->SetPos(count + 1);
-  index->Save();
+  // Copied files without their index are no video of the saved recording: an index that cannot be written
+  // (a full destination) fails the archive as a failed copy does.
+  const BOOL saved = index->Save();
   index->Release();
   progress->DestroyWindow();
+  if (!saved) {
+    errorText = VideolinkLoadString(kCopyFailed);
+    return FALSE;
+  }
   m_failed = FALSE;
   return TRUE;
 }

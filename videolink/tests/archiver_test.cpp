@@ -874,6 +874,37 @@ TEST_F(Mpeg4Archiver, FailuresAndTheirTexts) {
     EXPECT_EQ(index, nullptr);
     if (index) index->Release();
   }
+  // The files fit on the destination, their index does not: nothing usable was archived.
+  {
+    const std::string source = FolderRecording("M4TINY");
+    const std::string sourceDv = source.substr(0, source.rfind('/')) + "/DV/";
+    for (int f = 0; f < 2; ++f) WriteBytes(sourceDv + "DV" + std::to_string(f) + ".AVI", std::string(16, 'v'));
+    WriteBytes(sourceDv + "DV.MPX", vltest::Mpx3(0.04, 0.0, 0, {{0.0, 8.0}, {12.0, 18.0}},
+                                                 {{0, 0, 250, "DV0.AVI"}, {250, 0, 250, "DV1.AVI"}}));
+    CString error;
+    ArchiverPtr archiver(CDvArchiver::Create(source.c_str(), error));
+    ASSERT_NE(archiver, nullptr) << error.GetString();
+    archiver->BeginSection(At(1.0));
+    archiver->EndSection(At(17.0));
+    const std::string destination = FolderRecording("NOINDEX");
+    const std::string dv = destination.substr(0, destination.rfind('/')) + "/DV/";
+    CString text;
+    BOOL archived = TRUE;
+    {
+      testsupport::FileSizeLimit limit(64);  // the index of two sections and two files takes more
+      ASSERT_TRUE(limit.Active());
+      archived = archiver->Archive(destination.c_str(), nullptr, text, 120.0);
+    }
+    EXPECT_TRUE(Exists(dv + "DV1.AVI"));
+    CMpeg4VideoIdx* index = CMpeg4VideoIdx::Open((dv + "DV.MPX").c_str());  // cut off at the limit
+    EXPECT_EQ(index, nullptr);
+    if (index) index->Release();
+    EXPECT_FALSE(archived);
+    EXPECT_EQ(std::string(text.GetString()), Text(23788));
+    __int64 size = 0;
+    archiver.release()->Close(&size);
+    EXPECT_EQ(size, -1);
+  }
 }
 
 // A cancel pressed while the first of three files is copied: that file is copied whole and listed, and the
