@@ -77,7 +77,10 @@ BOOL CMpeg2VideoIdx::DetectKind() {
 
 BOOL CMpeg2VideoIdx::Prepare() {
   m_usable = m_index.GetSize();
-  if (m_usable < 3) return FALSE;
+  // Three entries at least, or a section's begin and its end: a closed section shorter than the recorder's
+  // anchor period (20 GOPs) has no anchor between them. A begin and one anchor is a recording that has not
+  // written enough yet.
+  if (m_usable < 2 || (m_usable == 2 && m_index.GetSectPosAt(1) != DVSECT_END)) return FALSE;
   const int lastPos = m_index.GetSectPosAt(m_usable - 1);
   if (lastPos == DVSECT_BEGIN) {
     // A section begun but not yet recorded.

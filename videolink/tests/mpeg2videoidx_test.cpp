@@ -98,7 +98,9 @@ TEST_F(VideoIndex, TheLastAnchorClosesOrIsLeftOut) {
     LONGLONG frames;  // -1: no index
     double end;
   } cases[] = {
-      {"two anchors", {{0, 0.0, 0}, {200, 8.0, 2}}, -1, 0},
+      {"a section's begin and end alone", {{0, 0.0, 0}, {200, 8.0, 2}}, 201, 8.0},
+      {"a section begun alone", {{0, 0.0, 0}}, -1, 0},
+      {"a section begun and one anchor written", {{0, 0.0, 0}, {100, 4.0, 1}}, -1, 0},
       {"closed", {{0, 0.0, 0}, {100, 4.0, 1}, {200, 8.0, 2}}, 201, 8.0},
       {"cut short in mid-section", {{0, 0.0, 0}, {100, 4.0, 1}, {200, 8.0, 1}}, 201, 8.0},
       {"a section begun last", {{0, 0.0, 0}, {200, 8.0, 2}, {300, 20.0, 0}}, 201, 8.0},
