@@ -2,6 +2,7 @@
 // the selections laid end to end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -692,5 +693,58 @@ TEST_F(TraceViewPrint, EveryPrintedRecordShowsItsOwnValues) {
     const bool down = levels.back() > levels.front();
     for (size_t k = 1; k < levels.size(); ++k)
       EXPECT_TRUE(down ? levels[k] > levels[k - 1] : levels[k] < levels[k - 1]) << "record " << k << ": " << levels[k - 1] << ", " << levels[k];
+  }
+}
+
+// Each record of 64 samples rises from its first sample to its last, so that a printed trace shows where
+// each record begins: at the one large step back.
+float RecordRamp(UINT, LONG sample) { return -0.45f + 0.9f * static_cast<float>(sample % 64) / 64.0f; }
+
+// The indices of a trace's points where a record begins (the steps back of the ramp).
+std::vector<size_t> RecordStarts(const std::vector<POINT>& points) {
+  std::vector<size_t> starts;
+  for (size_t k = 1; k < points.size(); ++k)
+    if (std::abs(points[k].y - points[k - 1].y) > 200) starts.push_back(k);
+  return starts;
+}
+
+// A selection is printed from its first sample to its last, wherever the screen's page starts inside its
+// first record: records 20 to 59 on one page, their 40 x 64 samples, a record beginning every 64 points.
+TEST_F(TraceViewPrint, ASelectionIsPrintedWholeWhereverTheScreensPageStartsInItsRecord) {
+  SignalSpec signal = Signal(256, 64);
+  signal.value = RecordRamp;
+  ProbeView* view = Open(300, {}, {}, signal);
+  ASSERT_NE(view, nullptr);
+  view->GetDspFile()->SetSensitivity(0, 0.02f);
+  view->GetDspFile()->GetVSigFile()->AddSelection(20 * 64, 60 * 64 - 1, 0);
+  struct Case {
+    BOOL mms;
+    float sampleOffset;  // where the screen's page starts inside its first record
+  } cases[] = {{FALSE, 0.0f}, {FALSE, 32.0f}, {TRUE, 32.0f}, {FALSE, 63.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mm/s " << c.mms << ", offset " << c.sampleOffset);
+    SecondsPerPage(view, 10, 600);
+    view->SetTimeScale(c.mms, 10, 10);
+    view->SetFirstRecord(100, c.sampleOffset);
+    ASSERT_EQ(view->GetPointOffset() > 0, c.sampleOffset > 0.0f);
+    const int screenOffset = view->GetPointOffset();
+    RecordedPrinter printer;
+    CPrintInfo info;
+    info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
+    view->OnBeginPrinting(&printer.dc, &info);
+    ASSERT_TRUE(view->PrintSelection());
+    ASSERT_EQ(info.GetToPage(), 1u);
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    view->OnEndPrinting(&printer.dc, &info);
+    EXPECT_EQ(view->GetPointOffset(), screenOffset) << "the screen's page moved";
+    const platform::ui::DrawRecord* trace = nullptr;
+    for (const platform::ui::DrawRecord& r : printer.recorder->Records())
+      if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() > 1000) trace = &r;
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace->points.size(), 40u * 64u);
+    std::vector<size_t> starts;  // records 21 to 59
+    for (size_t k = 1; k < 40; ++k) starts.push_back(64 * k);
+    EXPECT_EQ(RecordStarts(trace->points), starts);
   }
 }

@@ -640,6 +640,9 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
     if (m_bTimeScaleMMs)
       m_nPointOffset = static_cast<int>(static_cast<double>(m_nPointOffset) * u.spr / screenPointsPerRecord + 0.5);
   }
+  // A selection is printed from its first sample: how far the screen's page reaches into its first record
+  // has nothing to do with it.
+  if (m_bPrintSelection) m_nPointOffset = 0;
   const int saved = pDC->SaveDC();
   pDC->SetMapMode(MM_ANISOTROPIC);
   pDC->SetViewportOrg(pageRect.left, pageRect.top);
