@@ -748,3 +748,51 @@ TEST_F(TraceViewPrint, ASelectionIsPrintedWholeWhereverTheScreensPageStartsInIts
     EXPECT_EQ(RecordStarts(trace->points), starts);
   }
 }
+
+// A piece of a single record is a piece like any other: a selection that starts with one has its page's
+// calibration mark and the first time label there, and so has a numbered page of one record.
+TEST_F(TraceViewPrint, APieceOfOneRecordHasItsTimeLabelAndThePagesCalibrationMark) {
+  struct Case {
+    UINT frequency;
+    Runs selections;  // in records; none: numbered pages
+    UINT seconds;     // per page
+    Runs pieces;
+  } cases[] = {
+      {256, {{20, 20}}, 10, {{20, 20}}},
+      {256, {{20, 20}, {100, 109}}, 10, {{20, 20}, {100, 109}}},
+      {256, {{20, 21}}, 10, {{20, 21}}},
+      {32, {}, 3, {{30, 30}}},  // records of 2 s, one on each page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.selections.size() << " selections");
+    app.CloseAllDocuments(TRUE);
+    ProbeView* view = Open(300, {}, {}, Signal(c.frequency, 64));
+    ASSERT_NE(view, nullptr);
+    SecondsPerPage(view, c.seconds, 600);
+    view->SetFirstRecord(30, 0.0f);
+    CVSigFile* fileSet = view->GetDspFile()->GetVSigFile();
+    for (const auto& [first, last] : c.selections) fileSet->AddSelection(first * 64, last * 64 + 63, 0);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    if (c.selections.empty()) {
+      printer.Begin(view, info, 1);
+    } else {
+      info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
+      view->OnBeginPrinting(&printer.dc, &info);
+    }
+    ASSERT_NE(view->PrintSet(), nullptr);
+    EXPECT_EQ(Pieces(view, 1, view->GetPrintRecordsPerPage(view->PrintSet()->m_rcPage.Width(), 297.0)), c.pieces);
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    view->OnEndPrinting(&printer.dc, &info);
+    std::vector<std::string> labels;
+    int marks = 0;
+    for (const std::string& t : printer.Texts()) {
+      if (t.size() == 8 && t[2] == ':' && t[5] == ':') labels.push_back(t);
+      marks += t == "1s";
+    }
+    EXPECT_EQ(marks, 1) << "the page's calibration mark";
+    const CString start = view->GetDspFile()->GetTimeAtPoint(c.pieces.front().first * 64).AsString(2);
+    EXPECT_EQ(labels.empty() ? std::string() : labels.front(), static_cast<LPCSTR>(start)) << "the page's first label";
+  }
+}

@@ -710,10 +710,12 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
     DrawTraces(pDC, a, b, rowY, rowPens, 1, clipTop, clipBottom, -1, -1);
     DrawDigitalReadouts(pDC, a, b);
     m_rcUpdate = savedUpdate;
-    // 6.3 Time labels below the traces (page coordinates), the notes and the calibration mark.
+    // 6.3 Time labels below the traces (page coordinates), the notes and the calibration mark. The labels
+    // stop short of the piece's last record, whose label would crowd out the next piece's first; a piece of
+    // one record still has its first.
     pDC->RestoreDC(layers);
     pDC->SetWindowOrg(0, 0);
-    for (int r = a; r < b; ++r) {
+    for (int r = a; r == a || r < b; ++r) {
       oldFont = pDC->SelectObject(&info->m_fontHeader);
       const int end = PrintTimeLabel(pDC, drawn + r - a, file->GetTimeAtPoint(static_cast<LONG>(r) * u.ppr), r == a);
       pDC->SelectObject(oldFont);
