@@ -796,3 +796,33 @@ TEST_F(TraceViewPrint, APieceOfOneRecordHasItsTimeLabelAndThePagesCalibrationMar
     EXPECT_EQ(labels.empty() ? std::string() : labels.front(), static_cast<LPCSTR>(start)) << "the page's first label";
   }
 }
+
+// A page printed at so many millimetres a second shows that many on the paper: a second of traces spans
+// the speed's millimetres (at 600 dots per inch, 23.6 dots a millimetre) beside the channel labels.
+TEST_F(TraceViewPrint, ThePrintedTracesKeepTheChosenMillimetresASecond) {
+  SignalSpec signal = Signal(256, 64);
+  signal.channels = {{"Fp1-F3 Ableitung", 1, 256}};
+  ProbeView* view = Open(1200, {}, {}, signal);
+  ASSERT_NE(view, nullptr);
+  for (UINT speed : {15u, 30u, 60u}) {
+    SCOPED_TRACE(testing::Message() << speed << " mm/s");
+    view->SetShowAllData(FALSE);
+    view->SetTimeScale(TRUE, speed, 10);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    printer.Begin(view, info, 1);
+    ASSERT_NE(view->PrintSet(), nullptr);
+    ASSERT_GT(view->PrintSet()->m_rcLabels.Width(), 300) << "the labels take their column";
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    view->OnEndPrinting(&printer.dc, &info);
+    const platform::ui::DrawRecord* trace = nullptr;
+    for (const platform::ui::DrawRecord& r : printer.recorder->Records())
+      if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() > 1000) trace = &r;
+    ASSERT_NE(trace, nullptr);
+    // 64 display points a record of 64 samples: 256 points a second.
+    const double seconds = static_cast<double>(trace->points.size() - 1) / 256.0;
+    const double mm = (trace->points.back().x - trace->points.front().x) / (600.0 / 25.4);
+    EXPECT_NEAR(mm / seconds, speed, speed * 0.002);
+  }
+}

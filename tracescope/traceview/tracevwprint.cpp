@@ -260,6 +260,13 @@ void MeasureFont(CDC* pDC, CFont& font, TEXTMETRIC* tm) {
 
 CMainFrame* MainFrameOf() { return GetMainFrameWnd(); }
 
+// The width of the traces' page on paper in millimetres: the page rectangle, not the whole printable width,
+// which also holds the channel labels, so that a page at so many mm/s shows that many on the paper.
+double PrintPageWidthMm(CDC* pDC, const CRect& page) {
+  const int dpi = pDC->GetDeviceCaps(LOGPIXELSX);
+  return dpi > 0 ? page.Width() * 25.4 / dpi : 0.0;
+}
+
 }  // namespace
 
 void CTraceView::OnPrintCommand() {
@@ -402,7 +409,8 @@ void CTraceView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   pInfo->SetFromPage(1);
   int last = 1;
   if (m_bPrintSelection) {
-    last = CountPrintSelectionPages(GetPrintRecordsPerPage(info->m_rcPage.Width(), pDC->GetDeviceCaps(HORZSIZE)));
+    const double widthMm = PrintPageWidthMm(pDC, info->m_rcPage);
+    last = CountPrintSelectionPages(GetPrintRecordsPerPage(info->m_rcPage.Width(), widthMm));
   } else {
     last = pInfo->m_pPD->m_pd.nToPage;
   }
@@ -616,7 +624,7 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
   if (!file || !m_pLayout) return;
   const PageUnits u = UnitsOf(file);
   const CRect pageRect = info->m_rcPage;
-  const double widthMm = pDC->GetDeviceCaps(HORZSIZE);
+  const double widthMm = PrintPageWidthMm(pDC, pageRect);
   // What the screen keeps: the page's span, scale and point offset.
   const int screenPageRight = m_nPageRight;
   const double screenPointsPerPixel = m_dPointsPerPixel;
