@@ -232,7 +232,10 @@ void CEventsDlg::OnApplyFilter() {
       if (record) record->m_bChecked = m_pGroupList->GetCheck(i);
     }
   }
-  if (m_pInfo) m_pInfo->UpdateEvents();
+  if (!m_pInfo) return;
+  // The notice "Einige Typen sind ausg." tells whether the list leaves types out: it follows the filter.
+  m_pInfo->RefreshHiddenGroups();
+  m_pInfo->UpdateEvents();
 }
 
 void CEventsDlg::OnMarkAll() {

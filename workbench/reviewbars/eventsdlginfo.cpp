@@ -67,10 +67,10 @@ unsigned char CEventsDlgInfo::GetGroupCheckedAt(int index) const {
 
 void CEventsDlgInfo::SetGroupCheckedAt(int index, int checked) {
   GroupAt(index)->m_bChecked = checked;
-  if (!checked) {
-    m_bHiddenGroups = 1;
-    return;
-  }
+  RefreshHiddenGroups();
+}
+
+void CEventsDlgInfo::RefreshHiddenGroups() {
   m_bHiddenGroups = 0;
   for (INT_PTR i = 0; i < m_arrGroupData.GetSize(); ++i) {
     if (!m_arrGroupData[i]->m_bChecked) m_bHiddenGroups = 1;

@@ -123,10 +123,14 @@ class CEventsDlgInfo {
   int m_bFirstHypno = 1;
 
  private:
-  friend class CEventsDlg;  // forgets itself here when its window is destroyed
+  // Forgets itself here when its window is destroyed, and has the hidden-groups flag follow the filter it
+  // applies.
+  friend class CEventsDlg;
 
   // The group's record; CInvalidArgException for an index outside the records.
   SGROUPDATA* GroupAt(int index) const;
+  // The hidden-groups flag set when any group record is unchecked, cleared when none is.
+  void RefreshHiddenGroups();
 
   CEventsDlg* m_pEventsDlg = nullptr;  // not owned
   UINT m_nHdrWidths[CEvtCtrlList::kColumns] = {15, 40, 40, 40, 60};

@@ -982,4 +982,33 @@ TEST_F(EventsBar, ADockedBarWithTenEventsLooksAsItsReference) {
   EXPECT_TRUE(compared.equal) << compared.message;
 }
 
+// The notice "Einige Typen sind ausg." tells whether the list leaves types out: the filter the user applies
+// decides it, as the checks the host restores do.
+TEST_F(EventsBar, TheFilterAppliedDecidesTheHiddenTypesNotice) {
+  struct Case {
+    const char* what;
+    int apnoeCheckedAtStart;
+    UINT clicked;  // the button that sets the checks before the filter is applied
+    int hidden;
+  } cases[] = {{"a group unchecked by the user", 1, CEventsDlg::kUnmarkAllButton, 1},
+               {"every group checked by the user", 0, CEventsDlg::kMarkAllButton, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingHost owner;
+    owner.AddGroup("Arousal", 1);
+    owner.AddGroup("Apnoe", c.apnoeCheckedAtStart);
+    TenEvents(owner);
+    CEventsDlg* bar = DockedBar(owner);
+    ASSERT_NE(bar, nullptr);
+    owner.SetHideGroups(0);
+    Command(*bar, c.clicked);
+    Command(*bar, CEventsDlg::kApplyFilterButton);
+    EXPECT_EQ(owner.GetGroupCheckedAt(1), c.clicked == CEventsDlg::kMarkAllButton ? 1 : 0);
+    EXPECT_EQ(owner.GetHiddenGroups(), c.hidden);
+    Command(*bar, CEventsDlg::kHideGroupsButton);
+    EXPECT_EQ(owner.GetHideGroups(), 1);
+    EXPECT_EQ((bar->GetDlgItem(CEventsDlg::kHiddenTypesNotice)->GetStyle() & WS_VISIBLE) != 0, c.hidden != 0);
+  }
+}
+
 }  // namespace
