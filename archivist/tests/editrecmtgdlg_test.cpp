@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "archivist/catalog/database/quilmaramodes.h"
+#include "archivist/montage/elecmapdraw.h"
 #include "archivist/storage/kvtclipboard.h"
 #include "archivist/tests/editrecmtgtest.h"
 #include "commons/profile.h"
@@ -449,6 +450,28 @@ TEST_F(EditRecMtg, TheMapFollowsThePhysicalMontage) {
     EXPECT_EQ(physical.GetNumRecordingMontages(), 1u);
   }
   CQuilmaraModes::SetMode(mode);
+}
+
+// The map window holds the whole picture: every label box of every picture can be seen and clicked.
+TEST_F(EditRecMtg, TheMapShowsEveryElectrodeOfEachPicture) {
+  CRect client;
+  Edit([&](uitest::DialogDriver& d) {
+    // The map window is the dialog's only child with the id 0.
+    const HWND map = Item(d, 0);
+    ASSERT_NE(map, nullptr);
+    ::GetClientRect(map, &client);
+    d.End(IDCANCEL);
+  });
+  for (UINT type = 0; type < CElectrodeMapWnd::kListType; ++type) {
+    const std::unique_ptr<CElectrodeMapDef> def(elecmap::NewMapDef(type));
+    ASSERT_NE(def, nullptr);
+    for (UINT e = 0; e < def->GetNumElectrodes(); ++e) {
+      const CRect box = def->GetElectrodeRectAt(e);
+      EXPECT_TRUE(box.right <= client.right && box.bottom <= client.bottom)
+          << "picture " << type << ": " << def->GetElectrodeNameAt(e) << " ends at " << box.right << "," << box.bottom
+          << ", the map window at " << client.right << "," << client.bottom;
+    }
+  }
 }
 
 TEST_F(EditRecMtg, TheProfileKeepsTheLastChannelData) {
