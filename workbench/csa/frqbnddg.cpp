@@ -680,7 +680,9 @@ void CFrequencyBandsDlg::OnOK() {
     } else if (path.Mid(dot + 1) != m_strBaseFrequency) {
       path = path.Left(dot + 1) + m_strBaseFrequency;
     }
-    if (!path.IsEmpty()) m_workBands.SaveAs(path);
+    // A file that could not be written is not taken for saved: as after a cancelled file choice the editor
+    // stays open and changed, and the caller's set stays as it came.
+    if (!path.IsEmpty() && !m_workBands.SaveAs(path)) return;
     SortDialogBands();
     m_bChanged = 0;
   }

@@ -476,6 +476,25 @@ TEST_F(FrequencyBandsDlgTest, OkSavesUnderTheBaseFrequencyAsExtension) {
   EXPECT_EQ(m_asked[0].defaultExtension, "200");
 }
 
+// A band file that OK cannot write is not taken for saved: the editor stays open and changed, and the
+// caller's set stays as it came.
+TEST_F(FrequencyBandsDlgTest, OkKeepsTheEditorOpenWhenTheFileCannotBeWritten) {
+  const std::string unwritable = m_folder / "fehlt/meine.200";
+  CFrequencyBands set = SetOf(200, {{"A", 10, 20}});
+  EXPECT_EQ(Edit(set,
+                 [&](uitest::DialogDriver& d) {
+                   d.Click(kUpperDown);
+                   AnswerFile(unwritable);
+                   d.Click(IDOK);
+                   d.Click(IDCANCEL);
+                 }),
+            0);
+  EXPECT_EQ(m_asked.size(), 1u);
+  EXPECT_FALSE(testsupport::Exists(unwritable));
+  EXPECT_EQ(BandsOf(set), std::vector<std::string>({"A 10.00-20.00"}));
+  EXPECT_STREQ(set.GetFileName(), "");
+}
+
 TEST_F(FrequencyBandsDlgTest, OkWithoutChangesAndCancelCloseWithoutAFileDialog) {
   CFrequencyBands set = SetOf(200, {{"A", 10, 20}});
   set.SetRatio1("A");
