@@ -186,6 +186,11 @@ int ReadPanel(CProfile& profile, LPCSTR section, const CRecordingMontage& record
   profile.Read(section, "FftOverlapOpt", panel.overlap);
   profile.Read(section, "CsaPreProcessOpt", panel.preprocessing);
   profile.Read(section, "CsaEdgeTaperOpt", panel.tapering);
+  // An option that no list offers reads as the list's first (no overlap, none, rectangular): an overlap
+  // index of 4 or more would leave the FFT no restart time.
+  if (panel.overlap > 3) panel.overlap = 0;
+  if (panel.preprocessing > 2) panel.preprocessing = 0;
+  if (panel.tapering > 4) panel.tapering = 0;
   profile.Read(section, "FftMinEpochLength", panel.minFftEpoch);
   profile.Read(section, "FftMaxEpochLength", panel.maxFftEpoch);
   return 1;

@@ -61,7 +61,8 @@ int StoreProfile(CProfile& profile, LPCSTR section, const CRecordingMontage& rec
                  const CLogicalMontage& chosen, const std::vector<UINT>& channels, StoredValues& values);
 // 1 when the stored set-up was made for the current montages and names the given montage.
 int CheckProfile(CProfile& profile, LPCSTR section, const CRecordingMontage& recording, LPCSTR givenMontage);
-// Reads the stored panel; 0 (panel.montage -1) when the stored montage is no current montage.
+// Reads the stored panel; 0 (panel.montage -1) when the stored montage is no current montage. Options
+// outside their lists (overlap index above 3, preprocessing above 2, window function above 4) read as 0.
 int ReadPanel(CProfile& profile, LPCSTR section, const CRecordingMontage& recording, StoredPanel& panel);
 
 // 1 when |b| <= |a| and a is a whole multiple of b within 0.001.

@@ -751,6 +751,41 @@ TEST_P(CsaSetup, ChangesOfARestoredPanelLeaveItsValues) {
   }
 }
 
+// Options of a damaged profile that no list offers are not taken: an overlap index of 4 would make the FFT
+// restart time 0 (and above 4 negative), so that no spectrum could be computed.
+TEST_P(CsaSetup, OptionsOfADamagedProfileOutsideTheirListsReadAsNone) {
+  CCsaSetupDlg first(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
+  Run(first, [&](uitest::DialogDriver& d) {
+    Fill(d);
+    d.Click(IDOK);
+  });
+  const struct {
+    const char* overlap;
+    const char* preprocessing;
+    const char* tapering;
+    UINT overlapPerCent, preprocessingCode, taperingCode;
+  } cases[] = {
+      {"3", "2", "4", 75, 2, 4},
+      {"4", "3", "5", 0, 0, 0},
+      {"50", "7", "9", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.overlap);
+    EditProfile("FftOverlapOpt", c.overlap);
+    EditProfile("CsaPreProcessOpt", c.preprocessing);
+    EditProfile("CsaEdgeTaperOpt", c.tapering);
+    CCsaSetupDlg dialog(1, Recording(), kDefaultName, m_profile.c_str(), kCsaSetupSection, nullptr, 0);
+    Run(dialog, [&](uitest::DialogDriver& d) {
+      EXPECT_EQ(d.Text(kCsaSetupRestart), "10.0000");
+      d.Click(IDOK);
+    });
+    EXPECT_EQ(dialog.GetFftOverlapPerCent(), c.overlapPerCent);
+    EXPECT_DOUBLE_EQ(dialog.GetFftRestartTime(), 4.0 * (1 - c.overlapPerCent / 100.0));
+    EXPECT_EQ(dialog.GetFftPreprocessing(), c.preprocessingCode);
+    EXPECT_EQ(dialog.GetFftTapering(), c.taperingCode);
+  }
+}
+
 TEST_P(CsaSetup, AProfileOfOtherMontagesOrDamagedOpensFreshOrInPart) {
   auto store = [&] {
     std::filesystem::remove(m_profile);
