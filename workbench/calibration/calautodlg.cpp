@@ -342,18 +342,21 @@ void CCalAutoDlg::SetPoint(bool high) {
 }
 
 void CCalAutoDlg::OnDone() {
+  // Every channel is checked before any is calibrated: a refused Done changes nothing, so that Cancel after
+  // it leaves the calibration as the caller's list shows it.
+  for (UINT p = 0; p < m_nChannels; ++p) {
+    if (m_TraceWindow.GetMinOuputValAt(p) != m_TraceWindow.GetMaxOuputValAt(p)) continue;
+    CString text;
+    text.Format(KvtLoadString(kFlat), m_arrCalInfo.GetAt(static_cast<INT_PTR>(p)).strName.GetString());
+    AfxMessageBox(text, MB_OK);
+    return;
+  }
   // The label events go into the recording once: when the trace window takes it.
   if (!m_TraceWindow.HasSigFile()) m_TraceWindow.UpdateFileAndStatusItems(m_pSigFile);
   for (UINT p = 0; p < m_nChannels; ++p) {
     CALCHANINFO& info = m_arrCalInfo.GetAt(static_cast<INT_PTR>(p));
     const float low = m_TraceWindow.GetMinOuputValAt(p);
     const float high = m_TraceWindow.GetMaxOuputValAt(p);
-    if (low == high) {
-      CString text;
-      text.Format(KvtLoadString(kFlat), info.strName.GetString());
-      AfxMessageBox(text, MB_OK);
-      return;
-    }
     info.fOutLow = low;
     info.fOutHigh = high;
     m_pCalibration->SetCalibFromPoints(info.nChannel, m_TraceWindow.GetMinSampleAt(p), low, info.fInLow,

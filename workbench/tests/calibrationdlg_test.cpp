@@ -1370,6 +1370,80 @@ TEST_F(CalibrationDlg, TheAutomaticCalibrationTakesTheTrackedExtremesTheRecordsA
   EXPECT_TRUE(g_assertions.empty());
 }
 
+TEST_F(CalibrationDlg, ADoneRefusedForAFlatChannelLeavesEveryChannelsCalibrationAsItWas) {
+  // The first channel swings, the second stays flat: Done is refused for the second.
+  simdriver::AcquisitionSettings settings;
+  settings.heldChannel = 2;
+  settings.heldValue = 300;
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    LONG ad1 = 0, ad2 = 0;
+    float before[4] = {}, gainBefore = 0, offsetBefore = 0;
+    dialog->GetCalibration()->GetCalibPoints(0, ad1, before[0], before[1], ad2, before[2], before[3]);
+    dialog->GetCalibration()->GetCalibGain(0, gainBefore, offsetBefore, 1);
+    SelectRows(d, {0, 2});
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      opened = true;
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      uitest::AnswerMessageBox(IDOK);
+      a.Click(IDC_CALAUTO_DONE);
+      EXPECT_EQ(Boxes().size(), 1u);
+      // The refused Done left the swinging channel's calibration as it was.
+      float after[4] = {}, gain = 0, offset = 0;
+      Automatic(a)->GetCalibration()->GetCalibPoints(0, ad1, after[0], after[1], ad2, after[2], after[3]);
+      Automatic(a)->GetCalibration()->GetCalibGain(0, gain, offset, 1);
+      for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(after[k], before[k]) << k;
+      EXPECT_FLOAT_EQ(gain, gainBefore);
+      a.Click(IDCANCEL);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    EXPECT_TRUE(opened);
+    // Cancelled: the list and the calibration still agree on the first channel.
+    const CALCHANINFO info = dialog->Channels().GetChannelCalInfoAt(0);
+    float gain = 0, offset = 0;
+    dialog->GetCalibration()->GetCalibGain(0, gain, offset, 1);
+    EXPECT_FLOAT_EQ(gain, info.fGain);
+    EXPECT_FLOAT_EQ(gain, gainBefore);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(g_assertions.empty());
+}
+
+TEST_F(CalibrationDlg, StopAndEditAfterARefusedDoneLeavesOnePairOfLabelsPerChannel) {
+  simdriver::AcquisitionSettings settings;
+  settings.heldChannel = 2;
+  settings.heldValue = 300;
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 2});
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      uitest::AnswerMessageBox(IDOK);
+      a.Click(IDC_CALAUTO_DONE);
+      EXPECT_EQ(Boxes().size(), 1u);
+      // Let go and tracked again, then looked at before Done.
+      simdriver::SetSettings(simdriver::AcquisitionSettings{});
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 6));
+      a.Click(IDC_CALAUTO_STOPEDIT);
+      a.Click(IDC_CALAUTO_DONE);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    std::multiset<std::string> kinds;
+    for (const LabelEvent& e : LabelEvents(dialog->WorkingCopy())) kinds.insert(e.channel + ":" + e.comments);
+    EXPECT_EQ(kinds, (std::multiset<std::string>{"E1:High", "E1:Low", "E3:High", "E3:Low"}));
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(g_assertions.empty());
+}
+
 TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkingCopyAsItWas) {
   simdriver::AcquisitionSettings settings;
   settings.standards = {Standard(0, 0, 0, 0), Standard(-1, 1, -1, 1, false), Standard(0, 0, 0, 0)};
