@@ -36,6 +36,8 @@ constexpr UINT kCalValuesOutOfRange = 60059;
 constexpr UINT kNegativeOffset = 60060;
 constexpr UINT kBadGain = 60061;
 constexpr UINT kNotNumeric = 60076;
+// The edits in the order of the values' texts kept by ShowValues.
+constexpr int kShownEdits[4] = {IDC_CALV_IN_LOW, IDC_CALV_IN_HIGH, IDC_CALV_OUT_LOW, IDC_CALV_OUT_HIGH};
 
 void CalValuesShowMessage(UINT id) { AfxMessageBox(KvtLoadString(id), MB_OK); }
 
@@ -127,15 +129,19 @@ void CCalValuesDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CCalValuesDlg::ShowValues() {
-  CString text;
-  text.Format("%.2f", static_cast<double>(m_fInLow));
-  SetDlgItemText(IDC_CALV_IN_LOW, text);
-  text.Format("%.2f", static_cast<double>(m_fInHigh));
-  SetDlgItemText(IDC_CALV_IN_HIGH, text);
-  text.Format("%.4f", static_cast<double>(m_fOutLow));
-  SetDlgItemText(IDC_CALV_OUT_LOW, text);
-  text.Format("%.4f", static_cast<double>(m_fOutHigh));
-  SetDlgItemText(IDC_CALV_OUT_HIGH, text);
+  const float values[4] = {m_fInLow, m_fInHigh, m_fOutLow, m_fOutHigh};
+  for (int k = 0; k < 4; ++k) {
+    m_fShown[k] = values[k];
+    m_strShown[k].Format(k < 2 ? "%.2f" : "%.4f", static_cast<double>(values[k]));
+    SetDlgItemText(kShownEdits[k], m_strShown[k]);
+  }
+}
+
+double CCalValuesDlg::EditValue(int id, const CString& text) const {
+  for (int k = 0; k < 4; ++k) {
+    if (kShownEdits[k] == id && text == m_strShown[k]) return m_fShown[k];
+  }
+  return std::atof(text.GetString());
 }
 
 BOOL CCalValuesDlg::OnInitDialog() {
@@ -266,7 +272,7 @@ int CCalValuesDlg::CurrentValuesValid() {
         FocusItem(this, point.edit);
         return 0;
       }
-      const double value = std::atof(text.GetString());
+      const double value = EditValue(point.edit, text);
       *point.value = static_cast<float>(value);
       if (OutOfRange(value)) {
         CalValuesShowMessage(kCalValuesOutOfRange);

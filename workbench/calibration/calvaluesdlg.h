@@ -90,6 +90,14 @@ class CCalValuesDlg : public CDialog {
   void CheckEqualVoltages(int leftEdit);
   // The four edits from the values.
   void ShowValues();
+  // The value of an edit: the one shown in it while its text is still the one shown (the texts round
+  // voltages finer than their four decimals), else its text as a number.
+  double EditValue(int id, const CString& text) const;
+
+  // The texts ShowValues put into the edits (input low, input high, output low, output high) and the
+  // values behind them.
+  CString m_strShown[4];
+  float m_fShown[4] = {};
 };
 
 // CGainDlg ("Verstärkungsfaktor und Offset setzen"): a gain (volts per unit of the channel) and an offset

@@ -3,6 +3,7 @@
 // body-position thresholds; and the sort of the body-position entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -162,6 +163,43 @@ TEST_F(CalValues, OkGivesEveryChannelTheTwoPointsAndANegativeValuePassesTheChara
     EXPECT_FLOAT_EQ(info.fGain, gain);
     EXPECT_FLOAT_EQ(info.fOffset, offset);
     EXPECT_EQ(Points(k), (std::vector<float>{-5, 5, 0.25f, 0.75f}));
+  }
+}
+
+TEST_F(CalValues, OkOverValuesShownAsTheyStoodKeepsTheirCalibrationBeyondTheShownDigits) {
+  // Microvolt channels have voltages finer than the four decimals shown: OK over what was shown, untouched,
+  // is the calibration the dialog started with or the gain dialog set, not the rounded texts'.
+  const struct {
+    const char* what;
+    const char* gain;  // typed in the gain dialog; none: OK at once
+    float expectedGain;
+  } cases[] = {{"untouched", nullptr, 0.0f}, {"by gain", "1.5", 1.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_calibration.SetCalibFromPoints(0, -1, -0.0032768f, -3276.8f, -1, 0.0032767f, 3276.7f);
+    float startGain = 0, startOffset = 0;
+    m_calibration.GetCalibGain(0, startGain, startOffset, 1);
+    auto dialog = std::make_unique<ValuesDialog>(&m_calibration, 1, 0, nullptr);
+    dialog->AddChannel(0, 0, "E1", 1, 1, -3276.8f, 3276.7f, -0.0032768f, 0.0032767f, startGain, startOffset, 0, 0,
+                       0, 0);
+    EXPECT_EQ(Run(*dialog, IDD_CAL_VALUES,
+                  [&](uitest::DialogDriver& d) {
+                    if (c.gain) {
+                      uitest::OnDialog(IDD_CAL_GAIN, [&](uitest::DialogDriver& gain) {
+                        gain.SetText(IDC_GAIN_GAIN, c.gain);
+                        gain.SetText(IDC_GAIN_OFFSET, "0");
+                        gain.Click(IDOK);
+                      });
+                      d.Click(IDC_CALV_GAIN);
+                    }
+                    d.Click(IDOK);
+                  }),
+              IDOK);
+    EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+    float gain = 0, offset = 0;
+    m_calibration.GetCalibGain(0, gain, offset, 1);
+    EXPECT_NEAR(gain, c.gain ? c.expectedGain : startGain, 1e-3 * std::fabs(gain));
+    EXPECT_NEAR(dialog->GetCalibrationFactorsAt(0).fGain, gain, 1e-3 * std::fabs(gain));
   }
 }
 
