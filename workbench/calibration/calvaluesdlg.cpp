@@ -332,11 +332,10 @@ void CGainDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CGainDlg::OnInitDialog() {
   SendDlgItemMessage(IDC_GAIN_OFFSET, EM_LIMITTEXT, kEditLimit, 0);
   SendDlgItemMessage(IDC_GAIN_GAIN, EM_LIMITTEXT, kEditLimit, 0);
-  CString text;
-  text.Format("%.2f", static_cast<double>(m_fGain));
-  SetDlgItemText(IDC_GAIN_GAIN, text);
-  text.Format("%.2f", static_cast<double>(m_fOffset));
-  SetDlgItemText(IDC_GAIN_OFFSET, text);
+  m_strShownGain.Format("%.2f", static_cast<double>(m_fGain));
+  SetDlgItemText(IDC_GAIN_GAIN, m_strShownGain);
+  m_strShownOffset.Format("%.2f", static_cast<double>(m_fOffset));
+  SetDlgItemText(IDC_GAIN_OFFSET, m_strShownOffset);
   SetDlgItemText(IDC_GAIN_UNIT, VoltsPer(m_nUnit));
   return FALSE;
 }
@@ -348,6 +347,10 @@ void CGainDlg::OnOK() {
     CalValuesShowMessage(kNotNumeric);
     return;
   }
+  const bool gainShown = gainText == m_strShownGain;
+  const bool offsetShown = offsetText == m_strShownOffset;
+  const float givenGain = m_fGain;
+  const float givenOffset = m_fOffset;
   const double gain = std::atof(gainText.GetString());
   const double offset = std::atof(offsetText.GetString());
   if (gain <= 0.0 || gain > kCalValuesHighest) {
@@ -363,4 +366,7 @@ void CGainDlg::OnOK() {
     return;
   }
   CDialog::OnOK();
+  // The data exchange read the texts; those left as shown keep the values given.
+  if (gainShown) m_fGain = givenGain;
+  if (offsetShown) m_fOffset = givenOffset;
 }

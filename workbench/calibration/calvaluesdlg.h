@@ -121,4 +121,10 @@ class CGainDlg : public CDialog {
   float m_fGain = 0.0f;
   float m_fOffset = 0.0f;
   UINT m_nUnit = 0;
+
+ private:
+  // The texts shown for the gain and the offset: a text left as it was stands for the value given, which
+  // its two decimals may round.
+  CString m_strShownGain;
+  CString m_strShownOffset;
 };

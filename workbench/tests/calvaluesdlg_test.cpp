@@ -171,23 +171,28 @@ TEST_F(CalValues, OkOverValuesShownAsTheyStoodKeepsTheirCalibrationBeyondTheShow
   // is the calibration the dialog started with or the gain dialog set, not the rounded texts'.
   const struct {
     const char* what;
-    const char* gain;  // typed in the gain dialog; none: OK at once
+    float points[4];   // input low, input high, output low, output high
+    const char* gain;  // typed in the gain dialog ("": shown as it was); none: OK at once
     float expectedGain;
-  } cases[] = {{"untouched", nullptr, 0.0f}, {"by gain", "1.5", 1.5f}};
+  } cases[] = {{"untouched", {-3276.8f, 3276.7f, -0.0032768f, 0.0032767f}, nullptr, 0.0f},
+               {"by gain", {-3276.8f, 3276.7f, -0.0032768f, 0.0032767f}, "1.5", 1.5f},
+               {"gain dialog untouched", {-3000.0f, 3000.0f, -0.001f, 0.001f}, "", 0.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    m_calibration.SetCalibFromPoints(0, -1, -0.0032768f, -3276.8f, -1, 0.0032767f, 3276.7f);
+    const float* p = c.points;
+    m_calibration.SetCalibFromPoints(0, -1, p[2], p[0], -1, p[3], p[1]);
     float startGain = 0, startOffset = 0;
     m_calibration.GetCalibGain(0, startGain, startOffset, 1);
     auto dialog = std::make_unique<ValuesDialog>(&m_calibration, 1, 0, nullptr);
-    dialog->AddChannel(0, 0, "E1", 1, 1, -3276.8f, 3276.7f, -0.0032768f, 0.0032767f, startGain, startOffset, 0, 0,
-                       0, 0);
+    dialog->AddChannel(0, 0, "E1", 1, 1, p[0], p[1], p[2], p[3], startGain, startOffset, 0, 0, 0, 0);
     EXPECT_EQ(Run(*dialog, IDD_CAL_VALUES,
                   [&](uitest::DialogDriver& d) {
                     if (c.gain) {
                       uitest::OnDialog(IDD_CAL_GAIN, [&](uitest::DialogDriver& gain) {
-                        gain.SetText(IDC_GAIN_GAIN, c.gain);
-                        gain.SetText(IDC_GAIN_OFFSET, "0");
+                        if (*c.gain) {
+                          gain.SetText(IDC_GAIN_GAIN, c.gain);
+                          gain.SetText(IDC_GAIN_OFFSET, "0");
+                        }
                         gain.Click(IDOK);
                       });
                       d.Click(IDC_CALV_GAIN);
@@ -198,7 +203,7 @@ TEST_F(CalValues, OkOverValuesShownAsTheyStoodKeepsTheirCalibrationBeyondTheShow
     EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
     float gain = 0, offset = 0;
     m_calibration.GetCalibGain(0, gain, offset, 1);
-    EXPECT_NEAR(gain, c.gain ? c.expectedGain : startGain, 1e-3 * std::fabs(gain));
+    EXPECT_NEAR(gain, c.gain && *c.gain ? c.expectedGain : startGain, 1e-3 * std::fabs(gain));
     EXPECT_NEAR(dialog->GetCalibrationFactorsAt(0).fGain, gain, 1e-3 * std::fabs(gain));
   }
 }
