@@ -152,7 +152,7 @@ BOOL CCalAutoDlg::OnInitDialog() {
       m_pSigFile && m_pSigFile->GetPhysicalMontage() ? m_pSigFile->GetPhysicalMontage()->GetRecordingMontageAt(0)
                                                      : nullptr;
   if (!montage || !m_TraceWindow.Create(traceRect, montage, this, IDC_CALAUTO_TRACES)) return TRUE;
-  m_TraceWindow.SetSamplesRec(m_pRawRec ? m_pRawRec->GetNumSamples(0) : 0);
+  m_TraceWindow.SetSamplesRec(m_pRawRec ? m_pRawRec->GetNumSamples() : 0);
   if (!m_ChannelLabels.Create(labelPlace, m_nChannels, m_nLabelPercent, this, IDC_CALAUTO_LABELS)) return TRUE;
   m_ChannelLabels.SetNumChannelsVisible(m_nChannels);
   m_ChannelLabels.ShowWindow(SW_SHOW);
@@ -218,7 +218,7 @@ int CCalAutoDlg::StartRecorder() {
   if (!montage || !m_pRawRec || montage->GetNumChannels() > KVDRV_MAX_CHANNELS) return 0;
   std::vector<_KVTADD_Channel_Properties> properties = calfiles::ChannelProperties(*montage);
   CString answer;
-  if (!m_AqcDev.Init(m_hWnd, calfiles::DeviceWord(m_pRawRec->GetNumSamples(0)),
+  if (!m_AqcDev.Init(m_hWnd, calfiles::DeviceWord(m_pRawRec->GetNumSamples()),
                      calfiles::DeviceWord(montage->GetBaseFrequency()),
                      calfiles::DeviceChannels(montage->GetNumChannels()), properties.data(), &answer, 0, 0))
     return 0;

@@ -1444,6 +1444,38 @@ TEST_F(CalibrationDlg, StopAndEditAfterARefusedDoneLeavesOnePairOfLabelsPerChann
   EXPECT_TRUE(g_assertions.empty());
 }
 
+TEST_F(CalibrationDlg, AMontageWhoseFirstChannelIsSlowerIsAcquiredAndTrackedInWholeRecords) {
+  // The first channel has a quarter of the others' samples: a record is still the montage's 64 samples.
+  CPhysicalMontage* montage = caltest::MakeMontage("Kal", "Ref", {});
+  for (const char* electrode : {"E1", "E2", "E3"})
+    montage->AddElectrode(electrode, CPhysicalMontage::GetStdElecPosition("Cz"));
+  CRecordingMontage* recording = montage->GetRecordingMontageAt(0);
+  recording->AddChannel("E1", "", 1, 1, 64, 0, 0, "");
+  recording->AddChannel("E2", "", 1, 1, 256, 0, 0, "");
+  recording->AddChannel("E3", "", 1, 1, 256, 0, 0, "");
+  auto dialog = NewFile(montage);
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {1});
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      opened = true;
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      EXPECT_EQ(Traces(a)->GetSamplesRec(), 64u);
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      a.Click(IDC_CALAUTO_DONE);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    EXPECT_TRUE(opened);
+    // Every label lies within the records taken over.
+    const CSigFile* working = dialog->WorkingCopy();
+    EXPECT_GT(working->GetNumRecords(), 0);
+    for (const LabelEvent& e : LabelEvents(working)) EXPECT_LT(e.sample, working->GetNumRecords() * 64) << e.comments;
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(g_assertions.empty());
+}
+
 TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkingCopyAsItWas) {
   simdriver::AcquisitionSettings settings;
   settings.standards = {Standard(0, 0, 0, 0), Standard(-1, 1, -1, 1, false), Standard(0, 0, 0, 0)};
