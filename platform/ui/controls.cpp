@@ -441,11 +441,13 @@ void SetCaretHidden(QWidget* widget, int count) {
 // is counted from the first block shown, over the heights of the blocks in between.
 QPoint AreaCharacterPosition(QPlainTextEdit* area, int position) {
   // A text area made hidden learns its size when it is shown; until then its lines would be laid out for
-  // a default size.
-  if (area->testAttribute(Qt::WA_PendingResizeEvent)) {
-    QResizeEvent resize(area->size(), QSize());
-    QCoreApplication::sendEvent(area, &resize);
-    area->setAttribute(Qt::WA_PendingResizeEvent, false);
+  // a default size. The area's own resize places its viewport, and the viewport's resize is the one that
+  // wraps the lines to the viewport's width: both are delivered here, the area's first.
+  for (QWidget* widget : {static_cast<QWidget*>(area), area->viewport()}) {
+    if (!widget->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+    QResizeEvent resize(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &resize);
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
   }
   QTextDocument* document = area->document();
   QAbstractTextDocumentLayout* layout = document->documentLayout();

@@ -84,6 +84,9 @@ TEST_F(SmallDialogs, AddFileTextShowsTheScrollBarOnlyWhenItDoesNotFit) {
   std::string longText;
   for (int i = 1; i <= 40; ++i) longText += "Elektrode " + std::to_string(i) + "\r\n";
   longText += "Ende";
+  // One paragraph that the box wraps onto more lines than it shows.
+  std::string paragraph;
+  for (int i = 0; i < 400; ++i) paragraph += "Wort ";
   const struct {
     const char* what;
     std::string text;
@@ -92,6 +95,8 @@ TEST_F(SmallDialogs, AddFileTextShowsTheScrollBarOnlyWhenItDoesNotFit) {
       {"short", "Verst\344rker: 32 Kan\344le\r\nAbtastrate: 256 Hz", false},
       {"long", longText, true},
       {"empty, as the template has it", "", true},
+      {"one paragraph wrapped beyond the box", paragraph, true},
+      {"one word wrapped beyond the box", std::string(3000, 'x'), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

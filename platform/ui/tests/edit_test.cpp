@@ -137,6 +137,33 @@ TEST_F(EditTest, PosFromCharGivesCharacterPositionsInClientCoordinates) {
   multi.DestroyWindow();
 }
 
+// A dialog asks its hidden edit where the text ends before the dialog shows (to choose its scroll bar):
+// the lines are then wrapped to the edit's width already, as they will be shown.
+TEST_F(EditTest, PosFromCharOfAHiddenEditWrapsTheLinesAsShown) {
+  std::string paragraph;
+  for (int i = 0; i < 200; ++i) paragraph += "Wort ";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {{"words", paragraph}, {"one word", std::string(1000, 'x')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | kMultiLine | WS_VSCROLL, CRect(0, 0, 200, 60), &host, 35));
+    edit.SetWindowText(c.text.c_str());
+    const UINT last = static_cast<UINT>(c.text.size() - 1);
+    const CPoint hidden = edit.PosFromChar(last);
+    CRect client;
+    edit.GetClientRect(&client);
+    EXPECT_LT(hidden.x, client.right);
+    EXPECT_GT(hidden.y, client.bottom);
+    edit.ShowWindow(SW_SHOW);
+    uitest::PumpMessages();
+    EXPECT_EQ(edit.PosFromChar(last), hidden);
+    edit.DestroyWindow();
+  }
+}
+
 // Dark pixels in the three columns around x, from y on over `height` rows: the caret, where no glyph is.
 int DarkPixelsAround(HWND edit, int x, int y, int height) {
   const uitest::WindowPicture picture = uitest::GrabWindow(edit);
