@@ -4,6 +4,9 @@
 // allowed). Opened by the general group editor from the group list.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "commons/colorbox.h"
 #include "workbench/processing/grpeditdlg.h"
 
@@ -60,4 +63,7 @@ class CEventGrpEditDlg : public CGroupEditDlgBase {
 
   CListBoxEx m_lstEvents;
   CColorBox m_colorBox;
+  // The default events (name, colour) the list held when one name for all events was chosen: a group of
+  // that kind holds none, and choosing the list again gives them back.
+  std::vector<std::pair<CString, COLORREF>> m_listedEvents;
 };

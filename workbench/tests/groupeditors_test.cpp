@@ -530,6 +530,38 @@ TEST_F(GroupEditors, DefinitionDialogChecksNamesAndTheEventLimit) {
   EXPECT_EQ(Group(0)->GetGroupChannelType(), 0u);
 }
 
+// Choosing one name for all events and then the list again gives back the names the list held, and the
+// common name joins them only when the list does not hold it yet.
+TEST_F(GroupEditors, DefinitionDialogKeepsTheListAcrossTheNameChoice) {
+  CStatusGroup* listed = AddGroup("Liste");
+  listed->SetGroupEventNameType(1);
+  listed->AddDefaultEvent("Apnoe", 0x0000FF);
+  listed->AddDefaultEvent("Hypopnoe", 0x00FF00);
+  RunEditor<CEventGrpEditDlg>(0, IDD_EVENT_GRP_EDIT_DLG, [&](uitest::DialogDriver& d) {
+    d.Click(IDC_GRPEDIT_SAMENAME);
+    EXPECT_TRUE(d.Items(IDC_GRPEDIT_EVENTS).empty());
+    d.Click(IDC_GRPEDIT_NAMELIST);
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_EVENTS)),
+              (GroupEditorsTexts{Swatch("<Freier Text>", 0x00FF00), Swatch("Apnoe", 0x0000FF),
+                                 Swatch("Hypopnoe", 0x00FF00), Swatch("Liste", 0x00FF00)}));
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(grouptest::Describe(*Group(0)),
+            "id=AAAAAAAA-1796-405F-8D4A-BAFC8E385163 name=Liste description=Beschreibung type=3 flags=0 extent=1 "
+            "channelType=-1 channel= color=65280 access=7 visible=1 nameType=1\n"
+            "  default Apnoe 255\n  default Hypopnoe 65280\n  default Liste 65280\n");
+  RunEditor<CEventGrpEditDlg>(-1, IDD_EVENT_GRP_EDIT_DLG, [&](uitest::DialogDriver& d) {
+    d.SetText(IDC_GRPEDIT_NAME, "Husten");
+    d.Click(IDC_GRPEDIT_NAMELIST);
+    d.Click(IDC_GRPEDIT_SAMENAME);
+    d.Click(IDC_GRPEDIT_NAMELIST);
+    EXPECT_EQ(Of(d.Items(IDC_GRPEDIT_EVENTS)),
+              (GroupEditorsTexts{Swatch("<Freier Text>", 0x00FF00), Swatch("Husten", 0x00FF00)}));
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(m_groups.GetSize(), 1);
+}
+
 // ---- Specialised editors ----
 
 TEST_F(GroupEditors, PlmEditorStartsOnAnyChannelAndRenamesItsProperties) {
@@ -784,3 +816,4 @@ TEST_F(GroupEditors, RespiratoryEditorKeepsItsLimits) {
 }
 
 }  // namespace
+
