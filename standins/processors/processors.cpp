@@ -103,7 +103,10 @@ class ScriptedProcessor final : public ProcessorBase {
   }
   STDMETHODIMP EditGeneralSettings(const char* settingsPath, int montageIndex, char** path) override {
     Log("EditGeneralSettings", Text(settingsPath) + " " + std::to_string(montageIndex) + " " + Text(*path));
-    if (!m_script.editedFile.empty()) {
+    if (!m_script.editedFile.empty() && m_script.replacesEditedBuffer) {
+      CoTaskMemFree(*path);
+      *path = TaskText(m_script.editedFile);
+    } else if (!m_script.editedFile.empty()) {
       std::strncpy(*path, m_script.editedFile.c_str(), 259);
       (*path)[259] = '\0';
     }

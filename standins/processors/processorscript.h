@@ -53,8 +53,11 @@ struct ProcessorScript {
   // CheckGeneralSettingsFile / CheckParameterFile: the result for a path, else 0 (status 0).
   std::map<std::string, int> generalFileResult;
   std::map<std::string, std::pair<int, int>> parameterFileResult;  // result, status
-  // The file EditGeneralSettings hands back (unchanged buffer when empty).
+  // The file EditGeneralSettings hands back (unchanged buffer when empty): written into the buffer it was
+  // given, or, with `replacesEditedBuffer`, in a task-memory text of its own after freeing that buffer, as
+  // the contract lets a processor do.
   std::string editedFile;
+  bool replacesEditedBuffer = false;
   std::vector<tagKVTGROUP> groups;
   // Overrides GetNumGroups' count when not negative.
   long long groupCount = -1;

@@ -222,10 +222,10 @@ void CSessionSettingsDialog::OnSet() {
   std::strncpy(buffer, m_strGeneralPath, kPathRoom - 1);
   char* path = buffer;
   m_pProcessor->EditGeneralSettings(m_strSettingsPath, static_cast<int>(m_nMontageIndex), &path);
-  // The processor may hand back a buffer of its own; either way the text ends within the buffer's room.
+  // The processor may hand back a buffer of its own in place of ours, which it then owns (and may have
+  // freed): only the buffer handed back is ours to free. The text is taken within the buffer's room.
   m_strGeneralPath = path ? CString(path, static_cast<int>(strnlen(path, kPathRoom))) : CString();
-  if (path != buffer) CoTaskMemFree(path);
-  CoTaskMemFree(buffer);
+  CoTaskMemFree(path);
   Initialise();
 }
 

@@ -154,6 +154,29 @@ TEST_F(SetUpDialog, SetLetsTheProcessorMakeTheFileOnceAMontageIsChosen) {
   EXPECT_EQ(general, "") << "Cancel hands nothing back";
 }
 
+// A processor may hand back a buffer of its own in place of the one it was given (and free that one): the
+// dialog frees only what it holds afterwards.
+TEST_F(SetUpDialog, SetTakesTheFileFromABufferTheProcessorReplaced) {
+  m_script.specs.SetUsesMontage(1);
+  m_script.specs.SetUsesGeneralSettingsFile(1);
+  m_script.editedFile = PathOf("neu.sng");
+  m_script.replacesEditedBuffer = true;
+  Touch("neu.sng");
+  CProcessorManager manager;
+  Load(manager);
+  uitest::OnDialog(IDD_SESSETDLG, [&](uitest::DialogDriver& d) {
+    d.Select(IDC_SESSET_MONTAGE, 0);
+    d.Click(IDC_SESSET_SET);
+    ASSERT_GE(d.Selection(IDC_SESSET_GENERAL), 0);
+    EXPECT_EQ(d.Items(IDC_SESSET_GENERAL)[d.Selection(IDC_SESSET_GENERAL)], "neu");
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(manager.RunSessionSettingsAt(0, nullptr), 1);
+  CString general;
+  manager.GetParamAt(0, nullptr, &general, nullptr, nullptr, nullptr);
+  EXPECT_EQ(std::string(general), PathOf("neu.sng"));
+}
+
 TEST_F(SetUpDialog, OkChecksTheChoiceInOrderAndNamesTheProcessorsReason) {
   m_script.specs.SetUsesMontage(1);
   m_script.specs.SetUsesGeneralSettingsFile(1);
