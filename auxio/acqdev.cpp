@@ -103,11 +103,22 @@ int CAqcDev::SetSubSamplingRates(_KVTADD_Subsampling_Rates* rates) {
   return Send(KVDRV_SUBSAMPLING, reinterpret_cast<intptr_t>(rates));
 }
 
+void CAqcDev::EndThread() {
+  if (!m_hThread) return;
+  // The thread may be using this device until it has ended: wait for it, however long its last drain
+  // takes. The signal wakes it at once instead of at its next 500 ms time-out.
+  InterlockedExchange(&m_bStopRequest, 1);
+  SetEvent(m_hDataEvent);
+  WaitForSingleObject(m_hThread, INFINITE);
+  CloseHandle(m_hThread);
+  m_hThread = nullptr;
+}
+
 int CAqcDev::Start() {
   KVT_ASSERT(IsOpened() && IsInitialized(), "ADDDEV");
   if (!IsOpened() || !IsInitialized()) return 0;
   if (IsActive()) Stop();
-  m_hThread = nullptr;
+  EndThread();  // one left idle by a stop the driver refused
   InterlockedExchange(&m_bStopRequest, 0);
   m_hThread = CreateThread(nullptr, 0, &CAqcDev::AdcThreadProc, this, 0, nullptr);
   if (!m_hThread) {
@@ -116,11 +127,7 @@ int CAqcDev::Start() {
   }
   const int32_t code = Command(KVDRV_ACQ_START, 0);
   if (code != 0) {
-    InterlockedExchange(&m_bStopRequest, 1);
-    SetEvent(m_hDataEvent);
-    WaitForSingleObject(m_hThread, INFINITE);
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    EndThread();
     SetError(static_cast<DWORD>(code));
     return 0;
   }
@@ -132,20 +139,15 @@ int CAqcDev::Start() {
 
 int CAqcDev::Stop() {
   if (!IsRunning()) {
+    // A stop the driver refused left the thread idling on this device; the release, the close or the
+    // destruction that follows must not leave it behind on the data event, the driver or the object.
     SetActive(0);
+    EndThread();
     return 1;
   }
   SetActive(0);
-  if (!Send(KVDRV_ACQ_STOP, 0)) return 0;  // the thread keeps running
-  if (m_hThread) {
-    // The thread may be using this device until it has ended: wait for it, however long its last drain
-    // takes. The signal wakes it at once instead of at its next 500 ms time-out.
-    InterlockedExchange(&m_bStopRequest, 1);
-    SetEvent(m_hDataEvent);
-    WaitForSingleObject(m_hThread, INFINITE);
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
-  }
+  if (!Send(KVDRV_ACQ_STOP, 0)) return 0;  // the thread keeps running, idle, until the next Stop
+  EndThread();
   if (m_pThis == this) m_pThis = nullptr;
   return 1;
 }

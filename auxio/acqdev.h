@@ -42,7 +42,9 @@ class CAqcDev : public CAddDev {
   // Starts the acquisition thread, then the driver (command 35); a refused start leaves no thread behind.
   // Error 792 when the thread cannot be made.
   virtual int Start();
-  // Stops the driver (command 36) and the thread; a device that is not running is only marked inactive.
+  // Stops the driver (command 36) and the thread; a device that is not running is only marked inactive
+  // (and loses a thread that a refused stop left idling). When the driver refuses, the result is 0 with its
+  // code and the thread idles until the next Stop, Release, Close or Start.
   virtual int Stop();
   virtual int SetMode(WORD mode);
   // The mode, or 0 with error 794.
@@ -84,6 +86,8 @@ class CAqcDev : public CAddDev {
   virtual int OnDeblockOff() = 0;
 
   int RequireRunning();
+  // Asks the acquisition thread to end, waits until it has, and forgets it; nothing without a thread.
+  void EndThread();
 
   volatile LONG m_bStopRequest = 0;  // set by the owner, cleared by the thread when it ends
   _KVTADD_Acquisition_Setup m_Setup;

@@ -227,6 +227,26 @@ TEST_F(Acquisition, ReleaseAndCloseStopARunningAcquisition) {
   EXPECT_EQ(s_reports, 0);
 }
 
+TEST_F(Acquisition, AStopTheDriverRefusedStillEndsTheThreadBeforeTheDeviceGoes) {
+  // The driver refuses to stop (800): the device is inactive and its thread idles. The release or the
+  // close that follows must end that thread before the data event, the driver and the device go.
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    auto device = std::make_unique<ProbeDev>();
+    ASSERT_EQ(device->Open(DriverPath("simacq").c_str()), 1);
+    ASSERT_EQ(device->InitChannels(2), 1);
+    ASSERT_EQ(device->Start(), 1);
+    simdriver::FailCommand("simacq", KVDRV_ACQ_STOP, 800, 1);
+    EXPECT_EQ(device->Stop(), 0);
+    EXPECT_EQ(LastError(*device), 800u);
+    EXPECT_FALSE(device->IsActive());
+    EXPECT_EQ(close ? device->Close() : device->Release(), 1);
+    EXPECT_EQ(device->Thread(), nullptr);
+    device.reset();  // a thread left running would now use a destroyed device
+  }
+  EXPECT_EQ(s_reports, 0);
+}
+
 TEST_F(Acquisition, ARunningAcquisitionKeepsItsDevice) {
   ProbeDev device;
   device.wanted = 3;
