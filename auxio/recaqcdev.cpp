@@ -61,6 +61,10 @@ int CRecAqcDev::Init(HWND window, WORD samplesPerRecord, WORD baseFrequency, WOR
 }
 
 int CRecAqcDev::Start(_KVTADD_Subsampling_Rates* rates) {
+  // A running session ends before the new one is prepared: left to the base Start, its Stop would delete
+  // the new queues (every record of the new session dropped), and the queues would be replaced while the
+  // acquisition thread still pushed into them.
+  if (IsActive()) Stop();
   m_Elapsed = CSTimeSpan(0.0);
   {
     std::lock_guard<std::mutex> guard(m_valuesLock);

@@ -44,7 +44,8 @@ class CRecAqcDev : public CAqcDev {
   // While active the device time; before any stop the current local time; after a stop the stop time
   // plus the milliseconds since, so a stopped device's clock keeps running.
   CSDateTime GetTickCount() override;
-  // Prepares a session (queues, values, the queue log) and starts; `rates` (may be null) set first.
+  // Prepares a session (queues, values, the queue log) and starts; `rates` (may be null) set first. A
+  // running session is stopped first.
   virtual int Start(_KVTADD_Subsampling_Rates* rates);
   using CAqcDev::Start;
 

@@ -198,6 +198,23 @@ TEST_F(Recording, SubSampledChannelsTakeEveryNthSample) {
   EXPECT_EQ(device.GetNumRecordsInQueue(), 0);
 }
 
+TEST_F(Recording, AStartOfARunningDeviceGivesTheNewSessionItsQueues) {
+  QueueDev device;
+  StartDevice(device);
+  ASSERT_EQ(device.OnRecord(DriverBlock(0, 64, 2).Record()), 1);
+  ASSERT_EQ(device.Start(nullptr), 1);  // stops the running session first
+  EXPECT_EQ(device.GetNumRecordsInQueue(), 0);  // the old session's record went with it
+  EXPECT_EQ(device.OnRecord(DriverBlock(64, 64, 2).Record()), 1);
+  _KVTADD_Annotation annotation{};
+  EXPECT_EQ(device.OnAnnotation(&annotation), 1);
+  EXPECT_EQ(device.GetNumRecordsInQueue(), 1);
+  CRawSigRec raw(2, 64);
+  EXPECT_EQ(device.ReadRecord(&raw), 1);
+  EXPECT_EQ(raw.GetAt(0, 0), static_cast<short>(64 * 100));
+  _KVTADD_Annotation out{};
+  EXPECT_EQ(device.ReadAnnotation(&out), 1);
+}
+
 TEST_F(Recording, AnnotationsImpedancesAndStatusPassThrough) {
   QueueDev device;
   StartDevice(device);
