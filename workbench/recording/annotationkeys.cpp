@@ -51,13 +51,16 @@ CString Upper(CString key) {
 
 CAnnotationKeys::CAnnotationKeys(CRecordingTemplate& recTemplate)
     : m_template(recTemplate), m_nMode(recTemplate.GetQuilmaraMode()), m_annotationColor(recTemplate.GetAnnotationColor()) {
-  for (const CString& text : Each(recTemplate.GetAnnotationsArray()))
-    if (!text.IsEmpty()) m_userTexts.Add(text);
-  for (const CString& key : Each(recTemplate.GetAnnotationsAccelArray()))
-    if (!key.IsEmpty()) m_userKeys.Add(Upper(key));
-  // The list shows one line per text; a template with fewer keys than texts gets empty keys, which OK then
-  // refuses, and keys beyond the texts are dropped.
-  m_userKeys.SetSize(m_userTexts.GetSize());
+  // Texts and keys are taken as pairs, so that a text keeps the key of its own place: an empty text goes
+  // with its key, a text without a key (an empty one, or none in a shorter key list) gets an empty key,
+  // which OK then refuses, and keys beyond the texts are dropped.
+  const CStringArray& texts = recTemplate.GetAnnotationsArray();
+  const CStringArray& keys = recTemplate.GetAnnotationsAccelArray();
+  for (INT_PTR i = 0; i < texts.GetSize(); ++i) {
+    if (texts[i].IsEmpty()) continue;
+    m_userTexts.Add(texts[i]);
+    m_userKeys.Add(i < keys.GetSize() ? Upper(keys[i]) : CString());
+  }
 
   m_pool.Add(kNone);
   for (char c = '0'; c <= '9'; ++c) m_pool.Add(CString(c));

@@ -41,10 +41,10 @@ class CAnnotationKeys {
   // The label a user annotation's text shows in the list (the text itself when none is set).
   using Label = std::function<CString(const CString& text)>;
 
-  // Copies the template's lists (not kept): user texts and keys that are not empty, the colours, in modes
-  // 0 and 3 the body-position lists (brought to five entries) and the predefined keys followed by the
-  // first two PAP keys (a PAP list of one entry gets "B" as its second); in modes 1 and 2 the first
-  // predefined key. Keys are turned to upper case.
+  // Copies the template's lists (not kept): the user texts that are not empty, each with the key of its
+  // place, the colours, in modes 0 and 3 the body-position lists (brought to five entries) and the
+  // predefined keys followed by the first two PAP keys (a PAP list of one entry gets "B" as its second);
+  // in modes 1 and 2 the first predefined key. Keys are turned to upper case.
   explicit CAnnotationKeys(CRecordingTemplate& recTemplate);
 
   void SetPrompts(Tell tell, Ask ask);

@@ -133,6 +133,35 @@ TEST_F(AnnotationKeys, StartStateFollowsTheModeAndTheTemplate) {
   EXPECT_FALSE(Holds(r.Items(K::kFreeText), "O"));  // a user key
 }
 
+
+TEST_F(AnnotationKeys, UserAnnotationsKeepTheKeysTheyStandWithInTheTemplate) {
+  // A template file may hold an empty text or an empty key in the middle of its user list: an annotation
+  // still has the key of its own place, never that of a later one.
+  const struct {
+    Texts texts, keys;
+    Texts keptTexts, keptKeys;
+  } cases[] = {
+      {{"A", "", "C"}, {"1", "2", "3"}, {"A", "C"}, {"1", "3"}},
+      {{"A", "B", "C"}, {"1", "", "3"}, {"A", "B", "C"}, {"1", "", "3"}},
+      {{"A", "B"}, {"1"}, {"A", "B"}, {"1", ""}},
+      {{"A"}, {"1", "2"}, {"A"}, {"1"}},
+  };
+  for (UINT mode : {3u, 1u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", texts " << c.texts.size() << ", keys " << c.keys.size());
+      CRecordingTemplate& t = Made(mode);
+      CStringArray list;
+      t.SetAnnotationsArray(Fill(list, c.texts));
+      t.SetAnnotationAccelArray(Fill(list, c.keys));
+      K& k = Started();
+      EXPECT_EQ(Of(k.UserTexts()), c.keptTexts);
+      EXPECT_EQ(Of(k.UserKeys()), c.keptKeys);
+      Texts lines;
+      for (size_t i = 0; i < c.keptTexts.size(); ++i) lines.push_back(c.keptTexts[i] + "\t" + c.keptKeys[i]);
+      EXPECT_EQ(Of(k.Lines()), lines);
+    }
+  }
+}
 TEST_F(AnnotationKeys, OkChecksBeforeItWritesAndStoresEachGroup) {
   CStringArray keys;
   // A user key "<NONE>": refused, and the template keeps its lists.
