@@ -654,9 +654,10 @@ bool CAnnotationKeys::Store() {
     m_preDefKeys.RemoveAll();
     m_preDefKeys.Add(m_text[kFreeText]);
   } else {
-    m_preDefKeys.SetSize(4);
-    m_preDefKeys.SetAt(0, m_text[kFreeText]);
-    m_preDefKeys.SetAt(1, m_text[kSplitNight]);
+    // The checks see the keys the lists show, which are what is stored: a list whose field a refused key
+    // left empty still has its previous key in its slot.
+    m_preDefKeys.RemoveAll();
+    for (int list = kFreeText; list <= kBilevel; ++list) m_preDefKeys.Add(m_text[list]);
     pap.Add(m_text[kCpap]);
     pap.Add(m_text[kBilevel]);
   }

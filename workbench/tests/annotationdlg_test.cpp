@@ -157,6 +157,22 @@ TEST_F(AnnotationDlg, TypedTakeoverRefusedOkAndCancelLeaveTheTemplate) {
   EXPECT_EQ(Of(m_template->GetPapAnnotationsAccelArray()), (Texts{"C", "B"}));
 }
 
+TEST_F(AnnotationDlg, OkRefusesAPapKeyListThatARefusedKeyLeftEmpty) {
+  Made(3);
+  EXPECT_EQ(RunSetup([&](uitest::DialogDriver& d) {
+              uitest::AnswerMessageBox(IDOK);
+              TypeInto(d, IDC_KEY_BILEVEL, '-');
+              EXPECT_EQ(MessageTexts(), (Texts{Message(29026, "-")}));
+              EXPECT_STREQ(d.Text(IDC_KEY_BILEVEL), "");
+              uitest::AnswerMessageBox(IDOK);
+              d.Click(IDOK);
+              EXPECT_EQ(MessageTexts(), (Texts{Message(29100)}));
+              d.Click(IDCANCEL);
+            }),
+            IDCANCEL);
+  EXPECT_EQ(Of(m_template->GetPapAnnotationsAccelArray()), (Texts{"C", "B"}));
+}
+
 TEST_F(AnnotationDlg, UserListButtonsWorkThroughTheEditDialog) {
   Made(1);
   EXPECT_EQ(RunSetup([&](uitest::DialogDriver& d) {

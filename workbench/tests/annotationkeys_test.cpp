@@ -213,6 +213,27 @@ TEST_F(AnnotationKeys, OkChecksBeforeItWritesAndStoresEachGroup) {
     told.clear();
   }
 
+  // A CPAP or bilevel list whose field a refused key left empty is checked as what OK stores: refused like
+  // an empty free-text or split-night key, and the template keeps its PAP keys.
+  const struct {
+    const char* name;
+    std::function<void(K&)> edit;
+  } emptied[] = {
+      {"CPAP key in use", [](K& k) { k.PickKey(K::kCpap, "S"); }},
+      {"bilevel key invalid", [](K& k) { k.EditKey(K::kBilevel, "#"); }},
+  };
+  for (const auto& c : emptied) {
+    SCOPED_TRACE(c.name);
+    Made(3);
+    K& k = Started();
+    c.edit(k);
+    told.clear();
+    EXPECT_FALSE(k.Store());
+    EXPECT_EQ(told, (Texts{Message(29100)}));
+    EXPECT_EQ(Of(m_template->GetPapAnnotationsAccelArray()), (Texts{"C", "B"}));
+    told.clear();
+  }
+
   // Commas in body-position texts become blanks; a mode-3 template passes as it was but for "S".
   Made(3);
   {
