@@ -37,6 +37,7 @@ CEditAnnotationDialog::CEditAnnotationDialog(const CStringArray& offeredKeys, co
     : CDialog(IDD_EDIT_ANNOTATION, pParent),
       m_strText(text),
       m_strKey(key),
+      m_strOwnKey(key),
       m_bTextReadOnly(textReadOnly),
       m_bBposDisabled(bposDisabled),
       m_bPreDefDisabled(preDefDisabled) {
@@ -101,7 +102,7 @@ void CEditAnnotationDialog::OnOK() {
     AfxMessageBox(message, MB_OK);
     return;
   }
-  if (m_strKey == previous) {
+  if (m_strKey == previous || m_strKey == m_strOwnKey) {
     EndDialog(IDOK);
     return;
   }

@@ -50,6 +50,9 @@ class CEditAnnotationDialog : public CDialog {
   CComboBox m_keyList;
   CString m_strText;
   CString m_strKey;
+  // The key the annotation had when the dialog opened (empty for a new one): taking it back after picking
+  // another takes it from no one.
+  CString m_strOwnKey;
   int m_bTextReadOnly;
   CStringArray m_offeredKeys;
   CStringArray m_userKeys;

@@ -243,6 +243,28 @@ TEST_F(AnnotationDlg, UserListButtonsWorkThroughTheEditDialog) {
   EXPECT_EQ(Of(m_template->GetPreDefAnnotationsAccelArray()), (Texts{"5"}));
 }
 
+TEST_F(AnnotationDlg, EditingBackToTheOwnKeyKeepsIt) {
+  Made(3);
+  EXPECT_EQ(RunSetup([&](uitest::DialogDriver& d) {
+              uitest::OnDialog(IDD_EDIT_ANNOTATION, [&](uitest::DialogDriver& e) {
+                e.Select(IDC_ANNOTATION_KEY, IndexOf(e, IDC_ANNOTATION_KEY, "A"));
+                e.SetText(IDC_ANNOTATION_KEY, "1");
+                uitest::AnswerMessageBox(IDYES);
+                e.Click(IDOK);
+              });
+              List(d)->SetSel(-1, FALSE);
+              List(d)->SetSel(0, TRUE);
+              d.Click(IDC_ANNO_EDIT);
+              EXPECT_EQ(MessageTexts(), Texts{});
+              EXPECT_EQ(Lines(d)[0], "LICHTER AN\t1");
+              uitest::AnswerMessageBox(IDOK);
+              d.Click(IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(MessageTexts(), Texts{});
+  EXPECT_EQ(Of(m_template->GetAnnotationsAccelArray()), (Texts{"1", "2", "H", "G", "T"}));
+}
+
 TEST_F(AnnotationDlg, AddStopsAtTheLimit) {
   CRecordingTemplate& t = Made(3);
   CStringArray texts, keys;
@@ -436,6 +458,23 @@ TEST_F(EditAnnotationDlg, KeysAreCheckedAndTakenOver) {
       }
     }
   }
+}
+
+TEST_F(EditAnnotationDlg, TheOwnKeyTakenBackAfterPickingAnotherIsKept) {
+  // "A" picked, then the annotation's own "2" typed again: the annotation keeps its key and takes it from
+  // no one.
+  CEditAnnotationDialog dialog(offered, user, bpos, preDef, "LICHTER AUS", "2", 0, 0, 0);
+  EXPECT_EQ(Run(dialog, IDD_EDIT_ANNOTATION,
+                [&](uitest::DialogDriver& e) {
+                  e.Select(IDC_ANNOTATION_KEY, IndexOf(e, IDC_ANNOTATION_KEY, "A"));
+                  e.SetText(IDC_ANNOTATION_KEY, "2");
+                  uitest::AnswerMessageBox(IDYES);
+                  e.Click(IDOK);
+                }),
+            IDOK);
+  EXPECT_EQ(MessageTexts(), Texts{});
+  EXPECT_STREQ(dialog.GetAnnoKey(), "2");
+  EXPECT_EQ(dialog.m_bTakenOver, 0);
 }
 
 TEST_F(EditAnnotationDlg, TextAndKeyFieldsAreLimited) {
