@@ -313,8 +313,11 @@ void CAnnotationKeys::EditKey(int list, const CString& typed) {
   int owner = kNoOwner;
   int position = -1;
   if (!typed.IsEmpty()) {
+    // A disabled predefined group owns its free-text key alone, as in the in-use test: the other entries a
+    // template stored with the group disabled leaves in the working list belong to no annotation.
+    const bool freeTextOnly = Full() && m_bPreDefDisable;
     if ((position = Find(m_userKeys, typed)) >= 0) owner = kUserOwner;
-    else if ((position = Find(m_preDefKeys, typed)) >= 0) owner = kPredefinedOwner;
+    else if ((position = Find(m_preDefKeys, typed)) >= 0 && !(freeTextOnly && position > 0)) owner = kPredefinedOwner;
     else if ((position = Find(m_bpKeys, typed)) >= 0) owner = kBodyPositionOwner;
   }
   if (owner != kNoOwner) {

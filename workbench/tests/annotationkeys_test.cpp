@@ -279,6 +279,30 @@ TEST_F(AnnotationKeys, OkChecksBeforeItWritesAndStoresEachGroup) {
   }
 }
 
+TEST_F(AnnotationKeys, ADisabledPredefinedGroupOwnsOnlyItsFreeTextKey) {
+  // A template stored with the predefined group disabled: the split-night, CPAP and bilevel keys belong to
+  // no annotation, so typing one into a key list asks nothing; the free-text key is still asked about.
+  CStringArray keys;
+  for (bool withPap : {false, true}) {
+    SCOPED_TRACE(withPap);
+    CRecordingTemplate& t = Made(3);
+    t.SetPreDefinedDisable(1);
+    t.SetPreDefAnnotationAccelArray(Fill(keys, {"0"}));
+    if (!withPap) t.SetPapAnnotationAccelArray(CStringArray());
+    K& k = Started();
+    for (const char* key : {"9", "C", "B"}) {
+      k.EditKey(K::kSupine, key);
+      EXPECT_STREQ(k.Current(K::kSupine), key);
+      EXPECT_STREQ(k.BodyPositionKeys()[0], key);
+    }
+    EXPECT_EQ(asked, Texts{});
+    answers = {false};
+    k.EditKey(K::kSupine, "0");
+    EXPECT_EQ(asked, (Texts{Message(29035, "0")}));
+    asked.clear();
+  }
+}
+
 TEST_F(AnnotationKeys, KeyListsPickTypeAndTakeOver) {
   Made(3);
   K& k = Started();
