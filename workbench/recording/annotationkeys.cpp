@@ -78,9 +78,10 @@ CAnnotationKeys::CAnnotationKeys(CRecordingTemplate& recTemplate)
     for (const CString& key : Each(preDefKeys)) m_preDefKeys.Add(Upper(key));
     // The PAP keys stand at places 2 and 3: a free-text key without its split-night key gets the default
     // one first, further predefined keys of a damaged template are dropped, and without predefined keys
-    // the group starts with its Standard instead.
+    // the group starts with its Standard instead. A group stored disabled keeps its free-text key alone:
+    // a default added there would count as in use at the first refresh and leave the pool for good.
     const CStringArray& papKeys = recTemplate.GetPapAnnotationsAccelArray();
-    if (m_preDefKeys.GetSize() == 1) m_preDefKeys.Add(kPreDefinedKeys[1]);
+    if (m_preDefKeys.GetSize() == 1 && !recTemplate.GetPreDefinedDisable()) m_preDefKeys.Add(kPreDefinedKeys[1]);
     if (!papKeys.IsEmpty() && !m_preDefKeys.IsEmpty()) {
       m_preDefKeys.SetSize(2);
       m_preDefKeys.Add(Upper(papKeys[0]));

@@ -303,6 +303,23 @@ TEST_F(AnnotationKeys, ADisabledPredefinedGroupOwnsOnlyItsFreeTextKey) {
   }
 }
 
+TEST_F(AnnotationKeys, ADisabledPredefinedGroupLeavesTheSplitNightKeyFree) {
+  // A template file stored with the predefined group disabled holds the free-text key alone: the
+  // split-night default stays in the pool, so the key lists and the edit dialog offer it.
+  CStringArray keys;
+  CRecordingTemplate& t = Made(3);
+  t.SetPreDefinedDisable(1);
+  t.SetPreDefAnnotationAccelArray(Fill(keys, {"0"}));
+  t.SetPapAnnotationAccelArray(CStringArray());
+  K& k = Started();
+  EXPECT_TRUE(Holds(k.Pool(), "9"));
+  EXPECT_TRUE(Holds(k.Items(K::kSupine), "9"));
+  EXPECT_TRUE(Holds(k.FreeKeys(keys), "9"));
+  EXPECT_FALSE(Holds(k.Items(K::kSupine), "0"));
+  ASSERT_TRUE(k.Store());
+  EXPECT_EQ(Of(t.GetPreDefAnnotationsAccelArray()), (Texts{"0"}));
+}
+
 TEST_F(AnnotationKeys, KeyListsPickTypeAndTakeOver) {
   Made(3);
   K& k = Started();
