@@ -64,7 +64,11 @@ BOOL CEditAnnotationDialog::OnInitDialog() {
   for (const CString& key : CAnnotationKeys::Each(m_offeredKeys)) m_keyList.AddString(key);
   m_textEdit.SetWindowText(m_strText);
   m_textEdit.EnableWindow(!m_bTextReadOnly);
-  m_keyList.SetWindowText(m_strKey);
+  // The field takes one typed character and shows "<NONE>" cut; with its item selected it still stands
+  // for "<NONE>" (ShownKey).
+  const int item = m_strKey.IsEmpty() ? -1 : m_keyList.FindStringExact(-1, m_strKey);
+  if (item >= 0) m_keyList.SetCurSel(item);
+  else m_keyList.SetWindowText(m_strKey);
   m_nOwnerList = m_nOwnerPosition = m_bTakenOver = 0;
   return FALSE;
 }

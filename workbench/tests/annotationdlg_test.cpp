@@ -477,6 +477,23 @@ TEST_F(EditAnnotationDlg, TheOwnKeyTakenBackAfterPickingAnotherIsKept) {
   EXPECT_EQ(dialog.m_bTakenOver, 0);
 }
 
+TEST_F(EditAnnotationDlg, AnAnnotationWhoseKeyWasTakenAsksForAKey) {
+  // An annotation whose key another took over has the key "<NONE>": OK asks for a key, and the field, which
+  // takes one typed character, stands for "<NONE>" and no key "<".
+  CEditAnnotationDialog dialog(offered, user, bpos, preDef, "BAD", "<NONE>", 0, 0, 0);
+  EXPECT_EQ(Run(dialog, IDD_EDIT_ANNOTATION,
+                [&](uitest::DialogDriver& e) {
+                  uitest::AnswerMessageBox(IDOK);
+                  e.Click(IDOK);
+                  EXPECT_EQ(MessageTexts(), (Texts{Message(29018)}));
+                  e.Select(IDC_ANNOTATION_KEY, IndexOf(e, IDC_ANNOTATION_KEY, "X"));
+                  e.Click(IDOK);
+                }),
+            IDOK);
+  EXPECT_EQ(MessageTexts(), Texts{});
+  EXPECT_STREQ(dialog.GetAnnoKey(), "X");
+}
+
 TEST_F(EditAnnotationDlg, TextAndKeyFieldsAreLimited) {
   CEditAnnotationDialog dialog(offered, user, bpos, preDef, 0, 0, 0);
   Run(dialog, IDD_EDIT_ANNOTATION, [&](uitest::DialogDriver& e) {
