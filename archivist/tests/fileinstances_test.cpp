@@ -321,6 +321,27 @@ TEST_P(FileInstances, FailingCopyUndoesTheCopiesBeforeIt) {
   EXPECT_EQ(m_reports.Reports(), 0);
 }
 
+TEST_P(FileInstances, UndoGivesBackTheFileNamesNotTheDescriptions) {
+  // Flat files keep the description they were registered with; their names on disk are their own. When the
+  // second copy cannot be renamed, the first is renamed back to the name it had and keeps its description.
+  const std::vector<std::string> ids = {AddRecording("pair", "X", "\\Data\\Rec1.sig"),
+                                        AddRecording("pair", "Y", "\\Data\\Rec1.sig")};
+  m_db.Execute("UPDATE FileInfo SET FileDescription = 'Befund'");
+  ASSERT_TRUE(storagetest::MakeNativeRecording("Y:\\Data\\New.sig"));
+  CString error;
+  int cancelled = -1;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(m_db.UpdateAllFileInstances(Record(ids[0]).get(), error, &cancelled, nullptr, "New"), 0);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(error.Find("\"Y:\\Data\\Rec1.sig\"  kann nicht in \"New.sig\" umbenannt werden"), 0) << error;
+  for (const std::string& id : ids) EXPECT_EQ(Row(id), "Befund|\\Data\\Rec1.sig|anna");
+  EXPECT_TRUE(OnDisk("X:\\Data\\Rec1.sig"));
+  EXPECT_FALSE(OnDisk("X:\\Data\\New.sig"));
+  EXPECT_FALSE(OnDisk("X:\\Data\\Befund.sig"));
+  EXPECT_TRUE(OnDisk("Y:\\Data\\Rec1.sig"));
+  EXPECT_EQ(m_reports.Reports(), 0);
+}
+
 CATTEST_ENGINES(FileInstances);
 
 }  // namespace

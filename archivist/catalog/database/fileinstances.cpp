@@ -88,6 +88,13 @@ CString UserFolderOf(LPCSTR fullPath) {
   return folder;
 }
 
+// The name a stored path gives its file on disk: the recording folder's name up to its first "." for a
+// folder-based file, else the file name; empty when it cannot be had.
+CString NameOnDiskOf(LPCSTR storedPath) {
+  char name[MAX_PATH] = {};
+  return ExtractLogicalFName(storedPath, name, sizeof name) ? CString(name) : CString();
+}
+
 CString ExtensionOf(LPCSTR path) {
   char extension[MAX_PATH] = {};
   ExtractExt(path, extension, sizeof extension);
@@ -272,9 +279,11 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
     return 0;
   }
   std::vector<CString> descriptions;
+  std::vector<CString> names;
   std::vector<CString> owners;
   // When a copy fails, the copies before it (renamed: `renamed` of them; given the owner: `owned`) are
-  // given back what they had, read again from a fresh set.
+  // given back what they had, read again from a fresh set: their files the names they had on disk (a
+  // description need not be the file's name), their rows their descriptions.
   const auto undo = [&](UINT renamed, UINT owned) {
     set.Close();
     if (!set.OpenSet() || !set.DbGotoFirst()) return;
@@ -282,7 +291,13 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
       if (j > 0 && !set.DbGotoNext()) break;
       CFileInfo row;
       set.Retrieve(&row);
-      if (newName && j < renamed) RenameFile(&row, descriptions[j], errorText);
+      if (newName && j < renamed) {
+        const CString name = names[j].IsEmpty() ? descriptions[j] : names[j];
+        if (RenameFile(&row, name, errorText) && descriptions[j] != name) {
+          const CString path = row.GetPath();
+          PutBackName(this, &row, descriptions[j], path);
+        }
+      }
       if (newOwnerId && j < owned) ChangeDbOwnerId(&row, owners[j], errorText);
     }
     set.Close();
@@ -292,6 +307,7 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
     CFileInfo row;
     set.Retrieve(&row);
     descriptions.push_back(row.GetFileDescription());
+    names.push_back(NameOnDiskOf(row.GetPath()));
     owners.push_back(row.GetDbOwnerId());
     if (newName && !RenameFile(&row, newName, errorText)) {
       undo(k, k);
