@@ -92,6 +92,26 @@ class FileRegistration : public volumetest::VolumeTest {
     return std::unique_ptr<CFileInfo>(file);
   }
 
+  // Makes the server refuse, when the transaction commits, every transaction that adds a row to FileInfo or
+  // changes one: a constraint checked at the commit (a deferred foreign key, a deferred constraint trigger).
+  void RefuseCommitsOnFileInfo() {
+    if (!OnPostgreSQL()) {
+      m_db.Execute("PRAGMA foreign_keys = ON");
+      m_db.Execute("CREATE TABLE CommitKeys (Id TEXT PRIMARY KEY)");
+      m_db.Execute("CREATE TABLE CommitGuard (Id TEXT REFERENCES CommitKeys (Id) DEFERRABLE INITIALLY DEFERRED)");
+      for (const char* event : {"INSERT", "UPDATE"})
+        m_db.Execute((CString("CREATE TRIGGER CommitGuard") + event + " AFTER " + event +
+                      " ON FileInfo BEGIN INSERT INTO CommitGuard VALUES ('none'); END")
+                         .GetString());
+      return;
+    }
+    ASSERT_TRUE(cattest::RunAsAdmin(
+        m_cluster, m_engineDatabase,
+        "CREATE OR REPLACE FUNCTION refuse_commit() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION "
+        "'refused at commit'; END$$; CREATE CONSTRAINT TRIGGER refuse_commit AFTER INSERT OR UPDATE ON fileinfo "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_commit()"));
+  }
+
   std::string m_volume, m_x, m_patient, m_folder;
 };
 
@@ -164,6 +184,22 @@ TEST_P(FileRegistration, RegisteringAgainAtOnePlaceKeepsTheEarlierRowAsHistory) 
     EXPECT_EQ(m_db.GetDbFileId(path.c_str(), found), 1) << path;
     EXPECT_STREQ(found, second) << path;
   }
+}
+
+TEST_P(FileRegistration, ACommitTheServerRefusesIsAFailure) {
+  CString id;
+  ASSERT_EQ(RegisterAt("X:\\Data\\Rec1.sig", id, 1, "Erste"), 1);
+  RefuseCommitsOnFileInfo();
+  CString refused = "as it was";
+  EXPECT_EQ(RegisterAt("X:\\Data\\Rec2.sig", refused, 1, "Zweite"), 0);
+  EXPECT_STREQ(refused, "as it was");
+  EXPECT_EQ(m_db.RegisterFileUpdateFileSize(id, 9), 0);
+  EXPECT_EQ(m_db.RegisterFileReplaceData(id, "D:\\Data\\X.sig", 9, 9, 5, "", ""), 0);
+  EXPECT_FALSE(m_db.IsInTransaction());
+  EXPECT_EQ(Rows("FileInfo"), 1);
+  const std::unique_ptr<CFileInfo> row = Row(id);
+  EXPECT_EQ(row->GetFileSize(), 1000);
+  EXPECT_STREQ(row->GetPath(), "\\Data\\Rec1.sig");
 }
 
 TEST_P(FileRegistration, RefusalsComeBeforeAnyChange) {

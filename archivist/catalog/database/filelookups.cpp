@@ -110,6 +110,18 @@ int StoredPathOf(const char* path, CString& storedPath, CString* logicalName, in
   return 1;
 }
 
+// Commits the catalogue's transaction; false when the server refuses the commit (a constraint checked at the
+// end of the transaction), which leaves the transaction rolled back.
+bool Committed(CKorvantaDatabase* catalogue) {
+  try {
+    catalogue->CommitTrans(0);
+    return true;
+  } catch (const _com_error& error) {
+    KvtDbDeleteException(error);
+    return false;
+  }
+}
+
 // Stores the changed record into the set's current row in a transaction and announces the change. 1 once
 // committed; 0, rolled back, when the server refuses it. The set is closed either way.
 int StoreAndAnnounce(CKorvantaDatabase* catalogue, CFileInfoSet& set, CFileInfo& file) {
@@ -120,7 +132,7 @@ int StoreAndAnnounce(CKorvantaDatabase* catalogue, CFileInfoSet& set, CFileInfo&
     return 0;
   }
   set.Close();
-  catalogue->CommitTrans(0);
+  if (!Committed(catalogue)) return 0;
   CKorvantaDatabase::BroadcastForceRead();
   return 1;
 }
@@ -266,9 +278,9 @@ int CKorvantaDatabase::RegisterFile(const char* patientId1, const char* technici
       return 0;
     }
   }
-  fileId = file.GetDbObjId();
   // Announced once committed, so that a program that reads again on the broadcast finds the row.
-  CommitTrans(0);
+  if (!Committed(this)) return 0;
+  fileId = file.GetDbObjId();
   BroadcastForceRead();
 
   CString name, audit;
