@@ -17,6 +17,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "commons/colorbox.h"
 #include "commons/lstboxex.h"
@@ -92,4 +94,7 @@ class CEditGroupDlg : public CDialog {
   CListBoxEx m_lstMontages;
   CListBoxEx m_lstChannels;
   CColorBox m_colorBox;
+  // The default events (name, colour) the list held when one name for all events was chosen: a group of
+  // that kind holds none, and choosing the list again gives them back.
+  std::vector<std::pair<CString, COLORREF>> m_listedEvents;
 };

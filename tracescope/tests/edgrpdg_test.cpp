@@ -337,6 +337,46 @@ TEST_F(GroupDialog, SwitchingToListModeAppendsTheOneEventName) {
   EXPECT_EQ(Events("Marke"), (std::vector<ShownEvent>{{"Marke", 0x00FF00, 100}}));
 }
 
+// One name for all events and then the list again gives back the names the list held, in their order and
+// colours; the one event name joins them only when the list does not hold it yet.
+TEST_F(GroupDialog, SwitchingToOneNameAndBackKeepsTheListedNames) {
+  ASSERT_NE(Open({Ordinary("Liste")}, {{0, 100, 100, "A"}, {0, 200, 200, "B"}}), nullptr);
+  GiveDefaultEvents("Liste", {{"A", 0xFF}, {"B", 0xFF0000}});
+  EXPECT_EQ(Run(Position("Liste"), 0,
+                [](uitest::DialogDriver& d) {
+                  EXPECT_EQ(Boxes(d, IDC_GRPEDIT_SAMENAME, IDYES).size(), 1u);
+                  EXPECT_TRUE(ItemTexts(d, IDC_GRPEDIT_EVENTS).empty());
+                  d.Click(IDC_GRPEDIT_NAMELIST);
+                  EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_EVENTS),
+                            (Texts{Row("<Freier Text>", 0x00FF00), Row("A", 0xFF), Row("B", 0xFF0000),
+                                   Row("Liste", 0x00FF00)}));
+                  d.Click(IDOK);
+                }),
+            IDOK);
+  const CStatusGroup* group = set->GetOrderedGroupAt(Position("Liste"));
+  EXPECT_EQ(group->GetGroupEventNameType(), 1u);
+  ASSERT_EQ(group->GetNumDefaultEventNames(), 3);
+  EXPECT_EQ(group->GetDefaultEventNameAt(0), "A");
+  EXPECT_EQ(group->GetDefaultEventColorAt(1), 0xFF0000u);
+  EXPECT_EQ(group->GetDefaultEventNameAt(2), "Liste");
+  EXPECT_EQ(Events("Liste"), (std::vector<ShownEvent>{{"Liste", 0x00FF00, 100}, {"Liste", 0x00FF00, 200}}));
+
+  EXPECT_EQ(Run(-1, 0,
+                [](uitest::DialogDriver& d) {
+                  d.SetText(IDC_GRPEDIT_NAME, "Neu");
+                  d.Click(IDC_GRPEDIT_NAMELIST);
+                  AnswerDefaultEvent("Alpha", 0xFF);
+                  d.Click(IDC_GRPEDIT_ADDEVENT);
+                  d.Click(IDC_GRPEDIT_SAMENAME);
+                  d.Click(IDC_GRPEDIT_NAMELIST);
+                  EXPECT_EQ(ItemTexts(d, IDC_GRPEDIT_EVENTS),
+                            (Texts{Row("<Freier Text>", 0x00FF00), Row("Neu", 0x00FF00), Row("Alpha", 0xFF)}));
+                  d.Click(IDOK);
+                }),
+            IDOK);
+  EXPECT_EQ(set->GetOrderedGroupAt(Position("Neu"))->GetNumDefaultEventNames(), 2);
+}
+
 TEST_F(GroupDialog, ThirtySixDefaultEventsAreTheMost) {
   for (const int have : {35, 36}) {
     SCOPED_TRACE(have);
