@@ -115,7 +115,10 @@ void CEditItemDlg::LoadControls() {
 
 void CEditItemDlg::OnOK() {
   CString text;
-  if (m_pItem->GetGroup()->GetGroupEventNameType() == 1) {
+  // The position list offers only the group's names: with none of them chosen (the event's name is not
+  // among them) the event keeps its name.
+  const bool named = !IsBodyPosition() || m_cmbName.GetCurSel() >= 0;
+  if (m_pItem->GetGroup()->GetGroupEventNameType() == 1 && named) {
     m_cmbName.GetWindowText(text);
     m_pItem->SetName(text);
   }

@@ -238,6 +238,23 @@ TEST_F(ItemEditors, ABodyPositionEventChoosesItsNameFromTheListInTheNameFieldsPl
   EXPECT_EQ(copy.GetName(), "R\xFC" "cken");
 }
 
+// A body-position event whose name the list does not offer shows no entry chosen; OK keeps its name.
+TEST_F(ItemEditors, ABodyPositionEventOfANameNotListedKeepsItsName) {
+  ProbeView* view = OpenEvents();
+  ASSERT_NE(view, nullptr);
+  CStatusItem copy(*Item("Lage"));
+  copy.SetName("Sitzend");
+  EXPECT_EQ(Edit(view, copy, 0, CEditItemDlg::IDD,
+                 [&](uitest::DialogDriver& d) {
+                   EXPECT_EQ(d.Selection(CEditItemDlg::kPositionName), -1);
+                   d.SetText(CEditItemDlg::kComments, "Notiz");
+                   d.Click(IDOK);
+                 }),
+            1);
+  EXPECT_EQ(copy.GetName(), "Sitzend");
+  EXPECT_EQ(copy.GetComments(), "Notiz");
+}
+
 TEST_F(ItemEditors, APropertyIsShownWithItsWholeValueAndRewrittenOnlyInAWritableRecording) {
   for (const BOOL readOnly : {FALSE, TRUE}) {
     SCOPED_TRACE(readOnly);
