@@ -264,6 +264,10 @@ void CEditGroupDlg::SetNamingRadios(bool sameName) {
   CheckDlgButton(IDC_GRPEDIT_NAMELIST, sameName ? BST_UNCHECKED : BST_CHECKED);
 }
 
+// A refused switch puts the radios back to the mode the working copy is in: a radio clicked again while
+// its mode is the chosen one stays checked.
+void CEditGroupDlg::RestoreNamingRadios() { SetNamingRadios(m_pGroup->GetGroupEventNameType() == 0); }
+
 void CEditGroupDlg::EnableDefEventButtons(bool enable) {
   for (int id : {IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_DELETEEVENT})
     GetDlgItem(id)->EnableWindow(enable ? TRUE : FALSE);
@@ -272,7 +276,7 @@ void CEditGroupDlg::EnableDefEventButtons(bool enable) {
 void CEditGroupDlg::OnSameName() {
   // 1.
   if (!CheckGroupName()) {
-    SetNamingRadios(false);
+    RestoreNamingRadios();
     return;
   }
   // 2.
@@ -284,7 +288,7 @@ void CEditGroupDlg::OnSameName() {
                               m_pGroup->GetGroupColor() == m_lastColor;
     if (!alreadyNamed) {
       if (!AskBeforeGroupEvents(KvtLoadString(detection ? kClearDetectionNames : kRenameAll), name)) {
-        SetNamingRadios(false);
+        RestoreNamingRadios();
         return;
       }
       const CStatusGroup* group = RecordingGroup();
@@ -320,7 +324,7 @@ void CEditGroupDlg::OnSameName() {
 void CEditGroupDlg::OnNameFromList() {
   // 1.
   if (!CheckGroupName()) {
-    SetNamingRadios(true);
+    RestoreNamingRadios();
     return;
   }
   // 2.

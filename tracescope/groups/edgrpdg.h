@@ -77,6 +77,7 @@ class CEditGroupDlg : public CDialog {
   bool IsNameTaken(const CString& name) const;
   CString NameBoxText() const;
   void SetNamingRadios(bool sameName);
+  void RestoreNamingRadios();
   void EnableDefEventButtons(bool enable);
   // The recording's group at the edited position, whose events the one-name operations change.
   const CStatusGroup* RecordingGroup() const;

@@ -377,6 +377,43 @@ TEST_F(GroupDialog, SwitchingToOneNameAndBackKeepsTheListedNames) {
   EXPECT_EQ(set->GetOrderedGroupAt(Position("Neu"))->GetNumDefaultEventNames(), 2);
 }
 
+// A mode chosen again and then refused (No to the question, or a name box that stops the operation) puts
+// the radios back to the mode the group is in, not to the other one.
+TEST_F(GroupDialog, ARefusedRepeatOfTheChosenModeLeavesTheRadiosAtThatMode) {
+  const struct {
+    bool listMode;  // the mode the group is in before the repeat
+    int repeat;
+    const char* nameBox;
+    int answer;  // 0: no question
+  } cases[] = {
+      {false, IDC_GRPEDIT_SAMENAME, "Liste", IDNO},
+      {false, IDC_GRPEDIT_SAMENAME, "", 0},
+      {true, IDC_GRPEDIT_NAMELIST, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.repeat << " \"" << c.nameBox << '"');
+    ASSERT_NE(Open({Ordinary("Liste")}, {{0, 100, 100, "A"}}), nullptr);
+    GiveDefaultEvents("Liste", {{"A", 0xFF}, {"B", 0xFF0000}});
+    EXPECT_EQ(Run(Position("Liste"), 0,
+                  [&](uitest::DialogDriver& d) {
+                    if (!c.listMode) {
+                      EXPECT_EQ(Boxes(d, IDC_GRPEDIT_SAMENAME, IDYES).size(), 1u);
+                    }
+                    d.SetText(IDC_GRPEDIT_NAME, c.nameBox);
+                    EXPECT_EQ(Boxes(d, c.repeat, c.answer ? c.answer : IDOK).size(), 1u);
+                    EXPECT_EQ(d.CheckState(IDC_GRPEDIT_NAMELIST), c.listMode ? BST_CHECKED : BST_UNCHECKED);
+                    EXPECT_EQ(d.CheckState(IDC_GRPEDIT_SAMENAME), c.listMode ? BST_UNCHECKED : BST_CHECKED);
+                    EXPECT_EQ(d.IsEnabled(IDC_GRPEDIT_ADDEVENT), c.listMode);
+                    d.SetText(IDC_GRPEDIT_NAME, "Liste");
+                    d.Click(IDOK);
+                  }),
+              IDOK);
+    EXPECT_EQ(set->GetOrderedGroupAt(Position("Liste"))->GetGroupEventNameType(), c.listMode ? 1u : 0u);
+    set->Close();
+    set = nullptr;
+  }
+}
+
 TEST_F(GroupDialog, ThirtySixDefaultEventsAreTheMost) {
   for (const int have : {35, 36}) {
     SCOPED_TRACE(have);
