@@ -308,13 +308,7 @@ void CEditGroupDlg::OnSameName() {
   SetNamingRadios(true);
   EnableDefEventButtons(false);
   GetDlgItem(IDC_GRPEDIT_CHANGECOLOR)->EnableWindow(TRUE);
-  // Giving all events one name empties the group's default events; they are kept here for the list.
-  if (m_pGroup->GetGroupEventNameType() == 1) {
-    m_listedEvents.clear();
-    for (int i = 0; i < m_pGroup->GetNumDefaultEventNames(); ++i)
-      m_listedEvents.emplace_back(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i));
-  }
-  m_pGroup->SetGroupEventNameType(0);
+  m_listedEvents.ChooseOneName(*m_pGroup);
   m_lstDefEvents.ResetContent();
   m_colorBox.SetColor(m_pGroup->GetGroupColor());
   m_colorBox.ShowWindow(SW_SHOW);
@@ -331,11 +325,6 @@ void CEditGroupDlg::OnNameFromList() {
   SetNamingRadios(false);
   EnableDefEventButtons(true);
   GetDlgItem(IDC_GRPEDIT_CHANGECOLOR)->EnableWindow(FALSE);
-  if (m_pGroup->GetGroupEventNameType() != 1) {
-    m_pGroup->SetGroupEventNameType(1);
-    for (const auto& [listed, color] : m_listedEvents) m_pGroup->AddDefaultEvent(listed, color);
-  }
-  m_listedEvents.clear();
   // 3.
   CString name;
   if (m_pGroup->GetGroupType() == 2)
@@ -343,12 +332,7 @@ void CEditGroupDlg::OnNameFromList() {
   else
     GetDlgItemText(IDC_GRPEDIT_EVENTNAME, name);
   SetDlgItemText(IDC_GRPEDIT_EVENTNAME, "");
-  // The one event name joins the list once: a group's default event names differ without regard to case.
-  bool listed = false;
-  for (int i = 0; i < m_pGroup->GetNumDefaultEventNames(); ++i)
-    listed = listed || SameGroupText(m_pGroup->GetDefaultEventNameAt(i), name);
-  if (!name.IsEmpty() && !listed && m_pGroup->GetNumDefaultEventNames() < kMaxDefaultEvents)
-    m_pGroup->AddDefaultEvent(name, m_colorBox.GetColor());
+  m_listedEvents.ChooseList(*m_pGroup, name, m_colorBox.GetColor());
   // 4.
   FillDefEventList();
   m_colorBox.ShowWindow(SW_HIDE);

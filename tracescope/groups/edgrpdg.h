@@ -17,13 +17,12 @@
 #pragma once
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "commons/colorbox.h"
 #include "commons/lstboxex.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/dialog.h"
+#include "workbench/processing/listednames.h"
 
 class CRecordingMontage;
 class CStatusGroup;
@@ -95,7 +94,5 @@ class CEditGroupDlg : public CDialog {
   CListBoxEx m_lstMontages;
   CListBoxEx m_lstChannels;
   CColorBox m_colorBox;
-  // The default events (name, colour) the list held when one name for all events was chosen: a group of
-  // that kind holds none, and choosing the list again gives them back.
-  std::vector<std::pair<CString, COLORREF>> m_listedEvents;
+  CListedEventNames m_listedEvents;
 };

@@ -105,13 +105,7 @@ void CEventGrpEditDlg::OnSameName() {
   for (int id : {IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_DELETEEVENT})
     GetDlgItem(id)->EnableWindow(FALSE);
   GetDlgItem(IDC_GRPEDIT_CHANGECOLOR)->EnableWindow(TRUE);
-  // Giving all events one name empties the group's default events; they are kept here for the list.
-  if (m_pGroup->GetGroupEventNameType() == 1) {
-    m_listedEvents.clear();
-    for (int i = 0; i < m_pGroup->GetNumDefaultEventNames(); ++i)
-      m_listedEvents.emplace_back(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i));
-  }
-  m_pGroup->SetGroupEventNameType(0);
+  m_listedEvents.ChooseOneName(*m_pGroup);
   m_lstEvents.ResetContent();
   m_colorBox.SetColor(m_pGroup->GetGroupColor());
   m_colorBox.ShowWindow(SW_SHOW);
@@ -127,11 +121,6 @@ void CEventGrpEditDlg::OnNameList() {
   for (int id : {IDC_GRPEDIT_ADDEVENT, IDC_GRPEDIT_EDITEVENT, IDC_GRPEDIT_DELETEEVENT})
     GetDlgItem(id)->EnableWindow(TRUE);
   GetDlgItem(IDC_GRPEDIT_CHANGECOLOR)->EnableWindow(FALSE);
-  if (m_pGroup->GetGroupEventNameType() != 1) {
-    m_pGroup->SetGroupEventNameType(1);
-    for (const auto& [listed, color] : m_listedEvents) m_pGroup->AddDefaultEvent(listed, color);
-  }
-  m_listedEvents.clear();
   m_colorBox.ShowWindow(SW_HIDE);
   CString name;
   if (m_pGroup->GetGroupType() == 2)
@@ -139,12 +128,7 @@ void CEventGrpEditDlg::OnNameList() {
   else
     GetDlgItemText(IDC_GRPEDIT_EVENTNAME, name);
   SetDlgItemText(IDC_GRPEDIT_EVENTNAME, "");
-  // The common name joins the list once: a group's default event names differ without regard to case.
-  bool listed = false;
-  for (int i = 0; i < m_pGroup->GetNumDefaultEventNames(); ++i)
-    listed = listed || m_pGroup->GetDefaultEventNameAt(i).CompareNoCase(name) == 0;
-  if (!name.IsEmpty() && !listed && m_pGroup->GetNumDefaultEventNames() < kMaxDefaultEvents)
-    m_pGroup->AddDefaultEvent(name, m_colorBox.GetColor());
+  m_listedEvents.ChooseList(*m_pGroup, name, m_colorBox.GetColor());
   FillEvents();
 }
 

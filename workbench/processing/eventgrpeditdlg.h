@@ -4,11 +4,9 @@
 // allowed). Opened by the general group editor from the group list.
 #pragma once
 
-#include <utility>
-#include <vector>
-
 #include "commons/colorbox.h"
 #include "workbench/processing/grpeditdlg.h"
+#include "workbench/processing/listednames.h"
 
 #define IDD_EVENT_GRP_EDIT_DLG 118
 #define IDC_GRPEDIT_SAMENAME 1020
@@ -63,7 +61,5 @@ class CEventGrpEditDlg : public CGroupEditDlgBase {
 
   CListBoxEx m_lstEvents;
   CColorBox m_colorBox;
-  // The default events (name, colour) the list held when one name for all events was chosen: a group of
-  // that kind holds none, and choosing the list again gives them back.
-  std::vector<std::pair<CString, COLORREF>> m_listedEvents;
+  CListedEventNames m_listedEvents;
 };
