@@ -150,6 +150,9 @@ ULONGLONG KvtGetFolderSize(LPCSTR folder, int includeVideo) {
     std::string path = base + found.cFileName;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!includeVideo && CString(found.cFileName).CompareNoCase("DV") == 0) continue;
+      // A link to a folder holds nothing of this folder's own; followed, a link back up the tree would count
+      // the same files over and over.
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
       total += KvtGetFolderSize(path.c_str(), 0);
     } else {
       total += KvtGetFileSize(path.c_str());

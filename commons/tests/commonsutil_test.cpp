@@ -263,6 +263,20 @@ TEST(FileQueries, FolderSizeLeavesOutVideo) {
   EXPECT_EQ(KvtGetFolderSize((folder.path() + "/").c_str(), 1), 111u);
 }
 
+// A link inside the folder (to the folder itself, or to one beside it) is no content of the folder: counting
+// through it would count the same files again, once per level the platform lets the link be followed.
+TEST(FileQueries, FolderSizeCountsNoFolderThroughALink) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "rec");
+  WriteBytes(folder / "rec/data", std::string(100, 'x'));
+  std::filesystem::create_directory_symlink(folder.path() + "/rec", folder / "rec/again");
+  std::filesystem::create_directory(folder / "other");
+  WriteBytes(folder / "other/big", std::string(1000, 'x'));
+  std::filesystem::create_directory_symlink(folder.path() + "/other", folder / "rec/elsewhere");
+  EXPECT_EQ(KvtGetFolderSize((folder.path() + "/rec").c_str(), 1), 100u);
+  EXPECT_EQ(KvtGetFolderSize(folder.path().c_str(), 0), 1100u);
+}
+
 TEST(FileQueries, FormatsByteCounts) {
   struct Case {
     ULONGLONG bytes;
