@@ -103,6 +103,21 @@ TEST(FolderHelpers, CopySkipsVideoAndDeleteRemovesEverything) {
   EXPECT_EQ(DeleteDirTree((dir.path() + "/missing").c_str()), 0);
 }
 
+// A link to a folder inside the source tree is not copied through: one that leads back up the tree would
+// copy the tree into itself, level under level, until the path can no longer be followed.
+TEST(FolderHelpers, CopyGoesThroughNoFolderLink) {
+  TempFolder dir;
+  std::string source = dir.path() + "/src", target = dir.path() + "/dst";
+  ASSERT_TRUE(fs::create_directory(source));
+  ASSERT_TRUE(fs::create_directory(source + "/sub"));
+  std::ofstream(source + "/sub/a.ini") << "a";
+  fs::create_directory_symlink(source, source + "/sub/up");
+
+  EXPECT_EQ(CopyDirTree(source.c_str(), target.c_str(), nullptr, 0, 1, 1, 0), 1);
+  EXPECT_EQ(Read(target + "/sub/a.ini"), "a");
+  EXPECT_FALSE(Exists(target + "/sub/up"));
+}
+
 TEST(UserRoot, RemoteSessionUsesTheUserDataFolderAndSeedsTemplates) {
   TempFolder program, data;
   ASSERT_TRUE(fs::create_directory(program.path() + "/DEFTEMPLATE"));

@@ -41,6 +41,9 @@ int CopyDirTree(const char* source, const char* target, CopyDirTreeCallback call
     std::string targetPath = to + found.cFileName;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!copyVideo && platform::CompareNoCase1252(found.cFileName, "DV") == 0) continue;
+      // A link to a folder is not copied through, as the tree's deletion does not go through one: a link
+      // back up the tree would copy the tree into itself until the path could no longer be followed.
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
       ok = CopyDirTree(sourcePath.c_str(), targetPath.c_str(), callback, argument, copyVideo, overwrite, FALSE) != 0;
     } else if (callback) {
       ok = callback(sourcePath.c_str(), targetPath.c_str(), argument, 0) != 0;
