@@ -54,7 +54,8 @@ class CSysStatus {
     m_records.pop_back();
     record->code = code;
     record->time = NowSeconds();
-    if (text) record->text = text;
+    // A record put without a text has none: the recycled record's text belonged to another code.
+    record->text = text ? text : "";
     m_records.push_front(std::move(record));
     return _SysStatus(code);
   }

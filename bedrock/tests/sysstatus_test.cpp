@@ -52,6 +52,22 @@ TEST(SysStatusTest, GetSpecificMatchesTheFacilityBits) {
   EXPECT_EQ(code, 0x80070101u);
 }
 
+// The repository puts its results without a text; such a record must not show the text of the record it
+// recycled (here a failed log-on's).
+TEST(SysStatusTest, ARecordPutWithoutTextHasNone) {
+  SysStatus::Put(0x80070101u, "Anmeldung fehlgeschlagen");
+  for (int i = 0; i < 24; ++i) SysStatus::Put(0x80020000u, "z");
+  SysStatus::Put(0x80020001u, nullptr);
+  DWORD code = 0;
+  std::string text = "unset";
+  SysStatus::GetLast(&code, &text);
+  EXPECT_EQ(code, 0x80020001u);
+  EXPECT_EQ(text, "");
+  char buffer[64] = "unset";
+  SysStatus::GetLast(&code, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+}
+
 TEST(SysStatusTest, TextBuffersAreTruncated) {
   SysStatus::Put(5, "0123456789ABC");
   struct Case {
