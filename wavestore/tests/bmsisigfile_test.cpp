@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bmsifixture.h"
+#include "quietprogress.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "usertemplates.h"
 #include "wavestore/formats/bmsi/bmsisigfile.h"
-#include "wavestore/files/progressinfo.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
 
@@ -192,17 +192,9 @@ TEST_F(BmsiFileSet, CopyTakesEveryFileAndTakesBackTheCompanionsWhenTheSamplesFai
 }
 
 // Cancels a copy once the sample file's first block is written.
-struct CancelInSampleFile : CProgressInfo {
-  void Started() override {}
-  void Aborted() override {}
-  void Resumed() override {}
-  void Completed() override {}
-  void SetRange(LONGLONG, LONGLONG) override {}
-  void SetPos(LONGLONG) override {}
+struct CancelInSampleFile : QuietProgress {
   void SetTitle(LPCSTR title) override { samples = std::string(title).find(".EEG") != std::string::npos; }
-  void SetMessage(LPCSTR) override {}
   BOOL IsCanceled() override { return samples && polls++ >= 1; }
-  BOOL IsResumed() override { return FALSE; }
   bool samples = false;
   int polls = 0;
 };

@@ -8,10 +8,10 @@
 
 #include "montagefixture.h"
 #include "montagetest.h"
+#include "quietprogress.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/replacefile.h"
 #include "testsupport/tempfolder.h"
-#include "wavestore/files/progressinfo.h"
 
 using namespace wstest;
 
@@ -38,18 +38,10 @@ struct CsaMontage {
 };
 
 // Cancels the copy when the file of the given number (from 1) begins.
-struct CancelAtFile : CProgressInfo {
+struct CancelAtFile : QuietProgress {
   explicit CancelAtFile(int file) : cancelAt(file) {}
-  void Started() override {}
-  void Aborted() override {}
-  void Resumed() override {}
-  void Completed() override {}
-  void SetRange(LONGLONG, LONGLONG) override {}
-  void SetPos(LONGLONG) override {}
   void SetTitle(LPCSTR) override { ++titles; }
-  void SetMessage(LPCSTR) override {}
   BOOL IsCanceled() override { return titles >= cancelAt; }
-  BOOL IsResumed() override { return FALSE; }
   int cancelAt;
   int titles = 0;
 };
