@@ -97,6 +97,9 @@ void CSigRecBase<T>::SerializeData(CArchive& ar) {
   std::vector<WORD> start(static_cast<size_t>(channels) + 1, 0);
   ar.EnsureAvailable(start.size() * sizeof(WORD));
   ar.Read(start.data(), static_cast<UINT>(start.size() * sizeof(WORD)));
+  // A channel's run ends where the next begins: a start below the one before is a damaged record, whose
+  // channels would reach outside the samples.
+  if (!std::is_sorted(start.begin(), start.end())) AfxThrowArchiveException(CArchiveException::genericException);
   std::vector<T> data(start.back());
   ar.EnsureAvailable(data.size() * sizeof(T));
   if (!data.empty()) ar.Read(data.data(), static_cast<UINT>(data.size() * sizeof(T)));

@@ -8,7 +8,7 @@
 // Stored form (data schema 1, little-endian): WORD schema, double time, WORD channels, WORD samples per
 // channel (the largest count), channels + 1 WORDs of start table, then the samples as a raw block (2 bytes
 // each for the raw record, IEEE single for the formatted one). Schema 0 reads like 1; above 1 fails with bad
-// schema.
+// schema; a start table that falls fails with generic.
 //
 // A bad channel index is reported under the unit RSIGREC or FSIGREC; the sample access then goes on
 // unchecked, as callers own the indices. One thread at a time.

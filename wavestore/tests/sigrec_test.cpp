@@ -129,4 +129,22 @@ TEST(SigRec, LoadingChecksTheSchema) {
   }
 }
 
+TEST(SigRec, LoadingRefusesAStartTableThatRunsBackwards) {
+  // Channel starts must not fall: a table 0, 5, 3 would give channel 1 a negative run and place channel 0
+  // beyond the three samples stored. Each record is refused with the one stream and left as it was.
+  const std::vector<std::vector<unsigned>> tables = {{0, 5, 3}, {4, 2, 6}};
+  for (const std::vector<unsigned>& table : tables) {
+    Bytes b;
+    Put16(b, 1);
+    PutDouble(b, 0);
+    Put16(b, static_cast<unsigned>(table.size() - 1));
+    Put16(b, 5);
+    for (unsigned start : table) Put16(b, start);
+    for (unsigned i = 0; i < table.back(); ++i) Put16(b, i);
+    CRawSigRec rec(1, 2u);
+    EXPECT_EQ(LoadFailure(rec, b), CArchiveException::genericException) << table[1];
+    EXPECT_EQ(rec.GetStartTable(), (std::vector<WORD>{0, 2}));
+  }
+}
+
 }  // namespace
