@@ -1,6 +1,8 @@
 #include "wavestore/model/physmtg.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
@@ -525,10 +527,27 @@ int CPhysicalMontage::ReplaceElecGroupAt(UINT i, CElecGroup* newGroup) {
     if (!InsertElectrode(i, newGroup)) return 0;
   } else {
     if (CString(oldGroup->GetName()).CompareNoCase(newGroup->GetName()) != 0) {
-      for (int k = 0; k < oldGroup->GetElectrodeCount() && k < newGroup->GetElectrodeCount(); ++k)
-        if (!CarryChangeElectrode(i, &recordings, &reformatted, &globals, newGroup->GetElectrodeAt(k)->GetName(), 1,
-                                  oldGroup->GetElectrodeAt(k)->GetName()))
+      // A new contact name can be an old one of a later contact ([L] to [L1]: L1 becomes L11, L11 becomes
+      // L111). Such a contact is renamed only once the old contact of that name has moved on, so that no
+      // channel is carried twice; the names of one layout differ in their prefix only, which leaves no cycle.
+      const int contacts = std::min(oldGroup->GetElectrodeCount(), newGroup->GetElectrodeCount());
+      std::vector<bool> done(static_cast<size_t>(contacts), false);
+      for (int renamed = 0; renamed < contacts; ++renamed) {
+        int next = -1;
+        for (int k = 0; k < contacts && next < 0; ++k) {
+          if (done[k]) continue;
+          const CString name = newGroup->GetElectrodeAt(k)->GetName();
+          bool waits = false;
+          for (int j = 0; j < contacts && !waits; ++j)
+            waits = j != k && !done[j] && name.CompareNoCase(oldGroup->GetElectrodeAt(j)->GetName()) == 0;
+          if (!waits) next = k;
+        }
+        if (next < 0) next = static_cast<int>(std::find(done.begin(), done.end(), false) - done.begin());
+        done[next] = true;
+        if (!CarryChangeElectrode(i, &recordings, &reformatted, &globals, newGroup->GetElectrodeAt(next)->GetName(),
+                                  1, oldGroup->GetElectrodeAt(next)->GetName()))
           return 0;
+      }
     }
     const bool found = DeleteElecGroup(oldGroup);
     KVT_ASSERT(found, kPhysMtgUnit);

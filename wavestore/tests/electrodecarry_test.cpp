@@ -162,6 +162,22 @@ TEST_F(GroupReplacement, ANewNameWithTheSameLayoutMovesTheChannels) {
   EXPECT_EQ(Reports(), 0);
 }
 
+TEST_F(GroupReplacement, ANewNameWhoseContactsBearOldContactNamesMovesEachChannelOnce) {
+  // [L] has the contacts L1 ... L12; as [L1] they become L11 ... L112, so new L11 is also old L11 and new L12
+  // old L12. Each channel must land on its own contact's new name, not be carried on by a later contact.
+  ASSERT_EQ(physical_.AddElectrode(Group("[L]", 6).release()), 1);
+  CRecordingMontage* depth = AddMontage("Depth", {{"L1", ""}, {"L2", ""}, {"L11", ""}, {"L12", "A2"}});
+  CReformatedMontage* ref = depth->CreateReformatedMontage();
+  ASSERT_EQ(ref->AddChannel("L1-L2", "L1-L2", 0), 1);
+  std::unique_ptr<CElecGroup> renamed = Group("[L1]", 6);
+  EXPECT_EQ(physical_.ReplaceElecGroupAt(8, renamed.get()), 1);
+  renamed.release();
+  EXPECT_EQ(Labels(depth), (Texts{"L11", "L12", "L111", "L112-A2"}));
+  EXPECT_EQ(Formulas(depth->GetReformatedMontageAt(0)), (Texts{"L11-L12"}));
+  EXPECT_STREQ(physical_.GetElectrodeName(8), "[L1]");
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(GroupReplacement, AChangedLayoutDeletesTheChannelsAndReinsertsTheGroup) {
   std::unique_ptr<CElecGroup> bigger = Group("[G]", 2);
   EXPECT_EQ(physical_.ReplaceElecGroupAt(7, bigger.get()), 1);
