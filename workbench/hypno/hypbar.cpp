@@ -328,6 +328,8 @@ void CHypBar::RestoreIniCondition() {
   profile.Read(section, "WNDLEN", wndLen, "");
   m_nSavedWndLen = 3;
   if (!wndLen.IsEmpty()) profile.Read(section, "WNDLEN", m_nSavedWndLen, 3);
+  // An index the window has no length for (a profile edited by hand) is taken as missing.
+  if (m_nSavedWndLen < 0 || m_nSavedWndLen >= CHypBarWnd::kNumWndLens) m_nSavedWndLen = 3;
   profile.Read(section, "FULLWIN", value, 0);
   m_bWideMode = value;
   profile.Read(section, "SHOWHYP", value, 1);

@@ -22,7 +22,7 @@ namespace {
 const char kHypBarWndUnit[] = "hypbrwnd";
 
 constexpr int kNoStage = -1;
-constexpr int kNumWndLens = 7;
+constexpr int kNumWndLens = CHypBarWnd::kNumWndLens;
 // By window-length index: hours shown, tick step and tick alignment in seconds.
 constexpr int kHours[kNumWndLens] = {1, 2, 4, 8, 12, 16, 24};
 constexpr double kTickStep[kNumWndLens] = {900, 1800, 3600, 3600, 5400, 7200, 10800};

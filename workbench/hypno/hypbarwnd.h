@@ -44,6 +44,7 @@ class CHypBarWnd : public CSleepHypWnd {
   // cursor epoch. The steps wrap around.
   void SetWndLenIx(int index);
   int GetWndLenIx() const { return m_nWndLenIx; }
+  static constexpr int kNumWndLens = 7;
   void MoveNextWndLen();
   void MovePrevWndLen();
   // The window length whose hours the span of from to to makes (else 1 hour), paged around the cursor.

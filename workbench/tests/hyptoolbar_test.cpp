@@ -270,6 +270,21 @@ TEST_F(HypToolBar, OptionsAreReadAsDecimalsAndReachTheWindowAtTheNextActivation)
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
+TEST_F(HypToolBar, AWindowLengthOutsideTheTableInTheProfileTakesTheDefault) {
+  for (const char* keys : {"WNDLEN=7\r\n", "WNDLEN=-1\r\n", "WNDLEN=4000000000\r\n"}) {
+    SCOPED_TRACE(keys);
+    bar = std::make_unique<TestHypToolBar>();
+    ASSERT_TRUE(Make(std::string("[HypnogramBar]\r\n") + keys));
+    std::unique_ptr<CHypInfo> info = Store(100);
+    bar->ActivateHypInfo(info.get());
+    EXPECT_EQ(bar->GetHypBarWnd()->GetWndLenIx(), 3);
+    // The window is asked for nothing it cannot show.
+    EXPECT_TRUE(asserts.Units().empty());
+    bar->ActivateHypInfo(nullptr);
+    EXPECT_NE(Saved().find("WNDLEN=3\r\n"), std::string::npos);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Layouts
 
