@@ -727,7 +727,7 @@ PlotItemRange CRawBaseWnd::ItemRange(double first, double last, double ratio, in
 PlotItemRange CRawBaseWnd::GetItemRange() { return ItemRange(m_dXMin, m_dXMax, GetPxlToXUnitRatio(), GetPlotWidth()); }
 
 PlotItemRange CRawBaseWnd::PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage) {
-  return ItemRange(xStart, xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep,
+  return ItemRange(xStart, std::min(xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep, m_dPrintedLast),
                    PrGetPxlToXUnitRatio(dc, itemsPerPage), PrPlotWidth(dc));
 }
 
@@ -997,9 +997,12 @@ void CRawBaseWnd::OnPrint(CDC* dc, CPrintInfo* info) {
   PrintRange(lo, total);
   const bool onePage = m_uPrintMode == 2;
   PageSlice slice;
-  if (SliceOfJob(lo, m_dXStep, static_cast<UINT>(total), onePage ? 0 : ItemsPerPage(dc), onePage, info->m_nCurPage,
-                 slice))
-    PrintPage(dc, slice.first, slice.perPage, slice.items);
+  if (!SliceOfJob(lo, m_dXStep, static_cast<UINT>(total), onePage ? 0 : ItemsPerPage(dc), onePage, info->m_nCurPage,
+                  slice))
+    return;
+  m_dPrintedLast = lo + (static_cast<double>(total) - 1) * m_dXStep;
+  PrintPage(dc, slice.first, slice.perPage, slice.items);
+  m_dPrintedLast = HUGE_VAL;
 }
 
 UINT CRawBaseWnd::GetNumBinToPrint(UINT itemsPerPage, UINT total, UINT page) {

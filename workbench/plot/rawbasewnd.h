@@ -22,6 +22,7 @@
 // SetXRange and RefreshXDataRegion only the parts concerned. Everything runs on the window's thread.
 #pragma once
 
+#include <cmath>
 #include <functional>
 
 #include "platform/ui/gdi.h"
@@ -256,7 +257,8 @@ class CRawBaseWnd : public CWnd {
   PlotFrameLayout GetFrameLayout();
   PlotFrameLayout PrGetFrameLayout(CDC* dc, double xStart, UINT itemsPerPage);
   // The items of the view and their pixel columns, and those of a printed page (its last item position
-  // xStart + (itemsPerPage - 1) * x step, its columns those of the printed plot).
+  // xStart + (itemsPerPage - 1) * x step, but no item beyond what the job prints; its columns those of the
+  // printed plot).
   PlotItemRange GetItemRange();
   PlotItemRange PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage);
   // The gap tests of the overflow plot and of an overflow page of itemsPerPage items from xStart: TRUE when
@@ -323,6 +325,9 @@ class CRawBaseWnd : public CWnd {
   BOOL m_bRectSectionMarked = FALSE;
   UINT m_uPrintMode = 0;
   RECT m_rcPrint{0, 0, 0, 0};
+  // The last x the printing job prints while it prints a page (a marked section ends before the data):
+  // a page's column groups and gap tests stop there.
+  double m_dPrintedLast = HUGE_VAL;
   int m_nAlarmStatus = 0;
   BOOL m_bScrollBarAllowed = FALSE;
   BOOL m_bHScrollOn = FALSE;

@@ -428,6 +428,26 @@ TEST_F(EventPrinting, OverflowPagesSumWithinThePlot) {
   EXPECT_EQ(g_asserts, 0);
 }
 
+TEST_F(EventPrinting, AnOverflowPageOfASectionSumsOnlyTheSectionsItems) {
+  MakeWindow(300, 100, 0, 999, 0, 999);
+  events.SetYRange(0, 30);
+  // A count of 1 up to the section's end, 20 after it.
+  events.counts = [](double x) { return x <= 400 ? 1 : 20; };
+  events.SetRectSection(0, 400);
+  // The view's 1000 items a page on 400 printer pixels: the section's 401 items fill 161 columns of two or
+  // three items, the last of them ending the section with its items 399 and 400.
+  const std::vector<DrawRecord> records = plottest::PrintPdfPage(events, folder, 1, RECT{0, 0, 400, 300});
+  const std::vector<CRect> bars = Fills(records, kEventWndBlack);
+  ASSERT_EQ(bars.size(), 161u);
+  for (const CRect& b : bars) {
+    SCOPED_TRACE(b.left);
+    // At most three counts of 1: 30 printer pixels.
+    EXPECT_GE(b.top, 270);
+  }
+  EXPECT_EQ(bars.back(), CRect(160, 280, 161, 300));
+  EXPECT_EQ(g_asserts, 0);
+}
+
 TEST_F(EventWindow, FailedPreconditionsAreReported) {
   MakeWindow(300, 100, 0, 999, 0, 299);
   CClientDC screen(&events);
