@@ -510,13 +510,23 @@ TEST_P(Permissions, FailuresAreStatusRecordsAndShowNothing) {
 }
 
 TEST_P(Permissions, CatalogueWithoutItsTablesHasTheWrongFormat) {
-  m_db.Execute("DROP TABLE ActionPermit");
-  SetSecurity(1, "");
-  EXPECT_FALSE(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
-  std::string text;
-  EXPECT_EQ(LastStatus(&text), CPermissions::kStatusBadFormat);
-  EXPECT_EQ(text.rfind("Die ausgew\xE4hlte Kaltwinde Datenbank hat ein falsche Format!\n\nBitte", 0), 0u) << text;
-  EXPECT_FALSE(fs::exists(RightsCache()));
+  // Without its ActionPermit table, or with a DatabaseInfo table that holds no row (whose empty security
+  // mode would read as free access), the catalogue gives no rights at all.
+  struct Case {
+    const char* damage;
+  };
+  for (const Case& c : {Case{"DELETE FROM DatabaseInfo"}, Case{"DROP TABLE ActionPermit"}}) {
+    SCOPED_TRACE(c.damage);
+    SetSecurity(1, "");
+    Permit("Edit Global Montage", "F");
+    m_db.Execute(c.damage);
+    SysStatus::Put(kNoStatus, "");
+    EXPECT_FALSE(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+    std::string text;
+    EXPECT_EQ(LastStatus(&text), CPermissions::kStatusBadFormat);
+    EXPECT_EQ(text.rfind("Die ausgew\xE4hlte Kaltwinde Datenbank hat ein falsche Format!\n\nBitte", 0), 0u) << text;
+    EXPECT_FALSE(fs::exists(RightsCache()));
+  }
 }
 
 TEST_P(Permissions, ActionPermitRowsThroughTheirSet) {

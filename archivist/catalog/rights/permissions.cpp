@@ -288,6 +288,12 @@ int CPermissions::ReadFromDatabase(int source, int* databaseObject) {
       PutStatus(kStatusBadFormat, 60006);
       return 0;
     }
+    // A table without its row names no security mode: read as empty, that would be free access.
+    info.MoveFirst();
+    if (info.IsEOF()) {
+      PutStatus(kStatusBadFormat, 60006);
+      return 0;
+    }
     domain = info.GetFieldAt(CDatabaseInfoSet::GetFieldNameDomainName());
     mode = static_cast<WORD>(std::strtol(info.GetFieldAt(CDatabaseInfoSet::GetFieldNameSecurityMode()), nullptr, 10));
   }
