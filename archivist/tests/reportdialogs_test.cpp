@@ -452,6 +452,30 @@ TEST_P(EditReportDialog, LockingSignsTheReportAndIsAudited) {
   EXPECT_EQ(LockLog(), (std::vector<std::string>{"Bericht sperren: " + subject, "Bericht entsperren: " + subject}));
 }
 
+TEST_P(EditReportDialog, ALockTheCatalogueRefusesIsNotAudited) {
+  if (!Ready()) return;
+  const std::string report = Report("Befund", ".doc");
+  if (!OnPostgreSQL()) {
+    m_db.Execute("CREATE TRIGGER RefuseReports BEFORE UPDATE ON FileReport BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  } else {
+    ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, m_engineDatabase,
+                                    "CREATE FUNCTION refuse_reports() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                    "RAISE EXCEPTION 'refused'; END$$; CREATE TRIGGER refuse BEFORE UPDATE ON "
+                                    "filereport FOR EACH ROW EXECUTE FUNCTION refuse_reports()"));
+  }
+  uitest::TakeMessageBoxes();
+  Run(report, 0, [](uitest::DialogDriver& dialog) {
+    dialog.Click(IDC_EDITREPORT_LOCKED);
+    dialog.Select(IDC_EDITREPORT_CLOSEDBY, 0);
+    dialog.Click(IDOK);
+  });
+  EXPECT_EQ(Read(report)->GetReportStatus(), CFileReport::kStatusNew);
+  // The refusal is shown in error boxes, which no script answers.
+  EXPECT_FALSE(uitest::TakeMessageBoxes().empty());
+  for (const CString& caption : uitest::TakeUnexpectedDialogs()) EXPECT_EQ(caption, "Error");
+  EXPECT_TRUE(LockLog().empty()) << "the audit log names no lock that was not stored";
+}
+
 // On the server, the refusals wait out the catalogue's lock time-out of 2 s each: real time that PostgreSQL's
 // lock_timeout keeps (the embedded catalogue passes it at once).
 TEST_P(EditReportDialog, RightsDecideWhoLocksAndUnlocks) {

@@ -419,9 +419,10 @@ void CEditReportDialog::OnOK() {
   CArchivistDialog::OnOK();
   KVT_ASSERT(m_pSet && m_pSet->IsCurSelValid(0), kEditReportDlgSource);
   if (!m_pSet) return;
-  if (m_pSet->Edit()) m_pSet->Update(m_pReport.get());
+  const bool stored = m_pSet->Edit() && m_pSet->Update(m_pReport.get());
   ReleaseRow();
-  if (!lockChanged) return;
+  // A change the catalogue refused (and the update reported) is no lock or unlock to audit.
+  if (!lockChanged || !stored) return;
   CFileInfo* file = nullptr;
   if (!m_pDatabase->GetFileInfo(m_pReport->GetDbFileId(), file)) return;
   const std::unique_ptr<CFileInfo> owner(file);
