@@ -1075,12 +1075,14 @@ TEST_F(StsItmDraw, APrintedPageCutsEveryDrawingAtItsPiece) {
   const TRACEPRINTINFO* set = view->PrintSet();
   ASSERT_NE(set, nullptr);
   const CRect page = set->m_rcPage;
-  const int extent = view->GetPrintPageExtent(page.Width(), printer.GetDeviceCaps(HORZSIZE));
+  // The display points of the page run across the traces' width, left of the notes.
+  const int traces = view->GetPrintTracesWidth(&printer);
+  const int extent = view->GetPrintPageExtent(traces, printer.GetDeviceCaps(HORZSIZE));
   const float scale = static_cast<float>(page.Height()) / static_cast<float>(page.bottom);
   const int th = set->m_tmFont1.tmHeight;
   view->OnEndPrinting(&printer, &info);
   // The pieces' device columns: 640 display points each (ten records of 64 on paper).
-  const auto column = [&](int point) { return page.left + static_cast<int>(std::lround(static_cast<double>(point) * page.Width() / extent)); };
+  const auto column = [&](int point) { return page.left + static_cast<int>(std::lround(static_cast<double>(point) * traces / extent)); };
   const int pieces[3] = {column(0), column(640), column(1280)};
   const auto within = [&](const RECT& r) {
     return (r.left >= pieces[0] - 1 && r.right <= pieces[1] + 1) || (r.left >= pieces[1] - 1 && r.right <= pieces[2] + 1);

@@ -455,7 +455,12 @@ TEST_F(TraceViewPrint, TheTracesReachTheNotesColumnAndNoTimeLabelPassesTheEdge) 
     for (const RECT& c : r.clip) clipRight = std::max(clipRight, static_cast<int>(c.right));
     EXPECT_LE(clipRight, column);
     EXPECT_GE(clipRight, column - 60) << "the page stops short of the notes";
-    if (trace) ++traces, reaching += right >= clipRight;
+    // A trace ends with the page's last record: short of the column by less than a record (the part of
+    // one that the page's span cannot hold), as the next page goes on with the next record.
+    if (trace) {
+      const int record = static_cast<int>(r.points.back().x - r.points[r.points.size() - 65].x);
+      ++traces, reaching += right < clipRight && right + record >= clipRight;
+    }
   }
   EXPECT_EQ(traces, 6);
   EXPECT_EQ(reaching, 6) << "a trace ends short of the notes";
@@ -675,7 +680,8 @@ TEST_F(TraceViewPrint, EveryPrintedRecordShowsItsOwnValues) {
     ASSERT_NE(view->PrintSet(), nullptr);
     info.m_nCurPage = 1;
     view->OnPrint(&printer.dc, &info);
-    const int piece = view->GetPrintRecordsPerPage(view->PrintSet()->m_rcPage.Width(), 297.0);
+    // The page's records fill the width the traces take, left of the notes.
+    const int piece = view->GetPrintRecordsPerPage(view->GetPrintTracesWidth(&printer.dc), 297.0);
     view->OnEndPrinting(&printer.dc, &info);
     ASSERT_GT(piece, 41);
     const platform::ui::DrawRecord* trace = nullptr;
@@ -824,5 +830,73 @@ TEST_F(TraceViewPrint, ThePrintedTracesKeepTheChosenMillimetresASecond) {
     const double seconds = static_cast<double>(trace->points.size() - 1) / 256.0;
     const double mm = (trace->points.back().x - trace->points.front().x) / (600.0 / 25.4);
     EXPECT_NEAR(mm / seconds, speed, speed * 0.002);
+  }
+}
+
+// The notes at the right of the traces take room of their own: every sample of a page's records is drawn
+// left of them, and the pages go on record after record, so that consecutive pages (and the pages of a
+// selection, counted at the same span) leave no sample out. A channel at another sensitivity has a long
+// note; without one, every note is "---".
+TEST_F(TraceViewPrint, NoSampleOfAPageLiesUnderTheNotes) {
+  SignalSpec signal = Signal(256, 64);
+  signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"E3", 1, 256}};
+  ProbeView* view = Open(1200, {}, {}, signal);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    BOOL mms;
+    BOOL all;
+    BOOL selection;
+    float sensitivity;  // of the third channel; 0: as the others
+  } cases[] = {
+      {FALSE, FALSE, FALSE, 150.0f}, {TRUE, FALSE, FALSE, 150.0f}, {FALSE, TRUE, FALSE, 150.0f},
+      {FALSE, FALSE, TRUE, 150.0f},  {TRUE, FALSE, TRUE, 150.0f},  {FALSE, TRUE, TRUE, 150.0f},
+      {FALSE, FALSE, FALSE, 0.0f},   {TRUE, FALSE, TRUE, 0.0f},
+  };
+  const float sensitivity = view->GetDspFile()->GetSensitivity(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mm/s " << c.mms << ", all data " << c.all << ", selection " << c.selection
+                                    << ", sensitivity " << c.sensitivity);
+    view->GetDspFile()->SetSensitivity(2, c.sensitivity > 0.0f ? c.sensitivity : sensitivity);
+    SecondsPerPage(view, 10, 600);
+    view->SetTimeScale(c.mms, 30, 10);
+    view->SetShowAllData(c.all);
+    view->SetFirstRecord(40, 0.0f);
+    CVSigFile* fileSet = view->GetDspFile()->GetVSigFile();
+    fileSet->RemoveSelectionRange(0, 1200 * 64 - 1);
+    if (c.selection) fileSet->AddSelection(100 * 64, 400 * 64 - 1, 0);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    if (c.selection) {
+      info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
+      view->OnBeginPrinting(&printer.dc, &info);
+    } else {
+      printer.Begin(view, info, 2);
+    }
+    ASSERT_NE(view->PrintSet(), nullptr);
+    const UINT pages = c.selection ? info.GetToPage() : 2u;
+    size_t samples = 0;  // of the traces of all pages
+    for (UINT page = 1; page <= pages; ++page) {
+      printer.recorder->Clear();
+      info.m_nCurPage = page;
+      view->OnPrint(&printer.dc, &info);
+      int traces = 0;
+      for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+        if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.points.size() < 64) continue;
+        ++traces;
+        samples += r.points.size();
+        ASSERT_TRUE(r.clipped);
+        LONG clipRight = 0;
+        for (const RECT& clip : r.clip) clipRight = std::max(clipRight, clip.right);
+        size_t hidden = 0;
+        for (const POINT& p : r.points) hidden += p.x >= clipRight;
+        EXPECT_EQ(hidden, 0u) << "page " << page << ": of " << r.points.size() << " points";
+      }
+      EXPECT_EQ(traces, 3) << "page " << page;
+    }
+    view->OnEndPrinting(&printer.dc, &info);
+    // The selection's pages hold its 300 records, and no page beyond the count would hold more.
+    if (c.selection) {
+      EXPECT_EQ(samples, 3u * 300u * 64u) << pages << " pages";
+    }
   }
 }

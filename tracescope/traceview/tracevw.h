@@ -845,6 +845,10 @@ class CTraceView : public CView {
   void GetPrintPagePieces(int page, int records, std::vector<PRINTPIECE>& pieces) const;
   // The pages the selections fill at `records` per page.
   int CountPrintSelectionPages(int records) const;
+  // The printer pixels of the print set's page rectangle that the traces take across (at least one): all of
+  // it but the column of the sensitivity notes at its right (the widest note and a blank, at the page's
+  // size of their font). A printed page's records fit this width.
+  int GetPrintTracesWidth(CDC* pDC);
   // The filter set most filtered channels share (m_strCommonLF, m_strCommonHF, m_bCommonNotch) and each
   // channel's filter note (m_arrChannelFilterText): "---" without filters, "F" with the common set, "OF"
   // with another.
@@ -883,8 +887,8 @@ class CTraceView : public CView {
 
  private:
   // The sensitivity notes at the right of the traces (the context in the page's mapping), each ending at
-  // the page's right edge (extent); written unless asked only for the left edge of the column they take,
-  // which is returned.
+  // the page's right edge (extent, in the page's logical units); written unless asked only for the left
+  // edge of the column they take, which is returned.
   int PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit, BOOL write = TRUE);
 
  public:

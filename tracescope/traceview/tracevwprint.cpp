@@ -260,11 +260,12 @@ void MeasureFont(CDC* pDC, CFont& font, TEXTMETRIC* tm) {
 
 CMainFrame* MainFrameOf() { return GetMainFrameWnd(); }
 
-// The width of the traces' page on paper in millimetres: the page rectangle, not the whole printable width,
-// which also holds the channel labels, so that a page at so many mm/s shows that many on the paper.
-double PrintPageWidthMm(CDC* pDC, const CRect& page) {
+// The width of the traces on paper in millimetres: the part of the page rectangle they take, not the whole
+// printable width, which also holds the channel labels, so that a page at so many mm/s shows that many on
+// the paper.
+double PrintWidthMm(CDC* pDC, int pixels) {
   const int dpi = pDC->GetDeviceCaps(LOGPIXELSX);
-  return dpi > 0 ? page.Width() * 25.4 / dpi : 0.0;
+  return dpi > 0 ? pixels * 25.4 / dpi : 0.0;
 }
 
 }  // namespace
@@ -409,8 +410,9 @@ void CTraceView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   pInfo->SetFromPage(1);
   int last = 1;
   if (m_bPrintSelection) {
-    const double widthMm = PrintPageWidthMm(pDC, info->m_rcPage);
-    last = CountPrintSelectionPages(GetPrintRecordsPerPage(info->m_rcPage.Width(), widthMm));
+    // The pages' span as the pages themselves take it: the traces' width left of the notes.
+    const int traces = GetPrintTracesWidth(pDC);
+    last = CountPrintSelectionPages(GetPrintRecordsPerPage(traces, PrintWidthMm(pDC, traces)));
   } else {
     last = pInfo->m_pPD->m_pd.nToPage;
   }
@@ -535,7 +537,7 @@ void CTraceView::PrintHeader(CDC* pDC, int page) {
   } else if (m_bShowAllData) {
     const UINT perSecond = GetPointsPerSecond();
     const double seconds = m_nSecondsPerPage ? static_cast<double>(m_nSecondsPerPage)
-                           : perSecond           ? static_cast<double>(info->m_rcPage.Width()) / perSecond
+                           : perSecond           ? static_cast<double>(GetPrintTracesWidth(pDC)) / perSecond
                                                  : 0.0;
     scale.Format(Loaded(61357), seconds);
     scale += " " + intervalText;
@@ -618,13 +620,38 @@ int CTraceView::PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, flo
   return left;
 }
 
+int CTraceView::GetPrintTracesWidth(CDC* pDC) {
+  TRACEPRINTINFO* info = m_pPrintDrawInfo;
+  if (!info) return 1;
+  const CRect page = info->m_rcPage;
+  if (page.Width() <= 1) return 1;
+  float refValue = 0.0f;
+  UINT refUnit = 0;
+  GetReferenceSensitivity(refValue, refUnit);
+  // The notes measured at the page's vertical scale, which sizes their font, with a logical unit a pixel
+  // across: the widest of them and a blank.
+  const int saved = pDC->SaveDC();
+  pDC->SetMapMode(MM_ANISOTROPIC);
+  pDC->SetViewportExt(page.Width(), page.Height());
+  pDC->SetWindowExt(page.Width(), std::max(static_cast<int>(page.bottom), 1));
+  CFont* old = pDC->SelectObject(&info->m_font2);
+  const int left = PrintSensitivityNotes(pDC, page.Width(), nullptr, refValue, refUnit, FALSE);
+  const int notes = page.Width() - left + static_cast<int>(pDC->GetTextExtent(CString(' ')).cx);
+  pDC->SelectObject(old);
+  pDC->RestoreDC(saved);
+  return page.Width() - std::clamp(notes, 0, page.Width() - 1);
+}
+
 void CTraceView::PrintPage(CDC* pDC, int page) {
   TRACEPRINTINFO* info = m_pPrintDrawInfo;
   CDspFile* file = info ? info->m_pDspFile : nullptr;
   if (!file || !m_pLayout) return;
   const PageUnits u = UnitsOf(file);
   const CRect pageRect = info->m_rcPage;
-  const double widthMm = PrintPageWidthMm(pDC, pageRect);
+  // The traces take the page rectangle but for the notes' column at its right: the page's records are drawn
+  // whole left of it, and the next page goes on where they end.
+  const int tracesWidth = GetPrintTracesWidth(pDC);
+  const double widthMm = PrintWidthMm(pDC, tracesWidth);
   // What the screen keeps: the page's span, scale and point offset.
   const int screenPageRight = m_nPageRight;
   const double screenPointsPerPixel = m_dPointsPerPixel;
@@ -638,13 +665,15 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
   CPen pens[CDspFile::kMaxChannels];
   CPen* rowPens[CDspFile::kMaxChannels];
   const int rows = std::min(file->GetNumShownRows(), static_cast<int>(CDspFile::kMaxChannels));
-  // 2. The page's mapping: the display points of the paper page across the page rectangle.
-  const int extent = std::max(GetPrintPageExtent(pageRect.Width(), widthMm), 1);
+  // 2. The page's mapping: the display points of the paper page across the traces' width; the page's right
+  // edge, where the notes end, lies that much further right.
+  const int extent = std::max(GetPrintPageExtent(tracesWidth, widthMm), 1);
+  const int pageRight = static_cast<int>(static_cast<double>(extent) * pageRect.Width() / tracesWidth);
   if (m_bShowAllData) {
     m_dPointsPerPixel = 1.0;
   } else {
     m_nPageRight = extent;
-    m_dPointsPerPixel = pageRect.Width() > 0 ? static_cast<double>(extent) / pageRect.Width() : 1.0;
+    m_dPointsPerPixel = static_cast<double>(extent) / tracesWidth;
     if (m_bTimeScaleMMs)
       m_nPointOffset = static_cast<int>(static_cast<double>(m_nPointOffset) * u.spr / screenPointsPerRecord + 0.5);
   }
@@ -654,7 +683,7 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
   const int saved = pDC->SaveDC();
   pDC->SetMapMode(MM_ANISOTROPIC);
   pDC->SetViewportOrg(pageRect.left, pageRect.top);
-  pDC->SetViewportExt(pageRect.Width(), pageRect.Height());
+  pDC->SetViewportExt(tracesWidth, pageRect.Height());
   pDC->SetWindowOrg(0, 0);
   pDC->SetWindowExt(extent, std::max(static_cast<int>(pageRect.bottom), 1));
   // 3. The page font.
@@ -685,16 +714,12 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
   float refValue = 0.0f;
   UINT refUnit = 0;
   const CString reference = GetReferenceSensitivity(refValue, refUnit);
-  // The notes stand in a column at the page's right edge, as wide as the widest of them and a blank: the
-  // layers end where it begins, so that the traces, grid and time lines reach the column whole and nothing
-  // of them lies broken under the notes.
-  CFont* notesFont = pDC->SelectObject(&info->m_font2);
-  const int notesLeft = std::max(PrintSensitivityNotes(pDC, extent, rowY, refValue, refUnit, FALSE) -
-                                     static_cast<int>(pDC->GetTextExtent(CString(' ')).cx), 0);
-  pDC->SelectObject(notesFont);
+  // The notes stand in their column at the page's right edge: the layers end where it begins, so that the
+  // traces, grid and time lines reach the column whole and nothing of them lies broken under the notes.
+  const int notesLeft = extent;
   // 6. The pieces of the page side by side.
   std::vector<PRINTPIECE> pieces;
-  GetPrintPagePieces(page, GetPrintRecordsPerPage(pageRect.Width(), widthMm), pieces);
+  GetPrintPagePieces(page, GetPrintRecordsPerPage(tracesWidth, widthMm), pieces);
   int drawn = 0;  // records already on the page
   const CRect savedUpdate = m_rcUpdate;
   for (const PRINTPIECE& piece : pieces) {
@@ -729,7 +754,7 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
       pDC->SelectObject(oldFont);
       if (r == a) {
         oldFont = pDC->SelectObject(&info->m_font2);
-        PrintSensitivityNotes(pDC, extent, rowY, refValue, refUnit);
+        PrintSensitivityNotes(pDC, pageRight, rowY, refValue, refUnit);
         pDC->SelectObject(oldFont);
       }
       if (r == a && drawn == 0) PrintCalibrationMark(pDC, end + 10, reference);
@@ -738,7 +763,7 @@ void CTraceView::PrintPage(CDC* pDC, int page) {
   }
   // 7. The notes once more over everything; the screen's values back.
   CFont* oldFont = pDC->SelectObject(&info->m_font2);
-  PrintSensitivityNotes(pDC, extent, rowY, refValue, refUnit);
+  PrintSensitivityNotes(pDC, pageRight, rowY, refValue, refUnit);
   pDC->SelectObject(oldFont);
   m_nPointOffset = screenPointOffset;
   m_nPageRight = screenPageRight;
