@@ -14,10 +14,11 @@ const char kSettingsKey[] = "SOFTWARE\\Korvanta Systems\\Korvanta Quilmara\\Medi
 const char kSelectedValue[] = "Selected Repository Identifier";
 const size_t kField = 256;
 
-// Reads a string value into a field of 256 bytes; a value that does not fit with its terminator fails.
+// Reads a string value of at most 256 bytes (255 characters and the terminator) into a field of 256 bytes;
+// a longer value fails. The field is always terminated.
 bool ReadField(HKEY key, const char* name, char* field) {
   DWORD type = 0;
-  DWORD size = kField - 1;
+  DWORD size = kField;
   if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(field), &size) != ERROR_SUCCESS) {
     return false;
   }

@@ -193,6 +193,23 @@ TEST_F(RouterTest, AnIncompleteRepositoryEndsTheListWithWhatWasRead) {
   EXPECT_EQ(router.GetNbRepositories(), 3);
 }
 
+TEST_F(RouterTest, ValuesOfTheirFullLengthAreRead) {
+  // 255 characters and the terminator: the 256 bytes a value may hold.
+  const std::string longest(255, 'x');
+  Configure({{"A", longest.c_str(), "MIRStandIn", true}, {"B", "Klinik Ost", "MIRStandIn", true}});
+  Select(longest.c_str());
+  CMedicalInfoRouter router;
+  EXPECT_EQ(router.CreateRepositorySettingsList(), MIR_OK);
+  ASSERT_EQ(router.GetNbMedInfoRepositories(), 2);
+  EXPECT_EQ(router.GetRepositorySettings(0)->m_szRepositoryName, longest);
+  EXPECT_STREQ(router.GetRepositorySettings(1)->m_szRepositoryName, "Klinik Ost");
+  EXPECT_TRUE(router.IsRepositorySelected());
+  char name[256] = {};
+  router.GetCurrentRepositoryName(name);
+  EXPECT_EQ(std::string(name, strnlen(name, sizeof name)), longest);
+  EXPECT_TRUE(router.CreateSelectedRepository());
+}
+
 TEST_F(RouterTest, AClassNoModuleAnswersMakesEveryExchangeFailAndLeavesTheModulesLoaded) {
   Configure({{"A", "Klinik Nord", "Nobody", true}});
   Select("Klinik Nord");
