@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "archivist/catalog/records/recordinginfo.h"
+#include "archivist/catalog/schema/catalogschema.h"
 #include "archivist/testsupport/volumetest.h"
 #include "dialogtest.h"
 #include "liveplot/shell/liveplotapp.h"
@@ -64,6 +65,8 @@ class TrendingConnect : public volumetest::VolumeTest {
     platform::SetClock(m_clock.get());
     const CSDateTime now = CSDateTime::GetTickCount();
     UseWorkstationCatalogue("(local)$Catalog", "PC7");
+    // The catalogue's own row, as every catalogue has it: free access.
+    ASSERT_EQ(catalogue::AddDatabaseInfoRow(m_db), 1);
     // The recording of this computer started 24 hours ago, on a volume found on Y:; one of another station
     // without a volume found, an hour ago; one started a second too early for the list.
     const std::string volume = Register("Archiv 12");
