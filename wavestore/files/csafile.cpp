@@ -560,8 +560,19 @@ BOOL CCsaFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) 
     const bool existed = IsPathExist(destFolder) != 0;
     FolderCopy copy{progress, {}};
     t_folderCopy = &copy;
-    const int copied = CopyDirTree(sourceFolder, destFolder, CopyOneFile, 0, TRUE, TRUE, FALSE);
+    int copied = CopyDirTree(sourceFolder, destFolder, CopyOneFile, 0, TRUE, TRUE, FALSE);
     t_folderCopy = nullptr;
+    // The pair keeps the source's name in the copied folder; it takes the destination's, as the destination
+    // path names it, replacing a pair of that name as the copy replaced the other files.
+    const CString from = destFolder + "\\" + BaseName(sourceBase);
+    const CString to = destFolder + "\\" + BaseName(destBase);
+    if (copied && from.CompareNoCase(to) != 0) {
+      for (const char* ext : {".SPH", ".SPC"}) {
+        if (!copied) break;
+        copied = MoveFileEx(from + ext, to + ext, MOVEFILE_REPLACE_EXISTING);
+        if (copied) copy.written.emplace_back(to + ext);
+      }
+    }
     if (copied) return TRUE;
     if (existed)
       RemoveWritten(copy.written, destFolder);

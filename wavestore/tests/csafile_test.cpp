@@ -305,4 +305,22 @@ TEST_F(CsaFileTest, FolderBasedCopiesAndWhatAFailedOneLeaves) {
   EXPECT_FALSE(testsupport::Exists(PathOf("NEW.SPC")));
 }
 
+// A folder-based pair copied to another name is found at that name.
+TEST_F(CsaFileTest, FolderBasedCopyUnderAnotherName) {
+  ASSERT_TRUE(CreateDirectory(PathOf("REC.SPC").c_str(), nullptr));
+  CCsaFile* file = CreatePair(PathOf("REC.SPC/REC.SPC"));
+  ASSERT_NE(file, nullptr);
+  Append(file, {1, 2});
+  ASSERT_TRUE(file->Close());
+
+  ASSERT_TRUE(CCsaFile::Copy(PathOf("REC.SPC/REC.SPC").c_str(), PathOf("DUP.SPC/DUP.SPC").c_str(), nullptr));
+  CCsaFile* copy = CCsaFile::Open(PathOf("DUP.SPC/DUP.SPC").c_str(), TRUE);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetNumRecords(), 2u);
+  EXPECT_TRUE(copy->Close());
+  EXPECT_EQ(testsupport::ReadBytes(PathOf("DUP.SPC/DUP.SPC")), testsupport::ReadBytes(PathOf("REC.SPC/REC.SPC")));
+  EXPECT_FALSE(testsupport::Exists(PathOf("DUP.SPC/REC.SPC")));
+  EXPECT_FALSE(testsupport::Exists(PathOf("DUP.SPC/REC.SPH")));
+}
+
 }  // namespace
