@@ -607,7 +607,11 @@ BOOL CCsaFile::Rename(LPCSTR source, LPCSTR destination) {
       MoveFile(to + ".SPH", from + ".SPH");
       return FALSE;
     }
-    return MoveFile(sourceFolder, destFolder);
+    if (MoveFile(sourceFolder, destFolder)) return TRUE;
+    // The folder stays: its pair goes back to the name its path gives, or neither path would find it.
+    MoveFile(to + ".SPC", from + ".SPC");
+    MoveFile(to + ".SPH", from + ".SPH");
+    return FALSE;
   }
   if (!MoveFile(sourceBase + ".SPH", destBase + ".SPH")) return FALSE;
   if (!MoveFile(sourceBase + ".SPC", destBase + ".SPC")) {

@@ -323,4 +323,29 @@ TEST_F(CsaFileTest, FolderBasedCopyUnderAnotherName) {
   EXPECT_FALSE(testsupport::Exists(PathOf("DUP.SPC/REC.SPH")));
 }
 
+// A rename that cannot move the storage folder leaves the pair where it was; one that can moves it whole.
+TEST_F(CsaFileTest, FolderBasedRenameIntoATakenFolderLeavesThePair) {
+  ASSERT_TRUE(CreateDirectory(PathOf("REC.SPC").c_str(), nullptr));
+  CCsaFile* file = CreatePair(PathOf("REC.SPC/REC.SPC"));
+  ASSERT_NE(file, nullptr);
+  Append(file, {1, 2});
+  ASSERT_TRUE(file->Close());
+
+  ASSERT_TRUE(CreateDirectory(PathOf("NEW.SPC").c_str(), nullptr));
+  testsupport::WriteBytes(PathOf("NEW.SPC/OTHER.SIG"), "other");
+  EXPECT_FALSE(CCsaFile::Rename(PathOf("REC.SPC/REC.SPC").c_str(), PathOf("NEW.SPC/NEW.SPC").c_str()));
+  CCsaFile* kept = CCsaFile::Open(PathOf("REC.SPC/REC.SPC").c_str(), TRUE);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetNumRecords(), 2u);
+  EXPECT_TRUE(kept->Close());
+  EXPECT_EQ(testsupport::ReadBytes(PathOf("NEW.SPC/OTHER.SIG")), "other");
+
+  ASSERT_TRUE(CCsaFile::Rename(PathOf("REC.SPC/REC.SPC").c_str(), PathOf("MOVED.SPC/MOVED.SPC").c_str()));
+  CCsaFile* moved = CCsaFile::Open(PathOf("MOVED.SPC/MOVED.SPC").c_str(), TRUE);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->GetNumRecords(), 2u);
+  EXPECT_TRUE(moved->Close());
+  EXPECT_FALSE(testsupport::Exists(PathOf("REC.SPC")));
+}
+
 }  // namespace
