@@ -203,9 +203,11 @@ CDSStreamCtlr::CDSStreamCtlr(const char* basePath, LONGLONG fileDuration, int qu
       m_queueSize(queueSize),
       m_pOwner(owner) {
   const int buffers = 4 * queueSize;
-  // A link buffer carries one sample reference: the pointer's bytes.
-  m_audioLink = std::make_unique<CKvIOLink>(buffers, static_cast<int>(sizeof(IMediaSample*)));
-  m_videoLink = std::make_unique<CKvIOLink>(buffers, static_cast<int>(sizeof(IMediaSample*)));
+  // A link buffer carries one sample reference: the pointer's bytes. A link without buffers would keep
+  // the worker waiting for one for ever (a queue size of 0), so each has at least one.
+  const int linkBuffers = std::max(buffers, 1);
+  m_audioLink = std::make_unique<CKvIOLink>(linkBuffers, static_cast<int>(sizeof(IMediaSample*)));
+  m_videoLink = std::make_unique<CKvIOLink>(linkBuffers, static_cast<int>(sizeof(IMediaSample*)));
   const std::u16string base = Widened(basePath);
   m_baseLength = static_cast<int>(std::min<size_t>(base.size(), 259));
   std::copy(base.begin(), base.begin() + m_baseLength, m_basePath);

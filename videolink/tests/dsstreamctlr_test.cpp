@@ -239,6 +239,30 @@ TEST_F(StreamCtlr, AStopWithOnlyAudioQueuedClosesTheFileWithoutAFurtherRecord) {
   EXPECT_EQ(0u, ctlr->QueueLength());
 }
 
+// A settings file's queue size of 0 makes the worker deliver each record at once; its links still hold a
+// buffer each, so every sample reaches the file graph and the stop closes the file.
+TEST_F(StreamCtlr, AQueueSizeOf0StillPassesEverySampleOnAndStops) {
+  CDSStreamCtlr* ctlr = nullptr;
+  CComPtr<IBaseFilter> held = Scripted(120, 0, &ctlr);
+  auto* upstream = new dstest::Upstream(dstest::Mpeg4Type(), dstest::MpegAudioType());
+  CComPtr<IBaseFilter> upstreamHeld;
+  upstreamHeld.Attach(upstream);
+  Feed(ctlr, upstream);
+  for (BYTE i = 0; i < 3; ++i)
+    ASSERT_EQ(S_OK, upstream->m_video.Send(100, i, 1'000'000 + i * 1'000'000, i == 0));
+  ASSERT_EQ(S_OK, upstream->m_audio.Send(40, 10, 1'500'000, true));
+  // The format header and all four samples, each passed on before it goes to its link.
+  ASSERT_TRUE(TheReports().WaitFor([] { return TheReports().messages.size() >= 5; }))
+      << TheReports().messages.size() << " messages: the worker waits for a link buffer that does not exist";
+  ASSERT_EQ(S_OK, ctlr->Stop());
+  ASSERT_TRUE(TheReports().WaitFor([] { return !TheReports().files.empty(); }));
+  Unplug(ctlr, upstream);
+  std::lock_guard<std::mutex> lock(TheReports().mutex);
+  EXPECT_EQ(5u, TheReports().messages.size());
+  ASSERT_EQ(1u, TheReports().files.size());
+  EXPECT_EQ(3, TheReports().files[0].total);
+}
+
 // The file graph's multiplexer refuses the first sample and completes nothing: its sources stop taking,
 // and the stop still closes the file with what the graph took and ends the worker, instead of waiting for
 // room in a link or for a completion that never comes.
