@@ -82,7 +82,11 @@ COLORREF CColorScale::GetColor(float value, float min, float max) const {
   KVT_ASSERT(count > 0, kColorScaleUnit);
   if (count == 0) return 0;
   UINT index = 0;
-  if (max != min) index = ColorIndexWithin((value - min) * static_cast<float>(count - 1) / (max - min), count);
+  // In double precision: (max - min) (N - 1) / (max - min) is then exactly N - 1, where single precision
+  // rounds it below for many ranges and gives the maximum the colour before the last.
+  if (max != min)
+    index = ColorIndexWithin((static_cast<double>(value) - min) * (count - 1) / (static_cast<double>(max) - min),
+                             count);
   return m_colors[index];
 }
 

@@ -68,6 +68,30 @@ TEST(ColorScale, ValuesTakeTheColourOfTheirTruncatedClampedIndex) {
   EXPECT_TRUE(asserts.Units().empty());
 }
 
+// The value at max is max - min steps of (max - min) / (N - 1) above min: the last colour for every range,
+// including those whose (max - min) (N - 1) is not exact in single precision.
+TEST(ColorScale, TheMaximumTakesTheLastColourWhateverTheRange) {
+  const CColorScale defaults;
+  CColorScale wide = ScaleOf({});
+  for (UINT i = 0; i < 256; ++i) wide.AppendColor(1000 + i);
+  const struct {
+    const char* what;
+    const CColorScale& scale;
+    float min, max;
+  } cases[] = {
+      {"64 defaults, 0 to 1.3", defaults, 0.0f, 1.3f},
+      {"64 defaults, -5 to 0.2", defaults, -5.0f, 0.2f},
+      {"64 defaults, -5 to 3.4", defaults, -5.0f, 3.4f},
+      {"256 colours, -5 to 1.3", wide, -5.0f, 1.3f},
+  };
+  for (const auto& c : cases) {
+    const UINT last = c.scale.GetNumColors() - 1;
+    EXPECT_EQ(c.scale.GetColor(c.max, c.min, c.max), c.scale.GetColorAt(last)) << c.what;
+    EXPECT_EQ(c.scale.GetColor(std::nextafter(c.max, c.min), c.min, c.max), c.scale.GetColorAt(last - 1)) << c.what;
+    EXPECT_EQ(c.scale.GetColor(c.min, c.min, c.max), c.scale.GetColorAt(0)) << c.what;
+  }
+}
+
 TEST(ColorScale, FaultyCallsAreReportedAndGiveASafeColour) {
   wbtest::AssertCounter asserts;
   CColorScale empty = ScaleOf({});
