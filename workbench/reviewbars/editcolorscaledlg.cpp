@@ -1,6 +1,8 @@
 #include "workbench/reviewbars/editcolorscaledlg.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "bedrock/versiontext.h"
 #include "platform/base/globalmem.h"
@@ -201,8 +203,9 @@ void CEditColorScaleDialog::OnSetDefault() {
 
 void CEditColorScaleDialog::OnAutoInsert() {
   const int n = m_nAutoInsert;
-  // Auto insert never makes more than 255 colours.
-  if (Refused(static_cast<int>(m_pScale->GetNumColors()) + n >= static_cast<int>(kMaxColors))) return;
+  // Auto insert never makes more than 255 colours. Summed wide: a typed count near the largest int must not
+  // wrap below the limit.
+  if (Refused(static_cast<long long>(m_pScale->GetNumColors()) + n >= static_cast<long long>(kMaxColors))) return;
   const int row = m_lstColors.GetCurSel();
   if (row < 0 || row >= m_lstColors.GetCount() - 1 || n <= 0) return;
   const UINT a = GetIndexInObject(row);
@@ -224,7 +227,10 @@ void CEditColorScaleDialog::OnAutoInsert() {
 void CEditColorScaleDialog::OnChangeNumberAutoInsert() {
   CString text;
   m_editAutoCount.GetWindowText(text);
-  m_nAutoInsert = static_cast<int>(std::strtol(text, nullptr, 10));
+  // A count beyond an int is taken as the largest one (or the smallest), not cut to its low bits.
+  const long long count = std::strtoll(text, nullptr, 10);
+  m_nAutoInsert = static_cast<int>(std::clamp<long long>(count, std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
   UpdateAutoInsertButton();
 }
 

@@ -195,6 +195,28 @@ TEST_F(ColorScaleEditor, AutoInsertStepsFromTheSelectedColourDownToTheOneBelow) 
   });
 }
 
+// A count far beyond the limit is refused like any other that would pass it, whatever its size.
+TEST_F(ColorScaleEditor, AutoInsertRefusesCountsBeyondTheLimitOfAnySize) {
+  for (const char* count : {"256", "2147483647", "2147483600", "4294967297", "99999999999999999999"}) {
+    CColorScale scale = ScaleOf({1, 2});
+    EXPECT_EQ(Edit(scale, 0,
+                   [&](uitest::DialogDriver& d) {
+                     d.SetText(IDC_COLORSCALE_AUTOCOUNT, count);
+                     d.Select(IDC_COLORSCALE_LIST, 0);
+                     uitest::AnswerMessageBox(IDOK);
+                     d.Click(IDC_COLORSCALE_AUTOINSERT);
+                     EXPECT_EQ(d.Items(IDC_COLORSCALE_LIST).size(), 2u) << count;
+                     d.Click(IDOK);
+                   }),
+              1)
+        << count;
+    EXPECT_EQ(Colors(scale), (std::vector<COLORREF>{1, 2})) << count;
+    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << count;
+    EXPECT_EQ(boxes[0].text, kLimitText) << count;
+  }
+}
+
 TEST_F(ColorScaleEditor, OnlyOkHandsTheEditedScaleBackAndAnEmptyScaleCannotBeConfirmed) {
   CColorScale scale = ScaleOf({1, 2, 3});
   EXPECT_EQ(Edit(scale, 0,
