@@ -207,6 +207,11 @@ struct RecordedPrinter {
     info.m_pPD->m_pd.nToPage = pages;
     view->OnBeginPrinting(&dc, &info);
   }
+  // A job of the selections begun on this printer.
+  void BeginSelection(ProbeView* view, CPrintInfo& info) {
+    info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
+    view->OnBeginPrinting(&dc, &info);
+  }
   bool HasText(const std::string& text) const {
     for (const std::string& t : Texts())
       if (t == text) return true;
@@ -672,8 +677,7 @@ TEST_F(TraceViewPrint, EveryPrintedRecordShowsItsOwnValues) {
     RecordedPrinter printer;
     CPrintInfo info;
     if (c.selection) {
-      info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
-      view->OnBeginPrinting(&printer.dc, &info);
+      printer.BeginSelection(view, info);
     } else {
       printer.Begin(view, info, 1);
     }
@@ -736,8 +740,7 @@ TEST_F(TraceViewPrint, ASelectionIsPrintedWholeWhereverTheScreensPageStartsInIts
     const int screenOffset = view->GetPointOffset();
     RecordedPrinter printer;
     CPrintInfo info;
-    info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
-    view->OnBeginPrinting(&printer.dc, &info);
+    printer.BeginSelection(view, info);
     ASSERT_TRUE(view->PrintSelection());
     ASSERT_EQ(info.GetToPage(), 1u);
     info.m_nCurPage = 1;
@@ -783,8 +786,7 @@ TEST_F(TraceViewPrint, APieceOfOneRecordHasItsTimeLabelAndThePagesCalibrationMar
     if (c.selections.empty()) {
       printer.Begin(view, info, 1);
     } else {
-      info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
-      view->OnBeginPrinting(&printer.dc, &info);
+      printer.BeginSelection(view, info);
     }
     ASSERT_NE(view->PrintSet(), nullptr);
     EXPECT_EQ(Pieces(view, 1, view->GetPrintRecordsPerPage(view->PrintSet()->m_rcPage.Width(), 297.0)), c.pieces);
@@ -867,8 +869,7 @@ TEST_F(TraceViewPrint, NoSampleOfAPageLiesUnderTheNotes) {
     RecordedPrinter printer;
     CPrintInfo info;
     if (c.selection) {
-      info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
-      view->OnBeginPrinting(&printer.dc, &info);
+      printer.BeginSelection(view, info);
     } else {
       printer.Begin(view, info, 2);
     }
