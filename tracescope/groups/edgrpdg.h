@@ -31,9 +31,8 @@ class CVSigFile;
 class CEditGroupDlg : public CDialog {
  public:
   static constexpr UINT IDD = 118;
-  // At most this many characters in a group name, and default events in a group.
+  // At most this many characters in a group name (default events: CStatusGroup::kMaxDefaultEvents).
   static constexpr int kMaxNameLength = 32;
-  static constexpr int kMaxDefaultEvents = 36;
 
   // position: the order position of the group (CVSigFile::GetOrderedGroupAt), or -1 for a new group.
   // The recording is not owned; it must have a recording montage.

@@ -109,9 +109,8 @@ void KvtFillDefEventList(CListBoxEx& list, const CStatusGroup& group, bool freeT
 
 class CGroupEditDlgBase : public CDialog {
  public:
-  // At most this many characters in a group name, and default events in a group.
+  // At most this many characters in a group name (default events: CStatusGroup::kMaxDefaultEvents).
   static constexpr int kMaxNameLength = 32;
-  static constexpr int kMaxDefaultEvents = 36;
 
   ~CGroupEditDlgBase() override;
 
