@@ -1,6 +1,7 @@
 #include "platform/base/process.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,14 +48,18 @@ TEST_F(Processes, ArgumentsArriveUnchangedAndTheExitCodeComesBack) {
 }
 
 TEST_F(Processes, WaitWithTimeOutThenExitCode) {
+  // The helper runs until the test closes the pipe it reads.
+  const std::string end = m_folder + "/end";
+  ASSERT_EQ(mkfifo(end.c_str(), 0600), 0);
   platform::Process process;
-  ASSERT_TRUE(process.Start(kChild, {"--sleep", "300"}));
+  ASSERT_TRUE(process.Start(kChild, {"--until", end.c_str()}));
   EXPECT_GT(process.GetId(), 0u);
   DWORD code = 0;
   ASSERT_TRUE(process.GetExitCode(&code));
   EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_FALSE(process.Wait(0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(WAIT_TIMEOUT));
+  std::ofstream(end) << "end\n";
   ASSERT_TRUE(process.Wait(60000));
   ASSERT_TRUE(process.GetExitCode(&code));
   EXPECT_EQ(code, 0u);

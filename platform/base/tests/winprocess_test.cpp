@@ -71,7 +71,15 @@ class StartedPrograms : public ::testing::Test {
     CloseHandle(info.hProcess);
     return code;
   }
+  // The helper started to run until End: it reads the pipe until the test closes it.
+  PROCESS_INFORMATION StartUntilEnd() {
+    m_end = m_temp.path() + "/end";
+    EXPECT_EQ(mkfifo(m_end.c_str(), 0600), 0);
+    return Start(std::string(kChildProgram) + " --until " + m_end);
+  }
+  void End() const { std::ofstream(m_end) << "end\n"; }
   testsupport::TempFolder m_temp{"winprocess"};
+  std::string m_end;
 };
 
 TEST_F(StartedPrograms, ACommandLineStartsTheProgramWithItsItemsAsArguments) {
@@ -280,13 +288,14 @@ TEST_F(StartedPrograms, MakingADdeInstanceIsNotWaitingForInput) {
 }
 
 TEST_F(StartedPrograms, AProgramThatNeverReportsRunsTheWaitToItsTimeOut) {
-  PROCESS_INFORMATION info = Start(std::string(kChildProgram) + " --sleep 300");
+  PROCESS_INFORMATION info = StartUntilEnd();
   platform::TestClock clock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0});
   platform::SetClock(&clock);
   const DWORD before = GetTickCount();
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(GetTickCount() - before, 20000u);
   platform::SetClock(nullptr);
+  End();
   EXPECT_EQ(ExitCode(info), 0u);
 }
 
@@ -342,7 +351,7 @@ TEST_F(StartedPrograms, AnOpenedProcessIsWaitedForAndGivesItsExitCode) {
 }
 
 TEST_F(StartedPrograms, PriorityClassesLowerTheNiceValueAndRaiseAsFarAsAllowed) {
-  PROCESS_INFORMATION info = Start(std::string(kChildProgram) + " --sleep 500");
+  PROCESS_INFORMATION info = StartUntilEnd();
   EXPECT_EQ(GetPriorityClass(info.hProcess), NORMAL_PRIORITY_CLASS);
   EXPECT_TRUE(SetPriorityClass(info.hProcess, BELOW_NORMAL_PRIORITY_CLASS));
   EXPECT_EQ(GetPriorityClass(info.hProcess), BELOW_NORMAL_PRIORITY_CLASS);
@@ -352,6 +361,7 @@ TEST_F(StartedPrograms, PriorityClassesLowerTheNiceValueAndRaiseAsFarAsAllowed) 
   EXPECT_TRUE(SetPriorityClass(info.hProcess, HIGH_PRIORITY_CLASS));
   EXPECT_FALSE(SetPriorityClass(info.hProcess, 0x1234));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  End();
   EXPECT_EQ(ExitCode(info), 0u);
 }
 
