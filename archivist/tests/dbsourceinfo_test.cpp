@@ -180,7 +180,7 @@ TEST_F(DbSourceInfo, RemoteServerHasNoLocalFolder) {
 }
 
 // Takes seconds: the start of a server of its own (see below) is most of its time.
-TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
+TEST_F(DbSourceInfo, ServerLoginFromTheUsersOrTheComputersSetting) {
   if (cattest::ClusterDir().empty()) GTEST_SKIP() << "no PostgreSQL test cluster";
   // The server login's password changes, which the tests on the shared cluster rely on: a cluster of its own.
   const cattest::OwnCluster own(m_temp);
@@ -191,15 +191,15 @@ TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
   MakeServerLogin();
   CDbSourceInfo info;
   char name[128] = "eegsrv";
-  EXPECT_EQ(info.ConnectToServer(name, 1), 1);
+  EXPECT_EQ(info.ConnectToServer(name, 1), 1) << "the computer's setting as installed";
   EXPECT_STREQ(name, "EEGSRV");
 
   MakeServerLogin("Server8");
   std::snprintf(name, sizeof name, "%s", "EEGSRV");
-  EXPECT_EQ(info.ConnectToServer(name, 0), 0) << "the built-in password no longer fits";
+  EXPECT_EQ(info.ConnectToServer(name, 0), 0) << "the installation's password no longer fits";
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
   WriteLogins("ServerLogin=Server8\n");
-  EXPECT_EQ(info.ConnectToServer(name, 1), 1);
+  EXPECT_EQ(info.ConnectToServer(name, 1), 1) << "the user's setting before the computer's";
 
   WriteLogins("ServerLogin=Falsch\n");
   uitest::AnswerMessageBox(IDOK);
@@ -208,6 +208,38 @@ TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_STREQ(boxes[0].text, ArchivistLoadString(22435));
   EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+
+  // Which file's password is taken, and which file is refused: the program holds no password of its own.
+  MakeServerLogin();
+  using std::filesystem::perms;
+  const perms mine = perms::owner_read | perms::owner_write;
+  const perms installed = mine | perms::group_read;
+  const std::string password = std::string("ServerLogin=") + cattest::kInstalledServerPassword + "\n";
+  struct Case {
+    const char* what;
+    std::string userLines;  // empty: no user file
+    perms userMode;
+    std::string machineLines;  // empty: no computer's file
+    perms machineMode;
+    int connected;
+  } cases[] = {
+      {"the computer's file alone", "", mine, password, installed, 1},
+      {"no file", "", mine, "", installed, 0},
+      {"the computer's file without the key", "", mine, "EEGSRV$Catalog=Anders\n", installed, 0},
+      {"a computer's file that others may read", "", mine, password, installed | perms::others_read, 0},
+      {"a computer's file that its group may write", "", mine, password, installed | perms::group_write, 0},
+      {"a user's file without the key", "EEGSRV$Catalog=Anders\n", mine, password, installed, 1},
+      {"the user's file alone", password, mine, "", installed, 1},
+      {"a user's file that others may read", password, mine | perms::others_read, password, installed, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Logins());
+    std::filesystem::remove(MachineLogins());
+    if (!c.userLines.empty()) WriteLogins(c.userLines, c.userMode);
+    if (!c.machineLines.empty()) WriteMachineLogins(c.machineLines, c.machineMode);
+    std::snprintf(name, sizeof name, "%s", "EEGSRV");
+    EXPECT_EQ(info.ConnectToServer(name, 0), c.connected) << c.what;
+  }
 }
 
 TEST_F(DbSourceInfo, ServerCatalogueDatabasesAndDataFolder) {

@@ -6,7 +6,7 @@
 // other. Every test process has a user root of its own (Archivist's tests/testroot.cpp, or the test
 // program's own), and on the shared cluster every database a test makes has a name of the test's own (Own),
 // and so has its catalogue login "Korvanta _ <database>"; both are dropped when the test ends. The one login
-// that every catalogue server shares, the server login "Quilmara", keeps its built-in password on the shared
+// that every catalogue server shares, the server login "Quilmara", keeps the installation's password on the shared
 // cluster: a test that changes it, or stops the server, takes a cluster of its own (OwnCluster).
 #pragma once
 
@@ -47,8 +47,9 @@
 
 namespace cattest {
 
-// The server login's built-in password, as the servers that hold catalogues are prepared with it.
-constexpr char kBuiltInServerPassword[] = "QvKtrmPalXswNeBo7rUd";
+// The server login's password as the installation sets it in the computer's "CatalogueLogins", and as the
+// servers that hold catalogues are prepared with it.
+constexpr char kInstalledServerPassword[] = "QvKtrmPalXswNeBo7rUd";
 
 // Counts failed preconditions, in place of the assertion dialog, while it lives.
 class ReportCounter {
@@ -189,12 +190,21 @@ class CatalogueTest : public ::testing::Test {
 
   std::string Profile() const { return m_temp / "machine/DataSources.ini"; }
   std::string Logins() const { return m_temp / "config/quilmara/CatalogueLogins"; }
+  std::string MachineLogins() const { return m_temp / "machine/CatalogueLogins"; }
   void WriteProfile(const std::string& text) const { testsupport::WriteBytes(Profile(), text); }
   // "CatalogueLogins" with the given lines under [Logins] and the file's mode.
   void WriteLogins(const std::string& lines, std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                                           std::filesystem::perms::owner_write) const {
     testsupport::WriteBytes(Logins(), "[Logins]\n" + lines);
     std::filesystem::permissions(Logins(), mode);
+  }
+  // The computer's "CatalogueLogins" with the given lines under [Logins], as the installation writes it.
+  void WriteMachineLogins(const std::string& lines,
+                          std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write |
+                                                        std::filesystem::perms::group_read) const {
+    testsupport::WriteBytes(MachineLogins(), "[Logins]\n" + lines);
+    std::filesystem::permissions(MachineLogins(), mode);
   }
   static void WriteKvDBase(LPCSTR section, LPCSTR key, LPCSTR value) {
     WritePrivateProfileString(section, key, value, KvDBaseIniPath());
@@ -215,13 +225,15 @@ class CatalogueTest : public ::testing::Test {
     return testsupport::ReadBytes(native);
   }
 
-  // The cluster as the profile's section "EEGSRV"; false (the test is skipped) without a cluster.
+  // The cluster as the profile's section "EEGSRV", with the computer's server login setting as installed;
+  // false (the test is skipped) without a cluster.
   bool UseCluster() { return UseCluster(ClusterDir()); }
   // A cluster of the test's own (OwnCluster, started) in place of the shared one.
   bool UseCluster(const std::string& cluster) {
     m_cluster = cluster;
     if (m_cluster.empty()) return false;
     WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
+    WriteMachineLogins(std::string("ServerLogin=") + kInstalledServerPassword + "\n");
     return true;
   }
   // The test's own name for a database on the cluster: the given name with the mark of the test's process.
@@ -248,15 +260,15 @@ class CatalogueTest : public ::testing::Test {
     const testsupport::ExclusiveFileLock turn(m_cluster + "/logins.lock");
     RunAsAdmin(m_cluster, "postgres", LoginStatement(role, password, grants));
   }
-  // The server login with its built-in password (or another) and the server's roles, as the servers that
+  // The server login with the installation's password (or another) and the server's roles, as the servers that
   // hold catalogues are prepared.
-  void MakeServerLogin(const std::string& password = kBuiltInServerPassword) {
+  void MakeServerLogin(const std::string& password = kInstalledServerPassword) {
     MakeLogin(kServerLogin, password, ServerLoginGrants());
   }
   // The server login (as MakeServerLogin), the databases made anew (as MakeDatabase), and then the
   // statements run in the last of them, all in one run of the client.
   void MakeServerLoginAndDatabases(const std::vector<std::string>& databases, const std::string& inTheLast = "") {
-    std::vector<std::string> sql = {LoginStatement(kServerLogin, kBuiltInServerPassword, ServerLoginGrants())};
+    std::vector<std::string> sql = {LoginStatement(kServerLogin, kInstalledServerPassword, ServerLoginGrants())};
     for (const std::string& name : databases) {
       const std::vector<std::string> make = DatabaseStatements(name);
       sql.insert(sql.end(), make.begin(), make.end());

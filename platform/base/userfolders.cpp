@@ -97,12 +97,13 @@ std::string MachineSettingsFolder() {
 
 namespace {
 
-// A regular file of this user with none of the `forbidden` permission bits.
-FilePrivacy CheckOwnership(LPCSTR path, mode_t forbidden) {
+// A regular file of this user (or of root, when `rootToo`) with none of the `forbidden` permission bits.
+FilePrivacy CheckOwnership(LPCSTR path, mode_t forbidden, bool rootToo = false) {
   std::string native;
   struct stat st {};
   if (!NativePath(path, &native) || ::stat(native.c_str(), &st) != 0) return FilePrivacy::kMissing;
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & forbidden) != 0) return FilePrivacy::kExposed;
+  const bool owner = st.st_uid == ::geteuid() || (rootToo && st.st_uid == 0);
+  if (!S_ISREG(st.st_mode) || !owner || (st.st_mode & forbidden) != 0) return FilePrivacy::kExposed;
   return FilePrivacy::kPrivate;
 }
 
@@ -111,5 +112,7 @@ FilePrivacy CheckOwnership(LPCSTR path, mode_t forbidden) {
 FilePrivacy CheckPrivateFile(LPCSTR path) { return CheckOwnership(path, S_IRWXG | S_IRWXO); }
 
 FilePrivacy CheckOwnFile(LPCSTR path) { return CheckOwnership(path, S_IWGRP | S_IWOTH); }
+
+FilePrivacy CheckSharedSecretFile(LPCSTR path) { return CheckOwnership(path, S_IWGRP | S_IRWXO, true); }
 
 }  // namespace platform

@@ -37,5 +37,9 @@ FilePrivacy CheckPrivateFile(LPCSTR path);
 // Whether a file that its owner alone writes may be trusted: a regular file of this user that no one else may
 // write (others may read it). kMissing, kPrivate or kExposed as above.
 FilePrivacy CheckOwnFile(LPCSTR path);
+// Whether a file holding a secret that the computer's users share may be used: a regular file of root or of
+// this user that only its owner may write and that others outside its group may not read (its group may).
+// kMissing, kPrivate or kExposed as above.
+FilePrivacy CheckSharedSecretFile(LPCSTR path);
 
 }  // namespace platform

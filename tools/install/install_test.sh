@@ -44,8 +44,8 @@ root=$work/root
 top=$root$prefix
 folder=$top/lib/quilmara
 closed=$(find "$root" -not -type l \( -type d -not -perm -o+rx -o -type f -not -perm -o+r \) -print |
-         grep -v -e '/var/lib/quilmara/global$' -e '/var/lib/quilmara/calibration$')
-check "every folder and file installed is open to every user (but the shared folders): ${closed:-none}" \
+         grep -v -e '/var/lib/quilmara/global$' -e '/var/lib/quilmara/calibration$' -e '/etc/quilmara/CatalogueLogins$')
+check "every folder and file installed is open to every user (but the shared folders and settings): ${closed:-none}" \
   test -z "$closed"
 
 # installed_libraries PROGRAM LIBRARY: the program file finds every library it needs through its run path,
@@ -112,8 +112,21 @@ for program in TraceScope Glancer LivePlot Skimview; do
 done
 
 # Nothing lies outside the prefix but the computer's shared folders.
-outside=$(cd "$root" && find . \( -path ".$prefix" -o -path ./var/lib/quilmara \) -prune -o ! -type d -print)
+outside=$(cd "$root" && find . \( -path ".$prefix" -o -path ./var/lib/quilmara -o -path ./etc/quilmara/CatalogueLogins \) \
+           -prune -o ! -type d -print)
 [ -z "$outside" ] || fail "installed outside the prefix: $outside"
+
+# The computer's catalogue login setting, which the program holds no default of: the server login's password,
+# for the suite's users alone.
+logins=$root/etc/quilmara/CatalogueLogins
+grep -qx "ServerLogin=.\{20\}" "$logins" || fail "$logins gives no server login password"
+mode=$(stat -c %a "$logins")
+[ "$mode" = 640 ] || [ "$mode" = 600 ] || fail "$logins has mode $mode, not 640 or 600"
+# Installed again, a site's own password stays.
+printf '[Logins]\nServerLogin=Eigenes-Kennwort-81\n' > "$logins"
+"$(dirname "$0")/shared-folders.sh" "$root" >/dev/null 2>&1 || fail "shared-folders.sh over an installation"
+grep -qx "ServerLogin=Eigenes-Kennwort-81" "$logins" || fail "installing again replaced the site's server login"
+[ "$(stat -c %a "$logins")" = "$mode" ] || fail "installing again changed the mode of $logins"
 
 # The privileged program, which finds its libraries in the program folder, and its polkit action, which names
 # it where it is installed, and rule.
@@ -135,6 +148,8 @@ if [ "$(id -u)" = 0 ]; then
     [ "$(stat -c '%U %G %a' "$shared" 2>/dev/null)" = "root ${entry#*:} 2770" ] ||
       fail "$shared is $(stat -c '%U %G %a' "$shared" 2>&1), not root's and ${entry#*:}'s with mode 2770"
   done
+  [ "$(stat -c '%U %G %a' "$logins")" = "root quilmara 640" ] ||
+    fail "$logins is $(stat -c '%U %G %a' "$logins"), not root's and quilmara's with mode 640"
 fi
 
 # The privileged program as pkexec starts it: as root, in a clean environment, in the root folder, with the

@@ -3,7 +3,8 @@
 # (cmake --install, which hands over its DESTDIR). Idempotent: makes what is missing and mends the rights of
 # what is there.
 #   shared-folders.sh [ROOT]     ROOT (a staged installation's DESTDIR) is put in front of the folders
-#   shared-folders.sh --check    exits with 1 when a group is missing or a folder is not as below, else 0
+#   shared-folders.sh --check    exits with 1 when a group is missing or a folder or setting is not as below,
+#                                else 0
 # Groups, made with groupadd when missing (as root only; the groups are the computer's, also for a staged
 # installation):
 #   the product's six user groups, under the system's names of the identity service's group table;
@@ -15,6 +16,11 @@
 #                                   catalogue's last object id;
 #   /var/lib/quilmara/calibration   group quilmara-recorders: the calibration files, linked from the installed
 #                                   program folder.
+# Settings that the suite's users share, each root's (when run as root) and its group's to read alone (mode
+# 0640), made from the file of the same name beside this script when missing; one that is there keeps what the
+# site wrote into it, only its rights are mended:
+#   /etc/quilmara/CatalogueLogins   group quilmara: the catalogue servers' login password ("ServerLogin" in
+#                                   [Logins]), which the servers that hold catalogues are prepared with.
 set -euo pipefail
 # The folders above the shared ones (/var/lib/quilmara) are open to everyone to pass through, whatever the
 # caller's umask; the shared ones get their own rights below.
@@ -25,11 +31,17 @@ groups=(quilmara-advanced-users quilmara-recorders quilmara-reviewers quilmara-f
         quilmara-report-writers quilmara-administrators quilmara quilmara-admin)
 # FOLDER:GROUP
 folders=(/var/lib/quilmara/global:quilmara /var/lib/quilmara/calibration:quilmara-recorders)
+# FILE:GROUP
+settings=(/etc/quilmara/CatalogueLogins:quilmara)
+here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "$root" = --check ]; then
   for group in "${groups[@]}"; do getent group "$group" >/dev/null || exit 1; done
   for entry in "${folders[@]}"; do
     [ ! -L "${entry%%:*}" ] && [ "$(stat -c '%U %G %a' "${entry%%:*}" 2>/dev/null)" = "root ${entry#*:} 2770" ] || exit 1
+  done
+  for entry in "${settings[@]}"; do
+    [ ! -L "${entry%%:*}" ] && [ "$(stat -c '%U %G %a' "${entry%%:*}" 2>/dev/null)" = "root ${entry#*:} 640" ] || exit 1
   done
   exit 0
 fi
@@ -88,4 +100,37 @@ shared() {
 
 for entry in "${folders[@]}"; do
   shared "${entry%%:*}" "${entry#*:}"
+done
+
+# setting FILE GROUP
+setting() {
+  local file=$root$1 group=$2
+  if [ -L "$file" ] || { [ -e "$file" ] && [ ! -f "$file" ]; }; then
+    echo "shared-folders.sh: $file is not a file; it is left alone" >&2
+    return 1
+  fi
+  if [ ! -e "$file" ]; then
+    # Written closed to everyone but its owner first, so that the secret is never open to others.
+    if ! mkdir -p "$(dirname "$file")" 2>/dev/null || ! (umask 077 && cp "$here/${1##*/}" "$file") 2>/dev/null; then
+      echo "shared-folders.sh: $file cannot be made here; an administrator runs $0" >&2
+      [ "$(id -u)" != 0 ]
+      return
+    fi
+  fi
+  if [ "$(id -u)" = 0 ]; then
+    chown root "$file"
+  elif [ "$(stat -c %u "$file")" != "$(id -u)" ]; then
+    echo "shared-folders.sh: $file is not this user's to change; an administrator runs $0" >&2
+    return 0
+  fi
+  # Without the group the file stays its owner's alone.
+  if getent group "$group" >/dev/null && chgrp "$group" "$file" 2>/dev/null; then
+    chmod 0640 "$file"
+  else
+    chmod 0600 "$file"
+  fi
+}
+
+for entry in "${settings[@]}"; do
+  setting "${entry%%:*}" "${entry#*:}"
 done

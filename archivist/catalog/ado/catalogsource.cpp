@@ -15,9 +15,15 @@ namespace catalogue {
 namespace {
 
 constexpr char kLoginsSection[] = "Logins";
-// The server login's password where an installation sets none: the same in every installation, so that
-// the servers that hold catalogues can be prepared once.
-constexpr char kBuiltInServerPassword[] = "QvKtrmPalXswNeBo7rUd";
+
+// The key's text in [Logins] of a settings file already found fit to hold it; kMissing when it is empty.
+LoginSetting ReadLoginKey(const CString& file, LPCSTR key, CString* password) {
+  char buffer[512] = {};
+  GetPrivateProfileString(kLoginsSection, key, "", buffer, sizeof buffer, file);
+  *password = buffer;
+  std::fill(std::begin(buffer), std::end(buffer), '\0');
+  return password->IsEmpty() ? LoginSetting::kMissing : LoginSetting::kFound;
+}
 
 CString UserRootFolder() {
   char root[261] = {};
@@ -102,6 +108,10 @@ CString EmbeddedDatabaseName(const CString& file) {
 
 CString CatalogueLoginsFile() { return CString(platform::UserSettingsFolder().c_str()) + "CatalogueLogins"; }
 
+CString MachineCatalogueLoginsFile() {
+  return CString(platform::MachineSettingsFolder().c_str()) + "CatalogueLogins";
+}
+
 LoginSetting ReadLoginPassword(LPCSTR key, CString* password) {
   WipeText(*password);
   const CString file = CatalogueLoginsFile();
@@ -113,24 +123,21 @@ LoginSetting ReadLoginPassword(LPCSTR key, CString* password) {
     case platform::FilePrivacy::kPrivate:
       break;
   }
-  char buffer[512] = {};
-  GetPrivateProfileString(kLoginsSection, key, "", buffer, sizeof buffer, file);
-  *password = buffer;
-  std::fill(std::begin(buffer), std::end(buffer), '\0');
-  return password->IsEmpty() ? LoginSetting::kMissing : LoginSetting::kFound;
+  return ReadLoginKey(file, key, password);
 }
 
 bool ServerLoginPassword(CString* password) {
   switch (ReadLoginPassword("ServerLogin", password)) {
     case LoginSetting::kFound:
       return true;
-    case LoginSetting::kMissing:
-      *password = kBuiltInServerPassword;
-      return true;
     case LoginSetting::kRefused:
+      return false;
+    case LoginSetting::kMissing:
       break;
   }
-  return false;
+  const CString file = MachineCatalogueLoginsFile();
+  if (platform::CheckSharedSecretFile(file) != platform::FilePrivacy::kPrivate) return false;
+  return ReadLoginKey(file, "ServerLogin", password) == LoginSetting::kFound;
 }
 
 bool CatalogueLoginPassword(const CString& server, const CString& trueServer, const CString& database,

@@ -11,7 +11,11 @@
 // for the server), but their passwords are settings. The file "CatalogueLogins" in the user's settings
 // folder holds, in section [Logins], one key per catalogue connect text ("<server>$<database>") and the
 // key "ServerLogin". It must be readable and writable by its owner alone (mode 0600); a file of another
-// user or one that others may read is refused as a whole and every log-in that needs it fails. A password
+// user or one that others may read is refused as a whole and every log-in that needs it fails. The server
+// login's password, which every catalogue server of a site shares, is otherwise the computer's: "ServerLogin"
+// in [Logins] of "CatalogueLogins" in the computer's settings folder, which the installation writes (root's,
+// read by the group of the suite's users alone, mode 0640); without either, or with a machine file that
+// another user owns, that its group may write or that others may read, no server log-in is made. A password
 // is never written to a log, an error text, a message or a settings file of the suite, and the callers
 // wipe their copies once the connection is made.
 #pragma once
@@ -42,11 +46,13 @@ CString EmbeddedDatabaseName(const CString& file);
 
 enum class LoginSetting { kFound, kMissing, kRefused };
 CString CatalogueLoginsFile();
+// The computer's "CatalogueLogins" (above).
+CString MachineCatalogueLoginsFile();
 // The password kept for the key; kMissing (password emptied) when the file or the key is missing,
 // kRefused when the file may be read by others.
 LoginSetting ReadLoginPassword(LPCSTR key, CString* password);
-// The server login's password: the setting "ServerLogin", or the built-in text every installation shares.
-// false when "CatalogueLogins" is refused.
+// The server login's password: the user's setting "ServerLogin", else the computer's. false when neither
+// holds one, or when the user's "CatalogueLogins" or, without its key, the computer's is refused.
 bool ServerLoginPassword(CString* password);
 // The password of the catalogue login "Korvanta _ <database>" on a server: the setting of the connect text
 // "<server>$<database>", else the default derived from "<true server>$<database>" (CPermissions). false,
