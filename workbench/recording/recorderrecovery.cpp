@@ -289,7 +289,8 @@ int CRecorderRecovery::ResetToPrevState(int restoreLogOn) {
   if (!profile.IsOpen()) return 0;
   CString savedUser;
   profile->Read(kPrev, "DefaultUserName", savedUser, "");
-  profile->DeleteSection(kPrev);
+  // The former log-on user is forgotten only once it is restored: a reset refused on the way leaves the
+  // workstation in the recovery state, and the next reset still has the user to give back.
   if (!GetPowerRights()) return 0;
   if (HKEY run = OpenMachineKey(kRunKey)) {
     RegDeleteValue(run, kRunValue);
@@ -313,6 +314,7 @@ int CRecorderRecovery::ResetToPrevState(int restoreLogOn) {
       return 0;
     }
   }
+  profile->DeleteSection(kPrev);
   profile.Close();
   ReleasePowerRights();
   return 1;
