@@ -248,9 +248,10 @@ int CRecorderRecovery::SetAutoRecState(const CString& commandLine, const CString
   }
   Profile profile(m_strProfile);
   if (!profile.IsOpen()) return 0;
+  // Refused, the call changes no log-on: a former log-on user saved by an earlier call stays for the reset.
+  if (!GetPowerRights()) return 0;
   profile->DeleteSection(kPrev);
   profile->CreateSection(kPrev);
-  if (!GetPowerRights()) return 0;
   if (HKEY run = OpenMachineKey(kRunKey)) {
     WriteText(run, kRunValue, commandLine);
     RegCloseKey(run);

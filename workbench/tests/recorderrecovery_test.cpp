@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "assertcounter.h"
@@ -124,25 +125,35 @@ TEST_F(Recovery, ARefusedUserChangesNothingAndCannotRestart) {
   EXPECT_EQ(Value("Auto Recovery", "Dummy"), "1");
 }
 
-// A reset that cannot change the log-on leaves the workstation in the recovery state: the former log-on
-// user it would have restored stays saved, so that the next reset restores it.
-TEST_F(Recovery, ARefusedResetKeepsTheFormerLogOnUser) {
+// A call that cannot change the log-on leaves the workstation in the recovery state: the former log-on
+// user that the reset restores stays saved, so that the next reset restores it.
+TEST_F(Recovery, ARefusedCallKeepsTheFormerLogOnUser) {
   const CString command = "C:\\R.EXE /R:D:\\A_1.SIG D:\\A_1.STS";
-  ASSERT_EQ(m_station.admin->WriteAutoLogon(false, "ben"), ERROR_SUCCESS);
-  ASSERT_EQ(m_recovery.SetAutoRecState(command, "ana", "pw", 1), 1);
-  ASSERT_EQ(m_station.AutoLogon(), "on ana");
+  struct Case {
+    const char* name;
+    std::function<int(CRecorderRecovery&)> refused;
+  } cases[] = {
+      {"reset", [](CRecorderRecovery& recovery) { return recovery.ResetToPrevState(1); }},
+      {"set again", [&command](CRecorderRecovery& recovery) { return recovery.SetAutoRecState(command, "ana", "pw", 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(m_station.admin->WriteAutoLogon(false, "ben"), ERROR_SUCCESS);
+    ASSERT_EQ(m_recovery.SetAutoRecState(command, "ana", "pw", 1), 1);
+    ASSERT_EQ(m_station.AutoLogon(), "on ana");
 
-  m_station.admin->allowed = false;
-  EXPECT_EQ(m_recovery.ResetToPrevState(1), 0);
-  EXPECT_EQ(m_station.AutoLogon(), "on ana");
-  EXPECT_EQ(m_recovery.PrevSettingsExist(), 1);
-  EXPECT_EQ(Value("Prev Auto Recovery", "DefaultUserName"), "ben");
+    m_station.admin->allowed = false;
+    EXPECT_EQ(c.refused(m_recovery), 0);
+    EXPECT_EQ(m_station.AutoLogon(), "on ana");
+    EXPECT_EQ(m_recovery.PrevSettingsExist(), 1);
+    EXPECT_EQ(Value("Prev Auto Recovery", "DefaultUserName"), "ben");
 
-  m_station.admin->allowed = true;
-  EXPECT_EQ(m_recovery.ResetToPrevState(1), 1);
-  EXPECT_EQ(m_station.AutoLogon(), "off ben");
-  EXPECT_TRUE(m_station.Entries().empty());
-  EXPECT_EQ(m_recovery.PrevSettingsExist(), 0);
+    m_station.admin->allowed = true;
+    EXPECT_EQ(m_recovery.ResetToPrevState(1), 1);
+    EXPECT_EQ(m_station.AutoLogon(), "off ben");
+    EXPECT_TRUE(m_station.Entries().empty());
+    EXPECT_EQ(m_recovery.PrevSettingsExist(), 0);
+  }
 }
 
 TEST(RestartCommandLine, BothNumberedNamesTakeTheLastNumberPlusOne) {
