@@ -146,7 +146,7 @@ bool CountsFit(CProfile& profile) {
 }
 
 // The photic protocols of the file ("Protocol%d" from 0); false when a section lacks "Name", "Number of
-// Steps" or a step, or a step has fewer than two fields.
+// Steps" or a step, or a step has fewer than two fields or a frequency the lamp cannot flash at.
 bool ReadProtocols(CProfile& profile, CStimuliProtocolArray& protocols) {
   UINT count = 0;
   if (!profile.Read(kBase, "Number of Photic Stimulators", count, 0)) return true;
@@ -162,6 +162,7 @@ bool ReadProtocols(CProfile& profile, CStimuliProtocolArray& protocols) {
       CStringArray fields;
       if (!profile.Read(section, Numbered("Step%d", s), fields) || fields.GetSize() < 2) return false;
       const double frequency = platform::StrToDoubleC(fields[0]);
+      if (!CStimuliProtocol::IsStepFrequency(frequency)) return false;
       const LONGLONG duration = std::strtoll(fields[1], nullptr, 10);
       protocol.AddStep(static_cast<float>(frequency), static_cast<unsigned int>(duration));
     }

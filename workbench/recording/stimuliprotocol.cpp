@@ -10,7 +10,7 @@ namespace {
 // The protocol is the photic generator's data; its reports carry the generator's unit.
 constexpr const char* kStimProtocolUnit = "Stimgen";
 
-bool IsFrequency(float frequency) { return frequency >= 0.0f && frequency <= CStimuliProtocol::kMaxFrequency; }
+bool IsFrequency(float frequency) { return CStimuliProtocol::IsStepFrequency(frequency); }
 
 }  // namespace
 
@@ -92,7 +92,10 @@ void CStimuliProtocol::Serialize(CArchive& ar) {
     m_durations.RemoveAll();
     throw;
   }
-  if (m_frequencies.GetSize() != m_durations.GetSize()) {
+  // One entry per step, each a frequency the lamp can flash at, as the steps' editing allows.
+  bool fit = m_frequencies.GetSize() == m_durations.GetSize();
+  for (INT_PTR s = 0; fit && s < m_frequencies.GetSize(); ++s) fit = IsFrequency(m_frequencies[s]);
+  if (!fit) {
     m_frequencies.RemoveAll();
     m_durations.RemoveAll();
     AfxThrowArchiveException(CArchiveException::genericException);

@@ -30,6 +30,8 @@ class CStimuliProtocol : public CObject {
  public:
   static constexpr WORD kSchema = 1;
   static constexpr float kMaxFrequency = 63.5f;
+  // Whether the lamp can flash at the frequency (0 to kMaxFrequency Hz), as a step must; false for NaN.
+  static bool IsStepFrequency(double frequency) { return frequency >= 0.0 && frequency <= kMaxFrequency; }
 
   CStimuliProtocol() = default;
   explicit CStimuliProtocol(const char* name);

@@ -294,6 +294,11 @@ TEST_F(RecTemplateFile, ARefusedLoadLeavesTheTemplateAsItWas) {
       "[Protocol0]\r\nName=P\r\nNumber of Steps=1\r\nStep0=3.0\r\n",  // a step of one field
       "[Protocol0]\r\nName=P\r\nNumber of Steps=2\r\nStep0=3.0,1\r\n",  // a step missing
       "[Protocol0]\r\nNumber of Steps=0\r\n",                       // no name
+      // Frequencies the lamp cannot flash at, which the generator would hand on as whole numbers.
+      "[Protocol0]\r\nName=P\r\nNumber of Steps=1\r\nStep0=100.0,120\r\n",
+      "[Protocol0]\r\nName=P\r\nNumber of Steps=1\r\nStep0=-1,120\r\n",
+      "[Protocol0]\r\nName=P\r\nNumber of Steps=1\r\nStep0=1e300,120\r\n",
+      "[Protocol0]\r\nName=P\r\nNumber of Steps=1\r\nStep0=nan,120\r\n",
   };
   wbtest::AssertCounter quiet;
   for (const char* protocol : damaged) {
@@ -304,6 +309,7 @@ TEST_F(RecTemplateFile, ARefusedLoadLeavesTheTemplateAsItWas) {
     EXPECT_EQ(t->LoadFromDisk(), 0);
     EXPECT_EQ(Snapshot(*t), before);
   }
+  EXPECT_TRUE(quiet.Units().empty()) << "a damaged file is refused, not reported as a program error";
   // A count the file cannot hold.
   auto t = Golden(Path("C.TEM"));
   testsupport::WriteBytes(Path("C.TEM"), "[Version]\r\nMajor=2\r\nMinor=2\r\n[Base Parameters]\r\nNumber of Annotations=2000000000\r\n");

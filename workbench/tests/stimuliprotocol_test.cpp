@@ -68,6 +68,20 @@ TEST(StimuliProtocol, RefusesNewerSchemaAndUnevenCounts) {
   // Both arrays must keep one entry per step, so a stream that disagrees with itself keeps no step at all.
   EXPECT_EQ(FailureCause(stimtest::UnevenCounts(), protocol), CArchiveException::genericException);
   EXPECT_EQ(protocol.GetNumSteps(), 0u);
+
+  // A step frequency the lamp cannot flash at (the last step's 63.5 Hz changed) is refused as well: the
+  // generator hands each frequency to the device as a whole number.
+  for (const char* frequency : {"00 00 c8 42" /* 100 */, "00 00 c0 7f" /* NaN */, "00 00 80 bf" /* -1 */,
+                                "f9 02 15 50" /* 1e10 */}) {
+    std::string bytes = stimtest::ThreeSteps();
+    const std::string last = stimtest::Bytes("00 00 7e 42");
+    const size_t at = bytes.find(last);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, last.size(), stimtest::Bytes(frequency));
+    protocol = Make("Alt", {{5.0f, 30}});
+    EXPECT_EQ(FailureCause(bytes, protocol), CArchiveException::genericException) << frequency;
+    EXPECT_EQ(protocol.GetNumSteps(), 0u) << frequency;
+  }
 }
 
 TEST(StimuliProtocol, ListWritesItsCountThenEachProtocol) {
