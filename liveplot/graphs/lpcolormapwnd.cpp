@@ -21,6 +21,10 @@ namespace {
 
 const char kColormapUnit[] = "LPColormapWnd";
 
+// How near a whole number a value's product with the levels per unit lies when its level is taken from the
+// quotient instead: far above the rounding of either (some 1e-13 for 254 levels).
+constexpr double kBoundaryNearness = 1e-9;
+
 // The cursor's colour: red 255, green 50, blue 50.
 constexpr COLORREF kCursorColor = RGB(255, 50, 50);
 
@@ -123,8 +127,15 @@ int CLPColormapWnd::Levels::Of(double v) const {
   if (count == 0) return -1;
   if (!(v > low)) return 0;
   if (v >= high) return count - 1;
-  // v lies above low: the floor of the positive product is its whole part.
-  return std::min(static_cast<int>((v - low) * scale), count - 1);
+  // v lies above low: the floor of the positive product is its whole part. The product with the levels per
+  // unit may round to just below (or above) a level's boundary that the quotient meets exactly, so a product
+  // within a rounding of a whole number takes the quotient's level.
+  const double product = (v - low) * scale;
+  int level = static_cast<int>(product);
+  const double fraction = product - level;
+  if (fraction < kBoundaryNearness || fraction > 1 - kBoundaryNearness)
+    level = static_cast<int>(std::floor(count * (v - low) / (high - low)));
+  return std::min(level, count - 1);
 }
 
 int CLPColormapWnd::ColorLevel(double v) const { return GetLevels().Of(v); }

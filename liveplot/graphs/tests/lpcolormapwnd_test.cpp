@@ -326,6 +326,20 @@ TEST_F(ColormapWindow, ValuesTakeTheirColoursLevelByLevelAndEqualEndsSplitAtThei
     int level;
   } split[] = {{-5, 0}, {19.99, 0}, {20, 0}, {20.01, 7}, {1e9, 7}};
   for (const auto& l : split) EXPECT_EQ(map.ValueToColor(l.v), eight[static_cast<size_t>(l.level)]) << l.v;
+  // A value exactly on a level's lower boundary takes that level, over ranges whose colours per unit have
+  // no exact binary value: 32 colours over 49 units put level k at 49 k / 32 above the low end.
+  map.SetNumColors(32);
+  map.SetColorTable(colours.data());
+  const struct {
+    double low, high, v;
+    int level;
+  } boundaries[] = {{0, 49, 1.53125, 1},  {0, 49, 12.25, 8},      {0, 49, 21.4375, 14}, {0, 49, 12.2499, 7},
+                    {-10, 39, 2.25, 8},   {-10, 39, -8.46875, 1}, {0, 98, 24.5, 8},     {0, 100, 3.125, 1}};
+  for (const auto& b : boundaries) {
+    map.SetValueRange(b.low, b.high);
+    EXPECT_EQ(map.ValueToColor(b.v), colours[static_cast<size_t>(b.level)])
+        << b.v << " in " << b.low << " .. " << b.high;
+  }
   EXPECT_EQ(MapReports(), 0);
 }
 
