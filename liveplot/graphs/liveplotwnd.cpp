@@ -226,18 +226,18 @@ void CLivePlotWnd::RedrawCoordinates(CDC* dc) {
 }
 
 void CLivePlotWnd::DoDrawPlot(CDC* dc) {
-  DrawSteps(dc, false, m_dXMin, GetNumXDataItem(), 0);
+  DrawSteps(dc, false, m_dXMin, GetNumXDataItem(), GetNumXDataItem(), 0);
 }
 
-void CLivePlotWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT, UINT itemsOnPage) {
-  DrawSteps(dc, true, xStart, itemsOnPage, xStart + itemsOnPage * m_dXStep);
+void CLivePlotWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  DrawSteps(dc, true, xStart, itemsOnPage, itemsPerPage, xStart + itemsOnPage * m_dXStep);
 }
 
-void CLivePlotWnd::DrawSteps(CDC* dc, bool printer, double first, UINT count, double pageEnd) {
+void CLivePlotWnd::DrawSteps(CDC* dc, bool printer, double first, UINT count, UINT plotSteps, double pageEnd) {
   const double step = m_dXStep;
   if (!(step > 0)) return;
   Plot plot(this, dc, printer);
-  if (!printer) plot.BaseLine(static_cast<int>(count));
+  if (!printer) plot.BaseLine(SaturatingCast<int>(plotSteps));
   const auto x = [&](UINT i) { return first + i * step; };
   const auto gap = [&](double at) {
     if (printer ? !IsXValid(at) : at > m_dXDataMax) return true;
@@ -293,7 +293,8 @@ void CLivePlotWnd::DrawSteps(CDC* dc, bool printer, double first, UINT count, do
       plot.Lines(p1, {{p2, plot.PenFor(out)}});
     }
   }
-  if (printer) plot.BaseLine(static_cast<int>(GetNumXDataItem()));
+  // Across the page's steps, not the screen's.
+  if (printer) plot.BaseLine(SaturatingCast<int>(plotSteps));
 }
 
 long long CLivePlotWnd::ColumnOf(double x, double first, double ratio) const {

@@ -80,9 +80,9 @@ class CLivePlotWnd : public CLPGraphWnd<CBandWnd> {
 
  private:
   class Plot;
-  // The plot of count steps from first, one logical unit a step; on paper the next step of a line lies
-  // before pageEnd.
-  void DrawSteps(CDC* dc, bool printer, double first, UINT count, double pageEnd);
+  // The plot of count steps from first, one logical unit a step, on a plot plotSteps wide (the base line's
+  // length: the steps shown, or those a page holds); on paper the next step of a line lies before pageEnd.
+  void DrawSteps(CDC* dc, bool printer, double first, UINT count, UINT plotSteps, double pageEnd);
   // The plot of the steps from first, one logical unit a pixel column of ratio pixels a step: the column
   // scan ends at scanLast, the drawing at drawLast; gapColumn(x) is the gap test of a step in the data.
   void DrawColumns(CDC* dc, bool printer, double first, double ratio, double scanLast, double drawLast,

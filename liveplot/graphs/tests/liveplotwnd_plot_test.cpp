@@ -300,6 +300,27 @@ TEST_F(LivePlotDrawing, APrintedPageLiftsZerosOnlyWithTheXAxisBandAndDrawsTheBas
   EXPECT_EQ(Reports(), 0);
 }
 
+TEST_F(LivePlotDrawing, APrintedPagesBaseLineSpansThePagesStepsWhateverTheScreenShows) {
+  testsupport::TempFolder folder("liveplot-printedbase");
+  const std::vector<double> table(600, 50);
+  // Pages of more, as many and fewer steps than the 100 the screen shows, each a printer column or more.
+  for (UINT perPage : {300u, 100u, 40u}) {
+    SCOPED_TRACE(perPage);
+    Probe window("Puls", "bpm", 1);
+    Make(window, table, 100, 660, 200, 30);
+    CPoint origin;
+    const std::vector<DrawRecord> page = window.Printed(folder, 0, perPage, perPage, origin);
+    std::vector<const DrawRecord*> base;
+    for (const DrawRecord& r : page)
+      if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == RGB(0, 0, 0)) base.push_back(&r);
+    ASSERT_EQ(base.size(), 1u);
+    ASSERT_EQ(base[0]->points.size(), 2u);
+    EXPECT_EQ(base[0]->points[0].x, origin.x);
+    EXPECT_NEAR(base[0]->points[1].x, origin.x + 4800 - window.PrinterYAxis(), 1);
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
 class LivePlotMouse : public graphtest::GraphTest {};
 
 TEST_F(LivePlotMouse, CtrlHeldStartsNoDragAndLeavesARunningOneRunning) {
