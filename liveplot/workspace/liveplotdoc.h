@@ -299,7 +299,8 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // the alarm states sent; REVSHOW: the same without the name and the alarm states.
   void PrepareTempWorkspace();
   void PrepareEmptyDefaultWorkspace();
-  // OBSCLOSEWKSPS: the first `count` named workspaces cleared and off the list; the refresh stays stopped.
+  // OBSCLOSEWKSPS: the first `count` named workspaces cleared and off the list; the refresh stays stopped. A
+  // closed active workspace leaves no workspace active.
   void CloseWorkspaces(int count, const CString* names);
   // Large fonts (recorded time first), no section and no selected graph.
   void SetLargeFont(BOOL large);

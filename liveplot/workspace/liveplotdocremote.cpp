@@ -316,9 +316,13 @@ void CLivePlotDoc::CloseWorkspaces(int count, const CString* names) {
   for (int i = 0; i < count; ++i) {
     CLPWorkspace* workspace = FindWorkspace(names[i]);
     if (!workspace) continue;
-    if (workspace == GetActiveWorkspace()) workspace->TakeDownGraphs();
+    const BOOL shown = workspace == GetActiveWorkspace() ? TRUE : FALSE;
+    if (shown) workspace->TakeDownGraphs();
     workspace->Clear();
     DropWorkspace(workspace);
+    // No workspace is shown any more: the next apply of the name reads its file again instead of taking
+    // it for the one shown.
+    if (shown) m_strActiveWorkspace.Empty();
   }
   // The acquisition program decides what follows: the refresh stays stopped.
   SetCommandActive(FALSE);

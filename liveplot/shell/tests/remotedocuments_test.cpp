@@ -678,4 +678,22 @@ TEST_F(RemoteDocuments, SavingDeletingRenamingAndClosingWorkspaces) {
   EXPECT_TRUE(asserts.Units().empty());
 }
 
+// The recorder closes the workspaces it changed so that the next apply reads their files again; the one
+// shown is among them.
+TEST_F(RemoteDocuments, ClosingTheShownWorkspaceLetsTheNextApplyReadItsFileAgain) {
+  StartObserver();
+  CLivePlotDoc* recorders = Document();
+  const CString apply = "<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Nacht");
+  Run(apply);
+  ASSERT_EQ(Graphs(recorders), std::vector<std::string>{"CFM Nacht"});
+  Run("<OBSCLOSEWKSPS> 1,Nacht");
+  EXPECT_EQ(recorders->GetActiveWorkspace(), nullptr);
+  PutObserverWorkspace("Nacht", "CFM Neu");
+  Run(apply);
+  EXPECT_EQ(Active(recorders), "Nacht");
+  EXPECT_EQ(Graphs(recorders), std::vector<std::string>{"CFM Neu"});
+  EXPECT_TRUE(Frame()->IsWindowVisible());
+  EXPECT_TRUE(asserts.Units().empty());
+}
+
 }  // namespace
