@@ -213,6 +213,9 @@ void CLivePlotDoc::RenameRemoteWorkspace(const CString& oldPath, const CString& 
     if (!active) return;
     // A file that cannot be renamed keeps the workspace its name (after the workspace's message).
     active->Rename(newName);
+    // A workspace still held under the new name has lost its file to the renamed one, and would be found
+    // by the name before it: it goes.
+    if (active->GetName() == newName) DropWorkspaces(newName, active);
     m_strActiveWorkspace = active->GetName();
     NotifyViews(nullptr, kRemoteHintWorkspace, nullptr);
   });

@@ -696,4 +696,28 @@ TEST_F(RemoteDocuments, ClosingTheShownWorkspaceLetsTheNextApplyReadItsFileAgain
   EXPECT_TRUE(asserts.Units().empty());
 }
 
+// The recorder deleted "Tag", which the document still holds since it was not shown, and gives the shown
+// "Nacht" its name: the commands that follow act on the workspace shown under that name.
+TEST_F(RemoteDocuments, RenamingTheShownWorkspaceOntoTheNameOfOneStillHeldKeepsTheShownOneActive) {
+  StartObserver();
+  CLivePlotDoc* recorders = Document();
+  Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Tag"));
+  Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Nacht"));
+  ASSERT_TRUE(recorders->IsWorkspaceOpen("Tag"));
+  ASSERT_TRUE(::DeleteFile(observer + "Tag.lpw"));
+  Run("<OBSDELETEWKSP> " + Q(observer + "Tag"));
+  Frame()->ShowWindow(SW_SHOW);
+  Run("<OBSRENAMEWKSP> " + Q(observer + "Nacht") + " " + Q(observer + "Tag"));
+  EXPECT_EQ(Active(recorders), "Tag");
+  EXPECT_EQ(Graphs(recorders), std::vector<std::string>{"CFM Nacht"});
+  std::vector<std::string> held;
+  for (int w = 0; w < recorders->GetNumWorkspaces(); ++w) held.emplace_back(recorders->GetWorkspace(w)->GetName());
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, (std::vector<std::string>{kDefaultWorkspace, "Tag"}));
+  EXPECT_TRUE(HasFile(observer + "Tag.lpw"));
+  EXPECT_FALSE(HasFile(observer + "Nacht.lpw"));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(asserts.Units().empty());
+}
+
 }  // namespace
