@@ -104,17 +104,23 @@ void CLivePlotDoc::SaveRemoteWorkspace(const CString& text, BOOL observer) {
     if (observer) SetWorkspaceFolder(folder);
     CLPWorkspace* active = GetActiveWorkspace();
     if (!active) return;
+    // A workspace held under the name gives it up with its file. The peer may have removed that file already,
+    // as it may before it tells a delete: then there is nothing to delete, and nothing to say.
+    const auto giveUp = [&](CLPWorkspace* other) {
+      if (RemoteFileExists(GetWorkspacePath(name)) && !other->DeleteFile()) return false;
+      DropWorkspace(other);
+      return true;
+    };
     if (IsDefaultWorkspaceActive()) {
       // The default workspace has no file: it takes the name, which an open workspace gives up with its file.
       CLPWorkspace* other = FindWorkspace(name);
-      if (other && other != active && other->DeleteFile()) DropWorkspace(other);
+      if (other && other != active) giveUp(other);
       SaveActiveAs(active, name);
     } else if (name == m_strActiveWorkspace) {
       SaveTelling(active);
     } else {
       CLPWorkspace* other = FindWorkspace(name);
-      if (other && !other->DeleteFile()) return;
-      if (other) DropWorkspace(other);
+      if (other && !giveUp(other)) return;
       SaveActiveAs(active, name);
     }
   });

@@ -720,4 +720,44 @@ TEST_F(RemoteDocuments, RenamingTheShownWorkspaceOntoTheNameOfOneStillHeldKeepsT
   EXPECT_TRUE(asserts.Units().empty());
 }
 
+// The recorder removed the file of "Tag", which the document still holds since it was not shown, before it
+// told the delete; its user then builds a new "Tag" (in the workspace of a show, or in the default one) and
+// the recorder saves it and shows it.
+TEST_F(RemoteDocuments, ASaveUnderTheNameOfAHeldWorkspaceWhoseFileThePeerRemovedSavesAndShowsTheNewOne) {
+  const struct Case {
+    const char* name;
+    const char* prepare;
+  } cases[] = {{"show", "<OBSSHOW> \"%s\"  \"%sEMPTY\" 0,0,800,600"},
+               {"default", "<OBSAPPLYWKSP> /O:\"REG\" /F:\"%s\" /W:\"%sEMPTY\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    StartObserver();
+    CLivePlotDoc* recorders = Document();
+    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Tag"));
+    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Nacht"));
+    ASSERT_TRUE(recorders->IsWorkspaceOpen("Tag"));
+    ASSERT_TRUE(::DeleteFile(observer + "Tag.lpw"));
+    Run("<OBSDELETEWKSP> " + Q(observer + "Tag"));
+    CString prepare;
+    prepare.Format(c.prepare, first.GetString(), observer.GetString());
+    Run(prepare);
+    CLPWorkspace* built = recorders->GetActiveWorkspace();
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->GetNumModules(), 0);
+    built->AddModule(workspacetest::CfmModule("CFM Neu", "C3", 4).release());
+    built->SetModified(TRUE);
+    Run("<OBSSAVEWKSP> " + Q(observer + "Tag"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(HasFile(observer + "Tag.lpw"));
+    EXPECT_EQ(recorders->GetActiveWorkspace(), built);
+    Frame()->ShowWindow(SW_SHOW);
+    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Tag"));
+    EXPECT_EQ(Active(recorders), "Tag");
+    EXPECT_EQ(Graphs(recorders), std::vector<std::string>{"CFM Neu"});
+    EXPECT_TRUE(asserts.Units().empty());
+  }
+}
+
 }  // namespace
