@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/base/identity.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/process.h"
 #include "platform/base/systime.h"
@@ -352,7 +353,8 @@ TEST_F(StartedPrograms, AnOpenedProcessIsWaitedForAndGivesItsExitCode) {
 
 TEST_F(StartedPrograms, PriorityClassesLowerTheNiceValueAndRaiseAsFarAsAllowed) {
   PROCESS_INFORMATION info = StartUntilEnd();
-  EXPECT_EQ(GetPriorityClass(info.hProcess), NORMAL_PRIORITY_CLASS);
+  // A started program runs at its starter's nice value (the normal class unless the tests run under nice).
+  EXPECT_EQ(GetPriorityClass(info.hProcess), GetPriorityClass(GetCurrentProcess()));
   EXPECT_TRUE(SetPriorityClass(info.hProcess, BELOW_NORMAL_PRIORITY_CLASS));
   EXPECT_EQ(GetPriorityClass(info.hProcess), BELOW_NORMAL_PRIORITY_CLASS);
   EXPECT_TRUE(SetPriorityClass(info.hProcess, IDLE_PRIORITY_CLASS));
