@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "bedrock/versiontext.h"
 #include "liveplot/dialogs/dialogmessage.h"
@@ -11,6 +12,8 @@
 #include "liveplot/shell/liveplotapp.h"
 #include "liveplot/workspace/lpworkspace.h"
 #include "liveplot/workspace/sigfilemanager.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include "platform/ui/window.h"
 #include "prompter/kvmsgbox.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -53,6 +56,20 @@ bool EditorOffers(CSigFileManager& manager, int type) {
     case 7: return true;
     default: return false;
   }
+}
+
+// The module as the workspace file keeps it: its settings record, byte for byte.
+std::vector<BYTE> StoredForm(CModule& module) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    module.Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  if (!bytes.empty()) bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+  return bytes;
 }
 
 }  // namespace
@@ -309,6 +326,8 @@ void CDlgModAddRemove::OnEditGraph() {
   if (module == nullptr) return;
   CString before;
   module->GetDescription(before);
+  // The settings text leaves settings out (the colour, a unit): what the workspace keeps tells a change too.
+  const std::vector<BYTE> storedBefore = StoredForm(*module);
   const int flag = TypeOf(*module) == kEditorCdsaType && m_pWorkspace->GetNumCDSAModules() == 1 ? 1 : 0;
   if (module->EditSettings(selected, flag) != 0) return;
   if (flag) {
@@ -319,7 +338,7 @@ void CDlgModAddRemove::OnEditGraph() {
   const CString line = LineOf(selected + 1, *module, TRUE);
   CString after;
   module->GetDescription(after);
-  if (after == before) return;
+  if (after == before && StoredForm(*module) == storedBefore) return;
   m_bGraphEdited = 1;
   m_list.DeleteString(static_cast<UINT>(selected));
   m_list.InsertString(selected, line);

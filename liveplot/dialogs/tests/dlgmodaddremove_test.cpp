@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "graphdialogtest.h"
 #include "settingsdialogtest.h"
+#include "liveplot/dialogs/dlgdedmodbpos.h"
 #include "liveplot/dialogs/dlgdedmodhyp.h"
+#include "liveplot/dialogs/dlgdedmodwavepower.h"
 #include "liveplot/dialogs/dlgworkspace.h"
 #include "liveplot/modules/dedmodulecdspectra.h"
 #include "liveplot/modules/dedmodulehyp.h"
@@ -18,6 +21,7 @@
 #include "modulekit.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/window.h"
 #include "testsupport/tempfolder.h"
@@ -300,6 +304,73 @@ TEST_F(GraphListEditor, AnEditMarksTheListOnlyWhenTheSettingsTextChanged) {
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(settings, CString(Description(*workspace, 1).c_str()));
+  }
+}
+
+// The settings text does not name every setting the workspace keeps (a graph's colour, the spectral
+// function graph's Y unit): a graph changed only there is still a changed graph, so that the workspace is
+// saved with it.
+TEST_F(GraphListEditor, AnEditThatChangesOnlyWhatTheSettingsTextLeavesOutMarksTheList) {
+  struct Case {
+    const char* what;
+    int type;
+    UINT dialog;
+    uitest::DialogScript first;   // valid settings for the new graph, ending with OK
+    uitest::DialogScript change;  // the one change, ending with OK
+  };
+  const auto recolour = [](int setColor) {
+    return [setColor](uitest::DialogDriver& d) {
+      uitest::OnDialog(COLORDLGORD, [](uitest::DialogDriver& c) { c.AnswerColor(RGB(0, 200, 0)); });
+      d.Click(setColor);
+      d.Click(IDOK);
+    };
+  };
+  const Case cases[] = {
+      {"body position, colour", 3, CDlgDedModBpos::IDD, [](uitest::DialogDriver& d) { d.Click(IDOK); },
+       recolour(CDlgDedModBpos::kSetColor)},
+      {"spectral function, colour", 5, CDlgDedModSpectral::IDD,
+       [](uitest::DialogDriver& d) {
+         graphdialogtest::SelectRows(d, CDlgDedModSpectral::kAvailable1, {0});
+         d.Click(CDlgDedModSpectral::kAdd1);
+         d.Click(CDlgDedModSpectral::kLine);
+         d.Click(IDOK);
+       },
+       recolour(CDlgDedModSpectral::kSetColor)},
+      {"spectral function, Y unit", 5, CDlgDedModSpectral::IDD,
+       [](uitest::DialogDriver& d) {
+         graphdialogtest::SelectRows(d, CDlgDedModSpectral::kAvailable1, {0});
+         d.Click(CDlgDedModSpectral::kAdd1);
+         d.Click(CDlgDedModSpectral::kLine);
+         d.Click(IDOK);
+       },
+       [](uitest::DialogDriver& d) {
+         d.SetText(CDlgDedModSpectral::kYUnit, "uV2");
+         d.Click(IDOK);
+       }},
+  };
+  CLPWorkspace* workspace = StartOn(kEverything);
+  ASSERT_NE(workspace, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (workspace->GetNumModules() > 0) workspace->RemoveModule(0);
+    CModule* module = nullptr;
+    ASSERT_EQ(CreateModule(&module, c.type), 0);
+    module->SetDefaults();
+    module->SetSigFileManager(Document()->GetSigFileManager());
+    module->AttachToRecording();
+    uitest::OnDialog(c.dialog, c.first);
+    ASSERT_EQ(module->EditSettings(-1, 0), 0);
+    workspace->AddModule(module);
+    const std::string description = Description(*workspace, 0);
+    RunEditor(*workspace, [&](uitest::DialogDriver& d) {
+      d.Select(CDlgModAddRemove::kList, 0);
+      uitest::OnDialog(c.dialog, c.change);
+      d.Click(CDlgModAddRemove::kEdit);
+      d.Click(IDOK);
+    });
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    EXPECT_EQ(Description(*workspace, 0), description);
+    EXPECT_EQ(editor->WasGraphEdited(), 1);
   }
 }
 
