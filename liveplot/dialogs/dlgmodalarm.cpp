@@ -37,6 +37,14 @@ CString PrintedLimit(double value) {
   return text;
 }
 
+// A limit as its field shows it: with every significant digit the field takes (eight), so that a limit
+// entered there comes back whole when the dialog is opened again and accepted.
+CString PrintedFieldLimit(double value) {
+  CString text;
+  text.Format("%.*g", kDigitsAlarm, value);
+  return text;
+}
+
 CString PrintedTime(int value) {
   CString text;
   text.Format("%d", value);
@@ -211,8 +219,10 @@ BOOL CDlgModAlarmEdit::OnInitDialog() {
   m_amax.SubclassDlgItem(kAmax, this);
   m_amin.SubclassDlgItem(kAmin, this);
   const bool mixedAmax = m_dAmax == kMixedLimit, mixedAmin = mixedAmax || m_dAmin == kMixedLimit;
-  SetDlgItemText(kAmax, CNumericEdit::FormatNumber(mixedAmax ? CString(kMixedLimitTextAlarm) : PrintedLimit(m_dAmax)));
-  SetDlgItemText(kAmin, CNumericEdit::FormatNumber(mixedAmin ? CString(kMixedLimitTextAlarm) : PrintedLimit(m_dAmin)));
+  SetDlgItemText(kAmax,
+                 CNumericEdit::FormatNumber(mixedAmax ? CString(kMixedLimitTextAlarm) : PrintedFieldLimit(m_dAmax)));
+  SetDlgItemText(kAmin,
+                 CNumericEdit::FormatNumber(mixedAmin ? CString(kMixedLimitTextAlarm) : PrintedFieldLimit(m_dAmin)));
   CNumericEdit::SetRange(-kLimitAlarm, kLimitAlarm);
   CNumericEdit::SetMaxDigits(kDigitsAlarm);
   const bool mixedT1 = m_nT1 == kMixedTime, mixedT2 = mixedT1 || m_nT2 == kMixedTime;

@@ -297,6 +297,34 @@ TEST_F(AlarmDialogs, TheLimitsTakeEightDigitsWithinTheirRangeAndTheTimesThreeCha
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+// What the limit fields take comes back whole: a limit of eight digits, shown again and accepted unchanged
+// (only a time edited), is the limit it was.
+TEST_F(AlarmDialogs, ALimitOfEightDigitsIsShownAndGivenBackWhole) {
+  const struct {
+    double amax, amin;
+    const char* fields;
+  } cases[] = {
+      {12345.678, -9999.9999, "12345.6780|-9999.9999"},
+      {999999.99, -999999.99, "999999.9900|-999999.9900"},
+      {120, 40, "120.0|40.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    std::string shown;
+    uitest::OnDialog(AlarmEdit::IDD, [&](uitest::DialogDriver& d) {
+      shown = std::string(d.Text(AlarmEdit::kAmax).GetString()) + "|" + d.Text(AlarmEdit::kAmin).GetString();
+      d.SetText(AlarmEdit::kT1, "30");
+      d.Click(IDOK);
+    });
+    AlarmEdit dialog(nullptr, c.amax, c.amin, 10, 20, 0, AlarmEdit::kOwnerCfm);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shown, c.fields);
+    EXPECT_EQ(dialog.GetAmax(), c.amax);
+    EXPECT_EQ(dialog.GetAmin(), c.amin);
+    EXPECT_EQ(dialog.GetT1(), 30);
+  }
+}
+
 // A dialog that keeps a record of the dialog open over it, as the owners do.
 class AlarmOwnerRecord : public CDialog, public IOpenDialogRecord {
  public:
