@@ -47,8 +47,15 @@ double CLPWorkspace::LimitToData(double position) const {
 
 void CLPWorkspace::DisplayCursor(double position, double value) {
   if (m_nNumDigital == 0 && m_nNumTrend == 0) return;
-  // A workspace of read-outs alone has no time axis: its read-outs show the newest value.
-  position = m_nNumTrend > 0 ? LimitToData(position) : 0;
+  // A workspace of read-outs alone has no time axis of its own: its read-outs show the second they are
+  // handed (the newest after a live pass, the review program's cursor), within the first read-out's data.
+  if (m_nNumTrend > 0) {
+    position = LimitToData(position);
+  } else if (CModule* first = DigitalModule(0)) {
+    double from = 0, last = 0, step = 0;
+    first->GetXDataRange(&from, &last, &step);
+    position = std::min(position, last);
+  }
   m_dShownCursor = position;
   ForEachGraph([&](CModule& module) { module.DisplayCursor(position, value); });
   ShowCursorTime(position);

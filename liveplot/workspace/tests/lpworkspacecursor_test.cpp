@@ -299,4 +299,43 @@ TEST_F(WorkspaceCursor, TheYZoomTakesTheSelectedGraphOrEveryGraphWithAYRange) {
   for (const auto& [value, clamped] : limits) EXPECT_EQ(CLPWorkspace::ClampYValue(value), clamped) << value;
 }
 
+TEST_F(WorkspaceCursor, ReadoutsAloneShowTheSecondTheyAreHanded) {
+  OpenRecording({{2000, 0}});
+  std::vector<std::unique_ptr<CKitModule>> own;
+  own.push_back(KitModule("D1", "C3", 3));
+  own.push_back(KitModule("D2", "C4", 3));
+  Image image;
+  for (auto& module : own) image.modules.push_back(module.get());
+  Place(image, {0, 1}, {});
+  PutWorkspaceFile("Anzeigen", Bytes(image));
+  ShowView(900, 500);
+  CLPWorkspace* workspace = Open("Anzeigen");
+  ASSERT_NE(workspace, nullptr);
+  GiveWindows(*workspace);
+  StepToEnd(*workspace);
+  std::vector<CKitModule*> kit = KitModules(*workspace);
+  const auto cursors = [&] {
+    std::vector<double> each;
+    for (CKitModule* module : kit) each.push_back(module->GetReadout() ? module->GetReadout()->GetCursor() : -2);
+    return each;
+  };
+  // The review program's cursor, the newest second and the stored view state reach the read-outs as they
+  // are given: without trend graphs there is no time axis to keep them at its start.
+  workspace->ScrollToCursor(100);
+  EXPECT_EQ(cursors(), std::vector<double>(2, 100));
+  workspace->ShowLatest();
+  EXPECT_EQ(cursors(), std::vector<double>(2, 1999));
+  workspace->ScrollToCursor(100);
+  workspace->ApplyViewState(0);
+  EXPECT_EQ(cursors(), std::vector<double>(2, 1999));
+  // A live pass shows the newest second; a cursor beyond the data shows the last second there is.
+  workspace->ScrollToCursor(100);
+  document->SetLiveMode(TRUE);
+  workspace->UpdateAfterRefresh();
+  document->SetLiveMode(FALSE);
+  EXPECT_EQ(cursors(), std::vector<double>(2, 1999));
+  workspace->ScrollToCursor(5000);
+  EXPECT_EQ(cursors(), std::vector<double>(2, 1999));
+}
+
 }  // namespace
