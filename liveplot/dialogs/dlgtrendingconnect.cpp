@@ -125,8 +125,10 @@ void CDlgTrendingConnect::OnStationMode() {
   if (m_bPathUnavailable) lpdialogs::ShowMessage(this, kPathsUnavailable, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Every fill reloads the catalogue: the warning of missing paths speaks of the rows shown now.
 void CDlgTrendingConnect::FillStationList() {
   m_list.DeleteAllItems();
+  m_bPathUnavailable = 0;
   CWaitDialog wait(KvtLoadString(kLoadingStations));
   if (!m_recordings.Load(CSDateTime::GetTickCount())) m_recordings.Clear();
   char computer[kComputerNameSize] = {};

@@ -99,6 +99,20 @@ class TrendingConnect : public volumetest::VolumeTest {
     set.Close();
   }
 
+  void RemoveRecordingsOf(const char* station) {
+    CRecordingInfoSet set(&m_db);
+    ASSERT_EQ(set.OpenSet(), 1);
+    for (int more = set.DbGotoFirst(); more && !set.IsEOF();) {
+      CRecordingInfo info;
+      set.Retrieve(&info);
+      if (CString(info.GetWorkStation()) == station) {
+        ASSERT_EQ(set.Delete(), 1);
+      }
+      more = set.DbGotoNext();
+    }
+    set.Close();
+  }
+
   // Answers the next message box of the program with the button, keeping it.
   void Answer(int button) {
     uitest::OnDialogCaption(dialogtest::kCaption, [this, button](uitest::DialogDriver& d) {
@@ -164,6 +178,15 @@ TEST_P(TrendingConnect, StationsOfTheLastDayAreListedAndOnlyARowWithAPathIsChose
     Answer(KVID_OK);
     d.Click(IDOK);
     EXPECT_EQ(TakeBoxes(), (std::vector<Box>{{kPathUnavailable, false, 'S'}}));
+    // Once the recording without a path has gone from the catalogue, the list reloaded has every path and
+    // warns of none.
+    RemoveRecordingsOf("STATION2");
+    d.Click(CDlgTrendingConnect::kFileMode);
+    Answer(KVID_OK);
+    d.Click(CDlgTrendingConnect::kStationMode);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(StationRows(list), (std::vector<Row>{{"<Lokal>", "Y:\\ZoroVoz\\Nacht.sig", "Anna Berg", "2024-03-04 22:05:07"}}));
+    uitest::ClearScripts();
     ClickRow(list, 0);
     d.Click(IDOK);
   });
