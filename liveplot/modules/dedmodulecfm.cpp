@@ -1,7 +1,6 @@
 #include "liveplot/modules/dedmodulecfm.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -37,9 +36,6 @@ constexpr UINT kNameLabel = 41453;
 constexpr UINT kTypeLabel = 41454;
 constexpr UINT kWindowLengthLabel = 41486;
 constexpr UINT kGapText = 41385;  // "UNTERBRECHUNG"
-
-// A time compared as unsigned: a negative one is never exceeded.
-int UnsignedTime(int t) { return t < 0 ? INT_MAX : t; }
 
 }  // namespace
 
@@ -285,8 +281,7 @@ int CDedModuleCFM::ProcessBlock(UINT firstRecord, UINT records) {
 }
 
 tagALARMLIMITS CDedModuleCFM::DisplayLimits() const {
-  return {CfmToDisplay(m_limits.dAmax), CfmToDisplay(m_limits.dAmin), UnsignedTime(m_limits.nT1),
-          UnsignedTime(m_limits.nT2)};
+  return WithUnsignedTimes({CfmToDisplay(m_limits.dAmax), CfmToDisplay(m_limits.dAmin), m_limits.nT1, m_limits.nT2});
 }
 
 void CDedModuleCFM::CheckAlarm() {

@@ -577,7 +577,8 @@ int CDedModuleECG::ProcessBlock(UINT firstRecord, UINT records) {
 void CDedModuleECG::CheckAlarm() {
   m_values.FreeRetired();
   const CSDateTime start = m_pManager ? m_pManager->GetStartTime() : CSDateTime();
-  m_alarms.Check(m_values, m_noPairs, false, m_limits, m_nAlarmStatus, m_strWorkspace, m_strName, start);
+  // T1 and T2 are compared as unsigned.
+  m_alarms.Check(m_values, m_noPairs, false, m_limits, m_nAlarmStatus, m_strWorkspace, m_strName, start, true);
 }
 
 // ---- Texts ------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "liveplot/modules/modulealarm.h"
 
+#include <climits>
 #include <utility>
 
 #include "liveplot/modules/modulesteps.h"
@@ -12,6 +13,13 @@ ModuleAlarmSink& Sink() {
 }
 
 }  // namespace
+
+tagALARMLIMITS WithUnsignedTimes(const tagALARMLIMITS& limits) {
+  tagALARMLIMITS tested = limits;
+  if (tested.nT1 < 0) tested.nT1 = INT_MAX;
+  if (tested.nT2 < 0) tested.nT2 = INT_MAX;
+  return tested;
+}
 
 bool CAlarmRange::Take(UINT* from, UINT* to) {
   const UINT start = m_previousFinal;
@@ -124,18 +132,19 @@ void ReportModuleAlarm(int alarmStatus, const CString& workspace, const CString&
 
 void CModuleAlarms::Check(const CStepArray<double>& values, const CStepArray<tagMAXMIN>& pairs, bool usePairs,
                           const tagALARMLIMITS& limits, int alarmStatus, const CString& workspace,
-                          const CString& name, const CSDateTime& start) {
+                          const CString& name, const CSDateTime& start, bool unsignedTimes) {
   UINT from = 0, to = 0;
   if (!m_range.Take(&from, &to)) return;
+  const tagALARMLIMITS tested = unsignedTimes ? WithUnsignedTimes(limits) : limits;
   for (UINT step = from; step < to; ++step) {
     double first = 0;
     if (usePairs) {
       const tagMAXMIN pair = pairs.Get(step);
-      if (m_high.Test(pair.dMax, limits, &first))
+      if (m_high.Test(pair.dMax, tested, &first))
         ReportModuleAlarm(alarmStatus, workspace, name, first, start, step, limits);
-      if (m_low.Test(pair.dMin, limits, &first))
+      if (m_low.Test(pair.dMin, tested, &first))
         ReportModuleAlarm(alarmStatus, workspace, name, first, start, step, limits);
-    } else if (m_value.Test(values.Get(step), limits, &first)) {
+    } else if (m_value.Test(values.Get(step), tested, &first)) {
       ReportModuleAlarm(alarmStatus, workspace, name, first, start, step, limits);
     }
   }

@@ -24,6 +24,10 @@ struct tagALARMLIMITS {
   bool operator==(const tagALARMLIMITS&) const = default;
 };
 
+// The limits as a module that compares its times unsigned tests them (the cerebral function monitor, the
+// heart rate): a negative T1 or T2, which only a stored record holds, is never exceeded.
+tagALARMLIMITS WithUnsignedTimes(const tagALARMLIMITS& limits);
+
 // The steps a check tests. A module's analyses raise the last final step (the end, exclusive, of the steps
 // whose values no longer change; never lowered); before each analysis run the module notes where it stood.
 class CAlarmRange {
@@ -142,10 +146,11 @@ class CModuleAlarms {
   // Tests the steps that became final since the last check (CAlarmRange::Take), in order: with usePairs
   // each pair's maximum on the high detector and its minimum on the low detector, else each value on the
   // single-value detector; each alarm that starts is reported (ReportModuleAlarm, so only with alarm status
-  // 2) with the graph's name, the workspace's and the recording's start.
+  // 2) with the graph's name, the workspace's and the recording's start. With unsignedTimes the steps are
+  // tested against WithUnsignedTimes(limits); the report names the limits as they are.
   void Check(const CStepArray<double>& values, const CStepArray<tagMAXMIN>& pairs, bool usePairs,
              const tagALARMLIMITS& limits, int alarmStatus, const CString& workspace, const CString& name,
-             const CSDateTime& start);
+             const CSDateTime& start, bool unsignedTimes = false);
 
  private:
   CAlarmRange m_range;

@@ -471,6 +471,9 @@ TEST_F(EcgModuleTest, AlarmsAreReportedForNewRates) {
       {"T1 0: the first second above", {100, 30, 0, 999}, 2, 20, {70}},
       {"T1 3: the fourth in a row", {100, 30, 3, 999}, 2, 20, {73}},
       {"a run shorter than T1", {100, 30, 40, 999}, 2, 20, {}},
+      // The times are compared as unsigned: a negative one (a stored record) is never exceeded.
+      {"a negative T1 never runs out", {100, 30, -1, 999}, 2, 20, {}},
+      {"a negative T2 never runs out", {200, 150, 999, -1}, 2, 20, {}},
       {"alarm status 1", {100, 30, 0, 999}, 1, 20, {}},
       {"a recording opened for review", {100, 30, 0, 999}, 2, -1, {}},
   };
