@@ -141,6 +141,7 @@ void CDedModuleHyp::Serialize(CArchive& ar) {
 int CDedModuleHyp::EditSettings(int graphIndex, int) {
   const int hypType = m_nHypType;
   const int color = m_bColorHyp;
+  const int separation = m_nMaxRemSeparation;
   tagHYPARGS args;
   args.nGraphIndex = graphIndex;
   args.pManager = m_pManager;
@@ -159,7 +160,12 @@ int CDedModuleHyp::EditSettings(int graphIndex, int) {
   m_bCompatible = 1;
   m_bInitialized = 0;
   // The REM separation alone takes effect with the next pass.
-  if (m_nHypType != hypType || m_bColorHyp != color) SetCalcState(0);
+  if (m_nHypType != hypType || m_bColorHyp != color)
+    SetCalcState(0);
+  else if (m_nMaxRemSeparation != separation && m_bStagesLaid)
+    // The stages stay; their REM periods follow the new separation at once, as the next pass would lay
+    // them: a stored recording worked through brings no further pass.
+    MarkLaidRemPeriods();
   return 0;
 }
 
@@ -234,6 +240,7 @@ void CDedModuleHyp::SetCalcState(int state) {
   m_dCurrentStage = kUnscored;
   m_frame.nProcessedEnd = 0;
   m_nDurationAtOpen = 0;
+  m_bStagesLaid = false;
   m_stages.ResetCapacity();
   m_epochs.ResetCapacity();
   m_remPeriods.ResetCapacity();
@@ -325,11 +332,13 @@ void CDedModuleHyp::StagePass() {
       const UINT end = m_sections.GetEnd() > 0 ? m_sections.GetAt(m_sections.GetCount() - 1).nNextStart : 0;
       Write(0, end, kNoStage, -1);
       WriteRem(0, end, -1);
+      m_bStagesLaid = false;
       return;
     }
     // The event is read again as the first epoch's.
     m_nEpochCounter = counter;
   }
+  m_bStagesLaid = true;
   UINT t0 = 0;
   for (int k = 0; k < m_sections.GetCount(); ++k) {
     const tagSTEPSECTION& section = m_sections.GetAt(k);
@@ -374,6 +383,13 @@ void CDedModuleHyp::StagePass() {
     }
     t0 = t2;
     m_nFilled = t2;
+  }
+}
+
+void CDedModuleHyp::MarkLaidRemPeriods() {
+  for (int k = 0; k < m_sections.GetCount(); ++k) {
+    const tagSTEPSECTION& section = m_sections.GetAt(k);
+    MarkRemPeriods(section.nStart, section.nDataEnd);
   }
 }
 

@@ -146,6 +146,8 @@ class CDedModuleHyp : public CPlotModule {
   void WriteRem(UINT from, UINT to, int flag);
   // The REM periods over a section's seconds [from, to).
   void MarkRemPeriods(UINT from, UINT to);
+  // The REM periods anew over every section the latest pass laid stages in.
+  void MarkLaidRemPeriods();
 
   // Settings.
   int m_nVersion = 2;
@@ -186,6 +188,8 @@ class CDedModuleHyp : public CPlotModule {
   UINT m_nRemainder = 0;
   int m_nScanIndex = 0;
   UINT m_nDurationAtOpen = 0;
+  // The latest pass laid stage events over its sections (without any, every second holds -1).
+  bool m_bStagesLaid = false;
 
   CLPHypWnd* m_pWnd = nullptr;
 };

@@ -315,6 +315,43 @@ TEST_F(HypModuleTest, TheDialogRestartsTheTrendForTheHypnogramAndItsColours) {
   EXPECT_EQ(Reports(), 0);
 }
 
+// A stored recording worked through brings no further pass: a new REM separation shows at once, over the
+// stages already laid, as it shows in a graph that had it from the start.
+TEST_F(HypModuleTest, ANewRemSeparationShowsOverAStoredRecording) {
+  // REM, a minute of stage 2, REM again: one period with 15 minutes, two with one minute.
+  HypRecording stored(folder / "separation.sig", {{120, 0}}, HypStages({"5", "2", "2", "5"}));
+  ASSERT_TRUE(stored.recording.Open(manager));
+  const auto flags = [](CDedModuleHyp& module) {
+    std::vector<int> rem;
+    for (int s = 0; s < module.GetDataLength(); ++s) rem.push_back(module.RemPeriods().Get(static_cast<UINT>(s)));
+    return rem;
+  };
+  CDedModuleHyp fresh;
+  std::unique_ptr<modulekit::KitWorkspace> reference = Follow(fresh, 0, 1);
+  reference->PassToEnd(120);
+  ASSERT_EQ(fresh.RemPeriods().Get(45), 0);
+  ASSERT_EQ(fresh.RemPeriods().Get(100), 1);
+
+  CDedModuleHyp module;
+  std::unique_ptr<modulekit::KitWorkspace> workspace = Follow(module, 0, 15);
+  workspace->PassToEnd(120);
+  ASSERT_EQ(module.RemPeriods().Get(45), 1);
+  modulekit::DialogScript<CModDlgHyp> dialog;
+  dialog.answers.strGraphName = "Hypnogramm";
+  dialog.answers.nHypnogramType = 0;
+  dialog.answers.bColorHypnogram = 0;
+  dialog.answers.nMaxRemSeparation = 1;
+  ASSERT_EQ(module.EditSettings(0, 0), 0);
+  // Not a restart: the stages and epochs stay as they were laid.
+  EXPECT_EQ(module.GetCalcState(), 1);
+  EXPECT_EQ(module.Stages().Get(45), 2);
+  EXPECT_EQ(flags(module), flags(fresh));
+  ASSERT_TRUE(workspace->Prepare());
+  workspace->PassToEnd(120);
+  EXPECT_EQ(flags(module), flags(fresh));
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(HypModuleTest, TheTextsNameTheStageTheEpochAndTheSettings) {
   HypRecording adult(folder / "texts.sig", {{30 * 12, 0}}, HypStages(std::vector<const char*>(12, "5")));
   HypRecording neonate(folder / "neonate.sig", {{30, 0}}, HypStages({"2"}), -1,
