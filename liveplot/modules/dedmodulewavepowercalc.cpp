@@ -270,11 +270,12 @@ void CDedModuleSpectral::ComputeValues() {
       long long e = StartSecondOf(*item, half, section);
       // An event that starts before the filled seconds extends the current value over its own; while not
       // all of them are there it is taken again with the next block, so that the trend does not depend on
-      // where the blocks end.
+      // where the blocks end. Its value never reaches past its own seconds: those after them would keep it
+      // when the event is taken again with more data.
       bool more = true;
       while (more && e < s) {
         if (end - s < fill) {
-          Fill(e, end, m_dValue);
+          Fill(e, std::min(e + fill, end), m_dValue);
           GiveBack();
           more = false;
           break;

@@ -295,6 +295,33 @@ TEST_F(SpectralModuleTest, BlocksOfAnySizeGiveTheTrendOfTheWholeRecording) {
   EXPECT_EQ(Reports(), 0);
 }
 
+TEST_F(SpectralModuleTest, AnEventBeforeTheFilledSecondsFillsItsOwnSecondsOnlyWhateverTheBlocks) {
+  // One section of 60 s, events of 10 s at 0 and 10, a second one at 10 (before the seconds the first
+  // filled: it extends the current value over its own seconds 10 to 19) and one at 33. The seconds 20 to 32
+  // lie after every event's span.
+  std::vector<SpfEvent> events = {{0, 0, kSpfTenSeconds, AlphaOf(1)},
+                                  {0, 10, kSpfTenSeconds, AlphaOf(11)},
+                                  {0, 10, kSpfTenSeconds, AlphaOf(12)},
+                                  {0, 33, kSpfTenSeconds, AlphaOf(34)}};
+  auto recording = Record("span.sig", {{60, 0}}, events);
+  const auto expected = [](UINT s) {
+    if (s < 10) return 1.0;
+    if (s < 20) return 11.0;
+    if (s >= 33 && s < 43) return 34.0;
+    return kNoValueMarker;
+  };
+  for (UINT block : {60u, 1u, 3u, 7u}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << block);
+    CDedModuleSpectral module;
+    Configure(module, SpfAnswers());
+    Follow(module)->PassToEnd(block);
+    const std::vector<double> values = ValuesOf(module);
+    ASSERT_EQ(values.size(), 60u);
+    for (UINT s = 0; s < 60; ++s) EXPECT_EQ(values[s], expected(s)) << s;
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(SpectralModuleTest, AnEventWithoutAllItsSecondsIsEvaluatedAgainUntilTheyAreThere) {
   // One section of 90 s with an event every 10 s from 0 to 50; 25 s of it are there when the trend starts.
   std::vector<SpfEvent> events;
