@@ -129,6 +129,9 @@ void CDedModuleSpectral::ReadSettings(CArchive& ar) {
   LONG measure = 0, reserved = 0, combination = 0, display = 0, barZoom = 0, lineZoom = 0, decimals = 0;
   LONG graphType = 0, line = 0;
   ar >> color >> color >> measure >> reserved >> combination >> display >> s.strYUnit;
+  // A combination beyond those named (W1 and -W2 the last) would reach the calculation's program error at
+  // every event.
+  modulerecord::Require(combination >= kSpectralSum && combination <= kSpectralNegated);
   ar >> s.scales.dBarYMin >> s.scales.dBarYMax >> barZoom >> s.scales.dLineYMin >> s.scales.dLineYMax >> lineZoom;
   ar >> decimals >> graphType >> line >> s.dTop >> s.dHeight;
   if (version >= kSpectralVersion) {

@@ -709,6 +709,17 @@ TEST_F(SpectralModuleTest, TheSettingsRecordKeepsEveryField) {
   }
   const std::vector<BYTE> record = wavepowerrecord::Record(wavepowerrecord::Full());
   EXPECT_EQ(modulekit::LoadFailure(std::vector<BYTE>(record.begin(), record.end() - 1)), CArchiveException::endOfFile);
+  // A combination that none is named for ends the load: the calculation would report a program error at every
+  // event.
+  for (LONG combination : {-1, 4, 1000}) {
+    for (LONG single : {0, 1}) {
+      wavepowerrecord::Fields odd = wavepowerrecord::Full();
+      odd.combination = combination;
+      odd.single = single;
+      EXPECT_EQ(modulekit::LoadFailure(wavepowerrecord::Record(odd)), CArchiveException::genericException)
+          << combination << " " << single;
+    }
+  }
   EXPECT_EQ(Reports(), 0);
 }
 
