@@ -81,14 +81,20 @@ BOOL CLivePlotDoc::SaveUnderNewName(CLPWorkspace* workspace) {
   CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
   if (dialog.DoModal() != IDOK) return FALSE;
   const CString name = dialog.GetName();
-  CLPWorkspace* other = FindWorkspace(name);
-  if (other && other != workspace) {
-    // The open workspace of that name loses its file and leaves the list.
-    if (!other->DeleteFile()) return FALSE;
-    DropWorkspace(other);
-  }
-  SaveActiveAs(workspace, name);
-  return TRUE;
+  // The list of workspaces changes under the calculation, and the workspace that gives up its file takes
+  // its graphs down, which stops the refresh: the save runs with the refresh suspended and resumes it.
+  BOOL saved = FALSE;
+  Bracketed([&] {
+    CLPWorkspace* other = FindWorkspace(name);
+    if (other && other != workspace) {
+      // The open workspace of that name loses its file and leaves the list.
+      if (!other->DeleteFile()) return;
+      DropWorkspace(other);
+    }
+    SaveActiveAs(workspace, name);
+    saved = TRUE;
+  });
+  return saved;
 }
 
 void CLivePlotDoc::OnSelectWorkspace(UINT id) {

@@ -166,6 +166,47 @@ TEST_F(WorkspaceCommands, TheDefaultWorkspaceIsSavedUnderANameWithinThirtySavedW
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
+TEST_F(WorkspaceCommands, SavingUnderTheNameOfAnOpenWorkspaceKeepsTheRefreshRunning) {
+  // The open workspace of the name gives up its file with its graphs, which stops the refresh; the save
+  // goes on with it running again, whether that file went or could not be deleted.
+  struct Case {
+    const char* what;
+    bool fileThere;
+    int workspaces;
+    const char* active;
+  };
+  const Case cases[] = {
+      {"its file is deleted", true, 1, "Nacht"},
+      {"its file cannot be deleted", false, 2, kDefaultWorkspace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    Command(2000);
+    Command(32954);
+    ASSERT_EQ(document->GetNumWorkspaces(), 2);
+    if (!c.fileThere) {
+      std::string native;
+      ASSERT_TRUE(platform::NativePath(document->GetWorkspacePath("Nacht"), &native));
+      std::filesystem::remove(native);
+    }
+    boxes.clear();
+    Name(CDlgWorkspaceSaveAs::IDD, "Nacht");
+    AnswerBox(c.fileThere ? KVID_YES : KVID_OK);
+    Command(32961);
+    ASSERT_EQ(boxes.size(), 1u);
+    if (!c.fileThere) {
+      EXPECT_EQ(boxes[0].text, "Arbeitsbereich kann nicht gel\xF6scht werdenNacht");
+    }
+    EXPECT_EQ(document->GetNumWorkspaces(), c.workspaces);
+    EXPECT_EQ(document->GetActiveWorkspaceName(), CString(c.active));
+    EXPECT_TRUE(document->IsRefreshTimerRunning());
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  }
+}
+
 TEST_F(WorkspaceCommands, DeleteRenameAndCloseAskAndShowTheDefaultWorkspace) {
   CLivePlotDoc* document = Document();
   Command(2000);
