@@ -454,8 +454,9 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // The cursor position of a date-time: seconds after the recording's start, at most the data read at the
   // last open.
   double CursorPosition(const CSDateTime& at) const;
-  // The active workspace written as the ICU copy, under its own name and modified flag again afterwards.
-  void WriteIcuCopy();
+  // The active workspace written under that name (the ICU copy, the restart workspace), under its own name
+  // and modified flag again afterwards, so that the document still finds it by its active name.
+  void WriteActiveCopy(const CString& name);
   // A workspace operation of the ICU toolbars, then the ICU copy.
   template <class Operation>
   void IcuToolbarStep(Operation operation);

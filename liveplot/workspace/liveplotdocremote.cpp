@@ -249,13 +249,9 @@ void CLivePlotDoc::ApplyRestartWorkspace(const CString& name) {
 }
 
 void CLivePlotDoc::SaveRestartWorkspace() {
-  CLPWorkspace* active = GetActiveWorkspace();
-  if (!active) return;
-  Bracketed([&] {
-    active->SetName(CLPWorkspace::kRestartWorkspace);
-    active->SetModified(TRUE);
-    RemoteSaveForPeer(*active);
-  });
+  if (!GetActiveWorkspace()) return;
+  // The close that follows finds the workspace by the active name, to withdraw its alarm states.
+  Bracketed([&] { WriteActiveCopy(CLPWorkspace::kRestartWorkspace); });
 }
 
 // ---- The cursor ---------------------------------------------------------------------------------------------
@@ -393,12 +389,12 @@ void CLivePlotDoc::CreateReport() { OnCreateReport(); }
 
 // ---- The ICU copy -------------------------------------------------------------------------------------------
 
-void CLivePlotDoc::WriteIcuCopy() {
+void CLivePlotDoc::WriteActiveCopy(const CString& copy) {
   CLPWorkspace* active = GetActiveWorkspace();
   if (!active) return;
   const CString name = active->GetName();
   const BOOL modified = active->IsModified();
-  active->SetName(kIcuLocalWorkspace);
+  active->SetName(copy);
   active->SetModified(TRUE);
   RemoteSaveForPeer(*active);
   active->SetName(name);
@@ -408,16 +404,16 @@ void CLivePlotDoc::WriteIcuCopy() {
 void CLivePlotDoc::SendIcuWorkspace() {
   if (CLivePlotApp::IsICUMode() || m_bIcuMode) return Refuse(__LINE__, "ICU copy sent from an ICU station");
   // The copy's name reaches the modules, which the calculation reads.
-  Bracketed([&] { WriteIcuCopy(); });
+  Bracketed([&] { WriteActiveCopy(kIcuLocalWorkspace); });
 }
 
 void CLivePlotDoc::SaveIcuLocalWorkspace() {
   if (!CLivePlotApp::IsICUMode() || !m_bIcuMode) return;
   // Within a command the refresh is stopped already; the alarm changes of the main frame come outside one.
   if (m_bCommandActive)
-    WriteIcuCopy();
+    WriteActiveCopy(kIcuLocalWorkspace);
   else
-    Bracketed([&] { WriteIcuCopy(); });
+    Bracketed([&] { WriteActiveCopy(kIcuLocalWorkspace); });
 }
 
 void CLivePlotDoc::DeleteIcuLocalWorkspace() {

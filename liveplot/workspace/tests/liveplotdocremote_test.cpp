@@ -288,6 +288,29 @@ TEST_F(RemoteCommands, TheRestartWorkspaceIsKeptAcrossAClosedAndReopenedRecordin
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(RemoteCommands, AnIcuStationsCloseWithdrawsTheAlarmStatesAlsoAfterKeepingTheRestartWorkspace) {
+  // The recorder closes a recording by keeping its workspace as the restart workspace, then closing the
+  // document: the states of the closed document's graphs are withdrawn either way.
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept, then closed" : "closed");
+    TearDown();
+    SetUp();
+    CLivePlotApp::SetICUModeForTesting(TRUE);
+    document->SetIcuMode(TRUE);
+    PutKitWorkspace("Demo");
+    ASSERT_NE(Open("Demo"), nullptr);
+    if (kept) {
+      document->SaveRestartWorkspace();
+      EXPECT_TRUE(HasFile(CLPWorkspace::kRestartWorkspace));
+      EXPECT_EQ(Active(), "Demo");
+      EXPECT_NE(document->GetActiveWorkspace(), nullptr);
+    }
+    MarkAlarms();
+    document->OnCloseDocument();
+    EXPECT_EQ(AlarmStates(), "(none)");
+  }
+}
+
 TEST_F(RemoteCommands, ShowPreparesAnEmptyDefaultWorkspaceForThePeersChoice) {
   struct Case {
     bool observer;      // OBSSHOW, else REVSHOW
