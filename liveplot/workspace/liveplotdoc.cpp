@@ -162,9 +162,14 @@ BOOL CLivePlotDoc::SaveDefaultWorkspaceAs(CLPWorkspace& workspace) {
   CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
   if (dialog.DoModal() != IDOK) return TRUE;
   const CString standard = workspace.GetName();
+  // A close put off at a later question keeps showing it: the document finds it by its new name.
+  const bool active = GetActiveWorkspace() == &workspace;
   workspace.SetName(dialog.GetName());
   workspace.SetModified(TRUE);
-  if (SaveTelling(&workspace)) return TRUE;
+  if (SaveTelling(&workspace)) {
+    if (active) SetActiveWorkspaceName(workspace.GetName());
+    return TRUE;
+  }
   // Still the default workspace, which the document may show as its active one.
   workspace.SetName(standard);
   return FALSE;

@@ -467,6 +467,37 @@ TEST_F(LivePlotRefresh, ClosingWithAModifiedDefaultWorkspaceOffersToSaveItUnderA
   }
 }
 
+TEST_F(LivePlotRefresh, AClosePutOffAfterTheDefaultWorkspaceWasSavedKeepsItActiveUnderItsName) {
+  // "Nacht" and the default workspace, both modified; the default one is saved as "Demo", then the question
+  // for "Nacht" is cancelled: the document stays open and still shows the saved workspace as its active one.
+  CLivePlotDoc* document = Document();
+  CLPWorkspace* night = document->GetActiveWorkspace();
+  ASSERT_NE(night, nullptr);
+  ASSERT_TRUE(document->OpenWorkspace(shelltest::kDefaultWorkspace));
+  CLPWorkspace* standard = document->GetActiveWorkspace();
+  RunRefresh();
+  night->SetModified(TRUE);
+  standard->SetModified(TRUE);
+  boxes.clear();
+  AnswerBox(KVID_YES);
+  uitest::OnDialog(CDlgWorkspaceSaveAs::IDD, [](uitest::DialogDriver& d) {
+    d.SetText(CDlgWorkspaceSaveAs::kNameEdit, "Demo");
+    d.Click(IDOK);
+  });
+  AnswerBox(IDCANCEL);
+  document->OnCloseDocument();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Wollen Sie den Arbeitsbereich speichern?");
+  ASSERT_EQ(Frame()->GetDocumentCount(), 1);
+  std::string native;
+  ASSERT_TRUE(platform::NativePath(document->GetWorkspacePath("Demo"), &native));
+  EXPECT_TRUE(Exists(native.c_str()));
+  EXPECT_EQ(document->GetActiveWorkspace(), standard);
+  EXPECT_EQ(document->GetActiveWorkspaceName(), CString("Demo"));
+  EXPECT_TRUE(document->IsRefreshTimerRunning());
+  night->SetModified(FALSE);
+}
+
 TEST_F(LivePlotRefresh, ClosingInObserverOrReviewerUseAsksNothingAndClearsTheRecordersAlarms) {
   struct Case {
     BOOL observer, reviewer;
