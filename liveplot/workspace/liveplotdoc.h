@@ -430,6 +430,9 @@ class CLivePlotDoc : public CDocument, public IGraphDocument {
   // Saving under a name the save-as dialog asks for, within the limit of saved workspaces; an open
   // workspace of that name loses its file and leaves the list. FALSE when nothing was saved.
   BOOL SaveUnderNewName(CLPWorkspace* workspace);
+  // The active workspace saved under the name, with the refresh suspended: an open workspace of that name
+  // loses its file and leaves the list first. FALSE, after the message, when that file cannot be deleted.
+  BOOL SaveActiveUnder(CLPWorkspace* workspace, const CString& name);
   // Whether the active workspace is the default workspace ("Standard-Arbeitsbereich").
   BOOL IsDefaultWorkspaceActive() const;
   // Recorded (1) or elapsed (0) time for the workspace, its mirror here, and every view laid out anew.

@@ -84,17 +84,19 @@ BOOL CLivePlotDoc::SaveUnderNewName(CLPWorkspace* workspace) {
   // The list of workspaces changes under the calculation, and the workspace that gives up its file takes
   // its graphs down, which stops the refresh: the save runs with the refresh suspended and resumes it.
   BOOL saved = FALSE;
-  Bracketed([&] {
-    CLPWorkspace* other = FindWorkspace(name);
-    if (other && other != workspace) {
-      // The open workspace of that name loses its file and leaves the list.
-      if (!other->DeleteFile()) return;
-      DropWorkspace(other);
-    }
-    SaveActiveAs(workspace, name);
-    saved = TRUE;
-  });
+  Bracketed([&] { saved = SaveActiveUnder(workspace, name); });
   return saved;
+}
+
+BOOL CLivePlotDoc::SaveActiveUnder(CLPWorkspace* workspace, const CString& name) {
+  CLPWorkspace* other = FindWorkspace(name);
+  if (other && other != workspace) {
+    // The open workspace of that name loses its file and leaves the list: one workspace to a name.
+    if (!other->DeleteFile()) return FALSE;
+    DropWorkspace(other);
+  }
+  SaveActiveAs(workspace, name);
+  return TRUE;
 }
 
 void CLivePlotDoc::OnSelectWorkspace(UINT id) {
@@ -110,13 +112,12 @@ void CLivePlotDoc::OnSelectWorkspace(UINT id) {
   if (active && IsDefaultWorkspaceActive() && active->IsModified()) {
     if (Ask(kWsDefaultChanged, MB_YESNO | MB_ICONEXCLAMATION) == KVID_YES) {
       CDlgWorkspaceSaveAs dialog(nullptr, CString(), this);
-      if (dialog.DoModal() != IDOK) {
+      if (dialog.DoModal() != IDOK || !SaveActiveUnder(active, dialog.GetName())) {
         // The switch is abandoned: the default workspace stays, with its changes.
         active->BringUpGraphs();
         ResumeRefresh();
         return;
       }
-      SaveActiveAs(active, dialog.GetName());
     } else {
       DropWorkspace(active);
     }

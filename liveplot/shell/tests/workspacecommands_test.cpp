@@ -117,6 +117,59 @@ TEST_F(WorkspaceCommands, SwitchingAwayFromTheModifiedDefaultWorkspaceSavesOrDro
   }
 }
 
+TEST_F(WorkspaceCommands, SavingTheDefaultWorkspaceUnderTheTargetsNameOnTheWayShowsWhatWasSaved) {
+  // "Nacht" is open before a new default workspace, which gets a graph; switching to "Nacht", the default
+  // workspace is saved over "Nacht": the open "Nacht" leaves the list, and "Nacht" shows the saved graph.
+  // When the file of the open "Nacht" cannot be deleted, the switch is given up as after a Cancel.
+  struct Case {
+    const char* what;
+    bool fileThere;
+    const char* active;
+    int workspaces;
+  };
+  const Case cases[] = {
+      {"saved over the file", true, "Nacht", 1},
+      {"the file cannot be deleted", false, kDefaultWorkspace, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    CLivePlotDoc* document = Document();
+    document->GetActiveWorkspace()->SetModified(TRUE);
+    AnswerBox(KVID_NO);
+    Command(2000);
+    Command(32954);
+    ASSERT_EQ(document->GetNumWorkspaces(), 2);
+    CLPWorkspace* standard = document->GetActiveWorkspace();
+    ASSERT_NE(standard, nullptr);
+    standard->AddModule(workspacetest::KitModule("Trend C4", "C4", 0, 0, 0, 1).release());
+    standard->SetModified(TRUE);
+    if (!c.fileThere) {
+      std::string native;
+      ASSERT_TRUE(platform::NativePath(document->GetWorkspacePath("Nacht"), &native));
+      std::filesystem::remove(native);
+    }
+    boxes.clear();
+    AnswerBox(KVID_YES);
+    Name(CDlgWorkspaceSaveAs::IDD, "Nacht");
+    AnswerBox(c.fileThere ? KVID_YES : KVID_OK);
+    Command(EntryOf("Nacht"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, c.fileThere ? "Arbeitsbereichsname existiert bereits. Wollen Sie den vorhandenen "
+                                           "Arbeitsbereich \xFC" "berschreiben?"
+                                         : "Arbeitsbereich kann nicht gel\xF6scht werdenNacht");
+    EXPECT_EQ(document->GetActiveWorkspaceName(), CString(c.active));
+    EXPECT_EQ(document->GetActiveWorkspace(), standard);
+    EXPECT_EQ(standard->IsModified(), !c.fileThere);
+    EXPECT_EQ(document->GetNumWorkspaces(), c.workspaces);
+    EXPECT_TRUE(document->IsRefreshTimerRunning());
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    // The close asks nothing more.
+    for (int w = 0; w < document->GetNumWorkspaces(); ++w) document->GetWorkspace(w)->SetModified(FALSE);
+  }
+}
+
 TEST_F(WorkspaceCommands, ATargetThatCannotBeReadGivesTheDefaultWorkspace) {
   CLivePlotDoc* document = Document();
   Command(2000);
