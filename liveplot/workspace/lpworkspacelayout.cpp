@@ -2,7 +2,8 @@
 // height, kept in the modules) and the pixel layout of their windows.
 //
 // The placements come from the files' module records, so any double may arrive: every pixel is converted
-// with the plot windows' saturating conversion, never beyond an int.
+// with the plot windows' saturating conversion, and a graph's pixels stay within kFarthestPixel of the view,
+// so that the sizes and far edges a window works out from its rectangle stay within an int too.
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +26,13 @@ constexpr int kIcuColumn = 120;
 constexpr int kInset = 2;
 constexpr int kReadoutBottomInset = 4;
 
-// The pixel of a fraction of the height: floor(height x fraction + 0.5).
-int PixelOf(int height, double fraction) { return SaturatingCast<int>(std::floor(height * fraction + 0.5)); }
+// Farther than any view reaches: a graph placed beyond it is out of sight all the same.
+constexpr int kFarthestPixel = 1 << 24;
+
+// The pixel of a fraction of the height: floor(height x fraction + 0.5), within kFarthestPixel.
+int PixelOf(int height, double fraction) {
+  return std::clamp(SaturatingCast<int>(std::floor(height * fraction + 0.5)), -kFarthestPixel, kFarthestPixel);
+}
 
 }  // namespace
 

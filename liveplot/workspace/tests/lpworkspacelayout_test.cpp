@@ -180,6 +180,23 @@ TEST_F(WorkspaceLayout, GraphWindowsStandInTheirRectangles) {
   }
 }
 
+TEST_F(WorkspaceLayout, AGraphPlacedFarBelowTheViewKeepsItsHeight) {
+  // A file's placement may lie beyond any view: the graph of 100 pixels (and the X axis) stays that high,
+  // out of sight, and its window stands in its rectangle.
+  CLPWorkspace* workspace = Lay(0, 1, 500, 380, -1, 1e12, 100.0 / 380);
+  ASSERT_NE(workspace, nullptr);
+  std::vector<CKitModule*> kit = KitModules(*workspace);
+  GiveWindows(*workspace, [](CKitModule&) { return 31; });
+  workspace->CreateGraphWindows(FALSE);
+  CKitModule& trend = *kit[0];
+  const CRect rect(trend.GetGraphRect());
+  EXPECT_GT(rect.top, 380);
+  EXPECT_EQ(rect.Height(), 99 + kXAxis);
+  CRawBaseWnd* window = trend.GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowRect(window), CRect(2, rect.top + 2, 498, rect.bottom - 2));
+}
+
 TEST_F(WorkspaceLayout, TheXAxisCountsTheScrollBarWhileTheDataAreLonger) {
   platform::ui::SetSystemMetric(SM_CYHSCROLL, 17);
   OpenRecording({{1200, 0}});
