@@ -214,6 +214,10 @@ int CSigFile::Delete(LPCSTR path) {
 
 int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
   if (!source || !destination || CString(source).CompareNoCase(destination) == 0) return 0;
+  // Another spelling of the source's own path (a second drive letter, "." or ".." in it, doubled or other
+  // separators) names the same files too: a copy onto them fails, and the clean-up of a failed copy would
+  // delete the destination's files, which are the source's.
+  if (platform::IsSameFileObject(source, destination)) return 0;
   switch (GetSigFileFormat(source)) {
     case kNative:
       return CStdSigFile::Copy(source, destination, progress);

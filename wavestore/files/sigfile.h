@@ -187,7 +187,8 @@ class CSigFile : public CObject {
   static CSigFile* Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
                           CCalibration* calibration, UINT format, LONG* error);
   // Delete, copy and rename by the format of the (source) path: 1 on success, 0 on failure or for a path of
-  // no known format. Copy refuses a destination that differs from the source only in letter case.
+  // no known format. Copy refuses, touching nothing, a destination that names the source's own file: the
+  // same path but for letter case, or any other spelling of it.
   static int Delete(LPCSTR path);
   static int Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress);
   static int Rename(LPCSTR oldPath, LPCSTR newPath);

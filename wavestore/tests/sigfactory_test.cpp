@@ -1,4 +1,5 @@
 // The format factory of CSigFile with the native format behind it.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -247,6 +248,26 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
   EXPECT_EQ(CSigFile::Create(At("BAD.SIG").c_str(), nullptr, nullptr, nullptr, nullptr, 3, nullptr), nullptr);
   EXPECT_EQ(FactoryBoxTexts(), std::vector<std::string>{BoxText(At("BAD.SIG"), kUnknownFormat)});
   EXPECT_EQ(Reports(), 1);
+}
+
+// Another spelling of the recording's own path names the same files: a copy onto them would end in the
+// clean-up of a failed copy, which deletes the destination's status file, the source's own.
+TEST_F(SigFactory, CopyOntoTheSourceUnderAnotherSpellingTouchesNothing) {
+  MakeRecording("A.SIG");
+  WriteBytes(At("A.001"), "companion");
+  const std::string sig = ReadBytes(At("A.SIG"));
+  const std::string sts = ReadBytes(At("A.STS"));
+  const std::string& folder = folder_.path();
+  const std::string spellings[] = {folder + "/./A.SIG", folder + "//A.SIG", folder + "\\A.SIG",
+                                   folder + "/../" + std::filesystem::path(folder).filename().string() + "/a.sig"};
+  for (const std::string& other : spellings) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(CSigFile::Copy(At("A.SIG").c_str(), other.c_str(), nullptr), 0);
+    EXPECT_EQ(ReadBytes(At("A.SIG")), sig);
+    EXPECT_EQ(ReadBytes(At("A.STS")), sts);
+    EXPECT_EQ(ReadBytes(At("A.001")), "companion");
+  }
+  EXPECT_TRUE(FactoryBoxTexts().empty());
 }
 
 TEST_F(SigFactory, DeleteCopyAndRenameGoToTheNativeFormat) {
