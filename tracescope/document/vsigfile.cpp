@@ -36,6 +36,13 @@ UINT ItemGroupType(const CStatusItem* item) {
   return item->GetGroup() ? item->GetGroup()->GetGroupType() : 0xFFFFFFFFu;
 }
 
+// Two copies that the sorted array orders by their begin sample alone (CVStatusItemArray::CompareItems).
+bool SameSortKind(const CStatusItem* a, const CStatusItem* b) {
+  const bool aLasts = a->GetGroup() && a->GetGroup()->GetGroupExtent() == 1;
+  const bool bLasts = b->GetGroup() && b->GetGroup()->GetGroupExtent() == 1;
+  return aLasts == bLasts && a->GetChannel().CompareNoCase(b->GetChannel()) == 0;
+}
+
 }  // namespace
 
 int HasSigExtension(LPCSTR path) {
@@ -385,33 +392,55 @@ LONG CVSigFile::ToFileSample(LONG sample) const {
 
 // ---- Times and samples ---------------------------------------------------------------------------------
 
-CSDateTime CVSigFile::GetTimeAtSample(LONG sample) const {
-  for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+const CStatusItem* CVSigFile::FindSectionAtSample(LONG sample) const {
+  // A section keeps one begin time for all of its samples, but one drawn over a pause of the recording
+  // holds samples of both sides of it: the time goes on evenly only from the latest start before the
+  // sample, so of the sections that hold it the one that begins last tells its time.
+  const INT_PTR count = m_items.GetSize();
+  for (INT_PTR i = 0; i < count; ++i) {
     const auto* item = static_cast<const CStatusItem*>(m_items[i]);
     if (ItemGroupType(item) != 1) continue;
-    if (item->GetBeginSample() <= sample && sample <= item->GetEndSample())
-      return item->GetBeginTime() + CSTimeSpan((sample - item->GetBeginSample()) / GetTrueFrequency());
+    if (item->GetBeginSample() > sample || sample > item->GetEndSample()) continue;
+    // The first that holds it begins first: the copies are sorted by kind (extent, then channel) and by
+    // begin within a kind, so a later one that holds it follows before the copies of its kind pass the
+    // sample.
+    const CStatusItem* best = item;
+    for (INT_PTR j = i + 1; j < count; ++j) {
+      const auto* next = static_cast<const CStatusItem*>(m_items[j]);
+      if (next->GetBeginSample() > sample || !SameSortKind(next, item)) break;
+      if (ItemGroupType(next) == 1 && sample <= next->GetEndSample()) best = next;
+    }
+    return best;
   }
-  return CSDateTime();
+  return nullptr;
+}
+
+CSDateTime CVSigFile::GetTimeAtSample(LONG sample) const {
+  const CStatusItem* item = FindSectionAtSample(sample);
+  if (item == nullptr) return CSDateTime();
+  return item->GetBeginTime() + CSTimeSpan((sample - item->GetBeginSample()) / GetTrueFrequency());
 }
 
 LONG CVSigFile::GetSampleAtTime(CSDateTime time, int* found) const {
+  const CStatusItem* holder = nullptr;
   const CStatusItem* best = nullptr;
   double bestDistance = static_cast<double>(m_nRecords) * GetSamplesRecord() / GetTrueFrequency() + 1.0;
   for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
     const auto* item = static_cast<const CStatusItem*>(m_items[i]);
     if (ItemGroupType(item) != 1) continue;
-    if (best == nullptr) best = item;
     if (item->GetBeginTime() <= time && time <= item->GetEndTime()) {
-      best = item;
-      break;
+      // The same way back: of the sections that hold the time, the one that begins last.
+      if (holder == nullptr || item->GetBeginTime() > holder->GetBeginTime()) holder = item;
+      continue;
     }
+    if (best == nullptr) best = item;
     const double d = std::min(std::fabs(item->GetBeginTime() - time), std::fabs(item->GetEndTime() - time));
     if (d <= bestDistance) {
       best = item;
       bestDistance = d;
     }
   }
+  if (holder != nullptr) best = holder;
   if (best == nullptr) {
     if (found) *found = 0;
     return -1;
@@ -423,19 +452,12 @@ LONG CVSigFile::GetSampleAtTime(CSDateTime time, int* found) const {
 }
 
 CSDateTime CVSigFile::GetElapsedTimeAtSample(LONG sample) const {
-  for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
-    const auto* item = static_cast<const CStatusItem*>(m_items[i]);
-    if (ItemGroupType(item) != 1) continue;
-    if (item->GetBeginSample() <= sample && sample <= item->GetEndSample()) {
-      const CSDateTime at = item->GetBeginTime() + CSTimeSpan((sample - item->GetBeginSample()) / GetTrueFrequency());
-      const CSTimeSpan d = at - GetTimeAtSample(0);
-      const LONG days = d.GetDays();
-      return CSDateTime(1, 1, static_cast<UINT>(days > 0 ? days : 1), static_cast<UINT>(d.GetHours()),
-                        static_cast<UINT>(d.GetMinutes()), static_cast<UINT>(d.GetSeconds()),
-                        static_cast<UINT>(d.GetMilliSeconds()));
-    }
-  }
-  return CSDateTime();
+  if (FindSectionAtSample(sample) == nullptr) return CSDateTime();
+  const CSTimeSpan d = GetTimeAtSample(sample) - GetTimeAtSample(0);
+  const LONG days = d.GetDays();
+  return CSDateTime(1, 1, static_cast<UINT>(days > 0 ? days : 1), static_cast<UINT>(d.GetHours()),
+                    static_cast<UINT>(d.GetMinutes()), static_cast<UINT>(d.GetSeconds()),
+                    static_cast<UINT>(d.GetMilliSeconds()));
 }
 
 // ---- The signal file -----------------------------------------------------------------------------------

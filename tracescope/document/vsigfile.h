@@ -159,6 +159,9 @@ class CVSigFile : public CObject {
 
   // ---- Times and samples (samples of the sequence; only the section copies are consulted) --------------
 
+  // The section copy whose begin tells the time of a sample: of those that hold it, the one that begins
+  // last; null when none holds it.
+  const CStatusItem* FindSectionAtSample(LONG sample) const;
   CSDateTime GetTimeAtSample(LONG sample) const;
   // The sample at a time: inside a section the sample there (found := 1); between sections the nearer
   // edge (found untouched); no section: -1 (found := 0).

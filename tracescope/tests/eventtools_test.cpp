@@ -20,6 +20,7 @@
 #include "tracescope/tools/eventmarkertool.h"
 #include "tracescope/tools/propertytool.h"
 #include "tracescope/tools/sectionmarkertool.h"
+#include "tracescope/tools/selectionmarkertool.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/processing/stsmanager.h"
@@ -292,6 +293,85 @@ TEST_F(EventTools, TheSectionMarkerDrawsItsBoxOverTheSectionsBandAndShowsTheRang
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].status, "Channel <All>  Begin " + early + "  End " + late + "  Length " + length);
   EXPECT_EQ(RedBoxes(log[1].drawn), std::vector<CRect>{box});
+}
+
+// A recording paused between its two parts (the second begins 100 s after the first ends). A section drawn
+// over the pause holds samples of both parts: the times after the pause stay those of the second part, an
+// event marked there takes its own time, and a double click on the section selects its samples only.
+TEST_F(EventTools, ASectionDrawnOverAPauseKeepsTheTimesAfterIt) {
+  MakeProgram();
+  SignalSpec signal;
+  signal.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}};
+  std::vector<GroupSpec> groups = {{kMarks, "Marke", 3, 0, 7, 0},
+                                   {"33333333-0000-0000-0000-000000000003", "Schlaf", 1, 0, 7, 1},
+                                   filesettest::SectionGroup()};
+  groups[2].visibility = 0;
+  // 30 s in records of 64 samples: part A 0-9.996 s, part B from 110 s.
+  const LONG pause = 10 * 256;
+  ItemSpec second{2, pause, 30 * 256 - 1, "B"};
+  second.beginSeconds = 110;
+  ASSERT_TRUE(filesettest::MakeRecording(Path("pause.sig"), 120, groups, {{2, 0, pause - 1, "A"}, second}, signal));
+  doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(Path("pause.sig").c_str()));
+  uitest::PumpMessages();
+  ASSERT_NE(doc, nullptr);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = dynamic_cast<ProbeView*>(doc->GetNextView(pos));
+  ASSERT_NE(view, nullptr);
+  FileSet(view)->ShowSectionGroup(1, FALSE);
+  app.GetAppCfg().SetTimeScaleTypeMMs(0);
+  view->SetFocus();
+  SecondsPerPage(view, 20, 320);
+  Repaint(view);
+  // The time of a sample of part B.
+  const auto expected = [&](LONG sample) {
+    return CString((filesettest::Start() + CSTimeSpan(110.0 + static_cast<double>(sample - pause) / 256)).AsString(1));
+  };
+  const auto timeAt = [&](LONG sample) { return CString(FileSet(view)->GetTimeAtSample(sample).AsString(1)); };
+  const LONG after = 12 * 256;
+  ASSERT_EQ(timeAt(after), expected(after));
+
+  SectionsOn(view);
+  const int from = XOfSample(view, 5 * 256), to = XOfSample(view, 15 * 256);
+  const LONG first = WholeFirst(view, from), last = WholeLast(view, to);
+  Drag(view, from, SectionsY(view), to, SectionsY(view));
+  ASSERT_EQ(Events(view, 1), (std::vector<Event>{{"Schlaf", first, last, "", ""}}));
+  for (const LONG sample : {pause, after, last, 20 * 256}) {
+    SCOPED_TRACE(sample);
+    EXPECT_EQ(timeAt(sample), expected(sample));
+    EXPECT_EQ(FileSet(view)->GetSampleAtTime(FileSet(view)->GetTimeAtSample(sample), nullptr), sample);
+  }
+  EXPECT_EQ(timeAt(first), CString((filesettest::Start() + CSTimeSpan(first / 256.0)).AsString(1)));
+  EXPECT_EQ(CString(view->GetDspFile()->GetTimeAtPoint(view->GetDspFile()->SampleToDisplayPoint(after)).AsString(1)),
+            expected(after));
+
+  // An instant of "Marke" (a group of all channels) after the pause.
+  CStatusGroup* marks = nullptr;
+  for (UINT g = 0; g < FileSet(view)->GetNumGroups(); ++g) {
+    const CStatusGroup* group = FileSet(view)->GetGroupAt(g);
+    if (group->GetGroupName() == "Marke") marks = const_cast<CStatusGroup*>(group);
+  }
+  ASSERT_NE(marks, nullptr);
+  auto* marker = new CEventMarkerTool;
+  ASSERT_TRUE(marker->AttachGroup(marks, view, CTraceView::kFirstEventMarkerCmd));
+  delete view->GetTool();
+  view->SetToolRaw(marker);
+  view->SetToolId(CTraceView::kFirstEventMarkerCmd);
+  Drag(view, XOfSample(view, after), RowY(view, 0), XOfSample(view, after), RowY(view, 0));
+  ASSERT_EQ(Events(view, 3).size(), 1u);
+  const CStatusItem* event = nullptr;
+  for (int i = 0; i < FileSet(view)->GetNumStatusItems() && !event; ++i)
+    if (FileSet(view)->GetStatusItemAt(i)->GetGroup() == marks) event = FileSet(view)->GetStatusItemAt(i);
+  ASSERT_NE(event, nullptr);
+  EXPECT_GE(event->GetBeginSample(), pause);
+  EXPECT_EQ(CString(event->GetBeginTime().AsString(1)), expected(event->GetBeginSample()));
+
+  // A double click on the section with the selection marker takes the section's samples.
+  Give<CSelectionMarkerTool>(view, 32900);
+  uitest::DoubleClick(view->GetSafeHwnd(), POINT{XOfSample(view, after), RowY(view, 0)});
+  uitest::PumpMessages();
+  ASSERT_EQ(FileSet(view)->GetNumSelections(), 1);
+  EXPECT_EQ(FileSet(view)->GetSelectionAt(0).nFirst, first);
+  EXPECT_EQ(FileSet(view)->GetSelectionAt(0).nLast, last);
 }
 
 // ---- event eraser ----
