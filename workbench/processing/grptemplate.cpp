@@ -89,6 +89,8 @@ int CGroupTemplate::LoadGroups(CObArray* groups) {
       for (LONG i = 0; i < count; ++i) {
         auto group = std::make_unique<CStatusGroup>();
         group->Serialize(ar);
+        // The group's own form counts its default events freely; a group holds at most 36.
+        if (group->GetNumDefaultEventNames() > CStatusGroup::kMaxDefaultEvents) Damaged();
         groups->Add(group.release());
       }
       CIntStsFile::PatchGroupProperties(*groups);

@@ -187,6 +187,31 @@ TEST_F(GroupTemplate, UnreadableFilesGiveZero) {
   OldGroup many;
   for (int i = 0; i < 37; ++i) many.events.emplace_back("E" + std::to_string(i), 0);
   const std::string current = Bytes().Word(8).Long(1).Append(CoughBody()).str();
+  // A current-layout group, as the status group stores it, with 37 default events.
+  std::vector<std::string> names;
+  for (int i = 0; i < 37; ++i) names.push_back("E" + std::to_string(i));
+  const std::string crowded = Bytes()
+                                  .Word(7)
+                                  .Text(kGeneral)
+                                  .Text("Viele")
+                                  .Text("")
+                                  .Dword(3)
+                                  .Dword(0)
+                                  .Dword(1)
+                                  .Long(-1)
+                                  .Text("")
+                                  .Dword(0)
+                                  .Dword(1)
+                                  .Texts(names)
+                                  .Dwords(std::vector<DWORD>(names.size(), 0))
+                                  .Dword(1)
+                                  .Long(1)
+                                  .Texts({})
+                                  .Texts({})
+                                  .Texts({})
+                                  .Texts({})
+                                  .Texts({})
+                                  .str();
   const struct {
     const char* what;
     std::string bytes;
@@ -198,6 +223,7 @@ TEST_F(GroupTemplate, UnreadableFilesGiveZero) {
       {"cut short", current.substr(0, current.size() - 3)},
       {"older count negative", Bytes().Word(5).Long(-3).str()},
       {"more default events than a group holds", OldFile(5, {many})},
+      {"more default events than a group holds, current layout", Bytes().Word(8).Long(1).Append(crowded).str()},
       {"empty file", ""},
   };
   for (const auto& c : cases) {
