@@ -72,6 +72,15 @@ void RollbackIfOpen(CKorvantaDatabase* catalogue) {
   }
 }
 
+// The identifier of the volume behind the path, read from its volume file; false when it cannot be read or
+// names a volume the catalogue does not hold (a disk of another catalogue, or one put into the drive after
+// the target was chosen): a copy registered there would name a volume without a row.
+bool ReadTargetVolumeId(CKorvantaDatabase* catalogue, LPCSTR path, CString& volumeId) {
+  CDiskVolume volume(path, 1);
+  if (!volume.GetVolumeId(volumeId) || volumeId.IsEmpty()) return false;
+  return CTools::IsVolumeIdInDatabase(volumeId, catalogue) != 0;
+}
+
 CString FilterOnId() { return CString("[") + CInfoSet::GetFieldNameDbObjId() + "] = ?"; }
 
 // Registers the roles of the copy (its row in copyId) and of its source, inside the caller's transaction:
@@ -133,8 +142,7 @@ int CTools::BackupFiles(CKorvantaDatabase* catalogue, LPCSTR target, const CStri
   char saveFolder[MAX_PATH] = {};
   CString targetVolumeId;
   if (GetDriveVolDirToSave(catalogue, drive, saveFolder, MAX_PATH)) {
-    CDiskVolume volume(saveFolder, 1);
-    if (!volume.GetVolumeId(targetVolumeId) || targetVolumeId.IsEmpty()) {
+    if (!ReadTargetVolumeId(catalogue, saveFolder, targetVolumeId)) {
       char saveDrive[MAX_PATH] = {};
       ExtractDrive(saveFolder, saveDrive, sizeof saveDrive);
       report += FormattedMessage(IDS_TARGET_VOLUME_MISSING, saveDrive) + "\n";
@@ -224,8 +232,7 @@ int CTools::BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileI
 
   CString volumeId = targetVolumeId ? targetVolumeId : "";
   if (volumeId.IsEmpty()) {
-    CDiskVolume volume(targetPath, 1);
-    if (!volume.GetVolumeId(volumeId) || volumeId.IsEmpty()) {
+    if (!ReadTargetVolumeId(catalogue, targetPath, volumeId)) {
       char targetDrive[MAX_PATH] = {};
       ExtractDrive(targetPath, targetDrive, sizeof targetDrive);
       message = FormattedMessage(IDS_FILE_TARGET_VOLUME_MISSING, labelled, targetDrive);

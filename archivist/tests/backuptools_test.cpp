@@ -329,6 +329,33 @@ TEST_P(Backup, ARefusedStatusUpdateRollsBackAndLeavesTheCopiedFiles) {
   uitest::TakeMessageBoxes();
 }
 
+// A disk the catalogue does not hold (another site's, or one put into the drive after the target was
+// chosen) is no target: a copy registered on it would name a volume without a row.
+TEST_P(Backup, ATargetVolumeTheCatalogueDoesNotHoldIsRefused) {
+  const std::string recording = Recording("Nacht", 1);
+  WriteVolumeFile(m_e, "volume-elsewhere", "Fremd");
+  const LONG files = Rows("FileInfo");
+  const std::string missing =
+      "Datei Nacht [Quelle] kann nicht gesichert werden, da der Ziel-Datentr\xE4ger auf Laufwerk E: nicht existiert!";
+
+  CString message;
+  CString newId = "as it was";
+  EXPECT_EQ(CTools::BackupFile(&m_db, kTarget, recording.c_str(), 1, 0, message, nullptr, nullptr, &newId), 0);
+  EXPECT_EQ(std::string(message), "Fehler: " + missing);
+  EXPECT_STREQ(newId, "");
+
+  CKorvantaDatabase& catalogue = WithRights(0);
+  std::string report;
+  EXPECT_EQ(Run(catalogue, Ids({recording}).list, 1, 0, nullptr, report), 0);
+  EXPECT_EQ(report, "Backup Logdatei:\nFehler Datei kann nicht gesichert werden, da der Ziel-Datentr\xE4ger auf "
+                    "Laufwerk E: nicht existiert!\n");
+
+  EXPECT_EQ(Rows("FileInfo"), files);
+  EXPECT_EQ(Row(recording)->GetStorageStatus(), 1u);
+  EXPECT_FALSE(OnTarget("Nacht", "Nacht.SIG"));
+  EXPECT_EQ(m_db.IsInTransaction(), 0);
+}
+
 TEST_P(Backup, TheReportAndTheAnnouncementToOtherPrograms) {
   const std::string first = Recording("Erste", 1);
   const std::string second = Recording("Zweite", 1);
