@@ -815,6 +815,46 @@ TEST_F(EventsBarTest, ChangedRemovedAndDeletedEvents) {
   EXPECT_EQ(info->DeleteEventItem(&copy), 0);
 }
 
+// The rows of stages name the stage, not the stage event's own name (here "W" over stage 2): a restaged or
+// removed epoch still finds its row, as the view reports the event it removes by its own name.
+TEST_F(EventsBarTest, ARestagedOrRemovedEpochFindsTheRowThatNamesItsStage) {
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  info->UpdateGroups();
+  CEventsDlg* bar = info->GetEventsDlg();
+  doc->GetLastViewFrame()->ShowControlBar(bar, TRUE, FALSE);
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  const int type = doc->GetHypInfo()->GetStageType();
+  const std::string before = std::string(KvtGetSleepStageName(2, type)) + "|Stad.|30500|0|0";
+  std::vector<std::string> rows = Rows();
+  ASSERT_NE(std::find(rows.begin(), rows.end(), before), rows.end());
+  const int count = bar->GetEventCount();
+  // Restaged: changed, removed and added as the view reports them; the row shows the new stage in place.
+  CStatusItem* epoch = ItemNamed("W");
+  ASSERT_NE(epoch, nullptr);
+  doc->UpdateAllViews(nullptr, 33, epoch);
+  ASSERT_TRUE(info->IsReplacing());
+  info->RemoveEvent(epoch->GetName(), "Stad.", epoch->GetBeginSample(), 0);
+  const CString restaged = KvtGetSleepStageName(3, type);
+  epoch->SetName(restaged);
+  epoch->SetPropertyValueAt("Stage", "3");
+  EXPECT_TRUE(info->AddEventItem(epoch));
+  rows = Rows();
+  EXPECT_EQ(bar->GetEventCount(), count);
+  EXPECT_EQ(std::find(rows.begin(), rows.end(), before), rows.end()) << testing::PrintToString(rows);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(restaged) + "|Stad.|30500|0|0"), rows.end())
+      << testing::PrintToString(rows);
+  // Removed after a full rebuild named its row by the stage again: the row goes, and its record with it (a
+  // relisting does not bring it back).
+  epoch->SetName("W");
+  info->UpdateGroups();
+  info->RemoveEvent("W", "Stad.", epoch->GetBeginSample(), 0);
+  EXPECT_EQ(bar->GetEventCount(), count - 1);
+  info->UpdateEvents();
+  EXPECT_EQ(bar->GetEventCount(), count - 1);
+  for (const std::string& row : Rows()) EXPECT_EQ(row.find("|Stad.|30500|"), std::string::npos) << row;
+}
+
 TEST_F(EventsBarTest, ARecordingOpenReadOnlyHidesTheDeleteButton) {
   app.RequestReadOnly();
   CTraceViewEvDlgInfo* info = OpenWithView();

@@ -162,7 +162,20 @@ void CTraceViewEvDlgInfo::UpdateEvents() {
   bar->RefreshSortEvents();
 }
 
+BOOL CTraceViewEvDlgInfo::IsStageGroupName(const char* type) const {
+  const CVSigFile* set = m_pDoc->GetVSigFile();
+  if (set == nullptr || type == nullptr) return FALSE;
+  for (UINT g = 0; g < set->GetNumGroups(); ++g) {
+    const CStatusGroup* group = set->GetGroupAt(g);
+    if (group->GetGroupName() == type && group->GetGroupID().CompareNoCase(StsGroupId::kSleepStages) == 0) return TRUE;
+  }
+  return FALSE;
+}
+
 void CTraceViewEvDlgInfo::RemoveEvent(const char* name, const char* type, LONG key, int ignoreName) {
+  // A full rebuild names a stage's row by its stage, which need not be the event's own name: a stage is
+  // found by its group and begin sample, one epoch each.
+  if (IsStageGroupName(type)) ignoreName = 1;
   CEventsDlg* bar = GetEventsDlg();
   const SEVENTDATA* found = nullptr;
   const int row = bar ? bar->FindEvent(name, type, key, ignoreName, &found) : -1;

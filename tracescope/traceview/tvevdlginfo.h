@@ -50,6 +50,8 @@ class CTraceViewEvDlgInfo : public CEventsDlgInfo {
   // A record of the event as the bar lists it; a full rebuild names stages by their stage.
   SEVENTDATA* MakeRecord(const CStatusItem* item, bool fullRebuild) const;
   void Rebuild();
+  // The recording has a sleep-stage group of this name.
+  BOOL IsStageGroupName(const char* type) const;
   // A replacement that does not come: the row kept for it goes with its record.
   void DropReplacedRow();
 
