@@ -1,6 +1,7 @@
 // The review document's own commands: they act on the whole recording rather than on one view (save
 // changes, find, information, read status, report, multiple sections, event groups, filters, the hypnogram
 // bar and the section editor), and the trend program's move-cursor command.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -137,10 +138,12 @@ int CSigDoc::WriteBposThresholdFiles() {
     bodyPosition = recording->GetType(c) == kBodyPositionType;
   const CCalibration* calibration = m_pVSigFile->GetCalibration();
   if (!bodyPosition || calibration == nullptr || calibration->GetNumBpos() == 0) return 0;
+  // A sensor of fewer positions gives its own entries only.
+  const UINT entries = std::min(kBposEntries, calibration->GetNumBpos());
   for (const char* processor : kBposProcessors) {
     CStdioFile file;
     if (!file.Open(BposThresholdPath(processor), CFile::modeCreate | CFile::modeWrite)) continue;
-    for (UINT i = 0; i < kBposEntries; ++i) {
+    for (UINT i = 0; i < entries; ++i) {
       CString line;
       line.Format("%s %s %d %d\n", calibration->GetBposKeysAt(i).GetString(), calibration->GetBposNamesAt(i).GetString(),
                   static_cast<int>(calibration->GetBposThresAt(i)), static_cast<int>(calibration->GetBposUidAt(i)));

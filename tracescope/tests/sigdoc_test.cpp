@@ -1371,6 +1371,8 @@ TEST_F(SigDocTest, BodyPositionThresholdFilesNeedABodyPositionChannelAndCalibrat
     int result;
   } cases[] = {
       {"body position channel and calibration", 22, 5, 1},
+      // A sensor of fewer positions: its entries, without reaching past them.
+      {"three body positions", 22, 3, 1},
       {"no body positions in the calibration", 22, 0, 0},
       {"no body position channel", 1, 5, 0},
   };
@@ -1384,9 +1386,10 @@ TEST_F(SigDocTest, BodyPositionThresholdFilesNeedABodyPositionChannelAndCalibrat
     ASSERT_NE(doc, nullptr);
     auto* calibration = const_cast<CCalibration*>(doc->GetVSigFile()->GetCalibration());
     ASSERT_NE(calibration, nullptr);
-    calibration->SetBposArrSize(5);
+    const UINT listed = c.positions == 0 ? 5 : c.positions;
+    calibration->SetBposArrSize(listed);
     calibration->SetNumBpos(c.positions);
-    for (UINT i = 0; i < 5; ++i) {
+    for (UINT i = 0; i < listed; ++i) {
       calibration->SetBposKeysAt(i, ("K" + std::to_string(i)).c_str());
       calibration->SetBposNamesAt(i, ("Lage" + std::to_string(i)).c_str());
       calibration->SetBposThresAt(i, static_cast<WORD>(100 * (i + 1)));
@@ -1398,7 +1401,9 @@ TEST_F(SigDocTest, BodyPositionThresholdFilesNeedABodyPositionChannelAndCalibrat
       std::filesystem::create_directories(folder);
       files.push_back(folder / "bposthres.txt");
     }
-    EXPECT_EQ(doc->WriteBposThresholdFiles(), c.result);
+    int result = -1;
+    EXPECT_NO_THROW(result = doc->WriteBposThresholdFiles());
+    EXPECT_EQ(result, c.result);
     for (const auto& file : files) {
       ASSERT_EQ(std::filesystem::exists(file), c.result == 1) << file;
       if (c.result != 1) continue;
@@ -1406,8 +1411,9 @@ TEST_F(SigDocTest, BodyPositionThresholdFilesNeedABodyPositionChannelAndCalibrat
       std::string line;
       std::vector<std::string> lines;
       while (std::getline(in, line)) lines.push_back(line.substr(0, line.find('\r')));
-      EXPECT_EQ(lines, (std::vector<std::string>{"K0 Lage0 100 7", "K1 Lage1 200 8", "K2 Lage2 300 9", "K3 Lage3 400 10",
-                                                 "K4 Lage4 500 11"}));
+      const std::vector<std::string> all = {"K0 Lage0 100 7", "K1 Lage1 200 8", "K2 Lage2 300 9", "K3 Lage3 400 10",
+                                            "K4 Lage4 500 11"};
+      EXPECT_EQ(lines, std::vector<std::string>(all.begin(), all.begin() + std::min<UINT>(c.positions, 5)));
     }
     doc->DeleteBposThresholdFiles();
     for (const auto& file : files) EXPECT_FALSE(std::filesystem::exists(file));
