@@ -855,6 +855,37 @@ TEST_F(EventsBarTest, ARestagedOrRemovedEpochFindsTheRowThatNamesItsStage) {
   for (const std::string& row : Rows()) EXPECT_EQ(row.find("|Stad.|30500|"), std::string::npos) << row;
 }
 
+// An epoch whose stage in the hypnogram shown is empty is listed as not scored, stage 9, as the hypnogram
+// counts it; not as stage 0 (awake).
+TEST_F(EventsBarTest, AnEpochWithoutAStageIsListedAsNotScored) {
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  const int type = doc->GetHypInfo()->GetStageType();
+  CStatusItem* epoch = ItemNamed("W");
+  ASSERT_NE(epoch, nullptr);
+  const struct {
+    const char* what;
+    int first;  // the first hypnogram is shown
+    const char* stage;
+    int listed;
+  } cases[] = {
+      {"first hypnogram, stage 2", 1, "2", 2},
+      {"first hypnogram, empty stage", 1, "", 9},
+      {"second hypnogram, empty stage", 0, "", 9},
+      {"second hypnogram, stage 3", 0, "3", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    epoch->SetPropertyValueAt(c.first ? "Stage" : "Stage1", c.stage);
+    info->SetFirstHypno(c.first);
+    info->UpdateGroups();
+    const std::string row = std::string(KvtGetSleepStageName(static_cast<UINT>(c.listed), type)) + "|Stad.|30500|0|0";
+    const std::vector<std::string> rows = Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << testing::PrintToString(rows);
+  }
+}
+
 TEST_F(EventsBarTest, ARecordingOpenReadOnlyHidesTheDeleteButton) {
   app.RequestReadOnly();
   CTraceViewEvDlgInfo* info = OpenWithView();

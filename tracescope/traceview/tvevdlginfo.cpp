@@ -60,7 +60,9 @@ SEVENTDATA* CTraceViewEvDlgInfo::MakeRecord(const CStatusItem* item, bool fullRe
   record->m_strComment = item->GetComments().IsEmpty() ? " " : "*";
   record->m_strName = item->GetName();
   if (fullRebuild && stage) {
-    const int number = std::atoi(item->GetPropertyValueAt(m_bFirstHypno ? "Stage" : "Stage1"));
+    // An empty stage is one not scored (9), as the hypnogram counts it.
+    const CString stageText = item->GetPropertyValueAt(m_bFirstHypno ? "Stage" : "Stage1");
+    const int number = stageText.IsEmpty() ? 9 : std::atoi(stageText);
     // Before the first hypnogram the document's layout (0) names no staging.
     const CHypInfo* hyp = m_pDoc->GetHypInfo();
     const LPCSTR name = KvtGetSleepStageName(static_cast<UINT>(number), hyp ? hyp->GetStageType() : m_pDoc->GetHypLayout());
