@@ -187,13 +187,20 @@ class LoopHooks : public platform::ThreadMessageQueueHooks {
   void MessagePosted() override {
     std::lock_guard<std::mutex> guard(lock);
     ++posted;
-    wake.notify_one();
+    wake.notify_all();
   }
   void WaitForMessages(DWORD) override {
     std::unique_lock<std::mutex> guard(lock);
     ++waits;
+    wake.notify_all();
     wake.wait(guard, [this] { return posted > consumed; });
     consumed = posted;
+  }
+  // Until the queue's thread has begun a wait here, so that a post made then must wake it; bounded, so
+  // that a queue that never calls the hook fails the test's count instead of hanging it.
+  void AwaitAWait() {
+    std::unique_lock<std::mutex> guard(lock);
+    wake.wait_for(guard, std::chrono::seconds(60), [this] { return waits > 0; });
   }
   std::mutex lock;
   std::condition_variable wake;
@@ -204,8 +211,9 @@ TEST_F(MessageQueue, HooksTakeOverWaitingAndHearOfPosts) {
   LoopHooks hooks;
   platform::SetThreadMessageQueueHooks(&hooks);
   DWORD self = GetCurrentThreadId();
-  std::thread poster([self] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The post follows the start of the wait, however slowly this thread reaches it.
+  std::thread poster([self, &hooks] {
+    hooks.AwaitAWait();
     PostThreadMessage(self, WM_USER + 3, 0, 0);
   });
   MSG msg{};
