@@ -91,15 +91,23 @@ TEST_F(Processes, WorkingFolderAndStartFailures) {
 }
 
 TEST_F(Processes, WaitsForTheEndOfAProcessItDidNotStart) {
+  // The other process runs until the test closes the pipe it reads, however slow the machine.
+  int end[2];
+  ASSERT_EQ(pipe(end), 0);
   pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) {
-    usleep(200 * 1000);
+    close(end[1]);
+    char byte;
+    while (read(end[0], &byte, 1) > 0) {
+    }
     _exit(3);
   }
+  close(end[0]);
   platform::Process process;
   ASSERT_TRUE(process.Open(static_cast<DWORD>(other)));
   EXPECT_FALSE(process.Wait(0));
+  close(end[1]);
   EXPECT_TRUE(process.Wait(60000));
   int status = 0;
   EXPECT_EQ(waitpid(other, &status, 0), other);
