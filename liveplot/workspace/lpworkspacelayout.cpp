@@ -34,6 +34,11 @@ int PixelOf(int height, double fraction) {
   return std::clamp(SaturatingCast<int>(std::floor(height * fraction + 0.5)), -kFarthestPixel, kFarthestPixel);
 }
 
+// The pixels of a graph's share of the height: never more than the view's height (a share of a sound
+// layout is at most 1), so that a damaged share cannot ask for a window, and its picture, of millions of
+// rows; none for a share below 0.
+int HeightOf(int height, double share) { return std::clamp(PixelOf(height, share), 0, std::max(height, 0)); }
+
 }  // namespace
 
 CLivePlotView* CLPWorkspace::FirstView() const { return m_pDocument ? m_pDocument->GetFirstView() : nullptr; }
@@ -148,7 +153,7 @@ void CLPWorkspace::ArrangeGraphs() {
   for (int p = 0; p < m_nNumDigital; ++p) {
     CModule* module = DigitalModule(p);
     module->SetPlacement(0, newRow);
-    const CRect rect(p * column, 0, (p + 1) * column - 1, PixelOf(height, newRow) - 1);
+    const CRect rect(p * column, 0, (p + 1) * column - 1, HeightOf(height, newRow) - 1);
     module->SetGraphRect(rect.left, rect.top, rect.right, rect.bottom);
     module->MoveGraph(rect.left + kInset, rect.top + kInset, rect.right - kInset, rect.bottom - kReadoutBottomInset);
   }
@@ -161,7 +166,7 @@ void CLPWorkspace::ArrangeGraphs() {
     share *= factor;
     module->SetPlacement(top, share);
     const int pixelTop = PixelOf(height, top);
-    int bottom = SaturatingCast<int>(static_cast<double>(pixelTop) + PixelOf(height, share) - 1);
+    int bottom = SaturatingCast<int>(static_cast<double>(pixelTop) + HeightOf(height, share) - 1);
     if (p == m_nNumTrend - 1) bottom = SaturatingCast<int>(static_cast<double>(bottom) + xAxis);
     module->SetGraphRect(0, pixelTop, client.right, bottom);
     module->MoveGraph(kInset, SaturatingCast<int>(pixelTop + static_cast<double>(kInset)), client.right - kInset,
@@ -188,7 +193,7 @@ void CLPWorkspace::CreateGraphWindows(BOOL keep) {
     CModule* module = DigitalModule(p);
     double top = 0, share = 0;
     module->GetPlacement(&top, &share);
-    const CRect rect(p * column, 0, (p + 1) * column - 1, PixelOf(height, share) - 1);
+    const CRect rect(p * column, 0, (p + 1) * column - 1, HeightOf(height, share) - 1);
     module->SetGraphRect(rect.left, rect.top, rect.right, rect.bottom);
     module->CreateGraphWindow(
         CRect(rect.left + kInset, rect.top + kInset, rect.right - kInset, rect.bottom - kReadoutBottomInset), 0, view,
@@ -201,7 +206,7 @@ void CLPWorkspace::CreateGraphWindows(BOOL keep) {
     module->GetPlacement(&top, &share);
     const bool last = p == m_nNumTrend - 1;
     const int pixelTop = PixelOf(height, top);
-    int bottom = SaturatingCast<int>(static_cast<double>(pixelTop) + PixelOf(height, share) - 1);
+    int bottom = SaturatingCast<int>(static_cast<double>(pixelTop) + HeightOf(height, share) - 1);
     if (last) bottom = SaturatingCast<int>(static_cast<double>(bottom) + xAxis);
     module->SetGraphRect(0, pixelTop, client.right, bottom);
     module->CreateGraphWindow(CRect(kInset, SaturatingCast<int>(pixelTop + static_cast<double>(kInset)),

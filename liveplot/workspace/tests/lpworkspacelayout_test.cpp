@@ -197,6 +197,21 @@ TEST_F(WorkspaceLayout, AGraphPlacedFarBelowTheViewKeepsItsHeight) {
   EXPECT_EQ(WindowRect(window), CRect(2, rect.top + 2, 498, rect.bottom - 2));
 }
 
+TEST_F(WorkspaceLayout, AGraphsShareOfTheHeightIsNeverMoreThanTheView) {
+  // A damaged share would ask for a window, and a picture of it, of millions of rows: the graph is at most
+  // as high as the view.
+  CLPWorkspace* workspace = Lay(0, 1, 500, 380, -1, 0, 1e12);
+  ASSERT_NE(workspace, nullptr);
+  std::vector<CKitModule*> kit = KitModules(*workspace);
+  GiveWindows(*workspace, [](CKitModule&) { return 31; });
+  workspace->CreateGraphWindows(FALSE);
+  const CRect rect(kit[0]->GetGraphRect());
+  EXPECT_EQ(rect.Height(), 379 + kXAxis);
+  CRawBaseWnd* window = kit[0]->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowRect(window), CRect(2, rect.top + 2, 498, rect.bottom - 2));
+}
+
 TEST_F(WorkspaceLayout, TheXAxisCountsTheScrollBarWhileTheDataAreLonger) {
   platform::ui::SetSystemMetric(SM_CYHSCROLL, 17);
   OpenRecording({{1200, 0}});
