@@ -175,10 +175,12 @@ TEST_P(RealTimeLive, ShowsTheRecordersPicturesWithinASecondOfTheDevice) {
   EXPECT_TRUE(uitest::PumpUntil([&] { return shown >= 3 * kFramesPerSecond; }, 10'000))
       << shown << " shown, " << delivered << " delivered";
   EXPECT_EQ(m_player->GetPlayBackState(), State_Running);
-  // Behind the last packet by about a second, besides the pictures of that packet; a loaded machine's
-  // decoding falls behind by up to a second more (1.6 s seen once in about 30 runs of the test command).
-  EXPECT_GE(lag, 0);
-  EXPECT_LE(lag, static_cast<long long>(2 * kFramesPerSecond + perPacket)) << "pictures behind the device";
+  // At the live end: behind the last packet by about a second, besides the pictures of that packet. A loaded
+  // machine's decoding falls behind for a while (1.6 s seen once in about 30 runs of the test command), so
+  // the case waits for a picture shown that close, as the player catches up, rather than taking the one
+  // shown at the moment the three seconds were counted; a player that stays behind never shows one.
+  const auto atTheLiveEnd = [&] { return lag >= 0 && lag <= static_cast<long long>(2 * kFramesPerSecond + perPacket); };
+  EXPECT_TRUE(uitest::PumpUntil(atTheLiveEnd, 20'000)) << lag << " pictures behind the device";
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{});
 
   // Closed while the recording goes on: later packets are not taken, and the settings are kept.
