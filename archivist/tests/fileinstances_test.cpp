@@ -342,6 +342,25 @@ TEST_P(FileInstances, UndoGivesBackTheFileNamesNotTheDescriptions) {
   EXPECT_EQ(m_reports.Reports(), 0);
 }
 
+TEST_P(FileInstances, UndoGivesBackANameWithPoints) {
+  // A recording whose name holds a point of its own: when the second copy cannot be renamed, the first
+  // gets back its whole name, not the part before the first point.
+  const std::vector<std::string> ids = {AddRecording("pair", "X", "\\ZoroVoz\\Old.v2.SIG\\Old.v2.sig"),
+                                        AddRecording("pair", "Y", "\\ZoroVoz\\Old.v2.SIG\\Old.v2.sig")};
+  CreateDirectory("Y:\\ZoroVoz\\New.SIG", nullptr);
+  CString error;
+  int cancelled = -1;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(m_db.UpdateAllFileInstances(Record(ids[0]).get(), error, &cancelled, nullptr, "New"), 0);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  for (const std::string& id : ids) EXPECT_EQ(Row(id), "Old.v2|\\ZoroVoz\\Old.v2.SIG\\Old.v2.sig|anna");
+  for (const char* drive : {"X", "Y"})
+    EXPECT_TRUE(OnDisk(std::string(drive) + ":\\ZoroVoz\\Old.v2.SIG\\Old.v2.sig")) << drive;
+  EXPECT_FALSE(OnDisk("X:\\ZoroVoz\\Old.SIG"));
+  EXPECT_FALSE(OnDisk("X:\\ZoroVoz\\New.SIG"));
+  EXPECT_EQ(m_reports.Reports(), 0);
+}
+
 CATTEST_ENGINES(FileInstances);
 
 }  // namespace

@@ -88,11 +88,16 @@ CString UserFolderOf(LPCSTR fullPath) {
   return folder;
 }
 
-// The name a stored path gives its file on disk: the recording folder's name up to its first "." for a
-// folder-based file, else the file name; empty when it cannot be had.
+// The name a stored path gives its file on disk: the recording folder's name without its extension (".SIG"
+// and the like) for a folder-based file, else the file name; empty when it cannot be had. A name may hold
+// points of its own ("Old.v2.SIG"), which the logical name (up to the first point) would drop.
 CString NameOnDiskOf(LPCSTR storedPath) {
   char name[MAX_PATH] = {};
-  return ExtractLogicalFName(storedPath, name, sizeof name) ? CString(name) : CString();
+  if (IsFolderBasedStorage(storedPath, name, sizeof name)) {
+    const CString folder = name;
+    return folder.Left(folder.ReverseFind('.'));
+  }
+  return ExtractFName(storedPath, name, sizeof name) ? CString(name) : CString();
 }
 
 CString ExtensionOf(LPCSTR path) {
