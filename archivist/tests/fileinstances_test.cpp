@@ -361,6 +361,26 @@ TEST_P(FileInstances, UndoGivesBackANameWithPoints) {
   EXPECT_EQ(m_reports.Reports(), 0);
 }
 
+TEST_P(FileInstances, ACopyWhoseInstanceWasDeletedTakesTheOwnerAndKeepsItsName) {
+  // The instance keeps the row of a copy deleted earlier (its entry kept): it has nothing on disk to reach
+  // or to rename, and it follows the recording to the new patient.
+  const std::string live = AddRecording("kept", "X", "\\ZoroVoz\\Old.SIG\\Old.sig");
+  const std::string deleted = AddFile("kept", "", "");
+  m_db.Execute("UPDATE FileInfo SET FileDescription = 'Old' WHERE DbObjId = ?", 0, {Ado::Value(deleted.c_str())});
+  CString error = "untouched";
+  int cancelled = -1;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(m_db.UpdateAllFileInstances(Record(live).get(), error, &cancelled, m_berg.c_str(), "New"), 1);
+  EXPECT_STREQ(error, "untouched");
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(kConfirm) + "X:\\ZoroVoz\\Old.sig\n"});
+  EXPECT_EQ(Row(live), "New|\\ZoroVoz\\New.SIG\\New.sig|other");
+  EXPECT_STREQ(PatientIn("X:\\ZoroVoz\\New.SIG\\New.sig"), "P-BERG");
+  EXPECT_EQ(Row(deleted), "Old||other");
+  EXPECT_EQ(std::string(Stored("FileInfo", "DbOwnerId", deleted.c_str())), m_berg);
+  EXPECT_EQ(m_reports.Reports(), 0);
+}
+
 CATTEST_ENGINES(FileInstances);
 
 }  // namespace

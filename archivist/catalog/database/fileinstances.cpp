@@ -227,6 +227,8 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
       if (k > 0 && !set.DbGotoNext()) break;
       CFileInfo row;
       set.Retrieve(&row);
+      // A copy whose file instance was deleted (its entry kept) has nothing on disk to reach or to list.
+      if (row.IsFileInstanceDeleted()) continue;
       CString fullPath;
       if (!row.GetFullPathFileName(fullPath)) {
         CString volumeName = row.GetDbVolumeId();
@@ -296,7 +298,7 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
       if (j > 0 && !set.DbGotoNext()) break;
       CFileInfo row;
       set.Retrieve(&row);
-      if (newName && j < renamed) {
+      if (newName && j < renamed && !row.IsFileInstanceDeleted()) {
         const CString name = names[j].IsEmpty() ? descriptions[j] : names[j];
         if (RenameFile(&row, name, errorText) && descriptions[j] != name) {
           const CString path = row.GetPath();
@@ -314,7 +316,8 @@ int CKorvantaDatabase::UpdateAllFileInstances(const CFileInfo* file, CString& er
     descriptions.push_back(row.GetFileDescription());
     names.push_back(NameOnDiskOf(row.GetPath()));
     owners.push_back(row.GetDbOwnerId());
-    if (newName && !RenameFile(&row, newName, errorText)) {
+    // A deleted copy keeps the name it had when it was there; it follows the recording to its new owner.
+    if (newName && !row.IsFileInstanceDeleted() && !RenameFile(&row, newName, errorText)) {
       undo(k, k);
       return 0;
     }

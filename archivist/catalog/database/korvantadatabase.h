@@ -195,9 +195,10 @@ class CKorvantaDatabase : public CAdoDatabase {
   // Gives every copy of the file's instance the file's read status, physician, technician and user fields,
   // and, when given, the new name and the new owner. Before a name or owner changes, every copy must be on
   // a mounted volume (else 0 with a text, nothing changed), and more than one copy are listed for the user
-  // to confirm: Cancel gives 1 with *cancelled 1 and nothing changed. When one copy cannot be renamed or
-  // given the owner, the copies before it get their names and owners back and the result is 0; errorText
-  // then holds the last error met. Rows change one by one, without a transaction.
+  // to confirm: Cancel gives 1 with *cancelled 1 and nothing changed. A copy whose file instance was deleted
+  // (its row kept, nothing on disk) is neither checked nor listed nor renamed; it takes the new owner. When
+  // one copy cannot be renamed or given the owner, the copies before it get their names and owners back and
+  // the result is 0; errorText then holds the last error met. Rows change one by one, without a transaction.
   int UpdateAllFileInstances(const CFileInfo* file, CString& errorText, int* cancelled, const char* newOwnerId,
                              const char* newName);
 
