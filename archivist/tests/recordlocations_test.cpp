@@ -104,6 +104,13 @@ TEST_P(RecordLocations, CopiesOfARecordingAndTheirWorkingFile) {
   AddFile("edited", 5, gone, "\\ZoroVoz\\Edited.sig");
   AddFile("backups", 2, gone, "\\ZoroVoz\\B2.sig");
   AddFile("backups", 6, gone, "\\ZoroVoz\\B6.sig");
+  // Copies deleted earlier keep their rows (registered again at their place, or deleted with their entry
+  // kept): they have no volume and no path, and are no working file.
+  AddFile("again", 1, "", "");
+  AddFile("again", 1, mounted, "\\ZoroVoz\\Again.sig");
+  AddFile("archived", 1, "", "");
+  AddFile("archived", 3, gone, "\\ZoroVoz\\Arch.sig");
+  AddFile("deleted", 1, "", "");
   struct Case {
     const char* instance;
     int result;
@@ -115,6 +122,9 @@ TEST_P(RecordLocations, CopiesOfARecordingAndTheirWorkingFile) {
       {"edited", 1, "Weg", "\\ZoroVoz\\Edited.sig", 0},
       {"mounted", 1, "Archiv 12", "Y:\\ZoroVoz\\Name.SIG\\Name.sig", 1},
       {"backups", 0, "", "", -1},
+      {"again", 1, "Archiv 12", "Y:\\ZoroVoz\\Again.sig", 1},
+      {"archived", 1, "Weg", "\\ZoroVoz\\Arch.sig", 0},
+      {"deleted", 0, "", "", -1},
   };
   for (const Case& c : cases) {
     CString name, path;

@@ -395,9 +395,14 @@ CString CKorvantaDatabase::GetDbFileId(const char* fileInstance, unsigned int st
 
 int CKorvantaDatabase::GetWorkingFile(const char* fileInstance, CString& volumeName, CString& path, int& bFullPath) {
   if (!fileInstance) return 0;
+  // A copy deleted earlier keeps its row and its status but has no volume any more: it is never worked on.
+  const CString liveCopy = Equals(CFileInfoSet::GetFieldNameFileInstance()) + " AND " +
+                           Equals(CFileInfoSet::GetFieldNameStorageStatus()) + " AND [" +
+                           CFileInfoSet::GetFieldNameDbVolumeId() + "] <> ?";
   CString fileId;
   for (const unsigned int status : {1u, 5u, 3u}) {
-    fileId = GetDbFileId(fileInstance, status);
+    fileId = FirstFileId(this, liveCopy,
+                         {Ado::Value(fileInstance), Ado::Value(CFileInfo::Raw_StorageStatus(status)), Ado::Value("")});
     if (!fileId.IsEmpty()) break;
   }
   if (fileId.IsEmpty()) return 0;

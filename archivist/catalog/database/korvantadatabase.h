@@ -175,8 +175,9 @@ class CKorvantaDatabase : public CAdoDatabase {
   // The first row of the file instance with that storage status; empty when none.
   CString GetDbFileId(const char* fileInstance, unsigned int storageStatus);
   // The working copy of a file instance: its master file, else its edited copy, else its archive file
-  // (none: 0). volumeName receives the copy's volume name; with bFullPath 1, path is the copy's full path
-  // where its volume is mounted now; with bFullPath 0 (the volume is on no device), the stored path.
+  // (none: 0); a copy deleted earlier (its row kept, without volume) is none of them. volumeName receives
+  // the copy's volume name; with bFullPath 1, path is the copy's full path where its volume is mounted now;
+  // with bFullPath 0 (the volume is on no device), the stored path.
   int GetWorkingFile(const char* fileInstance, CString& volumeName, CString& path, int& bFullPath);
 
   // ---- Recording files: renaming them and giving them another patient, on disk and in the catalogue ----
