@@ -420,6 +420,31 @@ TEST_P(KorvantaDb, RefusedLoginAndUnreachableShare) {
   cattest::MapShare(shareName, "");
 }
 
+TEST_P(KorvantaDb, AShareNotReachedKeepsTheTrueServerName) {
+  if (!OnCluster()) GTEST_SKIP() << "the embedded catalogue has no share";
+  // The server is configured by another name than its own; the catalogue's login is made for its own.
+  WriteProfile("[SQLSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
+  WriteKvDBase("Database", "DbConnectStr", ("SQLSRV$" + m_database).c_str());
+  WriteKvDBase("Database", "DbTrueServerName", "EEGSRV");
+  Fresh();
+  uitest::OnDialogCaption(ArchivistLoadString(61245), [](uitest::DialogDriver& dialog) { dialog.End(IDCANCEL); });
+  {
+    CKorvantaDatabase unreachable;
+    EXPECT_EQ(unreachable.OpenDb(nullptr, 0, 1, 1), 0);
+  }
+  EXPECT_EQ(std::string(ReadKvDBase("Database", "DbConnectStr")), "SQLSRV$" + m_database);
+  EXPECT_EQ(std::string(ReadKvDBase("Database", "DbTrueServerName")), "EEGSRV");
+  EXPECT_EQ(std::string(CKorvantaDatabase::GetDbTrueServerName()), "EEGSRV");
+
+  // The share is back: the catalogue opens with its login as before.
+  Fresh();
+  CKorvantaDatabase::SetVerifyDbShareAccess(0);
+  CKorvantaDatabase again;
+  EXPECT_EQ(again.OpenDb(nullptr, 0, 1, 1), 1);
+  EXPECT_EQ(again.GetOpenDbErr(), 0);
+  uitest::TakeMessageBoxes();
+}
+
 TEST_P(KorvantaDb, SchemaChecksIgnoreCase) {
   SchemaProbe db;
   ASSERT_EQ(db.OpenDb(nullptr, 0, 0, 1), 1);

@@ -194,11 +194,6 @@ void CKorvantaDatabase::UseCatalogue(const char* server, const char* database, c
   WriteConnectKeys();
 }
 
-int CKorvantaDatabase::UpdateIniFile(const char* server, const char* database) {
-  UseCatalogue(server, database, nullptr);
-  return 1;
-}
-
 int CKorvantaDatabase::ReadDatabaseInfo() {
   CDatabaseInfoSet set(this);
   if (!set.OpenSet()) return 0;
@@ -337,9 +332,9 @@ int CKorvantaDatabase::OpenDb(const char* connect, int bWarnNewerMinor, int bVer
   UpdateMultLangData(0);
 
   if (IsLocalSQLServer() || !bVerifyShare || ConnectRemoteStation()) return 1;
-  // The share cannot be reached: the previous catalogue's names come back, and the reason is kept for
-  // ShowOpenDbErr.
-  UpdateIniFile(previousServer, previousDatabase);
+  // The share cannot be reached: the previous catalogue's names come back, its true server name with them
+  // (the catalogue's login password is derived from it), and the reason is kept for ShowOpenDbErr.
+  restorePrevious();
   m_nOpenDbErr = 4;
   return 0;
 }

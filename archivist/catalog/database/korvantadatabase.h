@@ -272,8 +272,6 @@ class CKorvantaDatabase : public CAdoDatabase {
 
   // Recognises (or creates) the catalogue language of this build's texts and keeps its id. 1.
   int UpdateMultLangData(int bAddMissing);
-  // Puts the names into the class and "KvDBase.Ini". 1.
-  int UpdateIniFile(const char* server, const char* database);
   int ReadDatabaseInfo();
   static void WriteConnectKeys();
 
