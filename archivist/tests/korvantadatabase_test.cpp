@@ -242,6 +242,28 @@ TEST_P(KorvantaDb, SwitchesCataloguesAndComesBackFromAnUnreachableOne) {
   EXPECT_EQ(Column("SELECT DbUser FROM LOG"), std::vector<std::string>{"anna"});
 }
 
+TEST_P(KorvantaDb, AWorkstationWithoutCatalogueComesBackFromAnUnreachableOne) {
+  // No catalogue configured yet: a first choice that cannot be reached leaves none configured, and the
+  // next choice opens.
+  const std::string catalogue = m_server + "$" + m_database;
+  WriteKvDBase("Database", "DbConnectStr", "");
+  WriteKvDBase("Database", "DbTrueServerName", "");
+  Fresh();
+  {
+    CKorvantaDatabase db;
+    EXPECT_EQ(db.OpenDb("NOSRV$Clinic", 0, 0, 1), 0);
+    EXPECT_EQ(db.GetOpenDbErr(), 5);
+  }
+  EXPECT_EQ(std::string(ReadKvDBase("Database", "DbConnectStr")), "");
+  EXPECT_EQ(std::string(CKorvantaDatabase::GetConnectStr()), "");
+  Fresh();
+  CKorvantaDatabase db;
+  EXPECT_EQ(db.OpenDb(catalogue.c_str(), 0, 0, 1), 1);
+  EXPECT_EQ(db.GetOpenDbErr(), 0);
+  EXPECT_EQ(std::string(ReadKvDBase("Database", "DbConnectStr")), catalogue);
+  uitest::TakeMessageBoxes();
+}
+
 TEST_P(KorvantaDb, RefusesCataloguesOfANewerMajorVersion) {
   struct Case {
     const char* version;

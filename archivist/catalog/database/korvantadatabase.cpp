@@ -234,7 +234,12 @@ int CKorvantaDatabase::OpenDb(const char* connect, int bWarnNewerMinor, int bVer
     m_strDbServerName = previousServer;
     m_strDatabaseName = previousDatabase;
     m_strDbTrueServerName = previousTrueServer;
-    m_strConnectStr.Format("%s$%s", (LPCSTR)previousServer, (LPCSTR)previousDatabase);
+    // A workstation that had no catalogue keeps none: "$" alone would name one, which no rights object is
+    // had for, and the process would then work without a catalogue for good.
+    if (previousServer.IsEmpty() && previousDatabase.IsEmpty())
+      m_strConnectStr.Empty();
+    else
+      m_strConnectStr.Format("%s$%s", (LPCSTR)previousServer, (LPCSTR)previousDatabase);
     WriteConnectKeys();
   };
   bool switched = false;
