@@ -123,6 +123,11 @@ void CVSigFile::StoreStatusItem(CStatusItem* item, LONG fileBegin, const CSDateT
   r->SetTimeRange(beginTime, endTime);
 
   const bool section = GroupTypeOf(r) == 1;
+  struct Piece {
+    LONG begin, end;
+    CSDateTime beginTime, endTime;
+  };
+  std::vector<Piece> pieces;
   if (section && n > 0) {
     // Whole records, in signal-file samples.
     const LONG o = r->GetBeginSample() % n;
@@ -157,23 +162,29 @@ void CVSigFile::StoreStatusItem(CStatusItem* item, LONG fileBegin, const CSDateT
         ++i;
       }
     }
-    // The caller's event takes the joined section in sequence samples: each end through the record table;
-    // an end whose record is not in the sequence moves to the nearest record inside the section that is.
+    // The joined section in sequence samples, one piece for each run of the sequence it reaches into, as a
+    // rebuild of the sequence cuts it: a piece that went on across a gap would give the samples after the
+    // gap the times before it. An end whose record is not in the sequence moves to the nearest record
+    // inside the section that is. The caller's event takes the first piece.
     const LONG* table = m_pRecordTable;
-    const LONG* end = table + m_nRecords;
-    const LONG* first = std::lower_bound(table, end, r->GetBeginSample() / n);
-    const LONG* last = std::upper_bound(table, end, r->GetEndSample() / n);
-    if (first < last) {
-      --last;
-      const LONG fileBegin = std::max(r->GetBeginSample(), *first * n);
-      const LONG fileEnd = std::min(r->GetEndSample(), *last * n + n - 1);
-      const LONG seqBegin = static_cast<LONG>(first - table) * n + fileBegin % n;
-      const LONG seqEnd = static_cast<LONG>(last - table) * n + fileEnd % n;
-      item->SetSampleRange(seqBegin, seqEnd);
-      item->SetTimeRange(r->GetBeginTime() + CSTimeSpan((fileBegin - r->GetBeginSample()) / frequency),
-                         r->GetEndTime() - CSTimeSpan((r->GetEndSample() - fileEnd) / frequency));
-    } else {
-      KVT_ASSERT(false, kVSigItemsUnit);
+    const LONG* tableEnd = table + m_nRecords;
+    const LONG* first = std::lower_bound(table, tableEnd, r->GetBeginSample() / n);
+    const LONG* last = std::upper_bound(table, tableEnd, r->GetEndSample() / n);
+    for (const LONG* runFirst = first; runFirst < last;) {
+      const LONG* runLast = runFirst;
+      while (runLast + 1 < last && runLast[1] == *runLast + 1) ++runLast;
+      const LONG pieceBegin = std::max(r->GetBeginSample(), *runFirst * n);
+      const LONG pieceEnd = std::min(r->GetEndSample(), *runLast * n + n - 1);
+      pieces.push_back({static_cast<LONG>(runFirst - table) * n + pieceBegin % n,
+                        static_cast<LONG>(runLast - table) * n + pieceEnd % n,
+                        r->GetBeginTime() + CSTimeSpan((pieceBegin - r->GetBeginSample()) / frequency),
+                        r->GetEndTime() - CSTimeSpan((r->GetEndSample() - pieceEnd) / frequency)});
+      runFirst = runLast + 1;
+    }
+    KVT_ASSERT(!pieces.empty(), kVSigItemsUnit);
+    if (!pieces.empty()) {
+      item->SetSampleRange(pieces[0].begin, pieces[0].end);
+      item->SetTimeRange(pieces[0].beginTime, pieces[0].endTime);
     }
   }
 
@@ -194,6 +205,14 @@ void CVSigFile::StoreStatusItem(CStatusItem* item, LONG fileBegin, const CSDateT
   m_bModified = 1;
   InsertCopy(item, r);
   Hint(kHintItemAdded, item);
+  for (size_t p = 1; p < pieces.size(); ++p) {
+    auto* copy = static_cast<CStatusItem*>(item->GetRuntimeClass()->CreateObject());
+    *copy = *item;
+    copy->SetSampleRange(pieces[p].begin, pieces[p].end);
+    copy->SetTimeRange(pieces[p].beginTime, pieces[p].endTime);
+    InsertCopy(copy, r);
+    Hint(kHintItemAdded, copy);
+  }
 }
 
 int CVSigFile::FindSourceIndex(const CStatusItem* source) const {

@@ -80,11 +80,20 @@ int ReplaceGroupEvents(CVSigFile* fileSet, const GroupEventMatch& match, const G
     CStatusItem* copy = CopyGroupEvent(*item, unit);
     change(*copy);
     const int before = fileSet->GetNumStatusItems();
+    const bool section = item->GetGroup() && item->GetGroup()->GetGroupType() == 1;
     fileSet->NotifyStatusItemChanged(item);
     fileSet->ReplaceStatusItem(item, copy);
     added.insert(copy);
     ++replaced;
-    if (fileSet->GetNumStatusItems() != before) ForgetRemovedEvents(*fileSet, events, i + 1, added);
+    // A section stands in the sequence once for each run it reaches into: its other copies went with the
+    // one replaced, and the new section stands in as many runs with copies of its own, so the count may
+    // not change.
+    if (section) {
+      const CStatusItem* source = fileSet->GetSourceItem(copy);
+      for (int k = 0; source && k < fileSet->GetNumStatusItems(); ++k)
+        if (fileSet->GetSourceItem(fileSet->GetStatusItemAt(k)) == source) added.insert(fileSet->GetStatusItemAt(k));
+    }
+    if (section || fileSet->GetNumStatusItems() != before) ForgetRemovedEvents(*fileSet, events, i + 1, added);
   }
   return replaced;
 }

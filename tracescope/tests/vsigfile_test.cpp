@@ -547,6 +547,56 @@ TEST_F(FileSetTest, ANewSectionJoinsTheSectionsItOverlaps) {
   }
 }
 
+// A section marked across a gap of the sequence (the sections 0-255 and 320-639, the gap is record 4) stands
+// in the sequence once for each run, as a rebuild of the sequence makes it, so that the samples after the
+// gap keep their own times. One of its copies deleted takes the section with all of them.
+TEST_F(FileSetTest, ANewSectionAcrossAGapStandsInEachRun) {
+  const struct {
+    const char* label;
+    const char* group;
+    LONG begin, end;  // added, in sequence samples
+    Ranges copies;    // the group's copies afterwards
+  } cases[] = {
+      {"a section of its own", "Kalibrationsabschnitt", 128, 447, {{128, 255}, {256, 447}}},
+      {"joining the sections on both sides", "Sampleabschnitt", 200, 300, {{0, 255}, {256, 575}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CString name;
+    name.Format("across%d.sig", n++);
+    Open(10,
+         {filesettest::StartGroup(), filesettest::SectionGroup(),
+          {"566C42BA-7D61-4E14-B164-A6C0E292EA63", "Kalibrationsabschnitt", 1, 0, 7, 1}},
+         {{1, 0, 255, "A"}, {1, 320, 639, "B"}}, name);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetTimeAtSample(300), TimeOf(364));
+    // Marked as the event marker marks it: the times of its ends in the sequence.
+    set->AddStatusItem(new CStatusItem(const_cast<CStatusGroup*>(Group(c.group)), c.begin,
+                                       set->GetTimeAtSample(c.begin), c.end, set->GetTimeAtSample(c.end), "", "Neu", "",
+                                       0, 1));
+    EXPECT_EQ(Copies(c.group), c.copies);
+    // Every sample after the gap keeps the time of its record, whichever section gives it.
+    for (LONG s : {256L, 300L, 447L, 575L}) EXPECT_EQ(set->GetTimeAtSample(s), TimeOf(s + 64)) << s;
+    for (int i = 0; i < set->GetNumStatusItems(); ++i) {
+      const CStatusItem* item = set->GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupName() != c.group) continue;
+      const LONG file = item->GetBeginSample() >= 256 ? item->GetBeginSample() + 64 : item->GetBeginSample();
+      EXPECT_EQ(item->GetBeginTime(), TimeOf(file)) << item->GetBeginSample();
+    }
+    // Deleting one copy deletes the section with all of its copies.
+    for (int i = 0; i < set->GetNumStatusItems(); ++i) {
+      if (set->GetStatusItemAt(i)->GetGroup()->GetGroupName() != c.group) continue;
+      set->DeleteStatusItem(set->GetStatusItemAt(i), FALSE);
+      break;
+    }
+    EXPECT_EQ(Copies(c.group), Ranges{});
+    EXPECT_EQ(FileItems(c.group), Ranges{});
+    set->Close();
+    set = nullptr;
+  }
+}
+
 // An edit (a new comment, a dragged edge) replaces the copy of a section that is only partly in the sequence:
 // the sections 0-255 and 320-639, the latter displayed over its first two records only, and the hidden
 // calibration section 128-447 across the gap between them. The section keeps what lies outside the
@@ -569,8 +619,8 @@ TEST_F(FileSetTest, AnEditedSectionKeepsWhatLiesOutsideTheSequence) {
        {{0, 255}, {320, 383}}, {14, 12, 13}, 5},
       {"its begin dragged", "Sampleabschnitt", 256, 330, 383, {{0, 255}, {384, 639}}, {{0, 255}, {320, 383}},
        {{0, 255}, {384, 447}}, {14, 12, 13}, 5},
-      {"comment of a section across the gap", "Kalibrationsabschnitt", 128, 128, 255, {{128, 447}}, {{128, 383}},
-       {{0, 255}, {320, 447}}, {14, 14, 12, 13}, 6},
+      {"comment of a section across the gap", "Kalibrationsabschnitt", 128, 128, 255, {{128, 447}},
+       {{128, 255}, {256, 383}}, {{0, 255}, {320, 447}}, {14, 14, 12, 13, 13}, 6},
   };
   int n = 0;
   for (const auto& c : cases) {
