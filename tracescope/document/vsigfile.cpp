@@ -296,6 +296,12 @@ void CVSigFile::BuildRecordSequence() {
   if (progress) progress->DestroyWindow();
 }
 
+void CVSigFile::DropSelectionsOfAnotherSequence(const LONG* recordsBefore, int countBefore) {
+  if (HasSelections() &&
+      !std::equal(recordsBefore, recordsBefore + countBefore, m_pRecordTable, m_pRecordTable + m_nRecords))
+    RemoveSelectionRange(0, 2147483647);
+}
+
 int CVSigFile::FindRecordIndex(int fileRecord) const {
   int lo = 0, hi = m_nRecords - 1;
   while (lo < hi) {
@@ -488,8 +494,10 @@ void CVSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
   m_pSigFile->SetPhysicalMontage(copy);
   RebuildShownGroupLists();
   m_bModified = 1;
+  const std::vector<LONG> recordsBefore(m_pRecordTable, m_pRecordTable + m_nRecords);
   BuildRecordSequence();
   Hint(kHintMontageChanged, copy);
+  DropSelectionsOfAnotherSequence(recordsBefore.data(), static_cast<int>(recordsBefore.size()));
   if (m_pDoc) m_pDoc->SetResetDisplayOnMontage(1);
   delete montage;
 }
@@ -499,6 +507,8 @@ void CVSigFile::OnCalibration(int option) {
   CCalibrationDlg dialog(AfxGetMainWnd(), m_pSigFile, nullptr, nullptr, 1, 0, nullptr, editable, 0, option);
   if (dialog.DoModal() != IDOK) return;
   CWaitCursor wait;
+  const std::vector<LONG> recordsBefore(m_pRecordTable, m_pRecordTable + m_nRecords);
   BuildRecordSequence();
+  DropSelectionsOfAnotherSequence(recordsBefore.data(), static_cast<int>(recordsBefore.size()));
   Hint(kHintLayout, nullptr);
 }

@@ -333,6 +333,11 @@ class CVSigFile : public CObject {
   void StoreStatusItem(CStatusItem* item, LONG fileBegin, const CSDateTime& beginTime, LONG fileEnd,
                        const CSDateTime& endTime);
   void BuildRecordSequence();
+  // After a rebuild outside ApplySectionLayout, given the record table before it: a layout the section
+  // dialogs changed and did not apply yet takes effect with the rebuild, and when the sequence is another
+  // one the selections, which number the samples of the sequence that was, go as an applied layout takes
+  // them. The layout stays to be applied, which tells the views.
+  void DropSelectionsOfAnotherSequence(const LONG* recordsBefore, int countBefore);
   void RebuildDisplayedSections();
   void RebuildShownSections();
   // The signal-file sample of a sequence sample; reported and clamped into the sequence when outside.

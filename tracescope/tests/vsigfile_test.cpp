@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -921,6 +922,66 @@ TEST_F(FileSetTest, TheCalibrationDialogRebuildsTheSequenceOnlyAfterOK) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(view.hints, result == IDOK ? std::vector<int>{11} : std::vector<int>{});
     EXPECT_EQ(set->GetNumRecords(), result == IDOK ? 0 : 9);
+  }
+}
+
+// A montage change or the calibration dialog builds the sequence again, and a layout changed in the section
+// dialogs but not applied yet takes effect with it: the selections, which number the samples of the sequence
+// that was, go with that sequence, as an applied layout takes them. Selected are records 1-3 of the file;
+// without its first section the same sequence records are file records 6-8, which a save would write. A
+// rebuild into the same sequence keeps them.
+TEST_F(FileSetTest, ARebuildIntoAnotherSequenceTakesTheSelections) {
+  const std::function<void(CVSigFile*)> montage = [](CVSigFile* set) {
+    auto* copy = new CPhysicalMontage;
+    *copy = *set->GetPhysicalMontage();
+    set->SetPhysicalMontage(copy);
+  };
+  const std::function<void(CVSigFile*)> calibration = [](CVSigFile* set) {
+    uitest::OnDialog(IDD_CALIBRATION_OFFLINE, [](uitest::DialogDriver& dialog) { dialog.End(IDOK); });
+    set->OnCalibration(-1);
+  };
+  const struct {
+    const char* label;
+    std::function<void(CVSigFile*)> rebuild;
+    bool firstExcluded;  // before the rebuild, not applied
+    int records;         // of the sequence afterwards
+    LONG saved;          // records a save of the selections writes
+  } cases[] = {
+      {"montage", montage, true, 5, 0},
+      {"calibration", calibration, true, 5, 0},
+      {"montage, same sequence", montage, false, 9, 3},
+      {"calibration, same sequence", calibration, false, 9, 3},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    OpenNine();
+    ASSERT_NE(set, nullptr);
+    set->AddSelection(64, 200, 0);
+    if (c.firstExcluded) set->SetShownSectionDisplayed(0, FALSE);
+    c.rebuild(set);
+    ASSERT_EQ(set->GetNumRecords(), c.records);
+    EXPECT_EQ(set->HasSelections() != 0, c.saved != 0);
+    const std::string target = Path((std::to_string(n++) + ".SIG").c_str());
+    __int64 size = 0;
+    CSDateTime created;
+    ASSERT_TRUE(set->WriteRecording("Neu", target.c_str(), 1, &size, &created));
+    LONG error = 0;
+    CSigFile* file = CSigFile::Open(target.c_str(), 1, &error, 0);
+    ASSERT_NE(file, nullptr) << error;
+    ASSERT_EQ(file->GetNumRecords(), c.saved);
+    // What is saved are the records selected: its run begins at the time of file record 1.
+    if (c.saved != 0) {
+      ASSERT_GT(file->GetNumStatusItems(), 0u);
+      EXPECT_EQ(file->GetStatusItemAt(0)->GetBeginTime(), TimeOf(64));
+    }
+    file->Close();
+    // Applying the layout later still tells the views of the new sequence.
+    view.Clear();
+    set->ApplySectionLayout(nullptr);
+    EXPECT_EQ(view.hints.back(), 11);
+    set->Close();
+    set = nullptr;
   }
 }
 
