@@ -338,6 +338,8 @@ class CVSigFile : public CObject {
   // one the selections, which number the samples of the sequence that was, go as an applied layout takes
   // them. The layout stays to be applied, which tells the views.
   void DropSelectionsOfAnotherSequence(const LONG* recordsBefore, int countBefore);
+  // Whether every displayed record of the group's sections is a record of the sequence as last built.
+  bool IsSectionGroupInSequence(const CStatusGroup* group) const;
   void RebuildDisplayedSections();
   void RebuildShownSections();
   // The signal-file sample of a sequence sample; reported and clamped into the sequence when outside.

@@ -179,7 +179,7 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
   const bool exported = fileType == 5 && (upperTarget.Right(4) == ".EDF" || upperTarget.Right(4) == ".REC");
   if (!exported) {
     if (const CStatusGroup* ltm = GetLtmSectionGroup()) {
-      if (!IsSectionGroupFullyDisplayed(ltm)) {
+      if (!IsSectionGroupFullyDisplayed(ltm) || !IsSectionGroupInSequence(ltm)) {
         AfxMessageBox(ltm->GetGroupName() + " " + KvtLoadString(kLtmNotDisplayedText), MB_OK);
         return 0;
       }
@@ -330,6 +330,27 @@ BOOL CVSigFile::WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int6
   file->Close();
   *size = EntrySize(target) + EntrySize(WithExtension(target, ".STS"));
   return 1;
+}
+
+// A group displayed whole in the section editor is so in the sequence only once its layout is applied: until
+// then the sequence, which the save writes, may still lack some of the group's records.
+bool CVSigFile::IsSectionGroupInSequence(const CStatusGroup* group) const {
+  const LONG n = static_cast<LONG>(GetSamplesRecord());
+  const LONG fileRecords = m_pSigFile->GetNumRecords();
+  const LONG* table = m_pRecordTable;
+  const LONG* tableEnd = table + m_nRecords;
+  for (INT_PTR i = 0; i < m_sections.GetSize(); ++i) {
+    const SECTIONINFO& section = m_sections[i];
+    if (section.pItem->GetGroup() != group || n <= 0) continue;
+    const LONG first = std::max<LONG>(section.nDisplayBegin, 0) / n;
+    const LONG last = std::min<LONG>(section.nDisplayEnd / n, fileRecords - 1);
+    if (first > last) continue;
+    // The table is strictly ascending: every record of the range is in it when the range's records are
+    // consecutive entries of it.
+    const LONG* at = std::lower_bound(table, tableEnd, first);
+    if (at == tableEnd || *at != first || tableEnd - at <= last - first || at[last - first] != last) return false;
+  }
+  return true;
 }
 
 // ---- The video ------------------------------------------------------------------------------------------------

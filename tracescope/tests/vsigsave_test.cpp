@@ -227,6 +227,20 @@ TEST_F(SaveSelectionsTest, AnLtmSectionGroupMustBeFullyDisplayed) {
   EXPECT_EQ(texts[0], std::string("LTM ") + KvtLoadString(5043));
   EXPECT_NE(texts[0].find("\"LTM Section Editor\""), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(Path("LTM2.SIG")));
+  // Displayed again in the section editor but not applied: the sequence, which the save writes, still lacks
+  // the section, so the save stops as well instead of writing the group without it.
+  set->ApplySectionLayout(nullptr);
+  ASSERT_EQ(set->GetNumRecords(), 4);
+  set->SetShownSectionDisplayed(1, TRUE);
+  EXPECT_EQ(Write("LTM3.SIG", false), nullptr);
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{std::string("LTM ") + KvtLoadString(5043)});
+  EXPECT_FALSE(std::filesystem::exists(Path("LTM3.SIG")));
+  // Applied, it is written whole.
+  set->ApplySectionLayout(nullptr);
+  file = Write("LTM4.SIG");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetNumRecords(), 9);
+  file->Close();
 }
 
 TEST_F(SaveSelectionsTest, FailuresLeaveNoTarget) {
