@@ -56,6 +56,24 @@ for group in "${groups[@]}"; do
   fi
 done
 
+# give PATH GROUP MODE OWN_MODE: the path root's (when run as root) and the group's with MODE, or, without the
+# group (not made yet, or not ours to give), its owner's alone with OWN_MODE; fails, after saying so, when
+# the path is another user's that this user may not change.
+give() {
+  local path=$1 group=$2
+  if [ "$(id -u)" = 0 ]; then
+    chown root "$path"
+  elif [ "$(stat -c %u "$path")" != "$(id -u)" ]; then
+    echo "shared-folders.sh: $path is not this user's to change; an administrator runs $0" >&2
+    return 1
+  fi
+  if getent group "$group" >/dev/null && chgrp "$group" "$path" 2>/dev/null; then
+    chmod "$3" "$path"
+  else
+    chmod "$4" "$path"
+  fi
+}
+
 # shared FOLDER GROUP
 shared() {
   local folder=$root$1 group=$2
@@ -69,18 +87,7 @@ shared() {
     [ "$(id -u)" != 0 ]
     return
   fi
-  if [ "$(id -u)" = 0 ]; then
-    chown root "$folder"
-  elif [ "$(stat -c %u "$folder")" != "$(id -u)" ]; then
-    echo "shared-folders.sh: $folder is not this user's to change; an administrator runs $0" >&2
-    return 0
-  fi
-  # Without the group (not made yet, or not ours to give) the folder stays its owner's alone.
-  if getent group "$group" >/dev/null && chgrp "$group" "$folder" 2>/dev/null; then
-    chmod 2770 "$folder"
-  else
-    chmod 0700 "$folder"
-  fi
+  give "$folder" "$group" 2770 0700 || return 0
   # What an older installation left in it (mode 1777 then, so users' files and links): the folder's group's,
   # for the group alone. Each entry is opened without following a link and changed through its descriptor, so
   # that an entry swapped for a link meanwhile changes nothing elsewhere; links and special files stay.
@@ -117,18 +124,7 @@ setting() {
       return
     fi
   fi
-  if [ "$(id -u)" = 0 ]; then
-    chown root "$file"
-  elif [ "$(stat -c %u "$file")" != "$(id -u)" ]; then
-    echo "shared-folders.sh: $file is not this user's to change; an administrator runs $0" >&2
-    return 0
-  fi
-  # Without the group the file stays its owner's alone.
-  if getent group "$group" >/dev/null && chgrp "$group" "$file" 2>/dev/null; then
-    chmod 0640 "$file"
-  else
-    chmod 0600 "$file"
-  fi
+  give "$file" "$group" 0640 0600 || return 0
 }
 
 for entry in "${settings[@]}"; do
