@@ -396,7 +396,10 @@ void CCalibrationDlg::OnEditValues() {
     ShowMessage(kInputsDiffer);
     return;
   }
-  CCalValuesDlg values(m_pCalibration, static_cast<int>(rows.size()), m_bOffLine, this);
+  // The values dialog changes the calibration it is given at once (a gain, the defaults, the thresholds): it
+  // works on a copy, which becomes the working calibration only by OK.
+  CCalibration edited(*m_pCalibration);
+  CCalValuesDlg values(&edited, static_cast<int>(rows.size()), m_bOffLine, this);
   UINT added = 0;
   for (UINT row : rows) {
     const CALCHANINFO info = m_lstChannels.GetChannelCalInfoAt(row);

@@ -802,6 +802,46 @@ TEST_F(CalibrationDlg, EditValuesRefusesInOrderAndTakesTheValuesDialogsValues) {
   });
 }
 
+// The values dialog changes the calibration it is given at once (a gain, the defaults, the thresholds);
+// cancelled, it leaves the working calibration as the list shows it.
+TEST_F(CalibrationDlg, AValuesDialogCancelledAfterAGainLeavesTheWorkingCalibrationAsItWas) {
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(-100, 100, -1, 1), Standard(-100, 100, -1, 1)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"E1", "", 1, 1}, {"E2", "", 1, 1}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    const auto points = [&](UINT channel) {
+      LONG ad1, ad2;
+      float volts1, world1, volts2, world2, gain = 0, offset = 0;
+      dialog->GetCalibration()->GetCalibPoints(channel, ad1, volts1, world1, ad2, volts2, world2);
+      dialog->GetCalibration()->GetCalibGain(channel, gain, offset, 1);
+      return std::vector<float>{world1, world2, volts1, volts2, gain, offset};
+    };
+    const std::vector<float> before[] = {points(0), points(1)};
+    SelectRows(d, {0, 1});
+    bool gainSet = false;
+    uitest::OnDialog(IDD_CAL_VALUES, [&](uitest::DialogDriver& values) {
+      uitest::OnDialog(IDD_CAL_GAIN, [&](uitest::DialogDriver& gain) {
+        gain.SetText(IDC_GAIN_GAIN, "12");
+        gain.SetText(IDC_GAIN_OFFSET, "0.5");
+        gain.Click(IDOK);
+      });
+      values.Click(IDC_CALV_GAIN);
+      gainSet = Local(values.Text(IDC_CALV_OUT_LOW)) != "-1.0000";
+      values.Click(IDCANCEL);
+    });
+    d.Click(IDC_CAL_EDIT_VALUES);
+    EXPECT_TRUE(gainSet) << "the gain dialog did not change the values shown";
+    for (UINT channel : {0u, 1u}) {
+      EXPECT_EQ(points(channel), before[channel]) << channel;
+      const CALCHANINFO row = dialog->Channels().GetChannelCalInfoAt(channel);
+      EXPECT_FLOAT_EQ(row.fGain, before[channel][4]) << channel;
+      EXPECT_FLOAT_EQ(row.fInLow, -100.0f) << channel;
+    }
+    d.Click(IDCANCEL);
+  });
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The gain warning
 
