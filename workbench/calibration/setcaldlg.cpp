@@ -29,8 +29,8 @@ BOOL CSetCalDialog::OnInitDialog() {
   text.Format("%.2f", m_fOutputValue);
   SetDlgItemText(IDC_SETCAL_OUT_VALUE, text);
   SetDlgItemText(IDC_SETCAL_IN_LABEL, m_strInputLabel);
-  text.Format("%.2f", m_fInputValue);
-  SetDlgItemText(IDC_SETCAL_IN_VALUE, text);
+  m_strShownInput.Format("%.2f", m_fInputValue);
+  SetDlgItemText(IDC_SETCAL_IN_VALUE, m_strShownInput);
   SetDlgItemText(IDC_SETCAL_UNIT, m_strUnitName);
   return TRUE;
 }
@@ -38,7 +38,8 @@ BOOL CSetCalDialog::OnInitDialog() {
 void CSetCalDialog::OnOK() {
   char text[20] = {};
   GetDlgItemText(IDC_SETCAL_IN_VALUE, text, sizeof text);
-  m_fInputValue = static_cast<float>(std::atof(text));
+  // The value is shown with two decimals: a text left as shown keeps the value given, finer than that.
+  if (m_strShownInput != text) m_fInputValue = static_cast<float>(std::atof(text));
   EndDialog(IDOK);
 }
 

@@ -29,7 +29,8 @@ class CSetCalDialog : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
-  // Takes the leading number of the value field (at most 19 characters) and ends with IDOK.
+  // Takes the leading number of the value field (at most 19 characters), unless the field still shows the
+  // value given, and ends with IDOK.
   void OnOK() override;
   // Ends with 0.
   void OnCancel() override;
@@ -43,5 +44,7 @@ class CSetCalDialog : public CDialog {
   CString m_strInputLabel;
   CString m_strOutputLabel;
   CString m_strTitle;
+  // The value's text as shown at the start.
+  CString m_strShownInput;
   int m_nMode = kHighPoint;
 };

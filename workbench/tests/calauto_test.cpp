@@ -174,6 +174,27 @@ TEST_F(SetCalDialog, ShowsTheVoltageAndTakesTheLeadingNumberOfTheValue) {
   EXPECT_FLOAT_EQ(cancelled.GetInputValue(), 2.0f);
 }
 
+// The value is shown with two decimals: OK over the text as shown keeps the value given, finer than that;
+// a text typed over it is taken as typed.
+TEST_F(SetCalDialog, OkOverTheValueAsShownKeepsItsDigitsBeyondTheShownOnes) {
+  struct Case {
+    float given;
+    const char* typed;  // nullptr: the text is left as shown
+    float expected;
+  } cases[] = {{0.125f, nullptr, 0.125f}, {37.4567f, nullptr, 37.4567f}, {-0.004f, nullptr, -0.004f},
+               {37.4567f, "37.4", 37.4f}, {37.4567f, "40", 40.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.given) + " " + (c.typed ? c.typed : "as shown"));
+    CSetCalDialog dialog(nullptr, 1.0f, c.given, "C", "Eingang Hoch", "Ausgang Hoch", "Titel");
+    const INT_PTR result = Run(dialog, IDD_SETCAL, [&](uitest::DialogDriver& d) {
+      if (c.typed) d.SetText(IDC_SETCAL_IN_VALUE, c.typed);
+      d.Click(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FLOAT_EQ(dialog.GetInputValue(), c.expected);
+  }
+}
+
 TEST_F(SetCalDialog, HelpOpensTheTopicOfItsPoint) {
   for (const int mode : {CSetCalDialog::kHighPoint, CSetCalDialog::kLowPoint}) {
     const char* topic = mode == CSetCalDialog::kHighPoint ? "WORKBENCH_IDD_SETPOINT_HIGH" : "WORKBENCH_IDD_SETPOINT_LOW";
