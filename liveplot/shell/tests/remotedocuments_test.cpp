@@ -129,6 +129,19 @@ class RemoteDocuments : public shelltest::ShellTest {
       d.Click(IDOK);
     });
   }
+  // Started as the recorder starts it, "Tag" applied and then "Nacht", and "Tag", which the document still
+  // holds since it is not shown, deleted by the recorder after it removed the file itself; the document, or
+  // null when a step failed.
+  CLivePlotDoc* HoldTagWithoutItsFile() {
+    StartObserver();
+    CLivePlotDoc* recorders = Document();
+    if (recorders == nullptr) return nullptr;
+    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Tag"));
+    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Nacht"));
+    if (!recorders->IsWorkspaceOpen("Tag") || !::DeleteFile(observer + "Tag.lpw")) return nullptr;
+    Run("<OBSDELETEWKSP> " + Q(observer + "Tag"));
+    return recorders;
+  }
   // The command through the dispatcher, then what it posted.
   void Run(const CString& text) {
     app->ExecuteRemoteCommand(text);
@@ -699,13 +712,8 @@ TEST_F(RemoteDocuments, ClosingTheShownWorkspaceLetsTheNextApplyReadItsFileAgain
 // The recorder deleted "Tag", which the document still holds since it was not shown, and gives the shown
 // "Nacht" its name: the commands that follow act on the workspace shown under that name.
 TEST_F(RemoteDocuments, RenamingTheShownWorkspaceOntoTheNameOfOneStillHeldKeepsTheShownOneActive) {
-  StartObserver();
-  CLivePlotDoc* recorders = Document();
-  Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Tag"));
-  Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Nacht"));
-  ASSERT_TRUE(recorders->IsWorkspaceOpen("Tag"));
-  ASSERT_TRUE(::DeleteFile(observer + "Tag.lpw"));
-  Run("<OBSDELETEWKSP> " + Q(observer + "Tag"));
+  CLivePlotDoc* recorders = HoldTagWithoutItsFile();
+  ASSERT_NE(recorders, nullptr);
   Frame()->ShowWindow(SW_SHOW);
   Run("<OBSRENAMEWKSP> " + Q(observer + "Nacht") + " " + Q(observer + "Tag"));
   EXPECT_EQ(Active(recorders), "Tag");
@@ -733,13 +741,8 @@ TEST_F(RemoteDocuments, ASaveUnderTheNameOfAHeldWorkspaceWhoseFileThePeerRemoved
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    StartObserver();
-    CLivePlotDoc* recorders = Document();
-    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Tag"));
-    Run("<OBSAPPLYWKSP> /O:\"REG\" /F:" + Q(first) + " /W:" + Q(observer + "Nacht"));
-    ASSERT_TRUE(recorders->IsWorkspaceOpen("Tag"));
-    ASSERT_TRUE(::DeleteFile(observer + "Tag.lpw"));
-    Run("<OBSDELETEWKSP> " + Q(observer + "Tag"));
+    CLivePlotDoc* recorders = HoldTagWithoutItsFile();
+    ASSERT_NE(recorders, nullptr);
     CString prepare;
     prepare.Format(c.prepare, first.GetString(), observer.GetString());
     Run(prepare);
