@@ -137,6 +137,7 @@ void CRecTemplateCalibrationDialog::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CRecTemplateCalibrationDialog::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_calibrationAtStart = m_pTemplate->GetCalibrationFileName();
   FillCalibrationComboBox();
   const CString calibration = m_pTemplate->GetCalibrationFileName();
   if (calibration == CRecordingTemplate::kCalibrateEveryRecording)
@@ -241,7 +242,12 @@ BOOL CRecTemplateCalibrationDialog::OnHelpInfo(HELPINFO*) {
 
 void CRecTemplateCalibrationDialog::OnOK() { CDialog::OnOK(); }
 
+// Only the page's own choice is taken back: a reload of the template from its file would also drop what
+// the editor changed before (its electrode set and montage among them), while the editor's lists and its
+// .MTG file still show those changes, so that OK stored a template naming a set the file beside it does not
+// hold. "DEFAULT.TEM" keeps the choice, as it keeps every change.
 void CRecTemplateCalibrationDialog::OnCancel() {
-  if (m_pTemplate->GetTemplateFileName() != CRecTemplateEditDialog::kDefaultName) m_pTemplate->LoadFromDisk();
+  if (m_pTemplate->GetTemplateFileName() != CRecTemplateEditDialog::kDefaultName)
+    m_pTemplate->SetCalibrationFileName(m_calibrationAtStart);
   CDialog::OnCancel();
 }

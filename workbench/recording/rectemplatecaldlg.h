@@ -101,4 +101,6 @@ class CRecTemplateCalibrationDialog : public CDialog {
   CRecordingTemplate* m_pTemplate;
   [[maybe_unused]] CPatient* m_pPatient;
   CComboBox m_list;
+  // The template's calibration as the page found it; Cancel of a named template puts it back.
+  CString m_calibrationAtStart;
 };

@@ -145,7 +145,7 @@ TEST_F(RecTemplateCalibration, TheChoicesAreWrittenIntoTheTemplateAtOnce) {
     EXPECT_STREQ(m_template.GetCalibrationFileName(), "ALPHA.SIG");
     d.Click(IDOK);
   });
-  // Cancel reloads a named template; "DEFAULT.TEM" keeps its changes.
+  // Cancel takes back the choice of a named template; "DEFAULT.TEM" keeps its changes.
   m_template.SetCalibrationFileName(CRecordingTemplate::kDefaultCalibrationFactors);
   ASSERT_TRUE(m_template.SaveToDisk());
   for (const char* name : {"Night1", "DEFAULT.TEM"}) {

@@ -41,6 +41,7 @@
 #include "workbench/recording/annotationdlg.h"
 #include "workbench/recording/biocaldlg.h"
 #include "workbench/recording/rectemplate.h"
+#include "workbench/recording/rectemplatecaldlg.h"
 #include "workbench/recording/stimprodg.h"
 #include "workbench/recording/savetemp.h"
 #include "workbench/recording/viewtemp.h"
@@ -258,6 +259,42 @@ TEST_F(RecTemplateEdit, CancelKeepsTheDefaultTemplateAndReloadsANamedOne) {
               IDCANCEL);
     EXPECT_EQ(t->GetTimeCodeOn(), std::string(name) == "DEFAULT.TEM" ? 1 : 0);
   }
+}
+
+// The calibration page's Cancel takes back the page's own choice only: what the editor changed before the
+// page was opened (here another electrode set and montage) is what OK stores, beside the set's .MTG file.
+TEST_F(RecTemplateEdit, CancelOfTheCalibrationPageKeepsTheEditorsOtherChanges) {
+  m_db.Add(Set("Set1"));
+  m_db.Add(Set("Set2", "Mtg2"));
+  auto t = Template("Night1", 0);
+  ASSERT_TRUE(t->SaveToDisk());
+  uitest::OnDialog(IDD_RECTEMPLATE_CALIBRATION, [&](uitest::DialogDriver& page) {
+    page.Click(IDC_RTC_DEFAULT);
+    EXPECT_STREQ(t->GetCalibrationFileName(), "Default Calibration Factors");
+    page.Click(IDCANCEL);
+  });
+  EXPECT_EQ(RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+              d.Select(IDC_RTE_DB_SETS, 1);
+              d.Click(IDC_RTE_TIMECODE);
+              d.Click(IDC_RTE_CALIBRATION);
+              EXPECT_STREQ(t->GetPhysicalMontage(), "Set2");
+              EXPECT_STREQ(t->GetCalibrationFileName(), "Calibrate Every Recording");
+              d.Click(IDOK);
+            }),
+            IDOK);
+  EXPECT_TRUE(Boxes().empty());
+  CRecordingTemplate stored("Night1");
+  stored.SetTemplateFullPath((m_templates + "Night1.TEM").c_str());
+  ASSERT_TRUE(stored.LoadFromDisk());
+  EXPECT_STREQ(stored.GetPhysicalMontage(), "Set2");
+  EXPECT_STREQ(stored.GetRecordingMontage(), "Mtg2");
+  EXPECT_EQ(stored.GetTimeCodeOn(), 1);
+  EXPECT_STREQ(stored.GetCalibrationFileName(), "Calibrate Every Recording");
+  CFile file((m_templates + "Night1.MTG").c_str(), CFile::modeRead);
+  CArchive ar(&file, CArchive::load);
+  std::unique_ptr<CObject> read(ar.ReadObject(nullptr));
+  ASSERT_TRUE(read && read->IsKindOf(RUNTIME_CLASS(CPhysicalMontage)));
+  EXPECT_STREQ(static_cast<CPhysicalMontage*>(read.get())->GetMontageName(), "Set2");
 }
 
 TEST_F(RecTemplateEdit, WithoutAnyElectrodeSetTheStartEnds) {
