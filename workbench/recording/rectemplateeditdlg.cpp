@@ -155,6 +155,8 @@ CRecTemplateEditDialog::CRecTemplateEditDialog(CWnd* pParent, CRecordingTemplate
       m_strMtgBaseName(mtgBaseName) {
   m_templateNames.Copy(templateNames);
   m_studyTypes.Copy(studyTypes);
+  if (recTemplate && recTemplate->GetMontage())
+    m_pMontageAtStart.reset(calfiles::CopyMontage(*recTemplate->GetMontage()));
   if (!m_bDbLess) return;
   m_pPatientMontages = nullptr;
   m_pDbMontages = &m_dbLessMontages;
@@ -462,8 +464,18 @@ BOOL CRecTemplateEditDialog::OnHelpInfo(HELPINFO*) {
   return TRUE;
 }
 
+// A named template is reloaded from its file. The file holds the names of the electrode set and the
+// recording montage, not the set itself: the set chosen in the editor would stay in the template under the
+// names of the former one, so the set the template was handed in with is put back.
 void CRecTemplateEditDialog::OnCancel() {
-  if (m_pTemplate && m_pTemplate->GetTemplateFileName() != kDefaultName) m_pTemplate->LoadFromDisk();
+  if (m_pTemplate && m_pTemplate->GetTemplateFileName() != kDefaultName && m_pTemplate->LoadFromDisk()) {
+    const CString set = m_pTemplate->GetPhysicalMontage();
+    const CString recording = m_pTemplate->GetRecordingMontage();
+    const CPhysicalMontage* start = m_pMontageAtStart.get();
+    m_pTemplate->SetMontage(start, start && start->GetNumRecordingMontages() ? 0 : -1);
+    m_pTemplate->SetPhysicalMontage(set);
+    m_pTemplate->SetRecordingMontage(recording);
+  }
   CDialog::OnCancel();
 }
 

@@ -266,6 +266,9 @@ class CRecTemplateEditDialog : public CDialog {
   CStimuliProtocolArray m_protocols;
   int m_bDbLess;
   std::unique_ptr<CPhysicalMontage> m_pElectrodeSet;
+  // The electrode set the template held when it was handed in (none: it held none). The template's file
+  // keeps only the names, so Cancel of a named template puts this set back beside the names it reloads.
+  std::unique_ptr<CPhysicalMontage> m_pMontageAtStart;
   int m_nSelectedRecMontage = 0;
   // No-database mode: the array that stands for the database's, holding the set of the ".MTG" file (not
   // owned by the array; the set is the electrode-set copy).

@@ -261,6 +261,34 @@ TEST_F(RecTemplateEdit, CancelKeepsTheDefaultTemplateAndReloadsANamedOne) {
   }
 }
 
+// Cancel of a named template after choosing another electrode set: the template's file keeps only the
+// names, so the set it was handed in with (or none) comes back with the names reloaded, not the set chosen.
+TEST_F(RecTemplateEdit, CancelAfterAnotherSetGivesTheTemplateItsSetBack) {
+  m_db.Add(Set("Set1"));
+  m_db.Add(Set("Set2", "Mtg2"));
+  for (bool handedInWithSet : {false, true}) {
+    SCOPED_TRACE(handedInWithSet ? "with its set" : "without a set");
+    auto t = Template("Night1", 0);
+    ASSERT_TRUE(t->SaveToDisk());
+    if (handedInWithSet) t->SetMontage(static_cast<CPhysicalMontage*>(m_db[0]), 0);
+    RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+      d.Select(IDC_RTE_DB_SETS, 1);
+      EXPECT_STREQ(t->GetMontage()->GetMontageName(), "Set2");
+      d.Click(IDCANCEL);
+    });
+    EXPECT_STREQ(t->GetPhysicalMontage(), "Set1");
+    EXPECT_STREQ(t->GetRecordingMontage(), "Mtg");
+    if (handedInWithSet) {
+      ASSERT_TRUE(t->GetMontage());
+      EXPECT_STREQ(t->GetMontage()->GetMontageName(), "Set1");
+      ASSERT_EQ(t->GetMontage()->GetNumRecordingMontages(), 1u);
+      EXPECT_STREQ(t->GetMontage()->GetRecordingMontageAt(0)->GetMontageName(), "Mtg");
+    } else {
+      EXPECT_EQ(t->GetMontage(), nullptr);
+    }
+  }
+}
+
 // The calibration page's Cancel takes back the page's own choice only: what the editor changed before the
 // page was opened (here another electrode set and montage) is what OK stores, beside the set's .MTG file.
 TEST_F(RecTemplateEdit, CancelOfTheCalibrationPageKeepsTheEditorsOtherChanges) {
