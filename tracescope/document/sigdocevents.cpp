@@ -61,6 +61,8 @@ void CSigDoc::ApplyEventsBarSizes(const CDlgBarsSettings& in) {
   bar->m_nDockedWidth = in.m_nDockedWidth;
   bar->m_nFloatingWidth = in.m_nEvFloatWidth;
   bar->m_nFloatingHeight = in.m_nEvFloatHeight;
+  // The list took the widths of the settings when the bar was made, before they were restored.
+  bar->ApplyColumnWidths();
   bar->ApplyGroupFlagsInfo();
 }
 

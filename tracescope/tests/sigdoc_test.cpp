@@ -966,6 +966,24 @@ TEST_F(EventsBarTest, TheBarsStateRoundTrips) {
   EXPECT_EQ(out.m_bMtgDlgOnTop, montageRect.top < events.top ? 1 : 0);
 }
 
+TEST_F(EventsBarTest, TheRestoredColumnWidthsReachTheBarsList) {
+  ASSERT_NE(OpenWithView(), nullptr);
+  CEventsDlg* bar = doc->GetEventsDlgInfo()->GetEventsDlg();
+  ASSERT_NE(bar, nullptr);
+  // The type column was hidden in the session saved; the others had the widths the user gave them.
+  CDlgBarsSettings in;
+  in.m_nHdrItemAstWidth = 11;
+  in.m_nHdrItemNameWidth = 61;
+  in.m_nHdrItemTypeWidth = 0;
+  in.m_nHdrItemTimeWidth = 63;
+  in.m_nHdrItemDurationWidth = 64;
+  doc->ApplyBarsState(in);
+  uitest::PumpMessages();
+  const int widths[] = {11, 61, 0, 63, 64};
+  CEvtCtrlList* list = bar->GetEventListCtrl();
+  for (int column = 0; column < 5; ++column) EXPECT_EQ(list->GetColumnWidth(column), widths[column]) << column;
+}
+
 }  // namespace
 
 // ---- Document commands ----------------------------------------------------------------------------------

@@ -72,6 +72,8 @@ class CEventsDlg : public CDialogBar {
   // Each of the settings' checks, by position, into the item's record and its check; then the host's
   // UpdateEvents.
   void ApplyGroupFlagsInfo();
+  // The list's five column widths from the settings (the owner restores them after the bar is made).
+  void ApplyColumnWidths();
   // Stores the flag, lays the controls out again and repaints.
   void SetHideGroups(int hide);
 
@@ -178,8 +180,7 @@ class CEventsDlg : public CDialogBar {
   void ShowHideGroupsIcon();
   // The column's width in the settings toggles between 0 and 2; the list takes the settings' widths.
   void ToggleColumn(int column);
-  // The five widths between the settings and the list.
-  void ApplyColumnWidths();
+  // The five widths from the list into the settings.
   void StoreColumnWidths();
   // The display-montage bar when it exists, is visible and is docked.
   CDisplayMtgDlg* DockedDisplayMontageBar() const;
