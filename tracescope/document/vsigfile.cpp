@@ -36,13 +36,6 @@ UINT ItemGroupType(const CStatusItem* item) {
   return item->GetGroup() ? item->GetGroup()->GetGroupType() : 0xFFFFFFFFu;
 }
 
-// Two copies that the sorted array orders by their begin sample alone (CVStatusItemArray::CompareItems).
-bool SameSortKind(const CStatusItem* a, const CStatusItem* b) {
-  const bool aLasts = a->GetGroup() && a->GetGroup()->GetGroupExtent() == 1;
-  const bool bLasts = b->GetGroup() && b->GetGroup()->GetGroupExtent() == 1;
-  return aLasts == bLasts && a->GetChannel().CompareNoCase(b->GetChannel()) == 0;
-}
-
 }  // namespace
 
 int HasSigExtension(LPCSTR path) {
@@ -413,7 +406,7 @@ const CStatusItem* CVSigFile::FindSectionAtSample(LONG sample) const {
     const CStatusItem* best = item;
     for (INT_PTR j = i + 1; j < count; ++j) {
       const auto* next = static_cast<const CStatusItem*>(m_items[j]);
-      if (next->GetBeginSample() > sample || !SameSortKind(next, item)) break;
+      if (next->GetBeginSample() > sample || !CVStatusItemArray::SameKind(next, item)) break;
       if (ItemGroupType(next) == 1 && sample <= next->GetEndSample()) best = next;
     }
     return best;

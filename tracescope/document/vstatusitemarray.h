@@ -20,4 +20,7 @@ class CVStatusItemArray : public CSortedObArray {
 
   // The order of two events as Compare gives it, for callers that sort a batch of events at once.
   static int CompareItems(const CStatusItem* first, const CStatusItem* second);
+  // Whether two events are of one kind (both lasting or both not, on one channel): the array orders the
+  // events of a kind by their begin sample alone.
+  static bool SameKind(const CStatusItem* first, const CStatusItem* second);
 };
